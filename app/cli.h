@@ -1,0 +1,33 @@
+// The subcommands of lumek-cli. Each returns the process exit status.
+#ifndef LUMEK_APP_CLI_H_
+#define LUMEK_APP_CLI_H_
+
+#include <string>
+
+namespace CLI {
+class App;
+}
+
+namespace lumek::cli {
+
+enum ExitStatus { kExitOk = 0, kExitFailure = 1, kExitUsage = 2, kExitInterrupted = 130 };
+
+// Writes "lumek-cli: " and the UTF-8 message on standard error.
+void PrintError(const std::string& utf8_message);
+
+// The dictionary folder: `dict_dir` (with a '/' added) or ProgramFolder.
+std::string DictionaryFolder(const std::string& dict_dir);
+
+// `lumek-cli lines`: registers its options and returns the callback that runs it.
+struct LinesOptions {
+  int level = 3;            // DictionaryLevel
+  int typos = 1;            // TypoCount
+  int context = 2;          // ReportMode
+  bool no_repeats = false;  // CheckRepeats false
+  std::string dict_dir;     // overrides ProgramFolder
+};
+void AddLinesCommand(CLI::App& app, LinesOptions* options, int* status);
+
+}  // namespace lumek::cli
+
+#endif  // LUMEK_APP_CLI_H_

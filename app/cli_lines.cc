@@ -1,0 +1,69 @@
+// lumek-cli lines: checks each line of standard input with one line checker.
+#include <CLI/CLI.hpp>
+
+#include <cstdio>
+#include <iostream>
+#include <string>
+
+#include "app/cli.h"
+#include "spell/spell.h"
+#include "support/cp1251.h"
+
+namespace lumek::cli {
+namespace {
+
+int RunLines(const LinesOptions& options) {
+  LineChecker checker(DictionaryFolder(options.dict_dir),
+                      [](std::string_view message) { PrintError(Cp1251ToUtf8(message)); });
+  checker.SetReportMode(options.context);
+  checker.SetCheckRepeats(!options.no_repeats);
+
+  std::string out;
+  const auto check = [&](std::string_view line) {
+    const int result = checker.CheckLine(line, options.level, options.typos);
+    out = std::to_string(result);
+    out += '\t';
+    out += checker.GetProblemText();
+    out += '\t';
+    out += checker.ContextText();
+    out += '\n';
+    std::fwrite(out.data(), 1, out.size(), stdout);
+  };
+
+  // Lines end at LF; only one CR directly before the LF is removed.
+  std::string line;
+  bool pending = false;
+  int c;
+  while ((c = std::getchar()) != EOF) {
+    if (c == '\n') {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      check(line);
+      line.clear();
+      pending = false;
+    } else {
+      line.push_back(static_cast<char>(c));
+      pending = true;
+    }
+  }
+  if (pending) check(line);
+  std::fflush(stdout);
+  return std::ferror(stdout) ? kExitFailure : kExitOk;
+}
+
+}  // namespace
+
+void AddLinesCommand(CLI::App& app, LinesOptions* options, int* status) {
+  CLI::App* cmd = app.add_subcommand(
+      "lines", "Check each line of standard input (Windows-1251) and print RESULT<TAB>problems<TAB>context.");
+  cmd->add_option("--level", options->level, "DictionaryLevel: 1 rules only, 2 fast, 3 full, 4 extended")
+      ->capture_default_str();
+  cmd->add_option("--typos", options->typos, "TypoCount: 1 stops at the first dictionary hit")
+      ->capture_default_str();
+  cmd->add_option("--context", options->context, "ReportMode: 1 word, 2 word and neighbours, 3 paragraph")
+      ->capture_default_str();
+  cmd->add_flag("--no-repeats", options->no_repeats, "Do not look for repeated words");
+  cmd->add_option("--dict-dir", options->dict_dir, "Folder of the dictionary files (default: beside the program)");
+  cmd->callback([options, status] { *status = RunLines(*options); });
+}
+
+}  // namespace lumek::cli

@@ -1,0 +1,42 @@
+// lumek-cli: the terminal front end of the line checker and the check run.
+#include <CLI/CLI.hpp>
+
+#include <exception>
+#include <iostream>
+
+#include "app/cli.h"
+#include "support/folders.h"
+
+namespace lumek::cli {
+
+void PrintError(const std::string& utf8_message) {
+  std::cerr << "lumek-cli: " << utf8_message << std::endl;
+}
+
+std::string DictionaryFolder(const std::string& dict_dir) {
+  if (dict_dir.empty()) return ProgramFolder();
+  return dict_dir.back() == '/' ? dict_dir : dict_dir + "/";
+}
+
+}  // namespace lumek::cli
+
+int main(int argc, char** argv) {
+  using namespace lumek::cli;
+  CLI::App app("LUMEK: proof-reads Russian text (Windows-1251) for typing and OCR damage.", "lumek-cli");
+  app.require_subcommand(1);
+  int status = kExitOk;
+  LinesOptions lines;
+  AddLinesCommand(app, &lines, &status);
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    if (e.get_exit_code() == 0) return app.exit(e);  // --help: usage on stdout, exit 0
+    PrintError(e.what());
+    std::cerr << "Run 'lumek-cli --help' for usage." << std::endl;
+    return kExitUsage;
+  } catch (const std::exception& e) {
+    PrintError(e.what());
+    return kExitFailure;
+  }
+  return status;
+}

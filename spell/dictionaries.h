@@ -1,0 +1,72 @@
+// The five typo-pattern dictionaries: their files, loading, and the reload
+// when one of the files changes on disk.
+#ifndef LUMEK_SPELL_DICTIONARIES_H_
+#define LUMEK_SPELL_DICTIONARIES_H_
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "spell/pattern_set.h"
+#include "support/word_list.h"
+
+namespace lumek {
+
+inline constexpr char kCaseFile[] = "LumekCase.dic";
+inline constexpr char kFastFile[] = "LumekFast.dic";
+inline constexpr char kMainFile[] = "LumekMain.dic";
+inline constexpr char kAdvFile[] = "LumekAdv.dic";
+inline constexpr char kAbbrFile[] = "LumekAbbr.dic";
+
+// A file's age: its modification time in nanoseconds; -1 when the file is
+// missing or is a folder.
+std::int64_t FileAge(const std::string& path);
+
+// Reads one dictionary file into `list` (entries in the file's order of
+// first appearance are kept; later case-duplicates are dropped). Pattern
+// files skip lines made only of characters of code 32 or less; the
+// abbreviation file skips only empty lines. Returns false when the file
+// cannot be opened or read.
+bool ReadDictionaryFile(const std::string& path, bool skip_blank_lines, SortedWordList* list);
+
+// Receives the failure message (Windows-1251) when a file cannot be loaded.
+using MessageSink = std::function<void(std::string_view message)>;
+
+class Dictionaries {
+ public:
+  // `folder` is the folder of the dictionary files, ending in '/'.
+  Dictionaries(std::string folder, MessageSink on_failure);
+
+  Dictionaries(const Dictionaries&) = delete;  // owns compiled pattern sets
+  Dictionaries& operator=(const Dictionaries&) = delete;
+
+  // True when the five lists are loaded and match the files on disk; reads
+  // nothing when no file's age changed since the last successful load. On a
+  // failure the sink gets the message and false is returned.
+  bool Load();
+
+  const PatternSet& Case() const { return case_; }
+  const PatternSet& Fast() const { return fast_; }
+  const PatternSet& Main() const { return main_; }
+  const PatternSet& Adv() const { return adv_; }
+  // Exact look-up ignoring case.
+  bool AbbrContains(std::string_view word) const { return abbr_.Contains(word); }
+
+  const std::string& folder() const { return folder_; }
+
+ private:
+  std::string folder_;
+  MessageSink on_failure_;
+  bool loaded_ = false;
+  // Ages in the order Fast, Main, Case, Abbr, Adv.
+  std::array<std::int64_t, 5> ages_{};
+  PatternSet case_, fast_, main_, adv_;
+  SortedWordList abbr_;
+};
+
+}  // namespace lumek
+
+#endif  // LUMEK_SPELL_DICTIONARIES_H_

@@ -1,0 +1,223 @@
+#include "spell/rules.h"
+
+#include <array>
+
+#include "support/cp1251.h"
+
+namespace lumek {
+namespace {
+
+constexpr auto kZeroWord = W1251(" (ноль)");
+constexpr auto kNoDigitBeforePercent = W1251("Нет цифры перед знаком процента;");
+constexpr auto kDigitAtStart = W1251("Цифра в начале слова ");
+constexpr auto kDigitInside = W1251("Цифра в середине слова ");
+constexpr auto kDigitAtEnd = W1251("Цифра в конце слова ");
+constexpr auto kNoBlankAndDotAfterYear = W1251("Нет пробела и точки после года ");
+constexpr auto kNoDotAfterYear = W1251("Нет точки после года ");
+constexpr auto kOneQuote = W1251(" одна кавычка;");
+constexpr auto kMixedScript = W1251("Смесь РусLatРус ");
+constexpr auto kRomanSuffix = W1251("Лишняя буква после римской ");
+constexpr auto kQuotesCount = W1251(" кавычки ");
+constexpr auto kBracketsWord = W1251(" скобки;");
+constexpr auto kSmallGe = W1251("г");
+constexpr auto kLoneChars = W1251("0БГДЕЖЗЙЛМНПРФХЦШЩЪЫЬЭЮбгдежзйлмнпрфхцчшщъыьэю");
+
+// Fragments after a Roman numeral that are correct words, not case endings;
+// separated by '|'.
+constexpr auto kRomanExceptions = W1251(
+    "V-образ|CD-диск|CD-привод|DVD-видео|DVD-диск|DVD-привод|DVD-рекордер|DVD-формат|DV-преобразов");
+
+const CharSet& LoneCharSet() {
+  static const CharSet set(kLoneChars.view());
+  return set;
+}
+
+bool IsRomanLetter(int c) { return c == 'C' || c == 'D' || c == 'I' || c == 'V' || c == 'X'; }
+
+// The working line with 1-based positions; a position outside it holds no
+// character (-1), so every test of a character there fails.
+class Line {
+ public:
+  explicit Line(std::string_view s) : s_(s) {}
+  long size() const { return static_cast<long>(s_.size()); }
+  int At(long p) const { return p >= 1 && p <= size() ? Byte(s_[p - 1]) : -1; }
+  std::string_view Slice(long from, long count) const {
+    if (from > size()) return {};
+    return s_.substr(from - 1, count);
+  }
+  bool Digit(long p) const { return At(p) >= 0 && IsDigit(static_cast<char>(At(p))); }
+  bool Cyr(long p) const { return At(p) >= 0 && IsCyrillic(static_cast<char>(At(p))); }
+  bool Small(long p) const { return At(p) >= 0 && IsCyrillicSmall(static_cast<char>(At(p))); }
+  bool Is(long p, char c) const { return At(p) == Byte(c); }
+  bool YearDigit(long p) const { return Is(p, '1') || Is(p, '2'); }
+  bool Digits(long from, long to) const {
+    for (long p = from; p <= to; ++p)
+      if (!Digit(p)) return false;
+    return true;
+  }
+  bool Lone(long p) const { return At(p) >= 0 && LoneCharSet().Contains(static_cast<char>(At(p))); }
+  bool Opener(long p) const { return Is(p, ' ') || Is(p, '"') || Is(p, '('); }
+
+ private:
+  std::string_view s_;
+};
+
+void AppendQuoted(std::string_view message, std::string_view fragment, std::string* out) {
+  out->append(message);
+  out->push_back('"');
+  out->append(fragment);
+  out->append("\";");
+}
+
+// Year ranges whose dash became a 0: 191301914, 1913 01914, 19130 1914,
+// 1913 0 1914. The matched fragment is appended as it stands.
+void YearRangeRules(const Line& w, long p, std::string* out) {
+  if (!w.YearDigit(p) || !w.Digits(p + 1, p + 3)) return;
+  const bool digit_before = w.Digit(p - 1);
+  if (!digit_before && w.Is(p + 4, '0') && w.YearDigit(p + 5) && w.Digits(p + 6, p + 8)) {
+    out->append(w.Slice(p, 9));
+  } else if (!digit_before &&
+             ((w.Is(p + 4, ' ') && w.Is(p + 5, '0')) || (w.Is(p + 4, '0') && w.Is(p + 5, ' '))) &&
+             w.YearDigit(p + 6) && w.Digits(p + 7, p + 9)) {
+    out->append(w.Slice(p, 10));
+  } else if (!w.Lone(p - 1) && w.Is(p + 4, ' ') && w.Is(p + 5, '0') && w.Is(p + 6, ' ') &&
+             w.YearDigit(p + 7) && w.Digits(p + 8, p + 10)) {
+    out->append(w.Slice(p, 11));
+  }
+}
+
+void YearAbbreviationRule(const Line& w, long p, std::string* out) {
+  if (!w.Digit(p) || w.Digit(p - 1)) return;
+  const std::string_view t = w.Slice(p, 7);
+  if (t.size() < 6 || !w.Digits(p, p + 3)) return;
+  const int year = (t[0] - '0') * 1000 + (t[1] - '0') * 100 + (t[2] - '0') * 10 + (t[3] - '0');
+  if (year < 1801 || year > 2009) return;
+  const char ge = kSmallGe.view()[0];
+  if (t[4] == ge && t[5] == ' ') AppendQuoted(kNoBlankAndDotAfterYear, t, out);
+  if (t.size() == 7 && t[5] == ge && t[6] == ' ') AppendQuoted(kNoDotAfterYear, t, out);
+}
+
+void RomanSuffixRule(const Line& w, long p, std::string* out) {
+  if (p > w.size() - 3 || !IsRomanLetter(w.At(p)) || !w.Is(p + 1, '-') || !w.Small(p + 2)) return;
+  long s = p;
+  while (s > 1 && (w.Digit(s - 1) || IsLatin(static_cast<char>(w.At(s - 1))))) {
+    if (!IsRomanLetter(w.At(s - 1))) return;  // glued to other Latin letters or digits
+    --s;
+  }
+  if (RomanValue(w.Slice(s, p - s + 1)) <= 0) return;
+  long e = p + 1;
+  while (w.Small(e + 1)) ++e;
+  const std::string_view fragment = w.Slice(s, e - s + 1);
+  const std::string lowered = LowerCase(fragment);
+  for (std::string_view rest = kRomanExceptions.view(); !rest.empty();) {
+    const std::size_t bar = rest.find('|');
+    if (lowered.find(LowerCase(rest.substr(0, bar))) != std::string::npos) return;
+    rest = bar == std::string_view::npos ? std::string_view() : rest.substr(bar + 1);
+  }
+  AppendQuoted(kRomanSuffix, fragment, out);
+}
+
+}  // namespace
+
+void ApplyCharacterRules(std::string_view working_line, const AbbrLookup& is_abbreviation,
+                         std::string* problem_text) {
+  const Line w(working_line);
+  std::string& out = *problem_text;
+  int parentheses = 0, squares = 0, curlies = 0, quotes = 0;
+
+  for (long p = 2; p <= w.size() - 1; ++p) {
+    const int c = w.At(p);
+    const char ch = static_cast<char>(c);
+
+    if (w.Lone(p) && w.Opener(p - 1) && w.Is(p + 1, ' ')) {  // lone letter or zero
+      out += " \"";
+      out += ch;
+      out += ch == '0' ? kZeroWord.str() : std::string("\" ");
+      out += ';';
+    }
+    YearRangeRules(w, p, &out);
+    if (ch == '%' && !w.Is(p - 1, '%') && !w.Digit(p - 1)) out.append(kNoDigitBeforePercent);
+    if (IsDigit(ch)) {
+      if (p <= w.size() - 3 && w.Opener(p - 1) && w.Small(p + 1) && w.Small(p + 2))
+        AppendQuoted(kDigitAtStart, w.Slice(p, 3), &out);
+      if (w.Cyr(p - 1) && w.Cyr(p + 1)) AppendQuoted(kDigitInside, w.Slice(p - 1, 3), &out);
+      if (p >= 3 && !w.Digit(p + 1) && !w.Cyr(p + 1) && w.Small(p - 2) && w.Small(p - 1))
+        AppendQuoted(kDigitAtEnd, w.Slice(p - 2, 3), &out);
+    }
+    YearAbbreviationRule(w, p, &out);
+
+    if (IsCyrillicCapital(ch) && w.Small(p - 1)) {  // a capital inside a word
+      long s = p, e = p;
+      while (w.Cyr(s - 1)) --s;
+      while (w.Cyr(e + 1)) ++e;
+      const std::string_view word = w.Slice(s, e - s + 1);
+      if (!is_abbreviation || !is_abbreviation(word)) {
+        out += " \"";
+        out.append(word);
+        out += "\";";
+      }
+    }
+
+    switch (ch) {
+      case '(': ++parentheses; break;
+      case ')': {
+        // A list number at the line start, such as 1), 12) or 123).
+        const bool list_number = p >= 3 && p <= 5 && w.Digits(2, p - 1);
+        if (!list_number) --parentheses;
+        break;
+      }
+      case '[': ++squares; break;
+      case ']': --squares; break;
+      case '{': ++curlies; break;
+      case '}': --curlies; break;
+      case '"':
+        ++quotes;
+        if (w.Is(p - 1, ' ') && w.Is(p + 1, ' ')) out.append(kOneQuote);
+        break;
+      default: break;
+    }
+
+    if (IsLatin(ch) && (w.Cyr(p - 1) || w.Cyr(p + 1))) {
+      out.clear();
+      AppendQuoted(kMixedScript, w.Slice(p - 1, 3), &out);
+    }
+    RomanSuffixRule(w, p, &out);
+  }
+
+  const auto summary = [&out](int counter, char open, char close) {
+    if (counter == 0) return;
+    out.append(2, counter > 0 ? open : close);
+    out.append(kBracketsWord);
+  };
+  summary(parentheses, '(', ')');
+  summary(squares, '[', ']');
+  summary(curlies, '{', '}');
+  if (quotes % 2 != 0) {
+    out.append(kQuotesCount);
+    out += std::to_string(quotes);
+    out += ';';
+  }
+}
+
+int RomanValue(std::string_view text) {
+  struct Entry {
+    std::string_view letters;
+    int value;
+  };
+  static constexpr Entry kTable[13] = {{"I", 1},    {"IV", 4},   {"V", 5},   {"IX", 9},  {"X", 10},
+                                       {"XL", 40},  {"L", 50},   {"XC", 90}, {"C", 100}, {"CD", 400},
+                                       {"D", 500},  {"CM", 900}, {"M", 1000}};
+  int sum = 0;
+  int index = 12;
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    while (text.substr(pos, kTable[index].letters.size()) != kTable[index].letters) {
+      if (--index < 0) return sum;
+    }
+    sum += kTable[index].value;
+    pos += kTable[index].letters.size();
+  }
+  return sum;
+}
+
+}  // namespace lumek

@@ -1,0 +1,92 @@
+// The line checker: checks one line (paragraph) for typing and OCR damage.
+// It owns the typo-pattern dictionaries and keeps the results of the last
+// line until the next call. Not re-entrant: one caller at a time.
+#ifndef LUMEK_SPELL_SPELL_H_
+#define LUMEK_SPELL_SPELL_H_
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "spell/dictionaries.h"
+#include "spell/pattern_set.h"
+
+namespace lumek {
+
+// CheckLine's result when the dictionaries could not be loaded.
+inline constexpr int kDictionaryFailure = -32768;
+// CheckLine's result when the check ran to its end and found something.
+inline constexpr int kProblemsFound = 555;
+
+class LineChecker {
+ public:
+  // `dictionary_folder` ends in '/'; `on_failure` receives the dictionary
+  // failure message each time a load fails.
+  LineChecker(std::string dictionary_folder, MessageSink on_failure);
+
+  LineChecker(const LineChecker&) = delete;  // owns the dictionaries
+  LineChecker& operator=(const LineChecker&) = delete;
+
+  // Checks one line. dictionary_level: below 2 rules only; 2 adds the case
+  // and fast lists and repeated words; 3 the main list; 4 the advanced one.
+  // typo_count below 1 counts as 1; with 1 the first dictionary hit ends the
+  // check. Returns kDictionaryFailure (texts left as they were), 0 (no
+  // problem), kProblemsFound, or the 1-based position of the first hit in
+  // the searched line when typo_count is 1.
+  int CheckLine(std::string_view line, int dictionary_level, int typo_count);
+
+  std::string GetProblemText() const { return problem_text_; }
+  const std::string& ProblemText() const { return problem_text_; }
+  // The report context of the last line's dictionary hits; modes 1 and 2
+  // prefix each hit's context with "; ".
+  std::string& ContextText() { return context_text_; }
+  const std::string& ContextText() const { return context_text_; }
+
+  // 1 the word, 2 the word and its neighbours, 3 the whole line; any other
+  // value records no context.
+  int ReportMode() const { return report_mode_; }
+  void SetReportMode(int mode) { report_mode_ = mode; }
+  bool CheckRepeats() const { return check_repeats_; }
+  void SetCheckRepeats(bool on) { check_repeats_ = on; }
+
+  const Dictionaries& dictionaries() const { return dictionaries_; }
+
+ private:
+  // Scans one list in `searched`; returns true when the line's check ends
+  // here (typo_count 1 and a hit), with *result set to the hit's position.
+  bool ScanList(const PatternSet& list, std::string_view searched, std::string_view given_line,
+                bool first_only, int* result);
+
+  Dictionaries dictionaries_;
+  std::string problem_text_;
+  std::string context_text_;
+  int report_mode_ = 2;
+  bool check_repeats_ = true;
+  // Scratch buffers kept between calls so that a line costs no allocation.
+  std::string working_;
+  std::string search_;
+  std::string folded_;
+  std::vector<PatternHit> hits_;
+};
+
+// The search line: the working line (the line with a blank at each end)
+// with every " п/п " replaced by a blank and every run of the punctuation
+// ! " ( ) * + , . / : ; < = > ? [ \ ] ^ { | } replaced by one blank.
+std::string MakeSearchLine(std::string_view working_line);
+
+// Every Cyrillic capital directly followed by a small Cyrillic letter made
+// small; the length stays, so positions correspond.
+std::string FoldLine(std::string_view search_line);
+
+// The context of a hit at 1-based `position` of `searched` for report mode
+// 1 or 2 (the word; the word and its neighbours).
+std::string HitContext(std::string_view searched, std::size_t position, int report_mode);
+
+// The first word or two-word group written twice in a row, in small letters
+// (a one-letter word keeps its case); empty when there is none.
+std::string FindRepeat(std::string_view line);
+
+}  // namespace lumek
+
+#endif  // LUMEK_SPELL_SPELL_H_

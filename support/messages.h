@@ -1,0 +1,32 @@
+// The system's own Russian texts shown to the user (captions, message
+// boxes, errors), in Windows-1251, so that every front end says the same
+// words. Report texts live with the checks that write them.
+#ifndef LUMEK_SUPPORT_MESSAGES_H_
+#define LUMEK_SUPPORT_MESSAGES_H_
+
+#include "support/cp1251.h"
+
+namespace lumek::msg {
+
+// Dictionary loading; followed by ProgramFolder and the quoted file name.
+inline constexpr auto kCannotLoadDictionary = W1251("Не могу загрузить файл орфографии ");
+
+// The check run.
+inline constexpr auto kCloseReport = W1251("Закройте отчет.");
+inline constexpr auto kChooseFileCaption = W1251("Выбрать файл?");
+inline constexpr auto kFileNotGiven = W1251("Файл не укзазан.");
+inline constexpr auto kFilePrefix = W1251("Файл ");
+inline constexpr auto kNotFoundSuffix = W1251(" не найден");
+inline constexpr auto kChooseFileNow = W1251("Выбрать файл сейчас?");
+inline constexpr auto kConnecting = W1251("Подключение...");
+inline constexpr auto kOpening = W1251("Открытие...");
+inline constexpr auto kWorking = W1251("Работа...");
+inline constexpr auto kProblems = W1251(" Проблем: ");
+inline constexpr auto kCheckingTitle = W1251("% Проверка");
+inline constexpr auto kAppendixCaption = W1251("Словарь...");
+inline constexpr auto kOpeningReport = W1251("Открытие отчёта...");
+inline constexpr auto kDone = W1251("Готово.");
+
+}  // namespace lumek::msg
+
+#endif  // LUMEK_SUPPORT_MESSAGES_H_

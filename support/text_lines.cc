@@ -1,0 +1,53 @@
+#include "support/text_lines.h"
+
+#include <cstring>
+
+namespace lumek {
+namespace {
+constexpr std::size_t kBufferSize = 1 << 16;
+constexpr char kCtrlZ = 26;
+}  // namespace
+
+TextLineReader::TextLineReader(std::istream& in) : in_(in), buffer_(kBufferSize) {}
+
+bool TextLineReader::Fill() {
+  if (eof_) return false;
+  in_.read(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
+  const std::streamsize got = in_.gcount();
+  if (in_.bad()) failed_ = true;
+  if (!in_) eof_ = true;
+  pos_ = 0;
+  end_ = static_cast<std::size_t>(got);
+  return end_ > 0;
+}
+
+bool TextLineReader::Next(std::string* line) {
+  line->clear();
+  if (ended_) return false;
+  if (pos_ == end_ && !Fill()) return false;
+  if (buffer_[pos_] == kCtrlZ) {
+    ended_ = true;
+    return false;
+  }
+  // A line whose first bytes are CRs still starts there; Ctrl-Z only counts
+  // as the very first byte of a line.
+  while (true) {
+    const char* start = buffer_.data() + pos_;
+    const char* lf = static_cast<const char*>(std::memchr(start, '\n', end_ - pos_));
+    const std::size_t chunk = lf ? static_cast<std::size_t>(lf - start) : end_ - pos_;
+    if (std::memchr(start, '\r', chunk) == nullptr) {
+      line->append(start, chunk);
+    } else {
+      for (std::size_t i = 0; i < chunk; ++i)
+        if (start[i] != '\r') line->push_back(start[i]);
+    }
+    pos_ += chunk;
+    if (lf) {
+      ++pos_;  // the LF
+      return true;
+    }
+    if (!Fill()) return true;  // last line without a line end
+  }
+}
+
+}  // namespace lumek

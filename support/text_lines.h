@@ -1,0 +1,44 @@
+// Reading text files line by line the way all of the program's text files
+// (texts to check, dictionaries) are read: a line ends at LF; every CR is
+// dropped (the one before LF and a lone one alike); a Ctrl-Z (26) at the
+// start of a line ends the file, inside a line it is an ordinary character;
+// the last line needs no line end.
+#ifndef LUMEK_SUPPORT_TEXT_LINES_H_
+#define LUMEK_SUPPORT_TEXT_LINES_H_
+
+#include <istream>
+#include <string>
+#include <vector>
+
+namespace lumek {
+
+class TextLineReader {
+ public:
+  // Reads from `in`, which must outlive the reader.
+  explicit TextLineReader(std::istream& in);
+
+  TextLineReader(const TextLineReader&) = delete;
+  TextLineReader& operator=(const TextLineReader&) = delete;
+
+  // Puts the next line in *line and returns true, or returns false at the
+  // end of the text (or after a read error: see failed()).
+  bool Next(std::string* line);
+
+  // True when the stream reported an error other than its end.
+  bool failed() const { return failed_; }
+
+ private:
+  bool Fill();
+
+  std::istream& in_;
+  std::vector<char> buffer_;
+  std::size_t pos_ = 0;
+  std::size_t end_ = 0;
+  bool eof_ = false;
+  bool ended_ = false;  // Ctrl-Z seen at a line start
+  bool failed_ = false;
+};
+
+}  // namespace lumek
+
+#endif  // LUMEK_SUPPORT_TEXT_LINES_H_

@@ -1,0 +1,25 @@
+// Helpers shared by the tests.
+#ifndef LUMEK_TESTS_TEST_UTIL_H_
+#define LUMEK_TESTS_TEST_UTIL_H_
+
+#include <string>
+#include <string_view>
+
+namespace lumek::test {
+
+// Windows-1251 bytes of a UTF-8 text, so that Cyrillic rows stay readable.
+std::string W(std::string_view utf8);
+// UTF-8 of Windows-1251 bytes, for readable failure messages.
+std::string U(std::string_view cp1251);
+
+// A fresh empty folder under the test temporary folder, ending in '/'.
+std::string MakeTempFolder();
+void WriteFile(const std::string& path, std::string_view bytes);
+std::string ReadFile(const std::string& path);
+
+// Runs a shell command line; returns its exit status and fills stdout.
+int RunCommand(const std::string& command, std::string* out);
+
+}  // namespace lumek::test
+
+#endif  // LUMEK_TESTS_TEST_UTIL_H_
