@@ -113,6 +113,13 @@ std::string_view LocalAttribute(const pugi::xml_node& node, std::string_view loc
   return missing;
 }
 
+// A paragraph's text in Windows-1251. Hyphens that Windows-1251 lacks or
+// keeps under another code become Word's own: the optional hyphen 31 and the
+// non-breaking hyphen 30.
+std::string ParagraphText(std::string_view utf8) {
+  return Utf8ToCp1251(ReplaceAll(ReplaceAll(utf8, "\xC2\xAD", "\x1F"), "\xE2\x80\x91", "\x1E"));
+}
+
 void AppendCharacterData(const pugi::xml_node& node, std::string* utf8) {
   for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling())
     if (c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata) utf8->append(c.value());
@@ -163,7 +170,7 @@ class DocxWalker {
       if (IsWord(name, "p")) {
         std::string text;
         Inline(child, &text);
-        out_->push_back(Utf8ToCp1251(text));
+        out_->push_back(ParagraphText(text));
       } else if (name.Is(kMarkupCompat, "AlternateContent")) {
         AlternateContent(child, [&](const pugi::xml_node& n) { Block(n); });
       } else if (!SkippedEverywhere(name)) {
@@ -287,7 +294,7 @@ class OdfWalker {
       if (name.Is(kOdfText, "p") || name.Is(kOdfText, "h")) {
         Paragraph paragraph;
         Inline(child, &paragraph);
-        out_->push_back(Utf8ToCp1251(paragraph.text));
+        out_->push_back(ParagraphText(paragraph.text));
       } else if (!Skipped(name)) {
         Block(child);
       }

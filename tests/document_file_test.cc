@@ -128,8 +128,8 @@ TEST(DocumentFileTest, DocxParagraphsFollowWordsRules) {
        R"(<w:commentRangeStart w:id="5"/><w:r><w:commentReference w:id="5"/></w:r></w:p>)",
        Expect({"ссылка поле тег", "свой", "закладка"})},
       {"characters Windows-1251 lacks become ?",
-       R"(<w:p><w:r><w:t>€ «а» — ✓ 😀 Ω</w:t></w:r></w:p>)",
-       Expect({"€ «а» — ? ? ?"})},
+       R"(<w:p><w:r><w:t>€ «а» — ✓ 😀 Ω пере)" "\u00AD" R"(нос А)" "\u2011" R"(Б</w:t></w:r></w:p>)",
+       Expect({"€ «а» — ? ? ? пере\x1Fнос А\x1EБ"})},
       {"no paragraphs at all", "", {}},
   };
   for (const Case& c : cases) {
@@ -210,7 +210,8 @@ TEST(DocumentFileTest, OdtParagraphsFollowWordsRules) {
        R"(</text:table-of-content-source><text:index-body><text:index-title><text:p>Оглавление</text:p></text:index-title>)"
        R"(<text:p>Глава<text:tab/>1</text:p></text:index-body></text:table-of-content>)",
        Expect({"Оглавление", "Глава\t1"})},
-      {"characters Windows-1251 lacks become ?", R"(<text:p>€ ✓ 😀</text:p>)", Expect({"€ ? ?"})},
+      {"characters Windows-1251 lacks become ?, hyphens become Word's",
+       R"(<text:p>€ ✓ 😀 пере)" "\u00AD" R"(нос А)" "\u2011" R"(Б</text:p>)", Expect({"€ ? ? пере\x1Fнос А\x1EБ"})},
   };
   for (const Case& c : cases) {
     for (DocumentFormat format : {DocumentFormat::kOdt, DocumentFormat::kFlatOdt}) {
