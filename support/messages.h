@@ -42,6 +42,13 @@ inline constexpr auto kDocumentNoBody = W1251("нет текста докуме�
 
 // The Word source: the word processor reached through its automation interface.
 inline constexpr auto kNoOpenDocument = W1251("Нет открытого документа");
+inline constexpr auto kOfficeUnavailable =
+    W1251("Проверка открытого документа недоступна: программа собрана без поддержки LibreOffice.");
+inline constexpr auto kOfficeCannotStart = W1251("Не удалось запустить LibreOffice: ");
+inline constexpr auto kOfficeNoAnswer = W1251("LibreOffice не отвечает.");
+inline constexpr auto kOfficeError = W1251("Ошибка LibreOffice: ");
+inline constexpr auto kDocumentClosed = W1251("Документ закрыт.");
+inline constexpr auto kNoParagraph = W1251("Нет абзаца ");
 // The retry question when a paragraph cannot be read; five sentences.
 inline constexpr auto kPauseCaption = W1251("Пауза");
 inline constexpr auto kPauseText = W1251(

@@ -2,47 +2,20 @@
 
 #include <gtest/gtest.h>
 
-#include <deque>
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "tests/fake_word_processor.h"
+#include "tests/scripted_host.h"
 #include "tests/test_util.h"
 
 namespace lumek {
 namespace {
 
 using test::FakeWordProcessor;
+using test::ScriptedHost;
 using test::U;
 using test::W;
-
-// Answers questions from a script and records them; `on_ask` runs before each answer.
-class ScriptedHost : public RunHost {
- public:
-  std::deque<bool> answers;
-  std::vector<std::string> questions;  // caption + "|" + text
-  std::function<void()> on_ask;
-
-  void SetCaption(std::string_view) override {}
-  void SetApplicationTitle(std::string_view) override {}
-  void ShowCaptionMessage(std::string_view) override {}
-  void ProcessEvents() override {}
-  bool StopRequested() const override { return false; }
-  void SetRunning(bool) override {}
-  bool AskOkCancel(std::string_view caption, std::string_view text) override {
-    questions.push_back(std::string(caption) + "|" + std::string(text));
-    if (on_ask) on_ask();
-    if (answers.empty()) return false;
-    const bool ok = answers.front();
-    answers.pop_front();
-    return ok;
-  }
-  void ShowError(std::string_view) override {}
-  void ShowMessage(std::string_view) override {}
-  std::string ChooseFile(const std::string&) override { return ""; }
-  void OpenDocument(const std::string&) override {}
-};
 
 std::vector<std::string> ReadAll(WordSource& source) {
   std::vector<std::string> lines;

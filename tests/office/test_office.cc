@@ -1,0 +1,168 @@
+#include "tests/office/test_office.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include <com/sun/star/beans/PropertyValue.hpp>
+#include <com/sun/star/bridge/UnoUrlResolver.hpp>
+#include <com/sun/star/container/XEnumeration.hpp>
+#include <com/sun/star/container/XEnumerationAccess.hpp>
+#include <com/sun/star/frame/Desktop.hpp>
+#include <com/sun/star/frame/XComponentLoader.hpp>
+#include <com/sun/star/lang/XComponent.hpp>
+#include <com/sun/star/util/XCloseable.hpp>
+#include <cppuhelper/bootstrap.hxx>
+#include <rtl/bootstrap.hxx>
+
+#include "tests/test_util.h"
+
+extern char** environ;
+
+namespace lumek::test {
+
+using css::uno::Reference;
+using css::uno::UNO_QUERY;
+using css::uno::UNO_QUERY_THROW;
+
+namespace {
+
+constexpr char kProgramDir[] = LUMEK_OFFICE_PROGRAM_DIR;
+
+rtl::OUString U16(const std::string& utf8) {
+  return rtl::OStringToOUString(rtl::OString(utf8.c_str()), RTL_TEXTENCODING_UTF8);
+}
+
+pid_t Spawn(const std::vector<std::string>& args) {
+  std::vector<std::string> copy = args;
+  std::vector<char*> argv;
+  for (std::string& a : copy) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  pid_t pid = 0;
+  const int err = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  return err == 0 ? pid : 0;
+}
+
+}  // namespace
+
+bool TestOffice::Installed() { return access((std::string(kProgramDir) + "/soffice.bin").c_str(), X_OK) == 0; }
+
+std::unique_ptr<TestOffice> TestOffice::Start(std::string* error) {
+  std::unique_ptr<TestOffice> office(new TestOffice);
+  office->folder_ = MakeTempFolder();
+  office->pipe_ = "lumek_test_" + std::to_string(getpid());
+  std::vector<std::string> args = {std::string(kProgramDir) + "/soffice.bin",
+                                   "--accept=pipe,name=" + office->pipe_ + ";urp;"};
+  for (const std::string& a : office->ProfileArguments()) args.push_back(a);
+  office->pid_ = Spawn(args);
+  if (office->pid_ == 0) {
+    *error = "cannot start soffice.bin";
+    return nullptr;
+  }
+  rtl::Bootstrap::set("URE_MORE_TYPES", "file://" + U16(kProgramDir) + "/types/offapi.rdb");
+  office->local_ = cppu::defaultBootstrap_InitialComponentContext("file://" + U16(kProgramDir) + "/unorc");
+  const auto resolver = css::bridge::UnoUrlResolver::create(office->local_);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+  while (std::chrono::steady_clock::now() < deadline) {
+    try {
+      Reference<css::uno::XComponentContext> remote(
+          resolver->resolve("uno:pipe,name=" + U16(office->pipe_) + ";urp;StarOffice.ComponentContext"),
+          UNO_QUERY_THROW);
+      office->desktop_ = css::frame::Desktop::create(remote);
+      return office;
+    } catch (const css::uno::Exception& e) {
+      *error = rtl::OUStringToOString(e.Message, RTL_TEXTENCODING_UTF8).getStr();
+    }
+    int status = 0;
+    if (waitpid(office->pid_, &status, WNOHANG) == office->pid_) {
+      // 81: the first start made the profile and asks to be started again.
+      office->pid_ = WIFEXITED(status) && WEXITSTATUS(status) == 81 ? Spawn(args) : 0;
+      if (office->pid_ == 0) {
+        *error = "soffice.bin ended at start with status " + std::to_string(status);
+        return nullptr;
+      }
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  }
+  return nullptr;
+}
+
+TestOffice::~TestOffice() {
+  if (desktop_.is()) {
+    try {
+      CloseAll();
+      desktop_->terminate();
+    } catch (const css::uno::Exception&) {
+      // The office ends while answering: the bridge reports it as disposed.
+    }
+  }
+  desktop_.clear();
+  if (pid_ != 0) StopProcess(pid_, 30);
+  const Reference<css::lang::XComponent> local(local_, UNO_QUERY);
+  local_.clear();
+  if (local.is()) local->dispose();
+  std::error_code ignored;
+  std::filesystem::remove_all(folder_, ignored);
+}
+
+std::vector<std::string> TestOffice::ProfileArguments() const {
+  return {"-env:UserInstallation=file://" + folder_ + "profile", "--headless", "--invisible", "--norestore",
+          "--nologo", "--nodefault", "--nolockcheck"};
+}
+
+std::string TestOffice::NewFolder() {
+  const std::string path = folder_ + "docs" + std::to_string(++folders_) + "/";
+  std::filesystem::create_directories(path);
+  return path;
+}
+
+Reference<css::text::XTextDocument> TestOffice::Load(const std::string& bytes, const std::string& file_name,
+                                                     bool hidden) {
+  const std::string path = NewFolder() + file_name;
+  WriteFile(path, bytes);
+  css::uno::Sequence<css::beans::PropertyValue> props(1);
+  props.getArray()[0].Name = "Hidden";
+  props.getArray()[0].Value <<= hidden;
+  const Reference<css::frame::XComponentLoader> loader(desktop_, UNO_QUERY_THROW);
+  return Reference<css::text::XTextDocument>(
+      loader->loadComponentFromURL("file://" + U16(path), "_blank", 0, props), UNO_QUERY_THROW);
+}
+
+void TestOffice::CloseAll() {
+  const Reference<css::container::XEnumeration> e = desktop_->getComponents()->createEnumeration();
+  std::vector<Reference<css::text::XTextDocument>> docs;
+  while (e->hasMoreElements()) {
+    Reference<css::text::XTextDocument> doc(e->nextElement(), UNO_QUERY);
+    if (doc.is()) docs.push_back(doc);
+  }
+  for (const auto& doc : docs) CloseDocument(doc);
+}
+
+void CloseDocument(const Reference<css::text::XTextDocument>& doc) {
+  Reference<css::util::XCloseable>(doc, UNO_QUERY_THROW)->close(true);
+}
+
+void StopProcess(pid_t pid, int seconds) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  int status = 0;
+  while (std::chrono::steady_clock::now() < deadline) {
+    const pid_t r = waitpid(pid, &status, WNOHANG);
+    if (r == pid || r < 0) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  kill(pid, SIGKILL);
+  waitpid(pid, &status, 0);
+}
+
+}  // namespace lumek::test
