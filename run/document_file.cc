@@ -1,17 +1,20 @@
 #include "run/document_file.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <zip.h>
 
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <memory>
 #include <pugixml.hpp>
 #include <utility>
 
 #include "support/cp1251.h"
+#include "support/errors.h"
 #include "support/messages.h"
 
 namespace lumek {
@@ -21,7 +24,7 @@ namespace {
 // hostile archive can claim any size.
 constexpr zip_uint64_t kMaxPartSize = 256u << 20;
 // The same bound for the whole file, read into memory before it is parsed.
-constexpr std::streamoff kMaxFileSize = 512 << 20;
+constexpr off_t kMaxFileSize = 512 << 20;
 
 constexpr std::string_view kWordMain = "http://schemas.openxmlformats.org/wordprocessingml/2006/main";
 constexpr std::string_view kWordMainStrict = "http://purl.oclc.org/ooxml/wordprocessingml/main";
@@ -462,18 +465,37 @@ DocumentParagraphs ReadDocumentBytes(std::string_view bytes, DocumentFormat form
 
 DocumentParagraphs ReadDocumentFile(const std::string& path, DocumentFormat format) {
   DocumentParagraphs result;
-  std::ifstream in(path, std::ios::binary | std::ios::ate);
-  const std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : -1;
-  std::string bytes;
-  if (size >= 0 && size <= kMaxFileSize) {
-    bytes.resize(static_cast<std::size_t>(size));
-    in.seekg(0);
-    in.read(bytes.data(), size);
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    result.error = FileErrorText(msg::kCannotOpenFile, path, errno);
+    return result;
   }
-  if (!in || size < 0 || size > kMaxFileSize) {
-    const int err = errno;
-    result.error = std::string(msg::kDocumentUnreadable) + Quoted(path) + ".";
-    if (err != 0 && size < 0) result.error += " (" + Utf8ToCp1251(std::strerror(err)) + ")";
+  struct stat st;
+  int err = 0;
+  if (fstat(fd, &st) != 0) err = errno;
+  else if (S_ISDIR(st.st_mode)) err = EISDIR;
+  else if (st.st_size > kMaxFileSize) err = EFBIG;
+  if (err != 0) {
+    close(fd);
+    result.error = FileErrorText(msg::kCannotOpenFile, path, err);
+    return result;
+  }
+  std::string bytes;
+  char buffer[64 * 1024];
+  for (;;) {
+    const ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) err = errno;
+    if (n <= 0) break;
+    bytes.append(buffer, static_cast<std::size_t>(n));
+    if (bytes.size() > static_cast<std::size_t>(kMaxFileSize)) {
+      err = EFBIG;
+      break;
+    }
+  }
+  close(fd);
+  if (err != 0) {
+    result.error = FileErrorText(msg::kCannotReadFile, path, err);
     return result;
   }
   return ReadDocumentBytes(bytes, format, path);

@@ -27,9 +27,22 @@ inline constexpr auto kAppendixCaption = W1251("Словарь...");
 inline constexpr auto kOpeningReport = W1251("Открытие отчёта...");
 inline constexpr auto kDone = W1251("Готово.");
 
+// File errors, each followed by the quoted file name, ": " and the system's
+// reason.
+inline constexpr auto kCannotOpenFile = W1251("Не удается открыть файл ");
+inline constexpr auto kCannotReadFile = W1251("Ошибка чтения файла ");
+inline constexpr auto kCannotCreateFile = W1251("Не удается создать файл ");
+inline constexpr auto kCannotWriteFile = W1251("Ошибка записи в файл ");
+// The report's name in those messages when it goes to standard output.
+inline constexpr auto kStandardOutput = W1251("стандартный вывод");
+// The Word source when this build cannot reach Word.
+inline constexpr auto kNoWordSource = W1251("Открытый документ Word недоступен.");
+
+// The settings file could not be written; followed by its full path.
+inline constexpr auto kUnableToWriteTo = W1251("Unable to write to ");
+
 // Documents read as files (.docx, .odt, .fodt). The name is quoted and
 // followed by the detail, e.g. Документ "a.docx" повреждён: это не ZIP-архив.
-inline constexpr auto kDocumentUnreadable = W1251("Не удалось прочитать файл ");
 inline constexpr auto kDocumentPrefix = W1251("Документ ");
 inline constexpr auto kDocumentDamaged = W1251(" повреждён: ");
 inline constexpr auto kDocumentNotZip = W1251("это не ZIP-архив");

@@ -297,12 +297,19 @@ TEST(DocumentFileTest, ReadsFilesAndReportsUnreadableOnes) {
   ASSERT_TRUE(got.ok()) << U(got.error);
   EXPECT_EQ(Show(got.paragraphs), Show(Expect({"с диска"})));
 
-  for (const std::string& path : {folder + "missing.docx", folder}) {
-    SCOPED_TRACE(path);
-    got = ReadDocumentFile(path, DocumentFormat::kDocx);
+  // As the text file source says it.
+  struct Row {
+    std::string path;
+    const char* error;
+  } rows[] = {
+      {folder + "missing.docx", "Нет такого файла или каталога"},
+      {folder, "Это каталог"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.path);
+    got = ReadDocumentFile(r.path, DocumentFormat::kDocx);
     EXPECT_FALSE(got.ok());
-    EXPECT_EQ(U(got.error.substr(0, got.error.find('"'))), "Не удалось прочитать файл ");
-    EXPECT_NE(got.error.find(path), std::string::npos) << U(got.error);
+    EXPECT_EQ(U(got.error), "Не удается открыть файл \"" + r.path + "\": " + r.error);
   }
 }
 
