@@ -501,4 +501,30 @@ DocumentParagraphs ReadDocumentFile(const std::string& path, DocumentFormat form
   return ReadDocumentBytes(bytes, format, path);
 }
 
+bool DocumentFileSource::Open(std::int64_t* line_count) {
+  error_.clear();
+  next_ = 0;
+  DocumentParagraphs document = ReadDocumentFile(path_, format_);
+  if (!document.ok()) {
+    paragraphs_.clear();
+    error_ = std::move(document.error);
+    return false;
+  }
+  paragraphs_ = std::move(document.paragraphs);
+  *line_count = static_cast<std::int64_t>(paragraphs_.size());
+  return true;
+}
+
+bool DocumentFileSource::Next(std::string* line) {
+  if (next_ >= paragraphs_.size()) return false;
+  *line = std::move(paragraphs_[next_++]);
+  return true;
+}
+
+std::unique_ptr<LineSource> MakeFileSource(const std::string& path) {
+  const DocumentFormat format = DocumentFormatOf(path);
+  if (format == DocumentFormat::kNone) return std::make_unique<TextFileSource>(path);
+  return std::make_unique<DocumentFileSource>(path, format);
+}
+
 }  // namespace lumek

@@ -8,9 +8,13 @@
 #ifndef LUMEK_RUN_DOCUMENT_FILE_H_
 #define LUMEK_RUN_DOCUMENT_FILE_H_
 
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "run/source.h"
 
 namespace lumek {
 
@@ -40,6 +44,28 @@ DocumentParagraphs ReadDocumentFile(const std::string& path, DocumentFormat form
 // The same for a document already in memory; `name` only goes into errors.
 DocumentParagraphs ReadDocumentBytes(std::string_view bytes, DocumentFormat format,
                                      std::string_view name);
+
+// The file source for a document: its paragraphs are the lines. Open reads
+// the whole document (documents are small next to the memory they need
+// once unpacked); a damaged one fails Open with the error above.
+class DocumentFileSource : public LineSource {
+ public:
+  DocumentFileSource(std::string path, DocumentFormat format) : path_(std::move(path)), format_(format) {}
+
+  bool Open(std::int64_t* line_count) override;
+  bool Next(std::string* line) override;
+  void Close() override { paragraphs_.clear(); }
+
+ private:
+  std::string path_;
+  DocumentFormat format_;
+  std::vector<std::string> paragraphs_;
+  std::size_t next_ = 0;
+};
+
+// The source for the file to check: a document when its name ends in .docx,
+// .odt or .fodt (any letter case), a text file otherwise.
+std::unique_ptr<LineSource> MakeFileSource(const std::string& path);
 
 }  // namespace lumek
 

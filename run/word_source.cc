@@ -5,22 +5,24 @@
 
 namespace lumek {
 
-WordStatus WordSource::Open(int* line_count) {
+bool WordSource::Open(std::int64_t* line_count) {
+  error_.clear();
   line_count_ = 0;
   next_ = 1;
-  ended_ = false;
   WordStatus s = word_.Connect();
   if (s.ok()) s = word_.BindActiveDocument();
   if (s.ok()) s = word_.ParagraphCount(&line_count_);
+  ended_ = !s.ok();
   if (!s.ok()) {
     line_count_ = 0;
-    ended_ = true;
+    error_ = s.error();
+    return false;
   }
   *line_count = line_count_;
-  return s;
+  return true;
 }
 
-bool WordSource::ReadNextLine(std::string* line) {
+bool WordSource::Next(std::string* line) {
   if (ended_ || next_ > line_count_) return false;
   std::u16string text;
   while (!word_.ParagraphText(next_, &text).ok()) {
@@ -33,6 +35,10 @@ bool WordSource::ReadNextLine(std::string* line) {
   if (!line->empty() && line->back() == '\r') line->pop_back();
   ++next_;
   return true;
+}
+
+SourceFactory WordSourceFactory(WordProcessor& word, RunHost& host) {
+  return [&word, &host](const RunOptions&) { return std::make_unique<WordSource>(word, host); };
 }
 
 }  // namespace lumek

@@ -16,6 +16,7 @@ class FakeWordProcessor : public WordProcessor {
   std::string connect_error;  // non-empty: Connect fails with it
   std::string bind_error;     // non-empty: BindActiveDocument fails with it
   int failing_reads = 0;      // the next this many ParagraphText calls fail
+  int unreadable_from = 0;    // non-zero: this paragraph and those after fail
   std::vector<std::string> calls;  // "connect", "bind", "count", "text 3"
 
   WordStatus Connect() override {
@@ -33,6 +34,7 @@ class FakeWordProcessor : public WordProcessor {
   }
   WordStatus ParagraphText(int index, std::u16string* text) override {
     calls.push_back("text " + std::to_string(index));
+    if (unreadable_from > 0 && index >= unreadable_from) return WordStatus::Error("document closed");
     if (failing_reads > 0) {
       --failing_reads;
       return WordStatus::Error("read failed");

@@ -20,7 +20,7 @@ using test::W;
 std::vector<std::string> ReadAll(WordSource& source) {
   std::vector<std::string> lines;
   std::string line;
-  while (source.ReadNextLine(&line)) lines.push_back(U(line));
+  while (source.Next(&line)) lines.push_back(U(line));
   return lines;
 }
 
@@ -30,8 +30,8 @@ TEST(WordSourceTest, DeliversEachParagraphWithoutItsFinalCr) {
                      u"CR внутри\rостаётся", u"два CR\r\r", u"✓ € 😀\r", u""};
   ScriptedHost host;
   WordSource source(word, host);
-  int count = -1;
-  ASSERT_TRUE(source.Open(&count).ok());
+  std::int64_t count = -1;
+  ASSERT_TRUE(source.Open(&count));
   EXPECT_EQ(count, 8);
   EXPECT_EQ(ReadAll(source), (std::vector<std::string>{"Первый абзац", "", "строка\vи ещё\tодна", "без CR",
                                                         "CR внутри\rостаётся", "два CR\r", "? € ?", ""}));
@@ -46,16 +46,16 @@ TEST(WordSourceTest, TheCountTakenAtOpenBoundsTheRun) {
   word.paragraphs = {u"a\r", u"b\r"};
   ScriptedHost host;
   WordSource source(word, host);
-  int count = -1;
-  ASSERT_TRUE(source.Open(&count).ok());
+  std::int64_t count = -1;
+  ASSERT_TRUE(source.Open(&count));
   word.paragraphs.push_back(u"added later\r");
   EXPECT_EQ(ReadAll(source), (std::vector<std::string>{"a", "b"}));
 
   word.paragraphs.clear();
-  ASSERT_TRUE(source.Open(&count).ok());
+  ASSERT_TRUE(source.Open(&count));
   EXPECT_EQ(count, 0);
   std::string line;
-  EXPECT_FALSE(source.ReadNextLine(&line));
+  EXPECT_FALSE(source.Next(&line));
   EXPECT_EQ(word.calls.back(), "count");
 }
 
@@ -76,13 +76,12 @@ TEST(WordSourceTest, OpenReportsTheFirstFailingCall) {
     word.bind_error = r.bind_error;
     ScriptedHost host;
     WordSource source(word, host);
-    int count = -1;
-    const WordStatus s = source.Open(&count);
-    EXPECT_FALSE(s.ok());
-    EXPECT_EQ(s.error(), r.connect_error + r.bind_error);
+    std::int64_t count = -1;
+    EXPECT_FALSE(source.Open(&count));
+    EXPECT_EQ(source.error(), r.connect_error + r.bind_error);
     EXPECT_EQ(word.calls, r.calls);
     std::string line;
-    EXPECT_FALSE(source.ReadNextLine(&line));
+    EXPECT_FALSE(source.Next(&line));
     EXPECT_EQ(word.calls.size(), r.calls.size());
   }
 }
@@ -92,17 +91,17 @@ TEST(WordSourceTest, FailedReadAsksPauseAndOkRetriesTheSameParagraph) {
   word.paragraphs = {u"один\r", u"два\r", u"три\r"};
   ScriptedHost host;
   WordSource source(word, host);
-  int count = 0;
-  ASSERT_TRUE(source.Open(&count).ok());
+  std::int64_t count = 0;
+  ASSERT_TRUE(source.Open(&count));
   std::string line;
-  ASSERT_TRUE(source.ReadNextLine(&line));
+  ASSERT_TRUE(source.Next(&line));
   word.failing_reads = 2;
   host.answers = {true, true};
-  ASSERT_TRUE(source.ReadNextLine(&line));
+  ASSERT_TRUE(source.Next(&line));
   EXPECT_EQ(U(line), "два");
-  ASSERT_TRUE(source.ReadNextLine(&line));
+  ASSERT_TRUE(source.Next(&line));
   EXPECT_EQ(U(line), "три");
-  EXPECT_FALSE(source.ReadNextLine(&line));
+  EXPECT_FALSE(source.Next(&line));
   EXPECT_EQ(word.calls, (std::vector<std::string>{"connect", "bind", "count", "text 1", "text 2", "text 2",
                                                   "text 2", "text 3"}));
   const std::string expected_question =
@@ -121,16 +120,16 @@ TEST(WordSourceTest, CancelEndsTheSourceForGood) {
   word.paragraphs = {u"один\r", u"два\r", u"три\r"};
   ScriptedHost host;
   WordSource source(word, host);
-  int count = 0;
-  ASSERT_TRUE(source.Open(&count).ok());
+  std::int64_t count = 0;
+  ASSERT_TRUE(source.Open(&count));
   std::string line;
-  ASSERT_TRUE(source.ReadNextLine(&line));
+  ASSERT_TRUE(source.Next(&line));
   word.failing_reads = 5;
   host.answers = {true, false};
-  EXPECT_FALSE(source.ReadNextLine(&line));
+  EXPECT_FALSE(source.Next(&line));
   EXPECT_EQ(host.questions.size(), 2u);
   const std::size_t calls = word.calls.size();
-  EXPECT_FALSE(source.ReadNextLine(&line));
+  EXPECT_FALSE(source.Next(&line));
   EXPECT_EQ(word.calls.size(), calls);
   EXPECT_EQ(host.questions.size(), 2u);
 }

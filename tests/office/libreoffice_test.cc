@@ -7,10 +7,13 @@
 #include <com/sun/star/text/ControlCharacter.hpp>
 #include <com/sun/star/text/XText.hpp>
 
+#include "run/check_run.h"
 #include "run/document_file.h"
 #include "run/word_source.h"
+#include "spell/spell.h"
 #include "tests/document_fixture.h"
 #include "tests/office/test_office.h"
+#include "tests/run_fakes.h"
 #include "tests/scripted_host.h"
 #include "tests/test_util.h"
 #include "support/cp1251.h"
@@ -108,7 +111,7 @@ std::vector<std::string> ExpectedLines(const std::vector<std::string>& utf8) {
 std::vector<std::string> RunSource(WordSource& source) {
   std::vector<std::string> lines;
   std::string line;
-  while (source.ReadNextLine(&line)) lines.push_back(line);
+  while (source.Next(&line)) lines.push_back(line);
   return lines;
 }
 
@@ -143,9 +146,8 @@ TEST_F(LibreOfficeTest, ReadsCountAndTextsOfTheActiveDocument) {
   LibreOffice word(Options());
   test::ScriptedHost host;
   WordSource source(word, host);
-  int count = 0;
-  const WordStatus s = source.Open(&count);
-  ASSERT_TRUE(s.ok()) << U(s.error());
+  std::int64_t count = 0;
+  ASSERT_TRUE(source.Open(&count)) << U(source.error());
   EXPECT_EQ(count, static_cast<int>(kDocxLines.size()));
   EXPECT_EQ(ShowLines(RunSource(source)), ShowLines(ExpectedLines(kDocxLines)));
   EXPECT_TRUE(host.questions.empty());
@@ -171,25 +173,39 @@ TEST_F(LibreOfficeTest, RunOfTheOpenDocumentMatchesTheDocumentReadAsAFile) {
   struct Row {
     const char* name;
     std::string bytes;
-    DocumentFormat format;
   } rows[] = {
-      {"fixture.docx", test::MakeDocx(test::DocxDocumentXml(kDocxBody)), DocumentFormat::kDocx},
-      {"fixture.odt", test::MakeOdt(test::OdtContentXml(kOdfText)), DocumentFormat::kOdt},
-      {"fixture.fodt", test::MakeFlatOdt(kOdfText), DocumentFormat::kFlatOdt},
+      {"fixture.docx", test::MakeDocx(test::DocxDocumentXml(kDocxBody))},
+      {"fixture.odt", test::MakeOdt(test::OdtContentXml(kOdfText))},
+      {"fixture.fodt", test::MakeFlatOdt(kOdfText)},
   };
   LibreOffice word(Options());
+  LineChecker checker(std::string(LUMEK_TESTDATA) + "/check/dict/", [](std::string_view) {});
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
     office->Load(r.bytes, r.name, false);
-    test::ScriptedHost host;
-    WordSource source(word, host);
-    int count = 0;
-    const WordStatus s = source.Open(&count);
-    ASSERT_TRUE(s.ok()) << U(s.error());
-    const DocumentParagraphs file = ReadDocumentBytes(r.bytes, r.format, r.name);
-    ASSERT_TRUE(file.ok()) << U(file.error);
-    EXPECT_EQ(count, static_cast<int>(file.paragraphs.size()));
-    EXPECT_EQ(ShowLines(RunSource(source)), ShowLines(file.paragraphs));
+    test::FakeHost word_host;
+    CheckRun word_run(word_host, checker);
+    word_run.SetSourceFactory(SourceKind::kWordDocument, WordSourceFactory(word, word_host));
+    RunOptions options;
+    options.source_kind = SourceKind::kWordDocument;
+    test::MemorySink word_report;
+    const RunResult word_result = word_run.Run(options, word_report);
+    ASSERT_EQ(word_result.outcome, RunOutcome::kFinished) << test::U(word_result.error);
+
+    const std::string path = office->NewFolder() + r.name;
+    test::WriteFile(path, r.bytes);
+    test::FakeHost file_host;
+    CheckRun file_run(file_host, checker);
+    options.source_kind = SourceKind::kTextFile;
+    options.file_name = path;
+    test::MemorySink file_report;
+    const RunResult file_result = file_run.Run(options, file_report);
+    ASSERT_EQ(file_result.outcome, RunOutcome::kFinished) << test::U(file_result.error);
+
+    EXPECT_EQ(word_result.lines_checked, file_result.lines_checked);
+    EXPECT_GT(word_result.problem_count, 0);
+    EXPECT_EQ(word_result.problem_count, file_result.problem_count);
+    EXPECT_EQ(U(word_report.bytes), U(file_report.bytes));
     office->CloseAll();
   }
 }
@@ -200,22 +216,22 @@ TEST_F(LibreOfficeTest, ModificationsAreSeenBeforeTheNextRead) {
   LibreOffice word(Options());
   test::ScriptedHost host;
   WordSource source(word, host);
-  int count = 0;
-  ASSERT_TRUE(source.Open(&count).ok());
+  std::int64_t count = 0;
+  ASSERT_TRUE(source.Open(&count));
   ASSERT_EQ(count, 3);
   std::vector<std::string> lines;
   std::string line;
   // As Word's paragraph collection: the count stays the one taken at open,
   // paragraph i is asked for anew each time.
-  ASSERT_TRUE(source.ReadNextLine(&line));
+  ASSERT_TRUE(source.Next(&line));
   lines.push_back(line);
   PrependParagraph(doc, "ноль");
-  ASSERT_TRUE(source.ReadNextLine(&line));
+  ASSERT_TRUE(source.Next(&line));
   lines.push_back(line);
   PrependParagraph(doc, "минус");
-  ASSERT_TRUE(source.ReadNextLine(&line));
+  ASSERT_TRUE(source.Next(&line));
   lines.push_back(line);
-  EXPECT_FALSE(source.ReadNextLine(&line));
+  EXPECT_FALSE(source.Next(&line));
   EXPECT_EQ(ShowLines(lines), ShowLines(ExpectedLines({"один", "один", "один"})));
   EXPECT_TRUE(host.questions.empty());
 }
@@ -226,17 +242,17 @@ TEST_F(LibreOfficeTest, ClosedDocumentAsksPauseUntilCancel) {
   LibreOffice word(Options());
   test::ScriptedHost host;
   WordSource source(word, host);
-  int count = 0;
-  ASSERT_TRUE(source.Open(&count).ok());
+  std::int64_t count = 0;
+  ASSERT_TRUE(source.Open(&count));
   std::string line;
-  ASSERT_TRUE(source.ReadNextLine(&line));
-  ASSERT_TRUE(source.ReadNextLine(&line));
+  ASSERT_TRUE(source.Next(&line));
+  ASSERT_TRUE(source.Next(&line));
   test::CloseDocument(doc);
   host.answers = {true, true, false};
-  EXPECT_FALSE(source.ReadNextLine(&line));
+  EXPECT_FALSE(source.Next(&line));
   ASSERT_EQ(host.questions.size(), 3u);
   EXPECT_EQ(host.questions[0].substr(0, host.questions[0].find('|')), W("Пауза"));
-  EXPECT_FALSE(source.ReadNextLine(&line));
+  EXPECT_FALSE(source.Next(&line));
   EXPECT_EQ(host.questions.size(), 3u);
 }
 
@@ -246,11 +262,11 @@ TEST_F(LibreOfficeTest, OkRetriesTheSameParagraphOnceItIsBack) {
   LibreOffice word(Options());
   test::ScriptedHost host;
   WordSource source(word, host);
-  int count = 0;
-  ASSERT_TRUE(source.Open(&count).ok());
+  std::int64_t count = 0;
+  ASSERT_TRUE(source.Open(&count));
   std::vector<std::string> lines;
   std::string line;
-  ASSERT_TRUE(source.ReadNextLine(&line));
+  ASSERT_TRUE(source.Next(&line));
   lines.push_back(line);
   doc->getText()->setString(rtl::OStringToOUString("один", RTL_TEXTENCODING_UTF8));
   // The first answer finds paragraph 2 still missing; the second comes back with it.
@@ -261,7 +277,7 @@ TEST_F(LibreOfficeTest, OkRetriesTheSameParagraphOnceItIsBack) {
       AppendParagraph(doc, "и ещё");
     }
   };
-  while (source.ReadNextLine(&line)) lines.push_back(line);
+  while (source.Next(&line)) lines.push_back(line);
   EXPECT_EQ(host.questions.size(), 2u);
   EXPECT_EQ(ShowLines(lines), ShowLines(ExpectedLines({"один", "снова", "и ещё"})));
 }
