@@ -92,7 +92,8 @@ TEST(CliCheck, UsageErrors) {
       {"no equals sign", "--set rbFast " + file, "KEY=VALUE expected"},
       {"value outside Windows-1251", "--set edSymbOver=\xE2\x82\xAC\xF0\x9F\x98\x80 " + file, "Windows-1251"},
       {"unreadable settings", "--settings /nonexistent/lumek.ini " + file, "--settings: cannot read"},
-      {"no FILE", "", "FILE is required"},
+      {"no FILE", "", "FILE or --word is required"},
+      {"FILE and --word", "--word " + file, "FILE and --word exclude each other"},
       {"unknown option", "--colour " + file, "--colour"},
       {"open to stdout", "--open --report - " + Quote(kData + "empty.txt"), "--open needs a report file"},
   };

@@ -124,5 +124,23 @@ TEST_F(DocumentRunTest, CancelOfTheWordRetryFinishesTheRunWithTheLinesSoFar) {
   EXPECT_EQ(word.calls.back(), "text 3");
 }
 
+TEST_F(DocumentRunTest, LumekCliChecksADocumentFile) {
+  const std::string folder = test::MakeTempFolder();
+  std::string text;
+  for (const std::string& l : kLines) text += W(l) + "\r\n";
+  test::WriteFile(folder + "text.txt", text);
+  const std::string odf_text =
+      R"(<text:p>Гл0ва первая</text:p><text:p/><text:p>Жили-были дед да баба в 19 веке.</text:p>)"
+      R"(<text:p>ячейка l</text:p><text:p>вторая<text:line-break/>строка</text:p>)"
+      R"(<text:p><text:tab/>конец («кавычки» — тире)</text:p>)";
+  test::WriteFile(folder + "doc.ODT", test::MakeOdt(test::OdtContentXml(odf_text)));
+  const std::string cli = std::string("'") + LUMEK_CLI + "' check --dict-dir '" + kDictFolder + "' --report - '";
+  std::string from_text, from_document;
+  ASSERT_EQ(test::RunCommand(cli + folder + "text.txt' </dev/null", &from_text), 0);
+  ASSERT_EQ(test::RunCommand(cli + folder + "doc.ODT' </dev/null", &from_document), 0);
+  EXPECT_NE(U(from_text).find("Гл0ва"), std::string::npos);
+  EXPECT_EQ(U(from_document), U(from_text));
+}
+
 }  // namespace
 }  // namespace lumek

@@ -340,5 +340,19 @@ TEST_F(LibreOfficeTest, AnOfficeThatCannotStartIsReported) {
   }
 }
 
+TEST_F(LibreOfficeTest, LumekCliChecksTheOpenDocument) {
+  const std::string bytes = test::MakeDocx(test::DocxDocumentXml(kDocxBody));
+  office->Load(bytes, "fixture.docx", false);
+  const std::string path = office->NewFolder() + "fixture.docx";
+  test::WriteFile(path, bytes);
+  const std::string cli = std::string("'") + LUMEK_CLI + "' check --dict-dir '" + LUMEK_TESTDATA +
+                          "/check/dict' --report - ";
+  std::string from_word, from_file;
+  ASSERT_EQ(test::RunCommand(cli + "--word --office-pipe " + office->pipe_name() + " </dev/null", &from_word), 0);
+  ASSERT_EQ(test::RunCommand(cli + "'" + path + "' </dev/null", &from_file), 0);
+  EXPECT_NE(U(from_word).find("Набор символов документа:"), std::string::npos);
+  EXPECT_EQ(U(from_word), U(from_file));
+}
+
 }  // namespace
 }  // namespace lumek
