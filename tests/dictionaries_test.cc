@@ -81,6 +81,9 @@ TEST(DictionaryFileTest, MissingFileOrFolderCannotBeRead) {
   SortedWordList list;
   EXPECT_FALSE(ReadDictionaryFile(folder + "none.dic", true, &list));
   EXPECT_FALSE(ReadDictionaryFile(folder + "dir.dic", true, &list));
+  // A FIFO would block the reader forever: only regular files are read.
+  ASSERT_EQ(mkfifo((folder + "fifo.dic").c_str(), 0600), 0);
+  EXPECT_FALSE(ReadDictionaryFile(folder + "fifo.dic", true, &list));
   EXPECT_EQ(FileAge(folder + "none.dic"), -1);
   EXPECT_EQ(FileAge(folder + "dir.dic"), -1);
   test::WriteFile(folder + "a.dic", "x");
