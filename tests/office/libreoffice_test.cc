@@ -292,7 +292,10 @@ TEST_F(LibreOfficeTest, AsksARunningOfficeToListenOnItsPipe) {
   WordStatus s = word.Connect();
   ASSERT_TRUE(s.ok()) << U(s.error());
   // The started process handed the request to the running office and ends.
-  if (word.started_process() != 0) test::StopProcess(word.started_process(), 30);
+  if (word.started_process() != 0) {
+    test::KillOnAbort(word.started_process());
+    test::StopProcess(word.started_process(), 30);
+  }
   s = word.BindActiveDocument();
   ASSERT_TRUE(s.ok()) << U(s.error());
   int count = 0;
@@ -308,14 +311,25 @@ TEST_F(LibreOfficeTest, StartsAnOfficeWhenNoneRunsAndReportsItsLoss) {
                              "--invisible", "--norestore", "--nologo", "--nodefault"};
   LibreOffice word(options);
   WordStatus s = word.Connect();
-  ASSERT_TRUE(s.ok()) << U(s.error());
   const pid_t pid = word.started_process();
+  // Whatever happens below, the office started here ends with the test.
+  struct Reaper {
+    pid_t pid;
+    ~Reaper() {
+      if (pid == 0) return;
+      kill(pid, SIGKILL);
+      test::StopProcess(pid, 30);
+    }
+  } reaper{pid};
+  if (pid != 0) test::KillOnAbort(pid);
+  ASSERT_TRUE(s.ok()) << U(s.error());
   ASSERT_NE(pid, 0);
   s = word.BindActiveDocument();
   EXPECT_EQ(U(s.error()), "Нет открытого документа");
 
   kill(pid, SIGKILL);
   test::StopProcess(pid, 30);
+  reaper.pid = 0;
   s = word.BindActiveDocument();
   EXPECT_FALSE(s.ok());
   EXPECT_EQ(U(s.error()).rfind("Ошибка LibreOffice: ", 0), 0u) << U(s.error());

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <thread>
@@ -39,7 +40,21 @@ rtl::OUString U16(const std::string& utf8) {
   return rtl::OStringToOUString(rtl::OString(utf8.c_str()), RTL_TEXTENCODING_UTF8);
 }
 
-pid_t Spawn(const std::vector<std::string>& args) {
+// The offices this process started, killed if it dies on a failed check
+// (the sanitizers abort): an orphaned office would keep running and hold
+// the test runner's output open. A signal handler reaches only globals.
+constexpr int kMaxOffices = 8;
+std::atomic<pid_t> started_offices[kMaxOffices];
+
+extern "C" void KillOfficesAndDie(int signal_number) {
+  for (std::atomic<pid_t>& pid : started_offices) {
+    const pid_t p = pid.load();
+    if (p > 0) kill(p, SIGKILL);
+  }
+  raise(signal_number);  // the handler was reset: the default action now
+}
+
+pid_t Spawn(const std::vector<std::string>& args, const std::string& log) {
   std::vector<std::string> copy = args;
   std::vector<char*> argv;
   for (std::string& a : copy) argv.push_back(a.data());
@@ -47,14 +62,29 @@ pid_t Spawn(const std::vector<std::string>& args) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+  posix_spawn_file_actions_adddup2(&actions, 1, 2);
   pid_t pid = 0;
   const int err = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
-  return err == 0 ? pid : 0;
+  if (err != 0) return 0;
+  KillOnAbort(pid);
+  return pid;
 }
 
 }  // namespace
+
+void KillOnAbort(pid_t pid) {
+  for (std::atomic<pid_t>& slot : started_offices) {
+    pid_t empty = 0;
+    if (slot.compare_exchange_strong(empty, pid)) break;
+  }
+  struct sigaction action {};
+  action.sa_handler = KillOfficesAndDie;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESETHAND;
+  for (int signal_number : {SIGABRT, SIGSEGV, SIGBUS, SIGTERM, SIGINT}) sigaction(signal_number, &action, nullptr);
+}
 
 bool TestOffice::Installed() { return access((std::string(kProgramDir) + "/soffice.bin").c_str(), X_OK) == 0; }
 
@@ -65,7 +95,8 @@ std::unique_ptr<TestOffice> TestOffice::Start(std::string* error) {
   std::vector<std::string> args = {std::string(kProgramDir) + "/soffice.bin",
                                    "--accept=pipe,name=" + office->pipe_ + ";urp;"};
   for (const std::string& a : office->ProfileArguments()) args.push_back(a);
-  office->pid_ = Spawn(args);
+  const std::string log = office->folder_ + "office.log";
+  office->pid_ = Spawn(args, log);
   if (office->pid_ == 0) {
     *error = "cannot start soffice.bin";
     return nullptr;
@@ -87,7 +118,7 @@ std::unique_ptr<TestOffice> TestOffice::Start(std::string* error) {
     int status = 0;
     if (waitpid(office->pid_, &status, WNOHANG) == office->pid_) {
       // 81: the first start made the profile and asks to be started again.
-      office->pid_ = WIFEXITED(status) && WEXITSTATUS(status) == 81 ? Spawn(args) : 0;
+      office->pid_ = WIFEXITED(status) && WEXITSTATUS(status) == 81 ? Spawn(args, log) : 0;
       if (office->pid_ == 0) {
         *error = "soffice.bin ended at start with status " + std::to_string(status);
         return nullptr;
@@ -154,6 +185,10 @@ void CloseDocument(const Reference<css::text::XTextDocument>& doc) {
 }
 
 void StopProcess(pid_t pid, int seconds) {
+  for (std::atomic<pid_t>& slot : started_offices) {
+    pid_t expected = pid;
+    slot.compare_exchange_strong(expected, 0);
+  }
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
   int status = 0;
   while (std::chrono::steady_clock::now() < deadline) {

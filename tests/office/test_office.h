@@ -59,6 +59,10 @@ class TestOffice {
 // Closes a document (its frames too) at once.
 void CloseDocument(const css::uno::Reference<css::text::XTextDocument>& doc);
 
+// Kills the process `pid` (an office) should this test process die on a
+// failed check; StopProcess forgets it again.
+void KillOnAbort(pid_t pid);
+
 // Waits for a process that this test process started, killing it when it
 // does not end within `seconds`.
 void StopProcess(pid_t pid, int seconds);
