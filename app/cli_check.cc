@@ -1,6 +1,7 @@
 // lumek-cli check: one check run on a text file, hosted by the terminal.
 #include <CLI/CLI.hpp>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -95,6 +96,15 @@ int RunCheck(const CheckOptions& given) {
 
   std::string report_path = given.report;
   if (report_path.empty()) report_path = DataFolder(ProgramFolder()) + "Report.doc";
+  // The report is made anew before the text is read: naming the text itself
+  // as the report would destroy it.
+  struct stat report_stat, file_stat;
+  if (report_path != "-" && stat(report_path.c_str(), &report_stat) == 0 &&
+      stat(given.file.c_str(), &file_stat) == 0 && report_stat.st_dev == file_stat.st_dev &&
+      report_stat.st_ino == file_stat.st_ino) {
+    PrintError("--report names FILE itself; the report would overwrite the text");
+    return kExitUsage;
+  }
   FileReportSink sink = report_path == "-" ? FileReportSink::ForDescriptor(STDOUT_FILENO)
                                            : FileReportSink(report_path);
 

@@ -86,6 +86,9 @@ TEST(CliCheck, UsageErrors) {
     const char* stderr_part;
   };
   const std::string file = "--report /dev/null " + Quote(kData + "empty.txt");
+  const std::string text = ReadFile(kData + "forms.txt");
+  const std::string victim = MakeTempFolder() + "book.txt";
+  WriteFile(victim, text);
   const Row rows[] = {
       {"misspelt key", "--set rbFsat=1 " + file, "unknown settings key \"rbFsat\" (did you mean \"rbFast\"?)"},
       {"bad Boolean", "--set rbFast=yes " + file, "bad value \"yes\" for rbFast: 0 or 1 expected"},
@@ -95,6 +98,7 @@ TEST(CliCheck, UsageErrors) {
       {"no FILE", "", "FILE is required"},
       {"unknown option", "--colour " + file, "--colour"},
       {"open to stdout", "--open --report - " + Quote(kData + "empty.txt"), "--open needs a report file"},
+      {"report is the text", "--report " + Quote(victim) + " " + Quote(victim), "the report would overwrite the text"},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
@@ -103,6 +107,7 @@ TEST(CliCheck, UsageErrors) {
     EXPECT_NE(result.err.find(r.stderr_part), std::string::npos) << result.err;
     EXPECT_EQ(result.err.rfind("lumek-cli: ", 0), 0u) << result.err;
   }
+  EXPECT_EQ(ReadFile(victim), text);
 }
 
 TEST(CliCheck, FailuresExitOneWithARussianMessage) {
