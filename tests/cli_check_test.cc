@@ -47,25 +47,27 @@ CliResult Cli(const std::string& args, const std::string& prefix = "") {
 TEST(CliCheck, ReportsMatchTheExpectedOnes) {
   struct Row {
     const char* name;
+    const char* file;
     std::string args;
     const char* expected;
   };
   const Row rows[] = {
-      {"forms by --set", "forms.txt --set cbSymbBeginEnd=1 --set cbSymbNum0=1 --set rbRepWord2=1", "forms.report"},
-      {"forms by --settings", "forms.txt --settings '" + kData + "forms.ini'", "forms.report"},
-      {"--set after --settings", "forms.txt --set cbSymbNum0=0 --settings '" + kData + "forms.ini' --set cbSymbNum0=1",
+      {"forms by --set", "forms.txt", "--set cbSymbBeginEnd=1 --set cbSymbNum0=1 --set rbRepWord2=1", "forms.report"},
+      {"forms by --settings", "forms.txt", "--settings " + Quote(kData + "forms.ini"), "forms.report"},
+      // other.ini selects the word context and clears both boxes; every
+      // --set applies after it, wherever it stands.
+      {"--set after --settings", "forms.txt",
+       "--set cbSymbBeginEnd=1 --set rbRepWord2=1 --settings " + Quote(kData + "other.ini") + " --set cbSymbNum0=1",
        "forms.report"},
-      {"appendix with defaults", "appendix.txt", "appendix.report"},
-      {"empty text", "empty.txt --set cbRepDicTire=0 --set cbRepDicOne=0", "empty.report"},
+      {"appendix with defaults", "appendix.txt", "", "appendix.report"},
+      {"empty text", "empty.txt", "--set cbRepDicTire=0 --set cbRepDicOne=0", "empty.report"},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
     const std::string report = MakeTempFolder() + "Report.doc";
     WriteFile(report, "an older report, to be replaced");
-    const CliResult result = Cli("check " + kDict + " --report " + Quote(report) + " " +
-                                 // FILE relative to the data folder
-                                 Quote(kData + r.args.substr(0, r.args.find(' '))) +
-                                 r.args.substr(std::min(r.args.find(' '), r.args.size())));
+    const CliResult result =
+        Cli("check " + kDict + " --report " + Quote(report) + " " + r.args + " " + Quote(kData + r.file));
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.err, "");  // stderr is no terminal: nothing but errors
     EXPECT_EQ(result.out, "");
