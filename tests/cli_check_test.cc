@@ -126,12 +126,15 @@ TEST(CliCheck, FailuresExitOneWithARussianMessage) {
       {"empty file name", "--report " + Quote(folder + "r.doc") + " ''", "lumek-cli: Файл не укзазан.\n"},
       {"folder as file", "--report " + Quote(folder + "r.doc") + " " + Quote(kData + "dict"),
        "lumek-cli: Файл \"" + kData + "dict\" не найден\n"},
+      {"fifo as file", "--report " + Quote(folder + "r.doc") + " " + Quote(folder + "fifo"),
+       "lumek-cli: Не удается открыть файл \"" + folder + "fifo\": Это не обычный файл\n"},
       {"report on a full disk", "--report /dev/full " + Quote(kData + "forms.txt"),
        "lumek-cli: Ошибка записи в файл \"/dev/full\": На устройстве не осталось свободного места\n"},
       {"report not creatable", "--report " + Quote(folder + "no/r.doc") + " " + Quote(kData + "forms.txt"),
        "lumek-cli: Закройте отчет. (Не удается создать файл \"" + folder +
            "no/r.doc\": Нет такого файла или каталога)\n"},
   };
+  ASSERT_EQ(mkfifo((folder + "fifo").c_str(), 0600), 0);
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
     const CliResult result = Cli("check " + kDict + " " + r.args);
