@@ -1,6 +1,7 @@
 // lumek-cli check: one check run on a text file, hosted by the terminal.
 #include <CLI/CLI.hpp>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -105,6 +106,15 @@ int RunCheck(const CheckOptions& given, bool file_given) {
 
   std::string report_path = given.report;
   if (report_path.empty()) report_path = DataFolder(ProgramFolder()) + "Report.doc";
+  // The report is made anew before the text is read: naming the text itself
+  // as the report would destroy it.
+  struct stat report_stat, file_stat;
+  if (report_path != "-" && stat(report_path.c_str(), &report_stat) == 0 &&
+      stat(given.file.c_str(), &file_stat) == 0 && report_stat.st_dev == file_stat.st_dev &&
+      report_stat.st_ino == file_stat.st_ino) {
+    PrintError("--report names FILE itself; the report would overwrite the text");
+    return kExitUsage;
+  }
   FileReportSink sink = report_path == "-" ? FileReportSink::ForDescriptor(STDOUT_FILENO)
                                            : FileReportSink(report_path);
 
@@ -137,19 +147,25 @@ void AddCheckCommand(CLI::App& app, CheckOptions* options, int* status) {
       "Check a Windows-1251 text file, a .docx/.odt/.fodt document, or (--word) the document open in "
       "LibreOffice, and write the report (plain Windows-1251 text, CR LF).");
   CLI::Option* file = cmd->add_option(
-      "FILE", options->file, "The file to check: Windows-1251 text, or a document by its ending .docx, .odt, .fodt");
+      "FILE", options->file, "The file to check: Windows-1251 text, or a document by its ending .docx, .odt, .fodt")
+      ->type_name("FILE");
   cmd->add_flag("--word", options->word,
                 "Check the document open in LibreOffice Writer (started when none runs) instead of FILE");
   cmd->add_option("--office-pipe", options->office_pipe,
-                  "The pipe LibreOffice is reached on (default: lumek; it is asked to listen there)");
+                  "The pipe LibreOffice is reached on (default: lumek; it is asked to listen there)")
+      ->type_name("NAME");
   cmd->add_option("--report", options->report,
-                  "Where the report goes (default: DataFolder/Report.doc); '-' writes it to standard output");
-  cmd->add_option("--dict-dir", options->dict_dir, "Folder of the dictionary files (default: beside the program)");
-  cmd->add_option("--settings", options->settings, "Read the options from this settings file (section [Main])");
+                  "Where the report goes (default: ~/.local/share/LUMEK/Report.doc); '-' writes it to standard output")
+      ->type_name("PATH");
+  cmd->add_option("--dict-dir", options->dict_dir, "Folder of the dictionary files (default: beside the program)")
+      ->type_name("DIR");
+  cmd->add_option("--settings", options->settings, "Read the options from this settings file (section [Main])")
+      ->type_name("FILE");
   cmd->add_option("--set", options->sets,
                   "Set one option by its settings key, e.g. rbFast=1, cbSymbLat=1, edSymbOver=§ (repeatable, "
                   "applied after --settings, in order)")
-      ->allow_extra_args(false);
+      ->allow_extra_args(false)
+      ->type_name("KEY=VALUE");
   cmd->add_flag("--open", options->open, "Hand the finished report to the desktop's default handler (xdg-open)");
   cmd->add_flag("--quiet", options->quiet, "No progress bar");
   cmd->callback([options, status, file] { *status = RunCheck(*options, file->count() > 0); });

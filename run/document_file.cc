@@ -465,21 +465,24 @@ DocumentParagraphs ReadDocumentBytes(std::string_view bytes, DocumentFormat form
 
 DocumentParagraphs ReadDocumentFile(const std::string& path, DocumentFormat format) {
   DocumentParagraphs result;
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Not blocking, so that a FIFO cannot hold the run before it is refused:
+  // as with text files, only a regular file is read.
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
     result.error = FileErrorText(msg::kCannotOpenFile, path, errno);
     return result;
   }
   struct stat st;
-  int err = 0;
-  if (fstat(fd, &st) != 0) err = errno;
-  else if (S_ISDIR(st.st_mode)) err = EISDIR;
-  else if (st.st_size > kMaxFileSize) err = EFBIG;
-  if (err != 0) {
+  const bool stat_ok = fstat(fd, &st) == 0;
+  if (!stat_ok || !S_ISREG(st.st_mode) || st.st_size > kMaxFileSize) {
+    const int err = !stat_ok ? errno : S_ISDIR(st.st_mode) ? EISDIR : S_ISREG(st.st_mode) ? EFBIG : 0;
     close(fd);
-    result.error = FileErrorText(msg::kCannotOpenFile, path, err);
+    result.error = err != 0 ? FileErrorText(msg::kCannotOpenFile, path, err)
+                            : msg::kCannotOpenFile.str() + Quoted(path) + ": " + msg::kNotRegularFile.str();
     return result;
   }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  int err = 0;
   std::string bytes;
   char buffer[64 * 1024];
   for (;;) {

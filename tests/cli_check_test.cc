@@ -47,25 +47,27 @@ CliResult Cli(const std::string& args, const std::string& prefix = "") {
 TEST(CliCheck, ReportsMatchTheExpectedOnes) {
   struct Row {
     const char* name;
+    const char* file;
     std::string args;
     const char* expected;
   };
   const Row rows[] = {
-      {"forms by --set", "forms.txt --set cbSymbBeginEnd=1 --set cbSymbNum0=1 --set rbRepWord2=1", "forms.report"},
-      {"forms by --settings", "forms.txt --settings '" + kData + "forms.ini'", "forms.report"},
-      {"--set after --settings", "forms.txt --set cbSymbNum0=0 --settings '" + kData + "forms.ini' --set cbSymbNum0=1",
+      {"forms by --set", "forms.txt", "--set cbSymbBeginEnd=1 --set cbSymbNum0=1 --set rbRepWord2=1", "forms.report"},
+      {"forms by --settings", "forms.txt", "--settings " + Quote(kData + "forms.ini"), "forms.report"},
+      // other.ini selects the word context and clears both boxes; every
+      // --set applies after it, wherever it stands.
+      {"--set after --settings", "forms.txt",
+       "--set cbSymbBeginEnd=1 --set rbRepWord2=1 --settings " + Quote(kData + "other.ini") + " --set cbSymbNum0=1",
        "forms.report"},
-      {"appendix with defaults", "appendix.txt", "appendix.report"},
-      {"empty text", "empty.txt --set cbRepDicTire=0 --set cbRepDicOne=0", "empty.report"},
+      {"appendix with defaults", "appendix.txt", "", "appendix.report"},
+      {"empty text", "empty.txt", "--set cbRepDicTire=0 --set cbRepDicOne=0", "empty.report"},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
     const std::string report = MakeTempFolder() + "Report.doc";
     WriteFile(report, "an older report, to be replaced");
-    const CliResult result = Cli("check " + kDict + " --report " + Quote(report) + " " +
-                                 // FILE relative to the data folder
-                                 Quote(kData + r.args.substr(0, r.args.find(' '))) +
-                                 r.args.substr(std::min(r.args.find(' '), r.args.size())));
+    const CliResult result =
+        Cli("check " + kDict + " --report " + Quote(report) + " " + r.args + " " + Quote(kData + r.file));
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.err, "");  // stderr is no terminal: nothing but errors
     EXPECT_EQ(result.out, "");
@@ -86,6 +88,9 @@ TEST(CliCheck, UsageErrors) {
     const char* stderr_part;
   };
   const std::string file = "--report /dev/null " + Quote(kData + "empty.txt");
+  const std::string text = ReadFile(kData + "forms.txt");
+  const std::string victim = MakeTempFolder() + "book.txt";
+  WriteFile(victim, text);
   const Row rows[] = {
       {"misspelt key", "--set rbFsat=1 " + file, "unknown settings key \"rbFsat\" (did you mean \"rbFast\"?)"},
       {"bad Boolean", "--set rbFast=yes " + file, "bad value \"yes\" for rbFast: 0 or 1 expected"},
@@ -96,6 +101,7 @@ TEST(CliCheck, UsageErrors) {
       {"FILE and --word", "--word " + file, "FILE and --word exclude each other"},
       {"unknown option", "--colour " + file, "--colour"},
       {"open to stdout", "--open --report - " + Quote(kData + "empty.txt"), "--open needs a report file"},
+      {"report is the text", "--report " + Quote(victim) + " " + Quote(victim), "the report would overwrite the text"},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
@@ -104,6 +110,7 @@ TEST(CliCheck, UsageErrors) {
     EXPECT_NE(result.err.find(r.stderr_part), std::string::npos) << result.err;
     EXPECT_EQ(result.err.rfind("lumek-cli: ", 0), 0u) << result.err;
   }
+  EXPECT_EQ(ReadFile(victim), text);
 }
 
 TEST(CliCheck, FailuresExitOneWithARussianMessage) {
@@ -120,10 +127,15 @@ TEST(CliCheck, FailuresExitOneWithARussianMessage) {
       {"empty file name", "--report " + Quote(folder + "r.doc") + " ''", "lumek-cli: Файл не укзазан.\n"},
       {"folder as file", "--report " + Quote(folder + "r.doc") + " " + Quote(kData + "dict"),
        "lumek-cli: Файл \"" + kData + "dict\" не найден\n"},
+      {"fifo as file", "--report " + Quote(folder + "r.doc") + " " + Quote(folder + "fifo"),
+       "lumek-cli: Не удается открыть файл \"" + folder + "fifo\": Это не обычный файл\n"},
+      {"report on a full disk", "--report /dev/full " + Quote(kData + "forms.txt"),
+       "lumek-cli: Ошибка записи в файл \"/dev/full\": На устройстве не осталось свободного места\n"},
       {"report not creatable", "--report " + Quote(folder + "no/r.doc") + " " + Quote(kData + "forms.txt"),
        "lumek-cli: Закройте отчет. (Не удается создать файл \"" + folder +
            "no/r.doc\": Нет такого файла или каталога)\n"},
   };
+  ASSERT_EQ(mkfifo((folder + "fifo").c_str(), 0600), 0);
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
     const CliResult result = Cli("check " + kDict + " " + r.args);

@@ -1,6 +1,7 @@
 #include "run/document_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <string>
@@ -304,7 +305,9 @@ TEST(DocumentFileTest, ReadsFilesAndReportsUnreadableOnes) {
   } rows[] = {
       {folder + "missing.docx", "Нет такого файла или каталога"},
       {folder, "Это каталог"},
+      {folder + "fifo.docx", "Это не обычный файл"},
   };
+  ASSERT_EQ(mkfifo((folder + "fifo.docx").c_str(), 0600), 0);
   for (const Row& r : rows) {
     SCOPED_TRACE(r.path);
     got = ReadDocumentFile(r.path, DocumentFormat::kDocx);
