@@ -12,6 +12,7 @@
 #include <com/sun/star/bridge/UnoUrlResolver.hpp>
 #include <com/sun/star/bridge/XUnoUrlResolver.hpp>
 #include <com/sun/star/connection/NoConnectException.hpp>
+#include <com/sun/star/container/NoSuchElementException.hpp>
 #include <com/sun/star/container/XEnumeration.hpp>
 #include <com/sun/star/container/XEnumerationAccess.hpp>
 #include <com/sun/star/frame/Desktop.hpp>
@@ -84,8 +85,13 @@ void WalkText(const Reference<css::text::XText>& text,
               std::vector<Reference<css::text::XTextRange>>* out) {
   Reference<css::container::XEnumerationAccess> access(text, UNO_QUERY_THROW);
   const Reference<css::container::XEnumeration> e = access->createEnumeration();
-  while (e->hasMoreElements()) {
-    const css::uno::Any element = e->nextElement();
+  for (;;) {
+    css::uno::Any element;
+    try {
+      element = e->nextElement();
+    } catch (const css::container::NoSuchElementException&) {
+      break;
+    }
     const Reference<css::text::XTextTable> table(element, UNO_QUERY);
     if (table.is()) {
       const css::uno::Sequence<rtl::OUString> names = table->getCellNames();
