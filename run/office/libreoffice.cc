@@ -9,9 +9,13 @@
 #include <cstring>
 #include <thread>
 
-#include <com/sun/star/bridge/UnoUrlResolver.hpp>
-#include <com/sun/star/bridge/XUnoUrlResolver.hpp>
+#include <com/sun/star/bridge/BridgeFactory.hpp>
+#include <com/sun/star/bridge/XBridge.hpp>
+#include <com/sun/star/bridge/XBridgeFactory2.hpp>
+#include <com/sun/star/connection/Connector.hpp>
 #include <com/sun/star/connection/NoConnectException.hpp>
+#include <com/sun/star/connection/XConnection.hpp>
+#include <com/sun/star/connection/XConnector.hpp>
 #include <com/sun/star/container/NoSuchElementException.hpp>
 #include <com/sun/star/container/XEnumeration.hpp>
 #include <com/sun/star/container/XEnumerationAccess.hpp>
@@ -121,20 +125,23 @@ std::u16string WordText(const rtl::OUString& s) {
 struct LibreOffice::State {
   LibreOfficeOptions options;
   Reference<css::uno::XComponentContext> local;
+  // Our own bridge, not a resolver's: disposing it ends the connection and
+  // its threads at once.
+  Reference<css::bridge::XBridge> bridge;
   Reference<css::frame::XDesktop2> desktop;
   Reference<css::text::XTextDocument> document;
   rtl::Reference<DocumentListener> listener;
   std::vector<Reference<css::text::XTextRange>> paragraphs;
   pid_t started = 0;
 
-  rtl::OUString ConnectionUrl() const {
-    return "uno:pipe,name=" + FromUtf8(options.pipe_name) + ";urp;StarOffice.ComponentContext";
-  }
-
   // True when the office answered on the pipe; *last keeps why not.
-  bool TryResolve(const Reference<css::bridge::XUnoUrlResolver>& resolver, std::string* last) {
+  bool TryConnect(std::string* last) {
     try {
-      const Reference<css::uno::XComponentContext> remote(resolver->resolve(ConnectionUrl()), UNO_QUERY_THROW);
+      const Reference<css::connection::XConnection> connection =
+          css::connection::Connector::create(local)->connect("pipe,name=" + FromUtf8(options.pipe_name));
+      bridge = css::bridge::BridgeFactory::create(local)->createBridge("", "urp", connection, nullptr);
+      const Reference<css::uno::XComponentContext> remote(bridge->getInstance("StarOffice.ComponentContext"),
+                                                          UNO_QUERY_THROW);
       desktop = css::frame::Desktop::create(remote);
       return true;
     } catch (const css::connection::NoConnectException&) {
@@ -143,7 +150,20 @@ struct LibreOffice::State {
       // An office still starting may answer the pipe before its desktop exists.
       *last = OfficeError(e).error();
     }
+    DisposeBridge();
     return false;
+  }
+
+  void DisposeBridge() {
+    desktop.clear();
+    const Reference<css::lang::XComponent> component(bridge, UNO_QUERY);
+    bridge.clear();
+    if (!component.is()) return;
+    try {
+      component->dispose();
+    } catch (const css::uno::Exception&) {
+      // A bridge whose office has gone is disposed already.
+    }
   }
 
   // Runs the office with --accept for our pipe, without a shell, in a
@@ -196,7 +216,7 @@ struct LibreOffice::State {
   // reach it anew.
   void Forget() {
     Unbind();
-    desktop.clear();
+    DisposeBridge();
   }
 
   // Walks the bound document; the modification flag is cleared first, so a
@@ -220,7 +240,7 @@ LibreOffice::LibreOffice(LibreOfficeOptions options) : state_(std::make_unique<S
 
 LibreOffice::~LibreOffice() {
   state_->Unbind();
-  state_->desktop.clear();
+  state_->DisposeBridge();
   // Ends the local side of the connection before the UNO run time unloads.
   const Reference<css::lang::XComponent> local(state_->local, UNO_QUERY);
   state_->local.clear();
@@ -245,16 +265,15 @@ WordStatus LibreOffice::Connect() {
       rtl::Bootstrap::set("URE_MORE_TYPES", "file://" + FromUtf8(kProgramDir) + "/types/offapi.rdb");
       s.local = cppu::defaultBootstrap_InitialComponentContext("file://" + FromUtf8(kProgramDir) + "/unorc");
     }
-    const Reference<css::bridge::XUnoUrlResolver> resolver = css::bridge::UnoUrlResolver::create(s.local);
     std::string last;
-    if (s.TryResolve(resolver, &last)) return WordStatus::Ok();
+    if (s.TryConnect(&last)) return WordStatus::Ok();
 
     WordStatus started = s.StartOffice();
     if (!started.ok()) return started;
     const auto deadline = std::chrono::steady_clock::now() + s.options.start_timeout;
     while (std::chrono::steady_clock::now() < deadline) {
       std::this_thread::sleep_for(kPollInterval);
-      if (s.TryResolve(resolver, &last)) return WordStatus::Ok();
+      if (s.TryConnect(&last)) return WordStatus::Ok();
       int status = 0;
       if (s.started == 0 || waitpid(s.started, &status, WNOHANG) != s.started) continue;
       s.started = 0;
@@ -264,7 +283,7 @@ WordStatus LibreOffice::Connect() {
         if (!started.ok()) return started;
       } else if (code != 0) {
         // 0: a running office took the request over and listens now.
-        if (s.TryResolve(resolver, &last)) return WordStatus::Ok();
+        if (s.TryConnect(&last)) return WordStatus::Ok();
         return WordStatus::Error(std::string(msg::kOfficeCannotStart) + last);
       }
     }

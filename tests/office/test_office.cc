@@ -12,7 +12,11 @@
 #include <thread>
 
 #include <com/sun/star/beans/PropertyValue.hpp>
-#include <com/sun/star/bridge/UnoUrlResolver.hpp>
+#include <com/sun/star/bridge/BridgeFactory.hpp>
+#include <com/sun/star/bridge/XBridgeFactory2.hpp>
+#include <com/sun/star/connection/Connector.hpp>
+#include <com/sun/star/connection/XConnection.hpp>
+#include <com/sun/star/connection/XConnector.hpp>
 #include <com/sun/star/container/XEnumeration.hpp>
 #include <com/sun/star/container/XEnumerationAccess.hpp>
 #include <com/sun/star/frame/Desktop.hpp>
@@ -103,17 +107,20 @@ std::unique_ptr<TestOffice> TestOffice::Start(std::string* error) {
   }
   rtl::Bootstrap::set("URE_MORE_TYPES", "file://" + U16(kProgramDir) + "/types/offapi.rdb");
   office->local_ = cppu::defaultBootstrap_InitialComponentContext("file://" + U16(kProgramDir) + "/unorc");
-  const auto resolver = css::bridge::UnoUrlResolver::create(office->local_);
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
   while (std::chrono::steady_clock::now() < deadline) {
     try {
-      Reference<css::uno::XComponentContext> remote(
-          resolver->resolve("uno:pipe,name=" + U16(office->pipe_) + ";urp;StarOffice.ComponentContext"),
-          UNO_QUERY_THROW);
+      const Reference<css::connection::XConnection> connection =
+          css::connection::Connector::create(office->local_)->connect("pipe,name=" + U16(office->pipe_));
+      office->bridge_ =
+          css::bridge::BridgeFactory::create(office->local_)->createBridge("", "urp", connection, nullptr);
+      Reference<css::uno::XComponentContext> remote(office->bridge_->getInstance("StarOffice.ComponentContext"),
+                                                    UNO_QUERY_THROW);
       office->desktop_ = css::frame::Desktop::create(remote);
       return office;
     } catch (const css::uno::Exception& e) {
       *error = rtl::OUStringToOString(e.Message, RTL_TEXTENCODING_UTF8).getStr();
+      office->DisposeBridge();
     }
     int status = 0;
     if (waitpid(office->pid_, &status, WNOHANG) == office->pid_) {
@@ -138,13 +145,24 @@ TestOffice::~TestOffice() {
       // The office ends while answering: the bridge reports it as disposed.
     }
   }
-  desktop_.clear();
+  DisposeBridge();
   if (pid_ != 0) StopProcess(pid_, 30);
   const Reference<css::lang::XComponent> local(local_, UNO_QUERY);
   local_.clear();
   if (local.is()) local->dispose();
   std::error_code ignored;
   std::filesystem::remove_all(folder_, ignored);
+}
+
+void TestOffice::DisposeBridge() {
+  desktop_.clear();
+  const Reference<css::lang::XComponent> bridge(bridge_, UNO_QUERY);
+  bridge_.clear();
+  if (!bridge.is()) return;
+  try {
+    bridge->dispose();
+  } catch (const css::uno::Exception&) {
+  }
 }
 
 std::vector<std::string> TestOffice::ProfileArguments() const {

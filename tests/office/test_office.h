@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include <com/sun/star/bridge/XBridge.hpp>
 #include <com/sun/star/frame/XDesktop2.hpp>
 #include <com/sun/star/text/XTextDocument.hpp>
 #include <com/sun/star/uno/XComponentContext.hpp>
@@ -47,12 +48,14 @@ class TestOffice {
 
  private:
   TestOffice() = default;
+  void DisposeBridge();
 
   pid_t pid_ = 0;
   std::string folder_;
   std::string pipe_;
   int folders_ = 0;
   css::uno::Reference<css::uno::XComponentContext> local_;
+  css::uno::Reference<css::bridge::XBridge> bridge_;
   css::uno::Reference<css::frame::XDesktop2> desktop_;
 };
 
