@@ -258,6 +258,9 @@ pid_t LibreOffice::started_process() const { return state_->started; }
 
 WordStatus LibreOffice::Connect() {
   State& s = *state_;
+  // An office started earlier that has ended since is reaped here.
+  int status = 0;
+  if (s.started != 0 && waitpid(s.started, &status, WNOHANG) == s.started) s.started = 0;
   if (s.desktop.is()) return WordStatus::Ok();
   try {
     if (!s.local.is()) {
@@ -274,7 +277,6 @@ WordStatus LibreOffice::Connect() {
     while (std::chrono::steady_clock::now() < deadline) {
       std::this_thread::sleep_for(kPollInterval);
       if (s.TryConnect(&last)) return WordStatus::Ok();
-      int status = 0;
       if (s.started == 0 || waitpid(s.started, &status, WNOHANG) != s.started) continue;
       s.started = 0;
       const int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
