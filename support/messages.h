@@ -27,6 +27,18 @@ inline constexpr auto kAppendixCaption = W1251("Словарь...");
 inline constexpr auto kOpeningReport = W1251("Открытие отчёта...");
 inline constexpr auto kDone = W1251("Готово.");
 
+// The window and the about box.
+inline constexpr auto kProgramName = W1251("ЛУМЕК");
+inline constexpr auto kLongTitle = W1251("ЛУМЕК - Поиск опечаток и вычитка OCR");
+inline constexpr auto kAboutDateSeparator = W1251(" от ");
+inline constexpr auto kReleaseDate = W1251("30.04.2009");
+inline constexpr auto kAboutPurpose = W1251("Проверка текстов на наличие опечаток.");
+inline constexpr auto kAboutOcr = W1251("Вычитка после OCR.");
+inline constexpr auto kAboutMailLabel = W1251("Почта: ");
+inline constexpr auto kAboutWebLabel = W1251("Сайт: ");
+// The settings file could not be written; %s is its full path.
+inline constexpr auto kUnableToWrite = W1251("Unable to write to %s");
+
 }  // namespace lumek::msg
 
 #endif  // LUMEK_SUPPORT_MESSAGES_H_
