@@ -36,8 +36,6 @@ inline constexpr auto kAboutPurpose = W1251("Проверка текстов н�
 inline constexpr auto kAboutOcr = W1251("Вычитка после OCR.");
 inline constexpr auto kAboutMailLabel = W1251("Почта: ");
 inline constexpr auto kAboutWebLabel = W1251("Сайт: ");
-// The settings file could not be written; %s is its full path.
-inline constexpr auto kUnableToWrite = W1251("Unable to write to %s");
 
 }  // namespace lumek::msg
 
