@@ -525,7 +525,7 @@ void MainWindowTest::restoreEdgeCases_data() {
       << "rbFast=0\nrbFull=0\nrbAdv=0\nrbKol1=0\nrbKol2=0\nrbRepWord1=0\nrbRepWord2=0\nrbRepWord3=0"
       << QStringList{} << QStringList{"rbFast", "rbFull", "rbAdv", "rbKol1", "rbKol2", "rbRepWord3"};
   QTest::newRow("keys match ignoring case")
-      << "RBKOL1=1\ncbsymbnum0=1" << QStringList{"rbKol1", "cbSymbNum0"} << QStringList{"rbKol2"};
+      << "RBKOL1=1\nrbkol2=0\ncbsymbnum0=1" << QStringList{"rbKol1", "cbSymbNum0"} << QStringList{"rbKol2"};
 }
 
 void MainWindowTest::restoreEdgeCases() {
@@ -627,9 +627,11 @@ void MainWindowTest::contactLinksAndAboutBox() {
 void MainWindowTest::runFromStartMatchesTheTerminal() {
   const std::string folder = test::MakeTempFolder();
   const std::string text = LongSample(folder, 3);
-  const std::string ini = "[Main]\r\nedFileName=" + text + "\r\nrbTXT=1\r\nrbFast=1\r\ncbSymbLat=1\r\n"
-                          "cbSymbBeginEnd=1\r\nrbRepWord1=1\r\n";
+  const std::string ini = "[Main]\r\nedFileName=" + text + "\r\nrbTXT=1\r\nrbFast=1\r\nrbFull=0\r\n"
+                          "cbSymbLat=1\r\ncbSymbBeginEnd=1\r\nrbRepWord1=1\r\nrbRepWord3=0\r\n";
   auto w = Start(ini);
+  QVERIFY(Checked(w.get(), "rbFast"));
+  QVERIFY(Checked(w.get(), "rbRepWord1"));
   w->show();
   QVERIFY(QTest::qWaitForWindowExposed(w.get()));
   QStringList captions;
@@ -647,7 +649,10 @@ void MainWindowTest::runFromStartMatchesTheTerminal() {
   const std::string report = test::ReadFile(report_path);
   QVERIFY(!report.empty());
 
-  // The terminal's run with the same settings writes the same report.
+  // The terminal's run with the settings the window saves writes the same
+  // report (a file with every key: a partial one is read by the window with
+  // the defaults of the missing keys applied in order).
+  QVERIFY(w->close());
   std::string out;
   const std::string cli_report = folder + "cli.doc";
   QCOMPARE(test::RunCommand(std::string(LUMEK_CLI) + " check --quiet --settings " + data_folder_ +
