@@ -104,9 +104,15 @@ void TfmMain::btStartClick() {
   stop_requested_ = false;
   RunOptions options = CurrentOptions().Snapshot();
   options.file_name = edFileName->text().toStdString();  // the path exactly as the field holds it
+  dictionary_failure_shown_ = false;
   if (checker_ == nullptr) {
-    checker_ = std::make_unique<LineChecker>(startup_.program_folder,
-                                             [this](std::string_view message) { ShowMessage(message); });
+    // The checker tries the dictionaries before every line; one message box
+    // per run tells the user, rather than one per line.
+    checker_ = std::make_unique<LineChecker>(startup_.program_folder, [this](std::string_view message) {
+      if (dictionary_failure_shown_) return;
+      dictionary_failure_shown_ = true;
+      ShowMessage(message);
+    });
   }
   FileReportSink report(startup_.data_folder + std::string(kReportFileName));
   CheckRun run(*this, *checker_);

@@ -105,6 +105,9 @@ void TfmMain::CreateControls() {
   setWindowTitle(FromCp1251(msg::kLongTitle));
   setAcceptDrops(true);
 
+  // The classic places and sizes, in client pixels. A few radio buttons and
+  // check boxes are wider than they were, up to the room their group
+  // leaves, so that their text fits in today's wider sans-serif fonts.
   QFont bold = font;
   bold.setBold(true);
   btStart = Make<QPushButton>(this, "btStart", text::kStart, text::kStartHint, 391, 8, 89, 25);
@@ -134,9 +137,9 @@ void TfmMain::CreateControls() {
   connect(btAbout, &QPushButton::clicked, this, &TfmMain::btAboutClick);
 
   gbFile = MakeGroup(this, "gbFile", text::kGroupFile, 8, 8, 377, 121);
-  rbWord = Make<QRadioButton>(gbFile, "rbWord", text::kWord, text::kWordHint, 8, 16, 169, 17);
-  rbTXT = Make<QRadioButton>(gbFile, "rbTXT", text::kTxt, text::kTxtHint, 8, 40, 169, 17);
-  rbDBF = Make<QRadioButton>(gbFile, "rbDBF", text::kDbf, QString(), 8, 64, 169, 17);
+  rbWord = Make<QRadioButton>(gbFile, "rbWord", text::kWord, text::kWordHint, 8, 16, 200, 17);
+  rbTXT = Make<QRadioButton>(gbFile, "rbTXT", text::kTxt, text::kTxtHint, 8, 40, 200, 17);
+  rbDBF = Make<QRadioButton>(gbFile, "rbDBF", text::kDbf, QString(), 8, 64, 200, 17);
   rbDBF->setEnabled(false);
   rbWord->setChecked(true);
   edFileName = Make<QLineEdit>(gbFile, "edFileName", QString(), QString(), 8, 88, 337, 21);
@@ -163,7 +166,6 @@ void TfmMain::CreateControls() {
   cbCheckDouble = Make<QCheckBox>(this, "cbCheckDouble", text::kCheckDouble, text::kCheckDoubleHint,
                                   144, 192, 129, 17);
 
-  // Wider than the classic 113: the text must fit in today's sans-serif fonts.
   gbRep = MakeGroup(this, "gbRep", text::kGroupReport, 280, 136, 201, 73);
   rbRepWord1 = Make<QRadioButton>(gbRep, "rbRepWord1", text::kRepWord1, text::kRepWord1Hint, 8, 16, 185, 17);
   rbRepWord2 = Make<QRadioButton>(gbRep, "rbRepWord2", text::kRepWord2, text::kRepWord2Hint, 8, 32, 185, 17);

@@ -77,11 +77,12 @@ class MainWindowTest : public QObject {
   // A window on a fresh data folder holding `ini` as lumek.ini (none when
   // empty), started with `args`.
   std::unique_ptr<TfmMain> Start(const std::string& ini = {}, QStringList args = {},
-                                 std::string file_version = "2.31.0.38") {
+                                 std::string file_version = "2.31.0.38",
+                                 std::string program_folder = LUMEK_ARTEFACT_DIR "/bin/") {
     data_folder_ = test::MakeTempFolder();
     if (!ini.empty()) test::WriteFile(data_folder_ + "lumek.ini", ini);
     StartupValues s;
-    s.program_folder = std::string(LUMEK_ARTEFACT_DIR) + "/bin/";
+    s.program_folder = std::move(program_folder);
     s.data_folder = data_folder_;
     s.file_version = std::move(file_version);
     s.arguments = std::move(args);
@@ -124,6 +125,7 @@ class MainWindowTest : public QObject {
   void closingDuringARunStopsItFirst();
   void reportThatCannotBeCreated();
   void missingTextFileAsksFirst();
+  void missingDictionariesAreReportedOncePerRun();
 };
 
 void MainWindowTest::layout_data() {
@@ -140,9 +142,9 @@ void MainWindowTest::layout_data() {
   row("btAbout", {391, 80, 89, 25}, "О &программе", "Информация о программе (F1)");
   row("cbCheckDouble", {144, 192, 129, 17}, "По&вторные слова", "Выявлять повторные слова и словосочетания");
   row("gbFile", {8, 8, 377, 121}, "& Объект для проверки ", "");
-  row("rbWord", {8, 16, 169, 17}, "Открытый документ Word", "Проверить документ, открытый в Word'е");
-  row("rbTXT", {8, 40, 169, 17}, "Текстовый файл", "Проверить текстовый файл\nДвойной щелчок выбирает файл");
-  row("rbDBF", {8, 64, 169, 17}, "DBF файл", "");
+  row("rbWord", {8, 16, 200, 17}, "Открытый документ Word", "Проверить документ, открытый в Word'е");
+  row("rbTXT", {8, 40, 200, 17}, "Текстовый файл", "Проверить текстовый файл\nДвойной щелчок выбирает файл");
+  row("rbDBF", {8, 64, 200, 17}, "DBF файл", "");
   row("edFileName", {8, 88, 337, 21}, "", "");
   row("sbOpen", {344, 88, 23, 22}, "", "Выбрать файл для проверки (Ctrl+O)");
   row("gbSpeed", {8, 136, 129, 73}, " &Тип проверки ", "");
@@ -739,6 +741,19 @@ void MainWindowTest::missingTextFileAsksFirst() {
     QCOMPARE(Find<QLineEdit>(w.get(), "edFileName")->text(), QString::fromUtf8(LUMEK_SAMPLE));
     QCOMPARE(w->windowTitle(), Q("Готово."));
     QCOMPARE(desktop_.urls.size(), 1);
+  }
+}
+
+void MainWindowTest::missingDictionariesAreReportedOncePerRun() {
+  const std::string folder = test::MakeTempFolder();  // no dictionaries here
+  auto w = Start("[Main]\r\nedFileName=" + LongSample(folder, 3) + "\r\nrbTXT=1\r\n", {}, "2.31.0.38", folder);
+  for (int run = 1; run <= 2; ++run) {
+    Find<QPushButton>(w.get(), "btStart")->click();
+    QCOMPARE(desktop_.messages.size(), run);
+    QCOMPARE(desktop_.messages.last().section(QLatin1Char('|'), 1), Q("Не могу загрузить файл орфографии ") +
+                                           QString::fromStdString(folder) + Q("\"LumekMain.dic\""));
+    // The run goes on with the driver's own checks and finishes.
+    QCOMPARE(w->windowTitle(), Q("Готово."));
   }
 }
 
