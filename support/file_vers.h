@@ -14,8 +14,8 @@
 
 namespace lumek {
 
-// The fixed part of a version block, in the layout of the classic 13
-// 32-bit words; only the type, subtype, flags and mask are read here.
+// The fixed part of a version block: thirteen 32-bit words, of which only
+// the type, subtype, flags and mask are read here.
 struct FixedFileInfo {
   static constexpr std::uint32_t kSignature = 0xFEEF04BD;
   std::uint32_t signature = kSignature;

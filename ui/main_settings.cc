@@ -119,8 +119,9 @@ void TfmMain::btStartClick() {
   run.Run(options, report);  // the run has told the window all it had to say
   in_run_ = false;
   if (close_pending_) {
+    // Closed during the run: close now, once the click that started it is done.
     close_pending_ = false;
-    close();
+    QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
   }
 }
 

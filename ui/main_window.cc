@@ -105,9 +105,9 @@ void TfmMain::CreateControls() {
   setWindowTitle(FromCp1251(msg::kLongTitle));
   setAcceptDrops(true);
 
-  // The classic places and sizes, in client pixels. A few radio buttons and
-  // check boxes are wider than they were, up to the room their group
-  // leaves, so that their text fits in today's wider sans-serif fonts.
+  // Places and sizes in client pixels. A few radio buttons and check boxes
+  // take all the room their group leaves, so that their text fits in the
+  // desktop's sans-serif fonts.
   QFont bold = font;
   bold.setBold(true);
   btStart = Make<QPushButton>(this, "btStart", text::kStart, text::kStartHint, 391, 8, 89, 25);

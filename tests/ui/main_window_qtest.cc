@@ -706,7 +706,7 @@ void MainWindowTest::closingDuringARunStopsItFirst() {
   });
   Find<QPushButton>(window, "btStart")->click();
   QVERIFY(window->StopRequested());
-  QVERIFY(!window->isVisible());
+  QTRY_VERIFY(!window->isVisible());
   QVERIFY(desktop_.urls.isEmpty());
   QVERIFY(IniLines(test::ReadFile(data_folder_ + "lumek.ini")).contains(QStringLiteral("rbTXT=1")));
 }
