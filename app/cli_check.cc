@@ -1,6 +1,7 @@
 // lumek-cli check: one check run on a text file, hosted by the terminal.
 #include <CLI/CLI.hpp>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -95,6 +96,15 @@ int RunCheck(const CheckOptions& given) {
 
   std::string report_path = given.report;
   if (report_path.empty()) report_path = DataFolder(ProgramFolder()) + "Report.doc";
+  // The report is made anew before the text is read: naming the text itself
+  // as the report would destroy it.
+  struct stat report_stat, file_stat;
+  if (report_path != "-" && stat(report_path.c_str(), &report_stat) == 0 &&
+      stat(given.file.c_str(), &file_stat) == 0 && report_stat.st_dev == file_stat.st_dev &&
+      report_stat.st_ino == file_stat.st_ino) {
+    PrintError("--report names FILE itself; the report would overwrite the text");
+    return kExitUsage;
+  }
   FileReportSink sink = report_path == "-" ? FileReportSink::ForDescriptor(STDOUT_FILENO)
                                            : FileReportSink(report_path);
 
@@ -124,15 +134,19 @@ int RunCheck(const CheckOptions& given) {
 void AddCheckCommand(CLI::App& app, CheckOptions* options, int* status) {
   CLI::App* cmd = app.add_subcommand(
       "check", "Check a Windows-1251 text file and write the report (plain Windows-1251 text, CR LF).");
-  cmd->add_option("FILE", options->file, "The text file to check")->required();
+  cmd->add_option("FILE", options->file, "The text file to check")->required()->type_name("FILE");
   cmd->add_option("--report", options->report,
-                  "Where the report goes (default: DataFolder/Report.doc); '-' writes it to standard output");
-  cmd->add_option("--dict-dir", options->dict_dir, "Folder of the dictionary files (default: beside the program)");
-  cmd->add_option("--settings", options->settings, "Read the options from this settings file (section [Main])");
+                  "Where the report goes (default: ~/.local/share/LUMEK/Report.doc); '-' writes it to standard output")
+      ->type_name("PATH");
+  cmd->add_option("--dict-dir", options->dict_dir, "Folder of the dictionary files (default: beside the program)")
+      ->type_name("DIR");
+  cmd->add_option("--settings", options->settings, "Read the options from this settings file (section [Main])")
+      ->type_name("FILE");
   cmd->add_option("--set", options->sets,
                   "Set one option by its settings key, e.g. rbFast=1, cbSymbLat=1, edSymbOver=§ (repeatable, "
                   "applied after --settings, in order)")
-      ->allow_extra_args(false);
+      ->allow_extra_args(false)
+      ->type_name("KEY=VALUE");
   cmd->add_flag("--open", options->open, "Hand the finished report to the desktop's default handler (xdg-open)");
   cmd->add_flag("--quiet", options->quiet, "No progress bar");
   cmd->callback([options, status] { *status = RunCheck(*options); });

@@ -28,7 +28,9 @@ TerminalHost::TerminalHost(const volatile std::sig_atomic_t* interrupted, bool p
     : interrupted_(interrupted), progress_(progress), open_report_(open_report) {}
 
 void TerminalHost::SetCaption(std::string_view text) {
-  if (!progress_) return;
+  // The progress caption ("20 / 153 Проблем: 4", the only one that begins
+  // with a digit) is drawn by Progress, at a pace a terminal can follow.
+  if (!progress_ || text.empty() || IsDigit(text.front())) return;
   caption_ = Cp1251ToUtf8(text);
   Draw();
 }

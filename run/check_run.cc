@@ -102,11 +102,11 @@ RunResult CheckRun::Run(const RunOptions& given, ReportSink& sink) {
   switch (options.source_kind) {
     case SourceKind::kWordDocument:
       host_.SetCaption(msg::kConnecting.view());
-      if (!word_factory_) {
+      if (word_factory_) source = word_factory_(options);
+      if (!source) {
         host_.ShowError(msg::kNoWordSource.view());
         return end_early(RunOutcome::kSourceFailed, msg::kNoWordSource.str());
       }
-      source = word_factory_(options);
       break;
     case SourceKind::kTextFile:
       if (!FileExists(options.file_name)) {

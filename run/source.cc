@@ -8,6 +8,7 @@
 #include <streambuf>
 #include <vector>
 
+#include "support/cp1251.h"
 #include "support/errors.h"
 #include "support/messages.h"
 
@@ -50,17 +51,22 @@ TextFileSource::~TextFileSource() { CloseReader(); }
 
 bool TextFileSource::OpenReader() {
   CloseReader();
-  const int fd = open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+  // Not blocking, so that a FIFO cannot hold the run before it is refused;
+  // only a regular file can be read twice (counted, then checked).
+  const int fd = open(path_.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
     error_ = FileErrorText(msg::kCannotOpenFile, path_, errno);
     return false;
   }
   struct stat st;
-  if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    const bool folder = S_ISDIR(st.st_mode);
     close(fd);
-    error_ = FileErrorText(msg::kCannotOpenFile, path_, EISDIR);
+    error_ = folder ? FileErrorText(msg::kCannotOpenFile, path_, EISDIR)
+                    : msg::kCannotOpenFile.str() + "\"" + Utf8ToCp1251(path_) + "\": " + msg::kNotRegularFile.str();
     return false;
   }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   buffer_ = std::make_unique<FdBuffer>(fd);
   stream_ = std::make_unique<std::istream>(buffer_.get());
   reader_ = std::make_unique<TextLineReader>(*stream_);

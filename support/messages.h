@@ -33,6 +33,8 @@ inline constexpr auto kCannotOpenFile = W1251("Не удается открыт�
 inline constexpr auto kCannotReadFile = W1251("Ошибка чтения файла ");
 inline constexpr auto kCannotCreateFile = W1251("Не удается создать файл ");
 inline constexpr auto kCannotWriteFile = W1251("Ошибка записи в файл ");
+// The reason given for a FIFO, a device or a socket named as a text.
+inline constexpr auto kNotRegularFile = W1251("Это не обычный файл");
 // The report's name in those messages when it goes to standard output.
 inline constexpr auto kStandardOutput = W1251("стандартный вывод");
 // The Word source when this build cannot reach Word.

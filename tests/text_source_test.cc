@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <string>
 #include <vector>
 
@@ -104,7 +106,11 @@ TEST(TextFileSource, FilesThatCannotBeOpened) {
   const Row rows[] = {
       {"missing", folder + "none.txt", W("Нет такого файла или каталога")},
       {"folder", folder, W("Это каталог")},
+      // Refused at once: a FIFO would block and could not be read twice.
+      {"fifo", folder + "fifo", W("Это не обычный файл")},
+      {"device", "/dev/null", W("Это не обычный файл")},
   };
+  ASSERT_EQ(mkfifo((folder + "fifo").c_str(), 0600), 0);
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
     TextFileSource source(r.path);
