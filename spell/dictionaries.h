@@ -4,6 +4,7 @@
 #define LUMEK_SPELL_DICTIONARIES_H_
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -35,6 +36,41 @@ bool ReadDictionaryFile(const std::string& path, bool skip_blank_lines, SortedWo
 // Receives the failure message (Windows-1251) when a file cannot be loaded.
 using MessageSink = std::function<void(std::string_view message)>;
 
+// Tells cheaply, before every line, whether one of the named files in a
+// folder may have changed since the last call. It watches the folder and
+// the files with inotify; when no watch can be kept (no inotify, the folder
+// missing or gone, the event queue overflowed) it answers true, and the
+// caller compares the file ages as if there were no watch. It also answers
+// true once every `recheck` interval, for changes inotify cannot see (other
+// hosts' writes on network file systems). False is answered only when no
+// event for the files arrived.
+class DictionaryWatch {
+ public:
+  // `folder` ends in '/' (or is empty for the current folder).
+  DictionaryWatch(std::string folder, std::vector<std::string> names,
+                  std::chrono::steady_clock::duration recheck = std::chrono::seconds(1));
+  ~DictionaryWatch();
+  DictionaryWatch(const DictionaryWatch&) = delete;  // owns a descriptor
+  DictionaryWatch& operator=(const DictionaryWatch&) = delete;
+
+  bool MaybeChanged();
+
+ private:
+  // Reads the pending events; true when one may concern the files.
+  bool Drain();
+  // (Re)places the watches on the folder and on the files present.
+  void WatchPaths();
+
+  std::string folder_;
+  std::vector<std::string> names_;
+  int fd_ = -1;
+  bool unavailable_ = false;
+  int folder_wd_ = -1;
+  std::vector<int> file_wds_;
+  std::chrono::steady_clock::duration recheck_;
+  std::chrono::steady_clock::time_point last_check_{};
+};
+
 class Dictionaries {
  public:
   // `folder` is the folder of the dictionary files, ending in '/'.
@@ -63,6 +99,7 @@ class Dictionaries {
   bool loaded_ = false;
   // Ages in the order Fast, Main, Case, Abbr, Adv.
   std::array<std::int64_t, 5> ages_{};
+  DictionaryWatch watch_;
   PatternSet case_, fast_, main_, adv_;
   SortedWordList abbr_;
 };

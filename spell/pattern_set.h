@@ -5,7 +5,9 @@
 #ifndef LUMEK_SPELL_PATTERN_SET_H_
 #define LUMEK_SPELL_PATTERN_SET_H_
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,23 +20,54 @@ struct PatternHit {
   friend bool operator==(const PatternHit&, const PatternHit&) = default;
 };
 
+// The entries are compiled into one automaton (Aho-Corasick, as a complete
+// transition table over classes of bytes), so a line costs one pass over its
+// bytes however many entries there are. FindHits gives exactly what
+// PlainScan gives on the same entries.
 class PatternSet {
  public:
   PatternSet() = default;
+  // Not copyable: the automaton can take megabytes.
   PatternSet(const PatternSet&) = delete;
   PatternSet& operator=(const PatternSet&) = delete;
 
-  // Replaces the entries (in list order; none of them empty).
+  // Replaces the entries (in list order) and compiles them.
   void Build(std::vector<std::string> entries);
 
   const std::vector<std::string>& entries() const { return entries_; }
 
   // Appends the hits in `line` to *hits, in list order. With `first_only`
-  // it stops after the first hit in list order.
+  // it appends only the hit of the lowest entry index that occurs (not the
+  // earliest position). Reuses scratch space held by the set, so calls on
+  // one set must not overlap; no allocation once *hits has grown.
   void FindHits(std::string_view line, bool first_only, std::vector<PatternHit>* hits) const;
 
+  // Number of automaton states and bytes held by the automaton.
+  std::size_t state_count() const { return output_head_.size(); }
+  std::size_t AutomatonBytes() const;
+
  private:
+  // A transition holds the target's row offset (state * class_count_) and,
+  // in its top bit, whether the target ends any entry.
+  static constexpr std::uint32_t kHasOutput = 0x80000000u;
+  static constexpr std::uint32_t kNone = 0xFFFFFFFFu;
+
   std::vector<std::string> entries_;
+  std::array<std::uint8_t, 256> byte_class_{};
+  std::uint32_t class_count_ = 1;
+  std::vector<std::uint32_t> delta_;        // row offset + class -> transition
+  std::vector<std::uint32_t> output_head_;  // state -> first output record or kNone
+  // Output records: the entry, and the next record of the same state (its
+  // own further entries, then those of its longest proper suffix state).
+  std::vector<std::uint32_t> output_entry_;
+  std::vector<std::uint32_t> output_next_;
+  std::vector<std::uint32_t> entry_length_;
+  std::vector<std::uint32_t> empty_entries_;  // occur at position 1 of every line
+
+  // Scratch of FindHits: an entry is already reported in this call when its
+  // stamp equals the call's generation.
+  mutable std::vector<std::uint32_t> seen_;
+  mutable std::uint32_t generation_ = 0;
 };
 
 // The reference scan: one substring search per entry, in list order.
