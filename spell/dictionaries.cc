@@ -155,14 +155,17 @@ bool Dictionaries::Load() {
 
   struct Target {
     const char* file;
-    PatternSet* patterns;  // null for the abbreviation list
+    SortedWordList* list;
+    bool pattern_file;
   };
-  const Target kReadOrder[5] = {
-      {kMainFile, &main_}, {kFastFile, &fast_}, {kAdvFile, &adv_}, {kCaseFile, &case_}, {kAbbrFile, nullptr}};
+  SortedWordList main_list, fast_list, adv_list, case_list, abbr_list;
+  const Target kReadOrder[5] = {{kMainFile, &main_list, true},
+                                {kFastFile, &fast_list, true},
+                                {kAdvFile, &adv_list, true},
+                                {kCaseFile, &case_list, true},
+                                {kAbbrFile, &abbr_list, false}};
   for (const Target& t : kReadOrder) {
-    SortedWordList list;
-    const std::string path = folder_ + t.file;
-    if (!ReadDictionaryFile(path, /*skip_blank_lines=*/t.patterns != nullptr, &list)) {
+    if (!ReadDictionaryFile(folder_ + t.file, /*skip_blank_lines=*/t.pattern_file, t.list)) {
       if (on_failure_) {
         std::string message(msg::kCannotLoadDictionary.view());
         message += Utf8ToCp1251(folder_);  // folder names on Linux are UTF-8
@@ -173,12 +176,19 @@ bool Dictionaries::Load() {
       }
       return false;
     }
-    if (t.patterns != nullptr) {
-      t.patterns->Build(list.ToVector());
-    } else {
-      abbr_ = std::move(list);
-    }
   }
+  // Compiled only once all five files are read: after a failure nothing
+  // searches the lists, and the next call reads them all again.
+  case_.Build(case_list.ToVector());
+  fast_.Build(fast_list.ToVector());
+  std::vector<std::string> folded;
+  folded.reserve(fast_list.size() + main_list.size() + adv_list.size());
+  for (const SortedWordList* list : {&fast_list, &main_list, &adv_list}) {
+    folded.insert(folded.end(), list->begin(), list->end());
+    folded_ends_[list == &fast_list ? 0 : list == &main_list ? 1 : 2] = folded.size();
+  }
+  folded_.Build(std::move(folded));
+  abbr_ = std::move(abbr_list);
   loaded_ = true;
   return true;
 }

@@ -84,10 +84,16 @@ class Dictionaries {
   // failure the sink gets the message and false is returned.
   bool Load();
 
+  // The case list, searched in the search line.
   const PatternSet& Case() const { return case_; }
-  const PatternSet& Fast() const { return fast_; }
-  const PatternSet& Main() const { return main_; }
-  const PatternSet& Adv() const { return adv_; }
+  // The lists a dictionary level searches in the folded line, in this order
+  // as one set, so that one pass finds the hits of each: level 2 the fast
+  // list, 3 the fast and main lists, 4 and above the fast, main and
+  // advanced lists. Entries below FoldedEnd(level) belong to the level.
+  const PatternSet& Folded(int level) const { return level <= 2 ? fast_ : folded_; }
+  std::size_t FoldedEnd(int level) const {
+    return level <= 2 ? folded_ends_[0] : level == 3 ? folded_ends_[1] : folded_ends_[2];
+  }
   // Exact look-up ignoring case.
   bool AbbrContains(std::string_view word) const { return abbr_.Contains(word); }
 
@@ -100,7 +106,10 @@ class Dictionaries {
   // Ages in the order Fast, Main, Case, Abbr, Adv.
   std::array<std::int64_t, 5> ages_{};
   DictionaryWatch watch_;
-  PatternSet case_, fast_, main_, adv_;
+  // The fast list alone as well: the quick check should not pay for the
+  // cache misses of the main list's large automaton.
+  PatternSet case_, fast_, folded_;
+  std::array<std::size_t, 3> folded_ends_{};
   SortedWordList abbr_;
 };
 

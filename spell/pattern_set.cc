@@ -5,7 +5,7 @@
 
 namespace lumek {
 
-void PlainScan(const std::vector<std::string>& entries, std::string_view line, bool first_only,
+void PlainScan(std::span<const std::string> entries, std::string_view line, bool first_only,
                std::vector<PatternHit>* hits) {
   for (std::size_t i = 0; i < entries.size(); ++i) {
     const std::size_t pos = line.find(entries[i]);
@@ -24,8 +24,10 @@ void PatternSet::Build(std::vector<std::string> entries) {
   // row of the table is only as wide as the entries' alphabet.
   std::array<bool, 256> used{};
   std::size_t total_length = 0;
+  max_length_ = 0;
   for (const std::string& e : entries_) {
     total_length += e.size();
+    max_length_ = std::max(max_length_, e.size());
     for (char c : e) used[static_cast<unsigned char>(c)] = true;
   }
   std::uint32_t classes = 0;
@@ -107,68 +109,131 @@ void PatternSet::Build(std::vector<std::string> entries) {
       queue.push_back(t);
     }
   }
-  for (std::uint32_t& t : delta_) {
-    const bool has_output = output_head_[t] != kNone;
-    t = t * class_count_ | (has_output ? kHasOutput : 0);
+  // Renumber the states breadth-first: the shallow states, where a scan of
+  // text spends most of its steps, then share a few cache lines.
+  std::vector<std::uint32_t> renumbered(states);
+  for (std::size_t q = 0; q < states; ++q) renumbered[queue[q]] = static_cast<std::uint32_t>(q);
+  std::vector<std::uint32_t> table(delta_.size());
+  std::vector<std::uint32_t> heads(states);
+  for (std::size_t old_state = 0; old_state < states; ++old_state) {
+    const std::size_t new_row = std::size_t{renumbered[old_state]} * class_count_;
+    heads[renumbered[old_state]] = output_head_[old_state];
+    for (std::uint32_t c = 0; c < class_count_; ++c) {
+      const std::uint32_t t = delta_[old_state * class_count_ + c];
+      const bool has_output = output_head_[t] != kNone;
+      table[new_row + c] = renumbered[t] * class_count_ | (has_output ? kHasOutput : 0);
+    }
   }
+  delta_ = std::move(table);
+  output_head_ = std::move(heads);
 
   seen_.assign(n, 0);
+  first_position_.assign(n, 0);
+  found_.clear();
+  found_.reserve(n);
   generation_ = 0;
 }
 
 std::size_t PatternSet::AutomatonBytes() const {
   return sizeof(std::uint32_t) * (delta_.size() + output_head_.size() + output_entry_.size() +
-                                  output_next_.size() + entry_length_.size() + seen_.size());
+                                  output_next_.size() + entry_length_.size() + seen_.size() +
+                                  found_.capacity()) +
+         sizeof(std::size_t) * first_position_.size();
 }
 
-void PatternSet::FindHits(std::string_view line, bool first_only, std::vector<PatternHit>* hits) const {
-  if (entries_.empty()) return;
-  if (++generation_ == 0) {  // the stamps wrapped: forget them all
-    std::fill(seen_.begin(), seen_.end(), 0);
-    generation_ = 1;
-  }
+// Records the entries that end at 0-based `end_index` in `state`.
+void PatternSet::Found(std::size_t state, std::size_t end_index, std::size_t entry_end) const {
   const std::uint32_t generation = generation_;
-  const std::size_t first_new = hits->size();
-  std::uint32_t best = kNone;  // with first_only: the lowest entry index seen
-  std::size_t best_position = 0;
-
-  const auto report = [&](std::uint32_t entry, std::size_t position) {
-    if (seen_[entry] == generation) return;
-    seen_[entry] = generation;
-    if (!first_only) {
-      hits->push_back({entry, position});
-    } else if (entry < best) {
-      best = entry;
-      best_position = position;
+  for (std::uint32_t r = output_head_[state]; r != kNone; r = output_next_[r]) {
+    const std::uint32_t entry = output_entry_[r];
+    if (entry >= entry_end) continue;
+    const std::size_t position = end_index + 2 - entry_length_[entry];
+    if (seen_[entry] != generation) {
+      seen_[entry] = generation;
+      first_position_[entry] = position;
+      found_.push_back(entry);
+    } else if (position < first_position_[entry]) {
+      first_position_[entry] = position;
     }
-  };
+  }
+}
 
-  for (std::uint32_t entry : empty_entries_) report(entry, 1);
+// A step of the automaton waits for the table load of the step before, and
+// a large table misses the cache often. So the line is cut into kChains
+// pieces scanned in lockstep, whose loads overlap. Each chain starts
+// max_length_ - 1 bytes before its piece, which brings it into the state a
+// scan from the line start has there, and reports only inside its piece.
+template <int kChains>
+void PatternSet::Scan(std::string_view line, std::size_t entry_end) const {
   const std::uint32_t* delta = delta_.data();
   const std::uint8_t* byte_class = byte_class_.data();
   const auto* bytes = reinterpret_cast<const unsigned char*>(line.data());
   const std::size_t n = line.size();
-  std::uint32_t row = 0;
-  for (std::size_t i = 0; i < n; ++i) {
-    const std::uint32_t t = delta[row + byte_class[bytes[i]]];
-    row = t & ~kHasOutput;
-    if ((t & kHasOutput) == 0) [[likely]]
-      continue;
-    // Entries ending at i; the first time an entry ends is also the first
-    // time it starts, since its length is fixed.
-    for (std::uint32_t r = output_head_[row / class_count_]; r != kNone; r = output_next_[r]) {
-      const std::uint32_t entry = output_entry_[r];
-      report(entry, i + 2 - entry_length_[entry]);
+  const std::size_t warm_up = max_length_ - 1;
+  const std::size_t piece = (n + kChains - 1) / kChains;
+
+  std::size_t at[kChains], begin[kChains], stop[kChains];
+  std::uint32_t row[kChains];
+  std::size_t common = n;
+  for (int k = 0; k < kChains; ++k) {
+    begin[k] = std::min(n, piece * static_cast<std::size_t>(k));
+    stop[k] = std::min(n, begin[k] + piece);
+    at[k] = begin[k] >= warm_up ? begin[k] - warm_up : 0;
+    row[k] = 0;
+    common = std::min(common, stop[k] - at[k]);
+  }
+  const auto step = [&](int k) {
+    const std::size_t i = at[k]++;
+    const std::uint32_t t = delta[row[k] + byte_class[bytes[i]]];
+    row[k] = t & ~kHasOutput;
+    if ((t & kHasOutput) != 0 && i >= begin[k]) [[unlikely]]
+      Found(row[k] / class_count_, i, entry_end);
+  };
+  for (std::size_t s = 0; s < common; ++s) {
+    for (int k = 0; k < kChains; ++k) step(k);
+  }
+  for (int k = 0; k < kChains; ++k) {
+    while (at[k] < stop[k]) step(k);
+  }
+}
+
+void PatternSet::FindHits(std::string_view line, bool first_only, std::vector<PatternHit>* hits,
+                          std::size_t entry_end) const {
+  if (entries_.empty() || entry_end == 0) return;
+  if (++generation_ == 0) {  // the stamps wrapped: forget them all
+    std::fill(seen_.begin(), seen_.end(), 0);
+    generation_ = 1;
+  }
+  found_.clear();
+  for (std::uint32_t entry : empty_entries_) {
+    if (entry < entry_end) {
+      seen_[entry] = generation_;
+      first_position_[entry] = 1;
+      found_.push_back(entry);
     }
-    if (best == 0) break;  // nothing can come before entry 0
   }
 
-  if (first_only) {
-    if (best != kNone) hits->push_back({best, best_position});
+  // Several chains pay off once each piece is long against the warm-up.
+  const std::size_t n = line.size();
+  const std::size_t piece_floor = 2 * max_length_ + 16;
+  if (n >= 8 * piece_floor) {
+    Scan<8>(line, entry_end);
+  } else if (n >= 4 * piece_floor) {
+    Scan<4>(line, entry_end);
+  } else if (n >= 2 * piece_floor) {
+    Scan<2>(line, entry_end);
   } else {
-    std::sort(hits->begin() + static_cast<std::ptrdiff_t>(first_new), hits->end(),
-              [](const PatternHit& a, const PatternHit& b) { return a.entry < b.entry; });
+    Scan<1>(line, entry_end);
   }
+
+  if (found_.empty()) return;
+  if (first_only) {
+    const std::uint32_t first = *std::min_element(found_.begin(), found_.end());
+    hits->push_back({first, first_position_[first]});
+    return;
+  }
+  std::sort(found_.begin(), found_.end());
+  for (std::uint32_t entry : found_) hits->push_back({entry, first_position_[entry]});
 }
 
 }  // namespace lumek

@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <limits>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -36,11 +38,13 @@ class PatternSet {
 
   const std::vector<std::string>& entries() const { return entries_; }
 
-  // Appends the hits in `line` to *hits, in list order. With `first_only`
-  // it appends only the hit of the lowest entry index that occurs (not the
-  // earliest position). Reuses scratch space held by the set, so calls on
-  // one set must not overlap; no allocation once *hits has grown.
-  void FindHits(std::string_view line, bool first_only, std::vector<PatternHit>* hits) const;
+  // Appends the hits in `line` of the entries with an index below
+  // `entry_end` to *hits, in list order. With `first_only` it appends only
+  // the hit of the lowest entry index that occurs (not the earliest
+  // position). Reuses scratch space held by the set, so calls on one set
+  // must not overlap; no allocation once *hits has grown.
+  void FindHits(std::string_view line, bool first_only, std::vector<PatternHit>* hits,
+                std::size_t entry_end = std::numeric_limits<std::size_t>::max()) const;
 
   // Number of automaton states and bytes held by the automaton.
   std::size_t state_count() const { return output_head_.size(); }
@@ -64,14 +68,23 @@ class PatternSet {
   std::vector<std::uint32_t> entry_length_;
   std::vector<std::uint32_t> empty_entries_;  // occur at position 1 of every line
 
-  // Scratch of FindHits: an entry is already reported in this call when its
-  // stamp equals the call's generation.
+  std::size_t max_length_ = 0;
+
+  // Scratch of FindHits: an entry is already found in this call when its
+  // stamp equals the call's generation; first_position_ then holds the
+  // earliest position found so far, and found_ lists the entries found.
   mutable std::vector<std::uint32_t> seen_;
+  mutable std::vector<std::size_t> first_position_;
+  mutable std::vector<std::uint32_t> found_;
   mutable std::uint32_t generation_ = 0;
+
+  template <int kChains>
+  void Scan(std::string_view line, std::size_t entry_end) const;
+  void Found(std::size_t state, std::size_t end_index, std::size_t entry_end) const;
 };
 
 // The reference scan: one substring search per entry, in list order.
-void PlainScan(const std::vector<std::string>& entries, std::string_view line, bool first_only,
+void PlainScan(std::span<const std::string> entries, std::string_view line, bool first_only,
                std::vector<PatternHit>* hits);
 
 }  // namespace lumek

@@ -135,7 +135,7 @@ void ApplyCharacterRules(std::string_view working_line, const AbbrLookup& is_abb
       out += ch == '0' ? kZeroWord.str() : std::string("\" ");
       out += ';';
     }
-    YearRangeRules(w, p, &out);
+    if (ch == '1' || ch == '2') YearRangeRules(w, p, &out);
     if (ch == '%' && !w.Is(p - 1, '%') && !w.Digit(p - 1)) out.append(kNoDigitBeforePercent);
     if (IsDigit(ch)) {
       if (p <= w.size() - 3 && w.Opener(p - 1) && w.Small(p + 1) && w.Small(p + 2))
@@ -143,8 +143,8 @@ void ApplyCharacterRules(std::string_view working_line, const AbbrLookup& is_abb
       if (w.Cyr(p - 1) && w.Cyr(p + 1)) AppendQuoted(kDigitInside, w.Slice(p - 1, 3), &out);
       if (p >= 3 && !w.Digit(p + 1) && !w.Cyr(p + 1) && w.Small(p - 2) && w.Small(p - 1))
         AppendQuoted(kDigitAtEnd, w.Slice(p - 2, 3), &out);
+      YearAbbreviationRule(w, p, &out);
     }
-    YearAbbreviationRule(w, p, &out);
 
     if (IsCyrillicCapital(ch) && w.Small(p - 1)) {  // a capital inside a word
       long s = p, e = p;
@@ -181,7 +181,7 @@ void ApplyCharacterRules(std::string_view working_line, const AbbrLookup& is_abb
       out.clear();
       AppendQuoted(kMixedScript, w.Slice(p - 1, 3), &out);
     }
-    RomanSuffixRule(w, p, &out);
+    if (IsRomanLetter(c)) RomanSuffixRule(w, p, &out);
   }
 
   const auto summary = [&out](int counter, char open, char close) {

@@ -1,5 +1,9 @@
 #include "spell/spell.h"
 
+#include <algorithm>
+#include <array>
+#include <span>
+
 #include "spell/rules.h"
 #include "support/cp1251.h"
 
@@ -16,25 +20,20 @@ constexpr auto kKpSpaceCapB = W1251("КП (Б)");
 constexpr auto kNumberSign = W1251(" п/п ");
 constexpr auto kRepeat = W1251("; Повтор ");
 
-bool IsPunctuationRun(char c) {
-  switch (c) {
-    case '!': case '"': case '(': case ')': case '*': case '+': case ',': case '.':
-    case '/': case ':': case ';': case '<': case '=': case '>': case '?': case '[':
-    case '\\': case ']': case '^': case '{': case '|': case '}':
-      return true;
-    default:
-      return false;
+// A table of a character class, for the loops that visit every character.
+class ByteTable {
+ public:
+  constexpr explicit ByteTable(std::string_view members) {
+    for (char c : members) in_[Byte(c)] = true;
   }
-}
+  constexpr bool operator()(char c) const { return in_[Byte(c)]; }
 
-bool IsRepeatSeparator(char c) {
-  switch (c) {
-    case ' ': case '!': case '"': case '(': case ')': case ',': case '.': case ':': case '?':
-      return true;
-    default:
-      return false;
-  }
-}
+ private:
+  std::array<bool, 256> in_{};
+};
+
+constexpr ByteTable IsPunctuationRun("!\"()*+,./:;<=>?[\\]^{|}");
+constexpr ByteTable IsRepeatSeparator(" !\"(),.:?");
 
 std::string_view HitContextView(std::string_view searched, std::size_t position, int report_mode) {
   // 1-based walks over the searched line, as the report context is defined.
@@ -81,26 +80,32 @@ std::string MakeSearchLine(std::string_view working_line) {
 void MakeSearchLine(std::string_view working_line, std::string* out) {
   // One pass does both changes: " п/п " is replaced where a left-to-right
   // search finds it, and the blank it leaves is no punctuation, so it never
-  // joins a run.
+  // joins a run. The result is never longer than the working line.
   const std::string_view number_sign = kNumberSign.view();
-  out->clear();
+  const std::size_t n = working_line.size();
+  out->resize(n);
+  char* const begin = out->data();
+  char* o = begin;
   bool in_run = false;
-  for (std::size_t i = 0; i < working_line.size();) {
-    if (working_line[i] == ' ' && working_line.substr(i).starts_with(number_sign)) {
-      out->push_back(' ');
+  for (std::size_t i = 0; i < n;) {
+    const char c = working_line[i];
+    if (c == ' ' && i + number_sign.size() <= n && working_line[i + 1] == number_sign[1] &&
+        working_line.substr(i, number_sign.size()) == number_sign) {
+      *o++ = ' ';
       in_run = false;
       i += number_sign.size();
       continue;
     }
-    const char c = working_line[i++];
+    ++i;
     if (!IsPunctuationRun(c)) {
-      out->push_back(c);
+      *o++ = c;
       in_run = false;
     } else if (!in_run) {
-      out->push_back(' ');
+      *o++ = ' ';
       in_run = true;
     }
   }
+  out->resize(static_cast<std::size_t>(o - begin));
 }
 
 std::string FoldLine(std::string_view search_line) {
@@ -148,13 +153,14 @@ std::string FindRepeat(std::string_view line) {
 LineChecker::LineChecker(std::string dictionary_folder, MessageSink on_failure)
     : dictionaries_(std::move(dictionary_folder), std::move(on_failure)) {}
 
-bool LineChecker::ScanList(const PatternSet& list, std::string_view searched,
+bool LineChecker::ScanList(const PatternSet& list, std::size_t entry_end, std::string_view searched,
                            std::string_view given_line, bool first_only, int* result) {
   hits_.clear();
   if (reference_scan_) {
-    PlainScan(list.entries(), searched, first_only, &hits_);
+    const std::span<const std::string> entries(list.entries());
+    PlainScan(entries.first(std::min(entry_end, entries.size())), searched, first_only, &hits_);
   } else {
-    list.FindHits(searched, first_only, &hits_);
+    list.FindHits(searched, first_only, &hits_, entry_end);
   }
   for (const PatternHit& hit : hits_) {
     problem_text_ += list.entries()[hit.entry];
@@ -203,7 +209,8 @@ int LineChecker::CheckLine(std::string_view line, int dictionary_level, int typo
     const bool first_only = typo_count == 1;
     int result = 0;
     MakeSearchLine(working_, &search_);
-    if (ScanList(dictionaries_.Case(), search_, line, first_only, &result)) return result;
+    const PatternSet& case_list = dictionaries_.Case();
+    if (ScanList(case_list, case_list.entries().size(), search_, line, first_only, &result)) return result;
     FoldLine(search_, &folded_);
     if (check_repeats_) {
       const std::string repeat = FindRepeat(search_);
@@ -214,10 +221,11 @@ int LineChecker::CheckLine(std::string_view line, int dictionary_level, int typo
         problem_text_ += "\" ";
       }
     }
-    if (ScanList(dictionaries_.Fast(), folded_, line, first_only, &result)) return result;
-    if (dictionary_level >= 3 && ScanList(dictionaries_.Main(), folded_, line, first_only, &result))
-      return result;
-    if (dictionary_level >= 4 && ScanList(dictionaries_.Adv(), folded_, line, first_only, &result))
+    // The fast, main and advanced lists in one pass: their hits come in
+    // the lists' order, so the first of them is the one the list-by-list
+    // scan would stop at.
+    if (ScanList(dictionaries_.Folded(dictionary_level), dictionaries_.FoldedEnd(dictionary_level), folded_,
+                 line, first_only, &result))
       return result;
   }
   return problem_text_.empty() ? 0 : kProblemsFound;

@@ -57,10 +57,11 @@ class LineChecker {
   void SetReferenceScan(bool on) { reference_scan_ = on; }
 
  private:
-  // Scans one list in `searched`; returns true when the line's check ends
-  // here (typo_count 1 and a hit), with *result set to the hit's position.
-  bool ScanList(const PatternSet& list, std::string_view searched, std::string_view given_line,
-                bool first_only, int* result);
+  // Scans the entries below `entry_end` of `list` in `searched`; returns
+  // true when the line's check ends here (typo_count 1 and a hit), with
+  // *result set to the hit's position.
+  bool ScanList(const PatternSet& list, std::size_t entry_end, std::string_view searched,
+                std::string_view given_line, bool first_only, int* result);
 
   Dictionaries dictionaries_;
   std::string problem_text_;
