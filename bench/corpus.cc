@@ -65,6 +65,12 @@ std::string Capitalised(std::string s) {
 
 }  // namespace
 
+std::string WorkingLine(std::string_view line) {
+  std::string out(1, ' ');
+  out.append(line).push_back(' ');
+  return out;
+}
+
 std::uint64_t Random::Next() {
   std::uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
   z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace lumek::bench {
@@ -25,6 +26,9 @@ class Random {
  private:
   std::uint64_t state_;
 };
+
+// The line with a blank at each end, as the line checker's rules see it.
+std::string WorkingLine(std::string_view line);
 
 // Sizes of the generated lists; the main list is the big one.
 struct DictionarySizes {

@@ -5,6 +5,7 @@
 //   build/bin/lumek_bench [--benchmark_filter=...]
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
@@ -88,7 +89,7 @@ void BM_DictionarySearch(benchmark::State& state) {
   }
   std::vector<std::pair<std::string, std::string>> searched;  // search line, folded line
   for (const std::string& line : f.Lines(state.range(0))) {
-    const std::string search = MakeSearchLine(" " + line + " ");
+    const std::string search = MakeSearchLine(WorkingLine(line));
     searched.emplace_back(search, FoldLine(search));
   }
   const bool plain = state.range(1) != 0;
@@ -151,13 +152,21 @@ void BM_FileAgeCheck(benchmark::State& state) {
   }
 }
 
+// With --benchmark_repetitions=N the fastest run is reported as "_min" too:
+// on a shared machine the other runs measure the neighbours as well.
+double Fastest(const std::vector<double>& runs) { return *std::min_element(runs.begin(), runs.end()); }
+
 BENCHMARK(BM_CheckLine)
     ->ArgNames({"level", "length", "plain"})
-    ->ArgsProduct({{1, 2, 3, 4}, {50, 200, 1000}, {0, 1}});
-BENCHMARK(BM_DictionarySearch)->ArgNames({"length", "plain"})->ArgsProduct({{50, 200, 1000}, {0, 1}});
-BENCHMARK(BM_LoadDictionaries)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_UnchangedDictionaryCheck);
-BENCHMARK(BM_FileAgeCheck);
+    ->ArgsProduct({{1, 2, 3, 4}, {50, 200, 1000}, {0, 1}})
+    ->ComputeStatistics("min", Fastest);
+BENCHMARK(BM_DictionarySearch)
+    ->ArgNames({"length", "plain"})
+    ->ArgsProduct({{50, 200, 1000}, {0, 1}})
+    ->ComputeStatistics("min", Fastest);
+BENCHMARK(BM_LoadDictionaries)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", Fastest);
+BENCHMARK(BM_UnchangedDictionaryCheck)->ComputeStatistics("min", Fastest);
+BENCHMARK(BM_FileAgeCheck)->ComputeStatistics("min", Fastest);
 
 }  // namespace
 }  // namespace lumek::bench

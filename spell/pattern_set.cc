@@ -30,21 +30,29 @@ void PatternSet::Build(std::vector<std::string> entries) {
     max_length_ = std::max(max_length_, e.size());
     for (char c : e) used[static_cast<unsigned char>(c)] = true;
   }
-  std::uint32_t classes = 0;
+  std::uint32_t next_class = 0;
   const bool all_used = std::all_of(used.begin(), used.end(), [](bool u) { return u; });
-  if (!all_used) classes = 1;  // class 0: bytes of no entry
+  if (!all_used) next_class = 1;  // class 0: bytes of no entry
   for (int b = 0; b < 256; ++b) {
-    byte_class_[b] = used[b] ? static_cast<std::uint8_t>(classes++) : 0;
+    byte_class_[b] = used[b] ? static_cast<std::uint8_t>(next_class++) : 0;
   }
+  // A local, not the member, in the loops below: a store through a cell
+  // pointer could change a member, which would keep the loops from
+  // vectorizing.
+  const std::uint32_t classes = next_class;
   class_count_ = classes;
   const std::size_t max_states = total_length + 1;
-  if (max_states * class_count_ >= kHasOutput) throw std::length_error("pattern entries too long");
+  if (max_states * classes >= kNone) throw std::length_error("pattern entries too long");
 
   // The trie, in the same rows that become the transition table: 0 means
   // "no child" while it is built (the root is nobody's child).
-  delta_.assign(class_count_, 0);
+  delta_.clear();
+  delta_.reserve(max_states * classes);
+  delta_.resize(classes, 0);
   std::vector<std::uint32_t> own_first(1, kNone);  // state -> first record of its own entries
   std::vector<std::uint32_t> own_last(1, kNone);
+  std::vector<std::uint32_t> parent(1, 0), depth(1, 0);
+  std::vector<std::uint8_t> via(1, 0);  // the class of the edge from the parent
   output_entry_.clear();
   output_next_.clear();
   entry_length_.assign(n, 0);
@@ -58,13 +66,17 @@ void PatternSet::Build(std::vector<std::string> entries) {
     }
     std::uint32_t s = 0;
     for (char c : e) {
-      const std::size_t slot = std::size_t{s} * class_count_ + byte_class_[static_cast<unsigned char>(c)];
+      const std::uint8_t byte_class = byte_class_[static_cast<unsigned char>(c)];
+      const std::size_t slot = std::size_t{s} * classes + byte_class;
       if (delta_[slot] == 0) {
         const auto t = static_cast<std::uint32_t>(own_first.size());
         delta_[slot] = t;
-        delta_.resize(delta_.size() + class_count_, 0);
+        delta_.resize(delta_.size() + classes, 0);
         own_first.push_back(kNone);
         own_last.push_back(kNone);
+        parent.push_back(s);
+        depth.push_back(depth[s] + 1);
+        via.push_back(byte_class);
       }
       s = delta_[slot];
     }
@@ -81,51 +93,71 @@ void PatternSet::Build(std::vector<std::string> entries) {
   }
   const std::size_t states = own_first.size();
 
-  // Breadth-first: a state's failure state is shallower, so its row and its
-  // output chain are complete when the state is reached.
+  // The states by depth (a counting sort): a state's failure state is
+  // shallower, so its row and its output chain are complete when the state
+  // is reached. The root's row is complete as it is: a missing child leads
+  // back to the root.
+  std::vector<std::uint32_t> order(states);
+  {
+    std::vector<std::uint32_t> start(max_length_ + 2, 0);
+    for (std::uint32_t d : depth) ++start[d + 1];
+    for (std::size_t d = 1; d < start.size(); ++d) start[d] += start[d - 1];
+    for (std::uint32_t t = 0; t < states; ++t) order[start[depth[t]]++] = t;
+  }
   output_head_.assign(states, kNone);
   std::vector<std::uint32_t> fail(states, 0);
-  std::vector<std::uint32_t> queue;
-  queue.reserve(states);
-  queue.push_back(0);
-  for (std::size_t q = 0; q < queue.size(); ++q) {
-    const std::uint32_t s = queue[q];
-    const std::size_t row = std::size_t{s} * class_count_;
-    const std::size_t fail_row = std::size_t{fail[s]} * class_count_;
-    for (std::uint32_t c = 0; c < class_count_; ++c) {
-      const std::uint32_t t = delta_[row + c];
-      if (t == 0) {
-        delta_[row + c] = s == 0 ? 0 : delta_[fail_row + c];
-        continue;
-      }
-      fail[t] = s == 0 ? 0 : delta_[fail_row + c];
-      const std::uint32_t inherited = output_head_[fail[t]];
-      if (own_first[t] != kNone) {
-        output_next_[own_last[t]] = inherited;
-        output_head_[t] = own_first[t];
-      } else {
-        output_head_[t] = inherited;
-      }
-      queue.push_back(t);
+  for (std::size_t q = 1; q < states; ++q) {
+    const std::uint32_t t = order[q];
+    const std::uint32_t p = parent[t];
+    fail[t] = p == 0 ? 0 : delta_[std::size_t{fail[p]} * classes + via[t]];
+    // A missing child goes where the failure state goes.
+    std::uint32_t* row = delta_.data() + std::size_t{t} * classes;
+    const std::uint32_t* fail_row = delta_.data() + std::size_t{fail[t]} * classes;
+    for (std::uint32_t c = 0; c < classes; ++c) row[c] = row[c] != 0 ? row[c] : fail_row[c];
+    const std::uint32_t inherited = output_head_[fail[t]];
+    if (own_first[t] != kNone) {
+      output_next_[own_last[t]] = inherited;
+      output_head_[t] = own_first[t];
+    } else {
+      output_head_[t] = inherited;
     }
   }
-  // Renumber the states breadth-first: the shallow states, where a scan of
-  // text spends most of its steps, then share a few cache lines.
+
+  // Renumber the states by depth, the shallow states first: a scan of text
+  // spends most of its steps there, and they then share cache lines. The
+  // states that end an entry come after all others, so that one comparison
+  // tells whether a step found something.
   std::vector<std::uint32_t> renumbered(states);
-  for (std::size_t q = 0; q < states; ++q) renumbered[queue[q]] = static_cast<std::uint32_t>(q);
-  std::vector<std::uint32_t> table(delta_.size());
+  std::uint32_t next_id = 0;
+  for (const bool with_output : {false, true}) {
+    if (with_output) first_output_ = next_id;
+    for (const std::uint32_t old_state : order)
+      if ((output_head_[old_state] != kNone) == with_output) renumbered[old_state] = next_id++;
+  }
   std::vector<std::uint32_t> heads(states);
-  for (std::size_t old_state = 0; old_state < states; ++old_state) {
-    const std::size_t new_row = std::size_t{renumbered[old_state]} * class_count_;
+  for (std::size_t old_state = 0; old_state < states; ++old_state)
     heads[renumbered[old_state]] = output_head_[old_state];
-    for (std::uint32_t c = 0; c < class_count_; ++c) {
-      const std::uint32_t t = delta_[old_state * class_count_ + c];
-      const bool has_output = output_head_[t] != kNone;
-      table[new_row + c] = renumbered[t] * class_count_ | (has_output ? kHasOutput : 0);
+  output_head_ = std::move(heads);
+  // Narrow cells halve the table when state numbers fit in 16 bits; wide
+  // cells hold the target's row offset, which saves a multiplication.
+  const bool narrow = states <= 0x10000;
+  narrow_.assign(narrow ? delta_.size() : 0, 0);
+  wide_.assign(narrow ? 0 : delta_.size(), 0);
+  const std::uint32_t* old_cells = delta_.data();
+  const std::uint32_t* new_number = renumbered.data();
+  for (std::size_t old_state = 0; old_state < states; ++old_state) {
+    const std::size_t new_row = std::size_t{new_number[old_state]} * classes;
+    const std::uint32_t* from = old_cells + old_state * classes;
+    if (narrow) {
+      std::uint16_t* to = narrow_.data() + new_row;
+      for (std::uint32_t c = 0; c < classes; ++c) to[c] = static_cast<std::uint16_t>(new_number[from[c]]);
+    } else {
+      std::uint32_t* to = wide_.data() + new_row;
+      for (std::uint32_t c = 0; c < classes; ++c) to[c] = new_number[from[c]] * classes;
     }
   }
-  delta_ = std::move(table);
-  output_head_ = std::move(heads);
+  delta_.clear();
+  delta_.shrink_to_fit();
 
   seen_.assign(n, 0);
   first_position_.assign(n, 0);
@@ -135,7 +167,8 @@ void PatternSet::Build(std::vector<std::string> entries) {
 }
 
 std::size_t PatternSet::AutomatonBytes() const {
-  return sizeof(std::uint32_t) * (delta_.size() + output_head_.size() + output_entry_.size() +
+  return sizeof(std::uint16_t) * narrow_.size() +
+         sizeof(std::uint32_t) * (wide_.size() + output_head_.size() + output_entry_.size() +
                                   output_next_.size() + entry_length_.size() + seen_.size() +
                                   found_.capacity()) +
          sizeof(std::size_t) * first_position_.size();
@@ -163,14 +196,16 @@ void PatternSet::Found(std::size_t state, std::size_t end_index, std::size_t ent
 // pieces scanned in lockstep, whose loads overlap. Each chain starts
 // max_length_ - 1 bytes before its piece, which brings it into the state a
 // scan from the line start has there, and reports only inside its piece.
-template <int kChains>
-void PatternSet::Scan(std::string_view line, std::size_t entry_end) const {
-  const std::uint32_t* delta = delta_.data();
+template <typename Cell, int kChains>
+void PatternSet::Scan(const Cell* table, std::string_view line, std::size_t entry_end) const {
+  constexpr bool kNarrow = sizeof(Cell) == 2;
   const std::uint8_t* byte_class = byte_class_.data();
   const auto* bytes = reinterpret_cast<const unsigned char*>(line.data());
   const std::size_t n = line.size();
   const std::size_t warm_up = max_length_ - 1;
   const std::size_t piece = (n + kChains - 1) / kChains;
+  const std::uint32_t classes = class_count_;
+  const std::uint32_t first_output = kNarrow ? first_output_ : first_output_ * classes;
 
   std::size_t at[kChains], begin[kChains], stop[kChains];
   std::uint32_t row[kChains];
@@ -184,16 +219,32 @@ void PatternSet::Scan(std::string_view line, std::size_t entry_end) const {
   }
   const auto step = [&](int k) {
     const std::size_t i = at[k]++;
-    const std::uint32_t t = delta[row[k] + byte_class[bytes[i]]];
-    row[k] = t & ~kHasOutput;
-    if ((t & kHasOutput) != 0 && i >= begin[k]) [[unlikely]]
-      Found(row[k] / class_count_, i, entry_end);
+    const std::uint32_t t = table[row[k] + byte_class[bytes[i]]];
+    row[k] = kNarrow ? t * classes : t;
+    if (t >= first_output && i >= begin[k]) [[unlikely]]
+      Found(kNarrow ? t : t / classes, i, entry_end);
   };
   for (std::size_t s = 0; s < common; ++s) {
     for (int k = 0; k < kChains; ++k) step(k);
   }
   for (int k = 0; k < kChains; ++k) {
     while (at[k] < stop[k]) step(k);
+  }
+}
+
+template <typename Cell>
+void PatternSet::ScanLine(const Cell* table, std::string_view line, std::size_t entry_end) const {
+  // Several chains pay off once each piece is long against the warm-up.
+  const std::size_t n = line.size();
+  const std::size_t piece_floor = 2 * max_length_ + 16;
+  if (n >= 8 * piece_floor) {
+    Scan<Cell, 8>(table, line, entry_end);
+  } else if (n >= 4 * piece_floor) {
+    Scan<Cell, 4>(table, line, entry_end);
+  } else if (n >= 2 * piece_floor) {
+    Scan<Cell, 2>(table, line, entry_end);
+  } else {
+    Scan<Cell, 1>(table, line, entry_end);
   }
 }
 
@@ -213,17 +264,10 @@ void PatternSet::FindHits(std::string_view line, bool first_only, std::vector<Pa
     }
   }
 
-  // Several chains pay off once each piece is long against the warm-up.
-  const std::size_t n = line.size();
-  const std::size_t piece_floor = 2 * max_length_ + 16;
-  if (n >= 8 * piece_floor) {
-    Scan<8>(line, entry_end);
-  } else if (n >= 4 * piece_floor) {
-    Scan<4>(line, entry_end);
-  } else if (n >= 2 * piece_floor) {
-    Scan<2>(line, entry_end);
+  if (!narrow_.empty()) {
+    ScanLine(narrow_.data(), line, entry_end);
   } else {
-    Scan<1>(line, entry_end);
+    ScanLine(wide_.data(), line, entry_end);
   }
 
   if (found_.empty()) return;

@@ -51,15 +51,18 @@ class PatternSet {
   std::size_t AutomatonBytes() const;
 
  private:
-  // A transition holds the target's row offset (state * class_count_) and,
-  // in its top bit, whether the target ends any entry.
-  static constexpr std::uint32_t kHasOutput = 0x80000000u;
   static constexpr std::uint32_t kNone = 0xFFFFFFFFu;
 
   std::vector<std::string> entries_;
   std::array<std::uint8_t, 256> byte_class_{};
   std::uint32_t class_count_ = 1;
-  std::vector<std::uint32_t> delta_;        // row offset + class -> transition
+  // The transition table: a row of class_count_ cells per state. While it
+  // is built: state numbers in delta_; then either narrow_ (state numbers,
+  // when they fit) or wide_ (row offsets of the target states).
+  std::vector<std::uint32_t> delta_;
+  std::vector<std::uint16_t> narrow_;
+  std::vector<std::uint32_t> wide_;
+  std::uint32_t first_output_ = 0;  // states from here on end some entry
   std::vector<std::uint32_t> output_head_;  // state -> first output record or kNone
   // Output records: the entry, and the next record of the same state (its
   // own further entries, then those of its longest proper suffix state).
@@ -78,8 +81,10 @@ class PatternSet {
   mutable std::vector<std::uint32_t> found_;
   mutable std::uint32_t generation_ = 0;
 
-  template <int kChains>
-  void Scan(std::string_view line, std::size_t entry_end) const;
+  template <typename Cell>
+  void ScanLine(const Cell* table, std::string_view line, std::size_t entry_end) const;
+  template <typename Cell, int kChains>
+  void Scan(const Cell* table, std::string_view line, std::size_t entry_end) const;
   void Found(std::size_t state, std::size_t end_index, std::size_t entry_end) const;
 };
 

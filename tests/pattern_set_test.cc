@@ -192,6 +192,23 @@ TEST(PatternSetTest, RandomListsAndLinesGiveThePlainScanHits) {
   }
 }
 
+// Past 65,536 states the automaton keeps wider table cells.
+TEST(PatternSetTest, ManyStatesGiveThePlainScanHits) {
+  Generator gen(31);
+  std::vector<std::string> entries;
+  for (int i = 0; i < 14000; ++i) entries.push_back(gen.Text(5, 9));
+  PatternSet set;
+  set.Build(entries);
+  ASSERT_GT(set.state_count(), 0x10000u);
+  for (int l = 0; l < 60; ++l) {
+    const std::string line = gen.Line(entries, 300);
+    for (const bool first_only : {false, true}) {
+      ASSERT_EQ(Describe(Compiled(set, line, first_only)), Describe(Plain(entries, line, first_only)))
+          << U(line);
+    }
+  }
+}
+
 // The search line as two separate passes, the way it is defined.
 std::string ReferenceSearchLine(std::string_view working_line) {
   const std::string replaced = ReplaceAll(working_line, W(" п/п "), " ");
