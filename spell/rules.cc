@@ -125,16 +125,20 @@ void ApplyCharacterRules(std::string_view working_line, const AbbrLookup& is_abb
   std::string& out = *problem_text;
   int parentheses = 0, squares = 0, curlies = 0, quotes = 0;
 
+  const CharSet& lone_chars = LoneCharSet();
   for (long p = 2; p <= w.size() - 1; ++p) {
     const int c = w.At(p);
     const char ch = static_cast<char>(c);
 
-    if (w.Lone(p) && w.Opener(p - 1) && w.Is(p + 1, ' ')) {  // lone letter or zero
+    if (lone_chars.Contains(ch) && w.Opener(p - 1) && w.Is(p + 1, ' ')) {  // lone letter or zero
       out += " \"";
       out += ch;
       out += ch == '0' ? kZeroWord.str() : std::string("\" ");
       out += ';';
     }
+    // Most characters are small letters and blanks; no rule below looks at
+    // them.
+    if (IsCyrillicSmall(ch) || ch == ' ') continue;
     if (ch == '1' || ch == '2') YearRangeRules(w, p, &out);
     if (ch == '%' && !w.Is(p - 1, '%') && !w.Digit(p - 1)) out.append(kNoDigitBeforePercent);
     if (IsDigit(ch)) {

@@ -78,31 +78,41 @@ std::string MakeSearchLine(std::string_view working_line) {
 }
 
 void MakeSearchLine(std::string_view working_line, std::string* out) {
-  // One pass does both changes: " п/п " is replaced where a left-to-right
-  // search finds it, and the blank it leaves is no punctuation, so it never
-  // joins a run. The result is never longer than the working line.
-  const std::string_view number_sign = kNumberSign.view();
+  // One pass does both changes. The result is never longer than the
+  // working line.
   const std::size_t n = working_line.size();
   out->resize(n);
   char* const begin = out->data();
   char* o = begin;
   bool in_run = false;
-  for (std::size_t i = 0; i < n;) {
-    const char c = working_line[i];
-    if (c == ' ' && i + number_sign.size() <= n && working_line[i + 1] == number_sign[1] &&
-        working_line.substr(i, number_sign.size()) == number_sign) {
-      *o++ = ' ';
-      in_run = false;
-      i += number_sign.size();
-      continue;
+  if (working_line.find('/') == std::string_view::npos) {
+    // No " п/п " can be there: only the runs, without a branch per byte.
+    for (const char c : working_line) {
+      const bool punctuation = IsPunctuationRun(c);
+      *o = punctuation ? ' ' : c;
+      o += !(punctuation && in_run);
+      in_run = punctuation;
     }
-    ++i;
-    if (!IsPunctuationRun(c)) {
-      *o++ = c;
-      in_run = false;
-    } else if (!in_run) {
-      *o++ = ' ';
-      in_run = true;
+  } else {
+    // " п/п " is replaced where a left-to-right search finds it; the blank
+    // it leaves is no punctuation, so it never joins a run.
+    const std::string_view number_sign = kNumberSign.view();
+    for (std::size_t i = 0; i < n;) {
+      const char c = working_line[i];
+      if (c == ' ' && working_line.substr(i).starts_with(number_sign)) {
+        *o++ = ' ';
+        in_run = false;
+        i += number_sign.size();
+        continue;
+      }
+      ++i;
+      if (!IsPunctuationRun(c)) {
+        *o++ = c;
+        in_run = false;
+      } else if (!in_run) {
+        *o++ = ' ';
+        in_run = true;
+      }
     }
   }
   out->resize(static_cast<std::size_t>(o - begin));
