@@ -100,7 +100,8 @@ std::string TextModel::MakeWord(Random& random) const {
     word += c;
   };
   for (int s = 0; s < syllables; ++s) {
-    if (random.Percent(85)) add(Consonants());
+    // One-letter words come from the common words only, as in real text.
+    if (random.Percent(85) || syllables == 1) add(Consonants());
     if (random.Percent(10)) add(Consonants());
     add(Vowels());
     if (random.Percent(25)) {
@@ -215,17 +216,24 @@ std::string TextModel::Paragraph(Random& random, std::size_t length, bool exact)
   std::string out;
   while (out.size() < length) {
     const std::size_t words = 4 + random.Below(15);
+    std::string previous;
     for (std::size_t i = 0; i < words; ++i) {
       std::string w;
-      const std::size_t roll = random.Below(1000);
-      if (roll < 2) {  // a known typo
+      const std::size_t roll = random.Below(10000);
+      if (roll < 20) {  // a known typo
         const std::vector<std::string>& list = *planted[random.Below(3)];
         w = std::string(TrimControl(list[random.Below(list.size())]));
-      } else if (roll < 22) {  // a number or a year
+      } else if (roll < 25 && !previous.empty()) {  // a word written twice
+        w = previous;
+      } else if (roll < 55) {  // a number or a year
         w = std::to_string(random.Percent(50) ? 1800 + random.Below(221) : random.Below(100));
       } else {
-        w = Word(random);
+        // Grammar rarely puts a word twice in a row.
+        do {
+          w = Word(random);
+        } while (w == previous);
       }
+      previous = w;
       if (i == 0) w = Capitalised(std::move(w));
       if (random.Percent(2)) w.insert(0, 1, '"').push_back('"');
       if (random.Percent(1)) w.insert(0, 1, '(').push_back(')');

@@ -58,7 +58,8 @@ class TextModel {
   bool WriteDictionaries(const std::string& folder) const;
 
   // One paragraph of sentences, about `length` characters (cut to exactly
-  // `length` when `exact`). About one word in 500 carries a planted pattern.
+  // `length` when `exact`). About one word in 500 carries a planted pattern,
+  // one in 2,000 is written twice, one in 300 is a number.
   std::string Paragraph(Random& random, std::size_t length, bool exact) const;
 
   // Paragraphs of 50 to 1,500 characters, CR LF line ends, until `bytes`.

@@ -207,28 +207,30 @@ void PatternSet::Scan(const Cell* table, std::string_view line, std::size_t entr
   const std::uint32_t classes = class_count_;
   const std::uint32_t first_output = kNarrow ? first_output_ : first_output_ * classes;
 
-  std::size_t at[kChains], begin[kChains], stop[kChains];
+  // Chain k reads from start[k] for length[k] bytes; the first warm[k] of
+  // them only bring it into its state.
+  std::size_t start[kChains], length[kChains], warm[kChains];
   std::uint32_t row[kChains];
   std::size_t common = n;
   for (int k = 0; k < kChains; ++k) {
-    begin[k] = std::min(n, piece * static_cast<std::size_t>(k));
-    stop[k] = std::min(n, begin[k] + piece);
-    at[k] = begin[k] >= warm_up ? begin[k] - warm_up : 0;
+    const std::size_t begin = std::min(n, piece * static_cast<std::size_t>(k));
+    start[k] = begin >= warm_up ? begin - warm_up : 0;
+    warm[k] = begin - start[k];
+    length[k] = std::min(n, begin + piece) - start[k];
     row[k] = 0;
-    common = std::min(common, stop[k] - at[k]);
+    common = std::min(common, length[k]);
   }
-  const auto step = [&](int k) {
-    const std::size_t i = at[k]++;
-    const std::uint32_t t = table[row[k] + byte_class[bytes[i]]];
+  const auto step = [&](int k, std::size_t s) {
+    const std::uint32_t t = table[row[k] + byte_class[bytes[start[k] + s]]];
     row[k] = kNarrow ? t * classes : t;
-    if (t >= first_output && i >= begin[k]) [[unlikely]]
-      Found(kNarrow ? t : t / classes, i, entry_end);
+    if (t >= first_output && s >= warm[k]) [[unlikely]]
+      Found(kNarrow ? t : t / classes, start[k] + s, entry_end);
   };
   for (std::size_t s = 0; s < common; ++s) {
-    for (int k = 0; k < kChains; ++k) step(k);
+    for (int k = 0; k < kChains; ++k) step(k, s);
   }
   for (int k = 0; k < kChains; ++k) {
-    while (at[k] < stop[k]) step(k);
+    for (std::size_t s = common; s < length[k]; ++s) step(k, s);
   }
 }
 

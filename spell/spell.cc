@@ -148,9 +148,12 @@ std::string FindRepeat(std::string_view line) {
     std::size_t j = i;
     while (j < n && IsCyrillic(line[j])) ++j;
     const std::string_view w = line.substr(i, j - i);
-    const bool w3_capital = w3.size() == 1 && IsCyrillicCapital(w3[0]);
-    if (!w3.empty() && !w.empty() && SameRepeatWord(w3, w) && !w3_capital) return RepeatWord(w);
-    if (!w3.empty() && SameRepeatWord(w1, w3) && SameRepeatWord(w2, w))
+    // Lengths first: most neighbouring words differ in length.
+    if (!w3.empty() && w3.size() == w.size() && SameRepeatWord(w3, w) &&
+        !(w3.size() == 1 && IsCyrillicCapital(w3[0])))
+      return RepeatWord(w);
+    if (!w3.empty() && w1.size() == w3.size() && w2.size() == w.size() && SameRepeatWord(w1, w3) &&
+        SameRepeatWord(w2, w))
       return RepeatWord(w3) + " " + RepeatWord(w);
     w1 = w2;
     w2 = w3;
