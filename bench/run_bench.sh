@@ -47,12 +47,13 @@ cat "$corpus" "$data/patterns.txt" "$data"/dict/*.dic > /dev/null  # into the pa
 # fastest wall time (s), its user+system time (s) and the largest peak
 # memory (kB) seen. An exit status above MAX_STATUS stops the benchmark.
 measure() {
-  local max_status=$1 best_wall="" best_cpu="" peak=0 log status
+  local max_status=$1 best_wall="" best_cpu="" peak=0 log out status
   shift
   log=$(mktemp)
+  out=$(mktemp)  # not /dev/null: grep stops at the first match when it sees that
   for ((i = 0; i < runs; i++)); do
     status=0
-    /usr/bin/time -v -o "$log" "$@" > /dev/null || status=$?
+    /usr/bin/time -v -o "$log" "$@" > "$out" || status=$?
     if [ "$status" -gt "$max_status" ]; then
       echo "run_bench.sh: $1 failed with status $status" >&2
       exit 1
@@ -68,7 +69,7 @@ measure() {
     fi
     [ "$rss" -gt "$peak" ] && peak=$rss
   done
-  rm -f "$log"
+  rm -f "$log" "$out"
   echo "$best_wall $best_cpu $peak"
 }
 
