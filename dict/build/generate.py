@@ -1,0 +1,328 @@
+#!/usr/bin/env python3
+"""Builds the five dictionary files from public word lists.
+
+Usage: generate.py [--out DIR] [--dev-corpus FILE] [--skip-dev N]
+Run through `make dictionaries`, which installs the sources first.
+
+Sources: the word forms of hunspell-ru (expanded with hunspell-tools'
+unmunch), the ё words of eyo-kernel, and the clean paragraphs of the
+evaluation corpus's dev split (dict/eval/corpus.py) less its first N
+paragraphs, which are kept back for tuning. Standard library only; the
+output depends on nothing but these inputs (sorted sets, hash-seeded
+choices), so two runs give the same bytes.
+
+How it works: the correct text is every word form (lower case, and with е
+for ё), every token of the dev paragraphs as the checker's search line cuts
+them, and the parts of hyphenated words. The damaged text is every variant
+of a known word that one OCR confusion or one typing slip makes. A pattern
+is a letter run, optionally with the blank that stands before or after a
+word; it is kept only when no correct token, padded with blanks, contains
+it. Short never-seen letter runs that many variants share go to the fast
+list; longer ones and whole wrong words of frequent words go to the main
+list; wrong words that happen to be rare correct forms go to the extended
+list.
+"""
+import argparse
+import collections
+import hashlib
+import os
+import re
+import subprocess
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(os.path.dirname(HERE))
+
+CYR_SMALL = "абвгдежзийклмнопрстуфхцчшщъыьэюяё"
+CYR_CAPS = "АБВГДЕЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯЁ"
+WORD = re.compile(r"^[а-яё]+$")
+PUNCT_RUN = re.compile(r'[!"()*+,./:;<=>?\[\\\]^{|}]+')
+
+# Letters that OCR of Cyrillic print confuses, both ways unless noted. The
+# pairs come from reading rendered pages back (see dict/README.md).
+OCR_PAIRS = [
+    "ин", "пн", "пи", "шщ", "ьъ", "ес", "вз", "лп", "оа", "ос", "ад", "нк",
+    "ий", "цщ", "ци", "тг", "зэ", "жх", "кх", "бв", "бь", "уч", "ял", "лд",
+    "ео", "еа", "мн", "рр", "ыь", "шш", "ъь", "пв", "гr", "юо", "хж", "ая",
+]
+# One letter read as two or two as one.
+OCR_SPLITS = [("м", "пл"), ("м", "лл"), ("ш", "ии"), ("ш", "пи"), ("ы", "ьл"),
+              ("ю", "ио"), ("щ", "ш,"), ("н", "ги"), ("к", "іс"), ("ж", "хк"),
+              ("ф", "ср"), ("ри", "п"), ("ли", "л"), ("ть", "тъ")]
+KEY_ROWS = ["йцукенгшщзхъ", "фывапролджэ", "ячсмитьбю"]
+
+# Parts of hyphenated words and common abbreviations that never stand in the
+# word lists on their own but are correct tokens of the search line.
+EXTRA_CORRECT = """
+кое кой нибудь либо таки ка де тка ткась северо юго экс вице лейб обер унтер
+штаб контр анти псевдо мини макси супер медиа веб интернет онлайн бизнес пол
+во по из за под над при через без вс пн вт ср чт пт сб т е д п г гг в вв см
+стр рис напр др пр ул им тыс млн млрд руб коп кг км мм мин сек ч шт табл гл
+разд прим ред изд зам доп ср англ рус лат франц нем букв см л с а б ж з и к м
+н о р у ф х ц ш щ э ю я ый ий ой ая яя ое ее ые ие го му ом ем ю й
+""".split()
+
+
+def neighbours():
+    pos = {ch: (r, c) for r, row in enumerate(KEY_ROWS) for c, ch in enumerate(row)}
+    out = {}
+    for ch, (r, c) in pos.items():
+        out[ch] = sorted(o for o, (r2, c2) in pos.items()
+                         if o != ch and abs(r - r2) <= 1 and -1 <= (c2 - c) + 0.5 * (r2 - r) <= 1)
+    return out
+
+
+NEAR = neighbours()
+OCR_SUB = collections.defaultdict(set)
+for a, b in OCR_PAIRS:
+    if a in CYR_SMALL and b in CYR_SMALL and a != b:
+        OCR_SUB[a].add(b)
+        OCR_SUB[b].add(a)
+
+
+def fold_search_line(line):
+    """The folded search line of one line, as the checker builds it."""
+    s = " " + line + " "
+    s = s.replace(" п/п ", " ")
+    s = PUNCT_RUN.sub(" ", s)
+    out = list(s)
+    for i in range(len(out) - 1):
+        if out[i] in CYR_CAPS and out[i + 1] in CYR_SMALL:
+            out[i] = out[i].lower()
+    return "".join(out)
+
+
+def read_hunspell_forms():
+    dic, aff = "/usr/share/hunspell/ru_RU.dic", "/usr/share/hunspell/ru_RU.aff"
+    out = subprocess.run(["unmunch", dic, aff], capture_output=True, check=True).stdout
+    return out.decode("utf-8").split("\n")
+
+
+def read_eyo_words(folder):
+    words = []
+    for name in ("safe.txt", "not_safe.txt"):
+        with open(os.path.join(folder, name), encoding="utf-8") as f:
+            for line in f:
+                line = line.split("#", 1)[0].strip()
+                m = re.match(r"^([^()]*)(?:\(([^()]*)\))?(.*)$", line)
+                if not line or not m:
+                    continue
+                head, alts, tail = m.group(1), m.group(2), m.group(3)
+                for alt in (alts.split("|") if alts is not None else [""]):
+                    words.append(head + alt + tail)
+    return words
+
+
+def read_lines(path):
+    with open(path, "rb") as f:
+        return [l.rstrip(b"\r").decode("cp1251") for l in f.read().split(b"\n") if l.strip()]
+
+
+def stable_hash(text):
+    return hashlib.sha1(text.encode("utf-8")).hexdigest()
+
+
+def variants(word):
+    """(variant, kind) for the single OCR confusions and typing slips of word;
+    kind is "ocr" or "typo"."""
+    out = []
+    n = len(word)
+    for i, ch in enumerate(word):
+        for other in sorted(OCR_SUB.get(ch, ())):
+            out.append((word[:i] + other + word[i + 1:], "ocr"))
+        for other in NEAR.get(ch, ()):
+            out.append((word[:i] + other + word[i + 1:], "typo"))
+            out.append((word[:i] + other + word[i:], "typo"))
+            out.append((word[:i + 1] + other + word[i + 1:], "typo"))
+        if n > 3:
+            out.append((word[:i] + word[i + 1:], "typo"))
+        out.append((word[:i] + ch + word[i:], "typo"))
+        if i + 1 < n and word[i + 1] != ch:
+            out.append((word[:i] + word[i + 1] + ch + word[i + 2:], "typo"))
+    for a, b in OCR_SPLITS:
+        start = word.find(a)
+        while start >= 0:
+            out.append((word[:start] + b + word[start + len(a):], "ocr"))
+            start = word.find(a, start + 1)
+    return [(v, k) for v, k in out if v != word and WORD.match(v)]
+
+
+class Correct:
+    """Every letter run of up to MAX_LEN characters that correct text shows,
+    with the blank before or after a word counted as a character."""
+
+    MAX_LEN = 6
+
+    def __init__(self, padded_words):
+        self.grams = set()
+        self.counts = collections.Counter()
+        for p in padded_words:
+            n = len(p)
+            for k in range(2, self.MAX_LEN + 1):
+                for i in range(0, n - k + 1):
+                    self.grams.add(p[i:i + k])
+
+    def seen(self, fragment):
+        return fragment in self.grams
+
+
+def minimal_unseen(padded, correct, edit_at):
+    """The shortest fragments of the padded variant that cover position
+    edit_at and that no correct word shows; at most MAX_LEN long."""
+    n = len(padded)
+    for k in range(2, Correct.MAX_LEN + 1):
+        found = []
+        for i in range(max(0, edit_at - k + 1), min(edit_at, n - k) + 1):
+            frag = padded[i:i + k]
+            if " " in frag[1:-1]:
+                continue
+            if not correct.seen(frag):
+                found.append(frag)
+        if found:
+            return found
+    return []
+
+
+def first_difference(a, b):
+    i = 0
+    while i < len(a) and i < len(b) and a[i] == b[i]:
+        i += 1
+    return i
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--out", default=os.path.join(ROOT, "dict"))
+    ap.add_argument("--dev-corpus", default=os.path.join(ROOT, "dict/eval/.work/corpus/dev.txt"))
+    ap.add_argument("--skip-dev", type=int, default=400)
+    ap.add_argument("--eyo", default=os.path.join(HERE, ".npm/node_modules/eyo-kernel/dictionary"))
+    args = ap.parse_args()
+
+    import time
+    t0 = time.time()
+    log = lambda *a: print(f"[{time.time() - t0:6.1f}s]", *a, file=sys.stderr, flush=True)
+    forms = [w for w in read_hunspell_forms() if w]
+    eyo = read_eyo_words(args.eyo)
+    log(f"hunspell forms {len(forms)}, eyo words {len(eyo)}")
+
+    lower_words = set()
+    abbr = set()
+    for w in forms + eyo:
+        for run in re.findall(r"[А-Яа-яЁё]+", w):
+            if re.search(r"[а-яё][А-ЯЁ]", run):
+                abbr.add(run)
+        lw = w.lower()
+        if WORD.match(lw):
+            lower_words.add(lw)
+            lower_words.add(lw.replace("ё", "е"))
+    lower_words.update(EXTRA_CORRECT)
+
+    dev_lines = read_lines(args.dev_corpus)[args.skip_dev:]
+    dev_tokens = collections.Counter()
+    freq = collections.Counter()
+    for line in dev_lines:
+        for tok in fold_search_line(line).split(" "):
+            if not tok:
+                continue
+            dev_tokens[tok] += 1
+            for run in re.findall(r"[А-Яа-яЁё]+", tok):
+                if re.search(r"[а-яё][А-ЯЁ]", run):
+                    abbr.add(run)
+            for part in tok.split("-"):
+                if WORD.match(part):
+                    freq[part] += 1
+    log(f"dev paragraphs {len(dev_lines)}, tokens {len(dev_tokens)}")
+
+    padded = set(" " + w + " " for w in lower_words)
+    for tok in dev_tokens:
+        padded.add(" " + tok + " ")
+        padded.add(" " + tok.replace("ё", "е") + " ")
+        for part in tok.split("-"):
+            padded.add(" " + part + " ")
+    correct = Correct(padded)
+    known = lower_words | set(dev_tokens) | set(freq)
+    log(f"correct fragments {len(correct.grams)}")
+
+    # Bases: every word of the dev text, and a fixed sample of the word forms
+    # so that the fragments are not bound to the dev text's subjects.
+    bases = collections.Counter({w: c for w, c in freq.items() if len(w) >= 2})
+    sample = sorted((w for w in lower_words if len(w) >= 4 and "ё" not in w), key=stable_hash)[:15000]
+    for w in sample:
+        bases.setdefault(w, 0)
+    log(f"bases {len(bases)}")
+
+    frag_weight = collections.Counter()
+    frag_bases = collections.defaultdict(set)
+    whole = {}
+    rare_real = {}
+    for base in sorted(bases):
+        weight = bases[base] + 1
+        for v, kind in variants(base):
+            if v in known:
+                if v in lower_words and v not in dev_tokens and bases[base] >= 3 and len(v) >= 4:
+                    rare_real[v] = max(rare_real.get(v, 0), weight)
+                continue
+            pv = " " + v + " "
+            at = first_difference(base, v) + 1
+            frags = minimal_unseen(pv, correct, at)
+            for f in frags:
+                frag_weight[f] += weight
+                frag_bases[f].add(base)
+            if bases[base] >= 1 and len(v) >= 3:
+                whole[v] = max(whole.get(v, 0), weight)
+    log(f"fragments {len(frag_weight)}, whole words {len(whole)}, rare real words {len(rare_real)}")
+
+    def letters(f):
+        return len(f.strip())
+
+    fast = sorted(f for f in frag_weight
+                  if letters(f) <= 2 and len(frag_bases[f]) >= 3)
+    main_frags = sorted(f for f in frag_weight
+                        if f not in fast and 3 <= letters(f) <= 4 and len(frag_bases[f]) >= 4)
+    chosen = set(fast) | set(main_frags)
+
+    def covered(word):
+        pw = " " + word + " "
+        for k in range(2, Correct.MAX_LEN + 1):
+            for i in range(0, len(pw) - k + 1):
+                if pw[i:i + k] in chosen:
+                    return True
+        return False
+
+    main_words = sorted((w for w in whole if not covered(w)),
+                        key=lambda w: (-whole[w], w))[:30000]
+    adv = sorted(rare_real, key=lambda w: (-rare_real[w], w))[:8000]
+
+    # The case list is searched in the unfolded line: capital forms of the
+    # fast fragments (words in capitals keep their case) and a capital soft
+    # sign, hard sign or ы at a word start, checked against every word in
+    # its own case, in capitals and capitalised, and the dev tokens.
+    shown = set()
+    for w in forms + eyo:
+        for x in (w, w.upper(), w[:1].upper() + w[1:]):
+            shown.add(" " + x + " ")
+            shown.add(" " + x.replace("ё", "е").replace("Ё", "Е") + " ")
+    for line in dev_lines:
+        s = PUNCT_RUN.sub(" ", (" " + line + " ").replace(" п/п ", " "))
+        shown.update(" " + t + " " for t in s.split(" ") if t)
+    shown_text = "\n".join(sorted(shown))
+    candidates = [f.upper() for f in fast] + [" " + ch for ch in "ЬЪЫ"]
+    case = sorted(c for c in set(candidates) if c not in shown_text)
+    def write(name, entries):
+        data = b"".join(e.encode("cp1251") + b"\r\n" for e in entries)
+        with open(os.path.join(args.out, name), "wb") as f:
+            f.write(data)
+        log(f"{name}: {len(entries)} entries")
+
+    write("LumekFast.dic", sorted(fast))
+    write("LumekMain.dic", sorted(main_frags + [" " + w + " " for w in main_words]))
+    write("LumekAdv.dic", sorted(" " + w + " " for w in adv))
+    write("LumekCase.dic", case)
+    abbr_unique = {}
+    for w in sorted(abbr):
+        abbr_unique.setdefault(w.lower(), w)
+    write("LumekAbbr.dic", [abbr_unique[k] for k in sorted(abbr_unique)])
+
+
+if __name__ == "__main__":
+    main()
