@@ -26,6 +26,7 @@ import argparse
 import collections
 import hashlib
 import os
+import pickle
 import re
 import subprocess
 import sys
@@ -43,12 +44,22 @@ PUNCT_RUN = re.compile(r'[!"()*+,./:;<=>?\[\\\]^{|}]+')
 OCR_PAIRS = [
     "ин", "пн", "пи", "шщ", "ьъ", "ес", "вз", "лп", "оа", "ос", "ад", "нк",
     "ий", "цщ", "ци", "тг", "зэ", "жх", "кх", "бв", "бь", "уч", "ял", "лд",
-    "ео", "еа", "мн", "рр", "ыь", "шш", "ъь", "пв", "гr", "юо", "хж", "ая",
+    "ео", "еа", "мн", "ыь", "ъь", "пв", "юо", "хж", "ая", "дл", "кж", "шт",
+    "вн", "аи", "тп", "оэ", "бб",
 ]
+# How Latin letters come out when a page is read as Cyrillic: a Latin word
+# made only of these letters survives as a Cyrillic non-word.
+LATIN_READINGS = {
+    "a": "а", "b": "вь", "c": "с", "d": "ад", "e": "е", "g": "д", "h": "пн",
+    "k": "к", "m": "мт", "n": "п", "o": "о", "p": "р", "r": "г", "s": "з",
+    "t": "т", "u": "иц", "v": "у", "w": "ш", "x": "х", "y": "у",
+}
+LATIN_PAIRS = {"li": "ишм", "ll": "п", "rn": "м", "ni": "ш"}
 # One letter read as two or two as one.
 OCR_SPLITS = [("м", "пл"), ("м", "лл"), ("ш", "ии"), ("ш", "пи"), ("ы", "ьл"),
               ("ю", "ио"), ("щ", "ш,"), ("н", "ги"), ("к", "іс"), ("ж", "хк"),
               ("ф", "ср"), ("ри", "п"), ("ли", "л"), ("ть", "тъ")]
+MAIN_WORDS = 30000
 KEY_ROWS = ["йцукенгшщзхъ", "фывапролджэ", "ячсмитьбю"]
 
 # Parts of hyphenated words and common abbreviations that never stand in the
@@ -59,7 +70,7 @@ EXTRA_CORRECT = """
 во по из за под над при через без вс пн вт ср чт пт сб т е д п г гг в вв см
 стр рис напр др пр ул им тыс млн млрд руб коп кг км мм мин сек ч шт табл гл
 разд прим ред изд зам доп ср англ рус лат франц нем букв см л с а б ж з и к м
-н о р у ф х ц ш щ э ю я ый ий ой ая яя ое ее ые ие го му ом ем ю й
+н о р у ф х ш я
 """.split()
 
 
@@ -122,6 +133,22 @@ def stable_hash(text):
     return hashlib.sha1(text.encode("utf-8")).hexdigest()
 
 
+def latin_readings(word):
+    """The Cyrillic look-alike readings of a small-letter Latin word, at most
+    eight; empty when a letter has no Cyrillic look-alike."""
+    out = [""]
+    i = 0
+    while i < len(word):
+        if word[i:i + 2] in LATIN_PAIRS:
+            choices, i = LATIN_PAIRS[word[i:i + 2]], i + 2
+        else:
+            choices, i = LATIN_READINGS.get(word[i]), i + 1
+        if not choices:
+            return []
+        out = [o + c for o in out for c in choices][:8]
+    return out
+
+
 def variants(word):
     """(variant, kind) for the single OCR confusions and typing slips of word;
     kind is "ocr" or "typo"."""
@@ -132,7 +159,6 @@ def variants(word):
             out.append((word[:i] + other + word[i + 1:], "ocr"))
         for other in NEAR.get(ch, ()):
             out.append((word[:i] + other + word[i + 1:], "typo"))
-            out.append((word[:i] + other + word[i:], "typo"))
             out.append((word[:i + 1] + other + word[i + 1:], "typo"))
         if n > 3:
             out.append((word[:i] + word[i + 1:], "typo"))
@@ -144,7 +170,13 @@ def variants(word):
         while start >= 0:
             out.append((word[:start] + b + word[start + len(a):], "ocr"))
             start = word.find(a, start + 1)
-    return [(v, k) for v, k in out if v != word and WORD.match(v)]
+    seen = set()
+    result = []
+    for v, k in out:
+        if v != word and v not in seen and WORD.match(v):
+            seen.add(v)
+            result.append((v, k))
+    return result
 
 
 class Correct:
@@ -153,14 +185,20 @@ class Correct:
 
     MAX_LEN = 6
 
-    def __init__(self, padded_words):
+    def __init__(self, padded_words, cache_dir):
+        ordered = sorted(padded_words)
+        key = hashlib.sha1(("\n".join(ordered) + f"\n{self.MAX_LEN}").encode("utf-8")).hexdigest()
+        cache = os.path.join(cache_dir, f"correct-{key[:16]}.pickle")
+        if os.path.exists(cache):
+            with open(cache, "rb") as f:
+                self.grams = pickle.load(f)
+            return
         self.grams = set()
-        self.counts = collections.Counter()
-        for p in padded_words:
-            n = len(p)
-            for k in range(2, self.MAX_LEN + 1):
-                for i in range(0, n - k + 1):
-                    self.grams.add(p[i:i + k])
+        for k in range(2, self.MAX_LEN + 1):
+            self.grams.update({p[i:i + k] for p in ordered for i in range(len(p) - k + 1)})
+        os.makedirs(cache_dir, exist_ok=True)
+        with open(cache, "wb") as f:
+            pickle.dump(self.grams, f)
 
     def seen(self, fragment):
         return fragment in self.grams
@@ -172,7 +210,8 @@ def minimal_unseen(padded, correct, edit_at):
     n = len(padded)
     for k in range(2, Correct.MAX_LEN + 1):
         found = []
-        for i in range(max(0, edit_at - k + 1), min(edit_at, n - k) + 1):
+        lo, hi = (0, n - k) if edit_at is None else (max(0, edit_at - k + 1), min(edit_at, n - k))
+        for i in range(lo, hi + 1):
             frag = padded[i:i + k]
             if " " in frag[1:-1]:
                 continue
@@ -195,6 +234,7 @@ def main():
     ap.add_argument("--out", default=os.path.join(ROOT, "dict"))
     ap.add_argument("--dev-corpus", default=os.path.join(ROOT, "dict/eval/.work/corpus/dev.txt"))
     ap.add_argument("--skip-dev", type=int, default=400)
+    ap.add_argument("--sample", default=os.path.join(ROOT, "tests/data/dict/correct_forms.txt"))
     ap.add_argument("--eyo", default=os.path.join(HERE, ".npm/node_modules/eyo-kernel/dictionary"))
     args = ap.parse_args()
 
@@ -239,36 +279,42 @@ def main():
         padded.add(" " + tok.replace("ё", "е") + " ")
         for part in tok.split("-"):
             padded.add(" " + part + " ")
-    correct = Correct(padded)
+    correct = Correct(padded, os.path.join(HERE, ".cache"))
     known = lower_words | set(dev_tokens) | set(freq)
     log(f"correct fragments {len(correct.grams)}")
 
     # Bases: every word of the dev text, and a fixed sample of the word forms
     # so that the fragments are not bound to the dev text's subjects.
     bases = collections.Counter({w: c for w, c in freq.items() if len(w) >= 2})
-    sample = sorted((w for w in lower_words if len(w) >= 4 and "ё" not in w), key=stable_hash)[:15000]
+    sample = sorted((w for w in lower_words if len(w) >= 4 and "ё" not in w), key=stable_hash)[:8000]
     for w in sample:
         bases.setdefault(w, 0)
-    log(f"bases {len(bases)}")
+    latin = collections.Counter()
+    for tok, count in dev_tokens.items():
+        for part in re.split(r"[^A-Za-z]+", tok):
+            if len(part) >= 2 and part.islower():
+                latin[part] += count
+    log(f"bases {len(bases)}, Latin words {len(latin)}")
 
     frag_weight = collections.Counter()
     frag_bases = collections.defaultdict(set)
     whole = {}
     rare_real = {}
-    for base in sorted(bases):
-        weight = bases[base] + 1
-        for v, kind in variants(base):
+    jobs = [(base, bases[base] + 1, variants(base)) for base in sorted(bases)]
+    jobs += [(word, count + 1, [(r, "latin") for r in latin_readings(word)]) for word, count in sorted(latin.items())]
+    for base, weight, base_variants in jobs:
+        for v, kind in base_variants:
             if v in known:
-                if v in lower_words and v not in dev_tokens and bases[base] >= 3 and len(v) >= 4:
+                if v in lower_words and v not in dev_tokens and weight >= 4 and len(v) >= 4:
                     rare_real[v] = max(rare_real.get(v, 0), weight)
                 continue
             pv = " " + v + " "
-            at = first_difference(base, v) + 1
+            at = first_difference(base, v) + 1 if kind != "latin" else None
             frags = minimal_unseen(pv, correct, at)
             for f in frags:
                 frag_weight[f] += weight
                 frag_bases[f].add(base)
-            if bases[base] >= 1 and len(v) >= 3:
+            if weight >= 2 and len(v) >= 3:
                 whole[v] = max(whole.get(v, 0), weight)
     log(f"fragments {len(frag_weight)}, whole words {len(whole)}, rare real words {len(rare_real)}")
 
@@ -289,8 +335,12 @@ def main():
                     return True
         return False
 
-    main_words = sorted((w for w in whole if not covered(w)),
-                        key=lambda w: (-whole[w], w))[:30000]
+    main_words = []
+    for w in sorted(whole, key=lambda w: (-whole[w], w)):
+        if len(main_words) >= MAIN_WORDS:
+            break
+        if not covered(w):
+            main_words.append(w)
     adv = sorted(rare_real, key=lambda w: (-rare_real[w], w))[:8000]
 
     # The case list is searched in the unfolded line: capital forms of the
@@ -322,6 +372,23 @@ def main():
     for w in sorted(abbr):
         abbr_unique.setdefault(w.lower(), w)
     write("LumekAbbr.dic", [abbr_unique[k] for k in sorted(abbr_unique)])
+    write_sample(args.sample, freq, lower_words, eyo)
+
+
+def write_sample(path, freq, lower_words, eyo):
+    """A small sample of correct word forms for the test that no pattern of
+    the fast and main lists hits correct text."""
+    frequent = [w for w, _ in sorted(freq.items(), key=lambda x: (-x[1], x[0])) if len(w) >= 3][:1500]
+    forms = sorted((w for w in lower_words if len(w) >= 3), key=stable_hash)[:1500]
+    yo = sorted((w.lower() for w in eyo if WORD.match(w.lower())), key=stable_hash)[:300]
+    words = list(dict.fromkeys(frequent + forms + yo + [w.replace("ё", "е") for w in yo]))
+    lines = []
+    for i in range(0, len(words), 10):
+        group = [w.capitalize() if (i + j) % 3 == 0 else w for j, w in enumerate(words[i:i + 10])]
+        lines.append(", ".join(group) + ".")
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "wb") as f:
+        f.write(b"".join(l.encode("cp1251") + b"\r\n" for l in lines))
 
 
 if __name__ == "__main__":
