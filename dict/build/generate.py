@@ -60,6 +60,7 @@ OCR_SPLITS = [("м", "пл"), ("м", "лл"), ("ш", "ии"), ("ш", "пи"), ("
               ("ю", "ио"), ("щ", "ш,"), ("н", "ги"), ("к", "іс"), ("ж", "хк"),
               ("ф", "ср"), ("ри", "п"), ("ли", "л"), ("ть", "тъ")]
 MAIN_WORDS = 30000
+ADV_MIN_WEIGHT = 8
 KEY_ROWS = ["йцукенгшщзхъ", "фывапролджэ", "ячсмитьбю"]
 
 # Parts of hyphenated words and common abbreviations that never stand in the
@@ -103,10 +104,31 @@ def fold_search_line(line):
     return "".join(out)
 
 
-def read_hunspell_forms():
-    dic, aff = "/usr/share/hunspell/ru_RU.dic", "/usr/share/hunspell/ru_RU.aff"
-    out = subprocess.run(["unmunch", dic, aff], capture_output=True, check=True).stdout
-    return out.decode("utf-8").split("\n")
+def read_hunspell_forms(cache_dir):
+    """Every word form of hunspell-ru. unmunch works on bytes, so the UTF-8
+    files are handed to it in KOI8-R, where each letter is one byte;
+    otherwise the affix conditions of most verb forms never match."""
+    os.makedirs(cache_dir, exist_ok=True)
+    paths = []
+    for name in ("ru_RU.dic", "ru_RU.aff"):
+        with open("/usr/share/hunspell/" + name, encoding="utf-8") as f:
+            text = f.read()
+        if name.endswith(".aff"):
+            text = re.sub(r"^SET UTF-8", "SET KOI8-R", text, flags=re.M)
+        path = os.path.join(cache_dir, "koi8-" + name)
+        with open(path, "wb") as f:
+            f.write(text.encode("koi8_r"))
+        paths.append(path)
+    out = subprocess.run(["unmunch"] + paths, capture_output=True, check=True).stdout
+    return out.decode("koi8_r").split("\n")
+
+
+def hunspell_accepts(words):
+    """The words that hunspell-ru itself takes as correct."""
+    text = "\n".join(words) + "\n"
+    out = subprocess.run(["hunspell", "-d", "ru_RU", "-G", "-i", "utf-8"], input=text.encode("utf-8"),
+                         capture_output=True, check=True).stdout
+    return set(out.decode("utf-8").split())
 
 
 def read_eyo_words(folder):
@@ -241,7 +263,8 @@ def main():
     import time
     t0 = time.time()
     log = lambda *a: print(f"[{time.time() - t0:6.1f}s]", *a, file=sys.stderr, flush=True)
-    forms = [w for w in read_hunspell_forms() if w]
+    cache_dir = os.path.join(HERE, ".cache")
+    forms = [w for w in read_hunspell_forms(cache_dir) if w]
     eyo = read_eyo_words(args.eyo)
     log(f"hunspell forms {len(forms)}, eyo words {len(eyo)}")
 
@@ -279,7 +302,7 @@ def main():
         padded.add(" " + tok.replace("ё", "е") + " ")
         for part in tok.split("-"):
             padded.add(" " + part + " ")
-    correct = Correct(padded, os.path.join(HERE, ".cache"))
+    correct = Correct(padded, cache_dir)
     known = lower_words | set(dev_tokens) | set(freq)
     log(f"correct fragments {len(correct.grams)}")
 
@@ -305,7 +328,8 @@ def main():
     for base, weight, base_variants in jobs:
         for v, kind in base_variants:
             if v in known:
-                if v in lower_words and v not in dev_tokens and weight >= 4 and len(v) >= 4:
+                if (kind == "ocr" and v in lower_words and v not in dev_tokens
+                        and weight >= ADV_MIN_WEIGHT and len(v) >= 5):
                     rare_real[v] = max(rare_real.get(v, 0), weight)
                 continue
             pv = " " + v + " "
@@ -335,28 +359,29 @@ def main():
                     return True
         return False
 
-    main_words = []
+    ranked = []
     for w in sorted(whole, key=lambda w: (-whole[w], w)):
-        if len(main_words) >= MAIN_WORDS:
+        if len(ranked) >= 2 * MAIN_WORDS:
             break
         if not covered(w):
-            main_words.append(w)
-    adv = sorted(rare_real, key=lambda w: (-rare_real[w], w))[:8000]
+            ranked.append(w)
+    accepted = hunspell_accepts(ranked)
+    main_words = [w for w in ranked if w not in accepted][:MAIN_WORDS]
+    log(f"whole words hunspell accepts: {len(accepted)}")
+    adv = sorted(rare_real, key=lambda w: (-rare_real[w], w))[:3000]
 
-    # The case list is searched in the unfolded line: capital forms of the
-    # fast fragments (words in capitals keep their case) and a capital soft
-    # sign, hard sign or ы at a word start, checked against every word in
-    # its own case, in capitals and capitalised, and the dev tokens.
+    # The case list is searched in the unfolded line: the fast fragments in
+    # capitals (words in capitals are not folded) and a capital soft sign,
+    # hard sign or ы at a word start. A capital fragment cannot occur in a
+    # word form whose small-letter form lacks the small fragment, so only
+    # the dev text, as it stands, is left to check.
     shown = set()
-    for w in forms + eyo:
-        for x in (w, w.upper(), w[:1].upper() + w[1:]):
-            shown.add(" " + x + " ")
-            shown.add(" " + x.replace("ё", "е").replace("Ё", "Е") + " ")
     for line in dev_lines:
         s = PUNCT_RUN.sub(" ", (" " + line + " ").replace(" п/п ", " "))
         shown.update(" " + t + " " for t in s.split(" ") if t)
     shown_text = "\n".join(sorted(shown))
-    candidates = [f.upper() for f in fast] + [" " + ch for ch in "ЬЪЫ"]
+    candidates = [f.upper() for f in fast]
+    candidates += [" " + ch for ch in "ЬЪЫ" if not correct.seen(" " + ch.lower())]
     case = sorted(c for c in set(candidates) if c not in shown_text)
     def write(name, entries):
         data = b"".join(e.encode("cp1251") + b"\r\n" for e in entries)
