@@ -55,6 +55,13 @@ LATIN_READINGS = {
     "t": "т", "u": "иц", "v": "у", "w": "ш", "x": "х", "y": "у",
 }
 LATIN_PAIRS = {"li": "ишм", "ll": "п", "rn": "м", "ni": "ш"}
+# The same for capitals: Latin abbreviations come out as Cyrillic capitals,
+# which the folded line keeps, so their readings go to the case list.
+LATIN_CAPS = {
+    "A": "А", "B": "В", "C": "С", "D": "О", "E": "Е", "F": "ЕР", "G": "С",
+    "H": "Н", "K": "К", "M": "М", "N": "МИ", "O": "О", "P": "Р", "Q": "О",
+    "R": "ВК", "T": "Т", "U": "И", "V": "У", "W": "М", "X": "Х", "Y": "У",
+}
 # One letter read as two or two as one.
 OCR_SPLITS = [("м", "пл"), ("м", "лл"), ("ш", "ии"), ("ш", "пи"), ("ы", "ьл"),
               ("ю", "ио"), ("щ", "ш,"), ("н", "ги"), ("к", "іс"), ("ж", "хк"),
@@ -155,16 +162,16 @@ def stable_hash(text):
     return hashlib.sha1(text.encode("utf-8")).hexdigest()
 
 
-def latin_readings(word):
-    """The Cyrillic look-alike readings of a small-letter Latin word, at most
-    eight; empty when a letter has no Cyrillic look-alike."""
+def latin_readings(word, single=LATIN_READINGS, pairs=LATIN_PAIRS):
+    """The Cyrillic look-alike readings of a Latin word, at most eight; empty
+    when a letter has no Cyrillic look-alike."""
     out = [""]
     i = 0
     while i < len(word):
-        if word[i:i + 2] in LATIN_PAIRS:
-            choices, i = LATIN_PAIRS[word[i:i + 2]], i + 2
+        if word[i:i + 2] in pairs:
+            choices, i = pairs[word[i:i + 2]], i + 2
         else:
-            choices, i = LATIN_READINGS.get(word[i]), i + 1
+            choices, i = single.get(word[i]), i + 1
         if not choices:
             return []
         out = [o + c for o in out for c in choices][:8]
@@ -366,9 +373,16 @@ def main():
         if not covered(w):
             ranked.append(w)
     accepted = hunspell_accepts(ranked)
-    main_words = [w for w in ranked if w not in accepted][:MAIN_WORDS]
+    unaccepted = [w for w in ranked if w not in accepted]
+    main_words = unaccepted[:MAIN_WORDS]
     log(f"whole words hunspell accepts: {len(accepted)}")
-    adv = sorted(rare_real, key=lambda w: (-rare_real[w], w))[:3000]
+    # The extended list: OCR confusions that are rare correct forms, and the
+    # next tier of fragments and wrong words, which are more likely to meet
+    # a correct word that no list knows (a name, a new term).
+    adv_frags = sorted(f for f in frag_weight
+                       if f not in chosen and 3 <= letters(f) <= 4 and len(frag_bases[f]) >= 2)
+    adv = [" " + w + " " for w in sorted(rare_real, key=lambda w: (-rare_real[w], w))[:3000]]
+    adv += adv_frags + [" " + w + " " for w in unaccepted[MAIN_WORDS:]]
 
     # The case list is searched in the unfolded line: the fast fragments in
     # capitals (words in capitals are not folded) and a capital soft sign,
@@ -380,8 +394,27 @@ def main():
         s = PUNCT_RUN.sub(" ", (" " + line + " ").replace(" п/п ", " "))
         shown.update(" " + t + " " for t in s.split(" ") if t)
     shown_text = "\n".join(sorted(shown))
-    candidates = [f.upper() for f in fast]
+    # Words in capitals are mostly abbreviations, made of initial letters:
+    # only fragments with a letter that starts no word are safe.
+    candidates = [f.upper() for f in fast if any(ch in f for ch in "ьъый")]
     candidates += [" " + ch for ch in "ЬЪЫ" if not correct.seen(" " + ch.lower())]
+    upper_forms = set(w.upper() for w in lower_words)
+    caps = collections.Counter()
+    for tok, count in dev_tokens.items():
+        for part in re.split(r"[^A-Za-z]+", tok):
+            if len(part) >= 3 and part.isupper():
+                caps[part] += count
+    for word in sorted(caps):
+        for r in latin_readings(word, LATIN_CAPS, {}):
+            if len(r) >= 3 and r not in upper_forms:
+                candidates.append(" " + r + " ")
+    # A capital typed twice at a word start (ККарты): the folded line keeps
+    # the first capital, so only the case list can see it.
+    starts = set(w[:3] for w in forms + eyo)
+    for cap in CYR_CAPS:
+        for small in CYR_SMALL:
+            if cap + cap + small not in starts:
+                candidates.append(" " + cap + cap + small)
     case = sorted(c for c in set(candidates) if c not in shown_text)
     def write(name, entries):
         data = b"".join(e.encode("cp1251") + b"\r\n" for e in entries)
@@ -391,7 +424,7 @@ def main():
 
     write("LumekFast.dic", sorted(fast))
     write("LumekMain.dic", sorted(main_frags + [" " + w + " " for w in main_words]))
-    write("LumekAdv.dic", sorted(" " + w + " " for w in adv))
+    write("LumekAdv.dic", sorted(set(adv)))
     write("LumekCase.dic", case)
     abbr_unique = {}
     for w in sorted(abbr):
