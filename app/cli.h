@@ -3,6 +3,7 @@
 #define LUMEK_APP_CLI_H_
 
 #include <string>
+#include <vector>
 
 namespace CLI {
 class App;
@@ -27,6 +28,18 @@ struct LinesOptions {
   std::string dict_dir;     // overrides ProgramFolder
 };
 void AddLinesCommand(CLI::App& app, LinesOptions* options, int* status);
+
+// `lumek-cli check FILE`: one check run on a text file.
+struct CheckOptions {
+  std::string file;               // the text file to check
+  std::string report;             // empty: DataFolder + "Report.doc"; "-": stdout
+  std::string dict_dir;           // overrides ProgramFolder
+  std::string settings;           // a settings file to read first
+  std::vector<std::string> sets;  // KEY=VALUE, applied in order
+  bool open = false;              // hand the report to xdg-open
+  bool quiet = false;             // no progress bar
+};
+void AddCheckCommand(CLI::App& app, CheckOptions* options, int* status);
 
 }  // namespace lumek::cli
 

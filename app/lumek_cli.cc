@@ -27,6 +27,8 @@ int main(int argc, char** argv) {
   int status = kExitOk;
   LinesOptions lines;
   AddLinesCommand(app, &lines, &status);
+  CheckOptions check;
+  AddCheckCommand(app, &check, &status);
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {

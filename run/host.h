@@ -4,6 +4,7 @@
 #ifndef LUMEK_RUN_HOST_H_
 #define LUMEK_RUN_HOST_H_
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -22,7 +23,8 @@ class RunHost {
   virtual void ShowCaptionMessage(std::string_view text) = 0;
   // Processes pending events once; this is when a Stop request arrives.
   virtual void ProcessEvents() = 0;
-  // True once Stop was requested during this run.
+  // True once Stop was requested during this run. The host clears the
+  // request before it starts a run.
   virtual bool StopRequested() const = 0;
   // The run's layout: running (Start hidden, Stop shown, options disabled)
   // or idle again.
@@ -35,9 +37,18 @@ class RunHost {
   // A plain modal message (the dictionary failure message).
   virtual void ShowMessage(std::string_view text) = 0;
   // The open-file dialog; empty when cancelled. `current` is offered first.
+  // A chosen file's full name also becomes the host's file name (edFileName).
   virtual std::string ChooseFile(const std::string& current) = 0;
   // Hands a file to the desktop's default handler; the outcome is not examined.
   virtual void OpenDocument(const std::string& path) = 0;
+
+  // Called after each handled line with the run's counters and the
+  // percentage last shown in the title. The window shows progress through
+  // the caption and title texts and need not override this; a host that
+  // draws its own display from numbers (the terminal's progress bar) does,
+  // rather than parse those texts back.
+  virtual void Progress(std::int64_t /*line_no*/, std::int64_t /*line_count*/,
+                        std::int64_t /*problem_count*/, int /*percent*/) {}
 };
 
 }  // namespace lumek

@@ -1,8 +1,15 @@
 #!/usr/bin/env bash
-# Runs the line checker on the bundled sample and shows its findings as UTF-8.
+# Runs the line checker and a whole check run on the bundled sample and
+# shows the results as UTF-8.
 set -euo pipefail
 build=${1:-build}
 cli="$build/bin/lumek-cli"
 sample=samples/sad.txt
 echo "== lumek-cli lines --level 3 < $sample (RESULT, problems, context) =="
 "$cli" lines --level 3 < "$sample" | iconv -f CP1251 -t UTF-8
+echo
+report="$build/demo-Report.doc"
+echo "== lumek-cli check --report $report $sample (the report, converted to UTF-8) =="
+"$cli" check --report "$report" "$sample"
+iconv -f CP1251 -t UTF-8 "$report" | tr -d '\r'
+echo

@@ -17,8 +17,9 @@ std::int64_t FileAge(const std::string& path) {
 }
 
 bool ReadDictionaryFile(const std::string& path, bool skip_blank_lines, SortedWordList* list) {
+  // Only a regular file: a FIFO or a device would block or never end.
   struct stat st;
-  if (stat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
+  if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
   std::ifstream in(path, std::ios::binary);
   if (!in) return false;
   TextLineReader reader(in);

@@ -52,7 +52,7 @@ std::string Cp1251ToUtf8(std::string_view cp1251) {
   out.reserve(cp1251.size() * 2);
   for (char c : cp1251) {
     char32_t u = Cp1251ToUnicode(Byte(c));
-    if (u == 0) u = 0xFFFD;
+    if (u == 0 && c != '\0') u = 0xFFFD;  // 0x98, the unassigned code
     if (u < 0x80) {
       out.push_back(static_cast<char>(u));
     } else if (u < 0x800) {
@@ -80,17 +80,19 @@ std::string Utf8ToCp1251(std::string_view utf8) {
     else if ((b & 0xF0) == 0xE0) { u = b & 0x0F; extra = 2; }
     else if ((b & 0xF8) == 0xF0) { u = b & 0x07; extra = 3; }
     else { out.push_back('?'); ++i; continue; }  // stray continuation byte
-    if (i + extra >= utf8.size()) {  // truncated sequence at the end
-      out.push_back('?');
-      break;
-    }
-    bool ok = true;
-    for (int k = 1; k <= extra; ++k) {
+    // A sequence cut short (by the end or by a byte that does not continue
+    // it) becomes one '?'; the byte that cut it is read again.
+    int k = 1;
+    for (; k <= extra && i + k < utf8.size(); ++k) {
       const unsigned char cb = Byte(utf8[i + k]);
-      if ((cb & 0xC0) != 0x80) { ok = false; break; }
+      if ((cb & 0xC0) != 0x80) break;
       u = (u << 6) | (cb & 0x3F);
     }
-    if (!ok) { out.push_back('?'); ++i; continue; }
+    if (k <= extra) {
+      out.push_back('?');
+      i += static_cast<std::size_t>(k);
+      continue;
+    }
     i += 1 + extra;
     const int code = internal::UnicodeToCp1251(u);
     out.push_back(code < 0 ? '?' : static_cast<char>(code));

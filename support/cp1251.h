@@ -88,7 +88,8 @@ std::string RightStr(std::string_view s, std::size_t n);
 // Replaces every occurrence of `from` (non-empty) by `to`, scanning left to right.
 std::string ReplaceAll(std::string_view s, std::string_view from, std::string_view to);
 
-// Conversion at the edges. Characters Windows-1251 lacks become '?'.
+// Conversion at the edges. Characters Windows-1251 lacks, and each broken
+// UTF-8 sequence, become '?'; the unassigned code 0x98 becomes U+FFFD.
 std::string Utf8ToCp1251(std::string_view utf8);
 std::string Cp1251ToUtf8(std::string_view cp1251);
 

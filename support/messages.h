@@ -27,6 +27,32 @@ inline constexpr auto kAppendixCaption = W1251("Словарь...");
 inline constexpr auto kOpeningReport = W1251("Открытие отчёта...");
 inline constexpr auto kDone = W1251("Готово.");
 
+// File errors, each followed by the quoted file name, ": " and the system's
+// reason.
+inline constexpr auto kCannotOpenFile = W1251("Не удается открыть файл ");
+inline constexpr auto kCannotReadFile = W1251("Ошибка чтения файла ");
+inline constexpr auto kCannotCreateFile = W1251("Не удается создать файл ");
+inline constexpr auto kCannotWriteFile = W1251("Ошибка записи в файл ");
+// The reason given for a FIFO, a device or a socket named as a text.
+inline constexpr auto kNotRegularFile = W1251("Это не обычный файл");
+// The report's name in those messages when it goes to standard output.
+inline constexpr auto kStandardOutput = W1251("стандартный вывод");
+// The Word source when this build cannot reach Word.
+inline constexpr auto kNoWordSource = W1251("Открытый документ Word недоступен.");
+
+// The settings file could not be written; followed by its full path.
+inline constexpr auto kUnableToWriteTo = W1251("Unable to write to ");
+
+// The window and the about box.
+inline constexpr auto kProgramName = W1251("ЛУМЕК");
+inline constexpr auto kLongTitle = W1251("ЛУМЕК - Поиск опечаток и вычитка OCR");
+inline constexpr auto kAboutDateSeparator = W1251(" от ");
+inline constexpr auto kReleaseDate = W1251("30.04.2009");
+inline constexpr auto kAboutPurpose = W1251("Проверка текстов на наличие опечаток.");
+inline constexpr auto kAboutOcr = W1251("Вычитка после OCR.");
+inline constexpr auto kAboutMailLabel = W1251("Почта: ");
+inline constexpr auto kAboutWebLabel = W1251("Сайт: ");
+
 }  // namespace lumek::msg
 
 #endif  // LUMEK_SUPPORT_MESSAGES_H_

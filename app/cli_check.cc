@@ -1,0 +1,155 @@
+// lumek-cli check: one check run on a text file, hosted by the terminal.
+#include <CLI/CLI.hpp>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "app/cli.h"
+#include "app/terminal_host.h"
+#include "run/check_run.h"
+#include "run/options.h"
+#include "run/report.h"
+#include "spell/spell.h"
+#include "support/cp1251.h"
+#include "support/folders.h"
+#include "support/ini.h"
+#include "support/messages.h"
+
+namespace lumek::cli {
+namespace {
+
+// Set by the SIGINT handler, read by the terminal host. A signal handler can
+// reach nothing but a global of this type; it is the only one.
+volatile std::sig_atomic_t interrupted = 0;
+
+extern "C" void OnInterrupt(int) { interrupted = 1; }
+
+// Ctrl+C is Stop while the guard lives; the handler resets itself, so a
+// second Ctrl+C (say, during the appendix, where Stop is not looked at)
+// ends the program at once.
+class InterruptGuard {
+ public:
+  InterruptGuard() {
+    struct sigaction action {};
+    action.sa_handler = OnInterrupt;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESETHAND;
+    sigaction(SIGINT, &action, &previous_);
+  }
+  ~InterruptGuard() { sigaction(SIGINT, &previous_, nullptr); }
+  InterruptGuard(const InterruptGuard&) = delete;
+  InterruptGuard& operator=(const InterruptGuard&) = delete;
+
+ private:
+  struct sigaction previous_ {};
+};
+
+// Builds the options: defaults, then --settings, then each --set in order.
+// Returns an empty text or the usage error.
+std::string BuildOptions(const CheckOptions& given, Options* options) {
+  if (!given.settings.empty()) {
+    IniFile file(given.settings);
+    if (std::string error = file.Load(); !error.empty()) {
+      return "--settings: cannot read \"" + given.settings + "\": " + error;
+    }
+    ReadSettings(file, options);
+  }
+  for (const std::string& assignment : given.sets) {
+    const std::size_t eq = assignment.find('=');
+    if (eq == std::string::npos) return "--set \"" + assignment + "\": KEY=VALUE expected";
+    const std::string key = assignment.substr(0, eq);
+    const std::string utf8_value = assignment.substr(eq + 1);
+    const std::string value = Utf8ToCp1251(utf8_value);
+    if (Cp1251ToUtf8(value) != utf8_value) {
+      return "--set " + key + ": the value is not UTF-8 text of Windows-1251 characters";
+    }
+    if (std::string error = options->Set(key, value); !error.empty()) return "--set: " + error;
+  }
+  return {};
+}
+
+int RunCheck(const CheckOptions& given) {
+  if (given.open && given.report == "-") {
+    PrintError("--open needs a report file, not standard output");
+    return kExitUsage;
+  }
+  Options options;
+  if (std::string error = BuildOptions(given, &options); !error.empty()) {
+    PrintError(error);
+    return kExitUsage;
+  }
+  RunOptions run_options = options.Snapshot();
+  // FILE is the text to check whatever the source keys say.
+  run_options.source_kind = SourceKind::kTextFile;
+  run_options.file_name = given.file;
+
+  const bool progress = !given.quiet && isatty(STDERR_FILENO) == 1;
+  TerminalHost host(&interrupted, progress, given.open);
+  LineChecker checker(DictionaryFolder(given.dict_dir),
+                      [&host](std::string_view message) { host.ShowDictionaryFailure(message); });
+  CheckRun run(host, checker);
+
+  std::string report_path = given.report;
+  if (report_path.empty()) report_path = DataFolder(ProgramFolder()) + "Report.doc";
+  // The report is made anew before the text is read: naming the text itself
+  // as the report would destroy it.
+  struct stat report_stat, file_stat;
+  if (report_path != "-" && stat(report_path.c_str(), &report_stat) == 0 &&
+      stat(given.file.c_str(), &file_stat) == 0 && report_stat.st_dev == file_stat.st_dev &&
+      report_stat.st_ino == file_stat.st_ino) {
+    PrintError("--report names FILE itself; the report would overwrite the text");
+    return kExitUsage;
+  }
+  FileReportSink sink = report_path == "-" ? FileReportSink::ForDescriptor(STDOUT_FILENO)
+                                           : FileReportSink(report_path);
+
+  RunResult result;
+  {
+    InterruptGuard guard;
+    result = run.Run(run_options, sink);
+  }
+  switch (result.outcome) {
+    case RunOutcome::kFinished:
+      return kExitOk;
+    case RunOutcome::kStopped:
+      return kExitInterrupted;
+    case RunOutcome::kNoReport:
+      PrintError(Cp1251ToUtf8(std::string(msg::kCloseReport.view()) + " (" + result.error + ")"));
+      return kExitFailure;
+    case RunOutcome::kNoFile:
+    case RunOutcome::kSourceFailed:
+    case RunOutcome::kWriteFailed:
+      return kExitFailure;  // the host has shown the message
+  }
+  return kExitFailure;
+}
+
+}  // namespace
+
+void AddCheckCommand(CLI::App& app, CheckOptions* options, int* status) {
+  CLI::App* cmd = app.add_subcommand(
+      "check", "Check a Windows-1251 text file and write the report (plain Windows-1251 text, CR LF).");
+  cmd->add_option("FILE", options->file, "The text file to check")->required()->type_name("FILE");
+  cmd->add_option("--report", options->report,
+                  "Where the report goes (default: ~/.local/share/LUMEK/Report.doc); '-' writes it to standard output")
+      ->type_name("PATH");
+  cmd->add_option("--dict-dir", options->dict_dir, "Folder of the dictionary files (default: beside the program)")
+      ->type_name("DIR");
+  cmd->add_option("--settings", options->settings, "Read the options from this settings file (section [Main])")
+      ->type_name("FILE");
+  cmd->add_option("--set", options->sets,
+                  "Set one option by its settings key, e.g. rbFast=1, cbSymbLat=1, edSymbOver=§ (repeatable, "
+                  "applied after --settings, in order)")
+      ->allow_extra_args(false)
+      ->type_name("KEY=VALUE");
+  cmd->add_flag("--open", options->open, "Hand the finished report to the desktop's default handler (xdg-open)");
+  cmd->add_flag("--quiet", options->quiet, "No progress bar");
+  cmd->callback([options, status] { *status = RunCheck(*options); });
+}
+
+}  // namespace lumek::cli

@@ -1,0 +1,35 @@
+// The report's appendix: the word-list analyses written after the last line
+// of a run that was not stopped.
+#ifndef LUMEK_RUN_APPENDIX_H_
+#define LUMEK_RUN_APPENDIX_H_
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "run/line_checks.h"
+#include "run/options.h"
+#include "run/report.h"
+#include "support/word_list.h"
+
+namespace lumek {
+
+// The look-alike pairs of the long words: for each word in list order, each
+// of the letters щ ш ъ ь с е in that order and each of the letter's
+// occurrences from left to right, the word with that one occurrence
+// exchanged (щ and ш, ъ and ь, с and е swap); each variant the list holds
+// gives the pair (word, variant). Linear in the letters of the list, with
+// one logarithmic look-up per occurrence.
+std::vector<std::pair<std::string, std::string>> LookAlikePairs(const SortedWordList& long_words);
+
+// Writes the appendix sections the options select: words with and without
+// hyphens, look-alike words, Latin words, capitalised words, words met once,
+// and the document's character set (no line end after it).
+// `on_dictionary` runs right after the hyphen section's header (the
+// "Словарь..." caption). False when a write failed (see report->error()).
+bool WriteAppendix(const RunWordLists& lists, const RunOptions& options, ReportWriter* report,
+                   const std::function<void()>& on_dictionary);
+
+}  // namespace lumek
+
+#endif  // LUMEK_RUN_APPENDIX_H_

@@ -1,0 +1,166 @@
+#include "run/line_checks.h"
+
+namespace lumek {
+namespace {
+
+constexpr auto kBeginForm = W1251("Символ в начале\t");
+constexpr auto kEndForm = W1251("Символ в конце\t..");
+constexpr auto kExtraForm = W1251("Лишние символы \"");
+constexpr auto kNumberForm = W1251("Число ");
+constexpr auto kZeroForm = W1251("Ноль \t");
+constexpr auto kChapter = W1251("глава");
+constexpr auto kPart = W1251("часть");
+
+constexpr unsigned char kEllipsis = 0x85;
+
+CharSet MakeBeginChars() {
+  CharSet s("\"(-[{");
+  s.AddSet(CharSet::Range('0', '9'));
+  s.AddSet(CharSet::Range('A', 'Z'));
+  s.Add(static_cast<char>(kCapitalYo));
+  s.AddSet(CharSet::Range(0xC0, 0xDF));
+  return s;
+}
+
+const CharSet& BeginChars() {
+  static const CharSet set = MakeBeginChars();
+  return set;
+}
+
+const CharSet& EndChars() {
+  static const CharSet set("!\").:;?]}");
+  return set;
+}
+
+bool IsSentenceEnd(char c) { return c == '!' || c == '.' || c == '?' || Byte(c) == kEllipsis; }
+
+bool IsWordChar(char c) { return c == '-' || IsLatin(c) || IsCyrillic(c); }
+
+bool IsRomanLetter(char c) {
+  switch (c) {
+    case 'C': case 'D': case 'I': case 'L': case 'M': case 'V': case 'X':
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+void CheckBeginEnd(std::string_view line, std::vector<std::string>* out) {
+  if (line.size() <= 3) return;
+  const std::string start = LowerCase(line.substr(0, 5));
+  if (start == kChapter.view() || start == kPart.view()) return;
+  if (!BeginChars().Contains(line.front())) {
+    std::string text(kBeginForm.view());
+    text += TrimControl(line.substr(0, 10));
+    text += "..";
+    out->push_back(std::move(text));
+  }
+  if (!EndChars().Contains(line.back())) {
+    std::string text(kEndForm.view());
+    text += TrimControl(RightStr(line, 10));
+    out->push_back(std::move(text));
+  }
+}
+
+void CollectCapitalWords(std::string_view line, SortedWordList* capital) {
+  std::size_t i = 0;
+  bool first = true;
+  while (i < line.size()) {
+    bool sentence_start = first;
+    while (i < line.size() && !IsCyrillic(line[i])) {
+      if (IsSentenceEnd(line[i])) sentence_start = true;
+      ++i;
+    }
+    if (i == line.size()) return;
+    const std::size_t start = i++;
+    while (i < line.size() && (IsCyrillic(line[i]) || line[i] == '-')) ++i;
+    if (!sentence_start && IsCyrillicCapital(line[start])) capital->Add(line.substr(start, i - start));
+    first = false;
+  }
+}
+
+std::string ExtraChars(std::string_view line, const CharSet& allowed) {
+  std::string extra;
+  for (char c : line)
+    if (!allowed.Contains(c)) extra.push_back(c);
+  return extra;
+}
+
+std::string NumberCheck(std::string_view line, bool numbers_allowed, bool report_zero) {
+  // s is " " + line; s[i] (1-based, i >= 2) is line[i - 2], s[i - 1] is the
+  // character before it, the added blank for the line's first character.
+  for (std::size_t i = line.size() + 1; i >= 2; --i) {
+    const char current = line[i - 2];
+    const char before = i >= 3 ? line[i - 3] : ' ';
+    if (IsDigit(before) && IsDigit(current) && !numbers_allowed) {
+      std::string text(kNumberForm.view());
+      text += before;
+      text += current;
+      text += '\t';
+      text += line;
+      return text;
+    }
+    if (!IsDigit(before) && current == '0' && report_zero) {
+      std::string text(kZeroForm.view());
+      text += line;
+      return text;
+    }
+  }
+  return {};
+}
+
+void CollectWords(std::string_view line, const RunOptions& options, RunWordLists* lists) {
+  std::size_t i = 0;
+  while (i < line.size()) {
+    while (i < line.size() && !IsWordChar(line[i])) ++i;
+    if (i == line.size()) return;
+    const std::size_t start = i;
+    while (i < line.size() && IsWordChar(line[i])) ++i;
+    const std::string_view word = line.substr(start, i - start);
+
+    if (lists->all_words.Contains(word)) {
+      lists->once_words.Remove(word);
+    } else {
+      lists->once_words.Add(word);
+      lists->all_words.Add(word);
+    }
+    const std::string small = LowerCase(word);
+    if (small.size() >= 3) lists->long_words.Add(small);
+
+    bool has_latin = false;
+    bool roman_only = true;
+    for (char c : word) {
+      if (!IsLatin(c)) continue;
+      has_latin = true;
+      if (!IsRomanLetter(c)) roman_only = false;
+    }
+    if (has_latin && options.list_latin && !(options.latin_skip_roman && roman_only)) {
+      lists->latin_words.Add(small);
+    }
+  }
+}
+
+int RunLineChecks(std::string_view line, const RunOptions& options, const CharSet& allowed,
+                  RunWordLists* lists, std::vector<std::string>* out) {
+  int problems = 0;
+  if (options.begin_end) CheckBeginEnd(line, out);
+  CollectCapitalWords(line, &lists->capital_words);
+  if (std::string extra = ExtraChars(line, allowed); !extra.empty()) {
+    std::string text(kExtraForm.view());
+    text += extra;
+    text += "\"\t";
+    text += line;
+    out->push_back(std::move(text));
+    ++problems;
+  }
+  if (std::string number = NumberCheck(line, options.symb_numb, options.report_zero); !number.empty()) {
+    out->push_back(std::move(number));
+    ++problems;
+  }
+  CollectWords(line, options, lists);
+  return problems;
+}
+
+}  // namespace lumek

@@ -1,0 +1,60 @@
+// The check run's own checks of each line, made after the line checker:
+// the begin and end characters, capitalised words inside sentences, the
+// characters the options do not allow, numbers and zeros, and the
+// collection of the words that the report's appendix analyses. All work on
+// the trimmed line (no character of code 32 or less at either end).
+#ifndef LUMEK_RUN_LINE_CHECKS_H_
+#define LUMEK_RUN_LINE_CHECKS_H_
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "run/options.h"
+#include "support/cp1251.h"
+#include "support/word_list.h"
+
+namespace lumek {
+
+// The run's word lists and character set, filled line by line.
+struct RunWordLists {
+  SortedWordList all_words;      // every word, as first met
+  SortedWordList once_words;     // the words met exactly once so far
+  SortedWordList long_words;     // words of three or more characters, small letters
+  SortedWordList latin_words;    // words with a Latin letter, small letters
+  SortedWordList capital_words;  // capitalised words that do not begin a sentence
+  CharSet document_chars;        // every character of every line, untrimmed
+};
+
+// Report lines of the checks (without line ends): "Символ в начале" and
+// "Символ в конце" for a line longer than three characters whose first or
+// last character cannot begin or end a sentence; lines beginning "глава" or
+// "часть" in any case are exempt. Not counted as problems.
+void CheckBeginEnd(std::string_view line, std::vector<std::string>* out);
+
+// Adds to *capital the words (a Cyrillic letter, then Cyrillic letters and
+// hyphens) that begin with a Cyrillic capital and follow no sentence-end
+// mark (! . ? or the ellipsis character) since the previous word; the
+// line's first word begins a sentence.
+void CollectCapitalWords(std::string_view line, SortedWordList* capital);
+
+// The characters of the line outside `allowed`, in line order, repeats kept.
+std::string ExtraChars(std::string_view line, const CharSet& allowed);
+
+// The "Число" or "Ноль" report line for the hit nearest the line's end, or
+// an empty text: two adjacent digits (unless `numbers_allowed`), or a 0 after
+// a non-digit or at the start (when `report_zero`).
+std::string NumberCheck(std::string_view line, bool numbers_allowed, bool report_zero);
+
+// Splits the line into words (runs of hyphens and Latin and Cyrillic
+// letters) and files each into the lists.
+void CollectWords(std::string_view line, const RunOptions& options, RunWordLists* lists);
+
+// The five checks in their order for one line: appends the report lines to
+// *out and returns how many of them count as problems.
+int RunLineChecks(std::string_view line, const RunOptions& options, const CharSet& allowed,
+                  RunWordLists* lists, std::vector<std::string>* out);
+
+}  // namespace lumek
+
+#endif  // LUMEK_RUN_LINE_CHECKS_H_

@@ -1,0 +1,201 @@
+// The options of a check run: the table of the settings keys (one per
+// option control of the window, named after it, plus the window position),
+// the options state that the terminal and the window share, its reading
+// from and writing to the settings file, and the snapshot a run reads.
+#ifndef LUMEK_RUN_OPTIONS_H_
+#define LUMEK_RUN_OPTIONS_H_
+
+#include <array>
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "support/cp1251.h"
+
+namespace lumek {
+
+class IniFile;
+
+enum class OptionType { kInteger, kBoolean, kString };
+
+// The group of radio buttons a Boolean key belongs to; within a group at
+// most one button is selected.
+enum class RadioGroup {
+  kNone,
+  kSource,   // gbFile: rbWord, rbTXT, rbDBF
+  kSpeed,    // gbSpeed: rbFast, rbFull, rbAdv
+  kTypos,    // GroupBox2: rbKol1, rbKol2
+  kContext,  // gbRep: rbRepWord1, rbRepWord2, rbRepWord3
+};
+
+struct OptionKey {
+  std::string_view name;           // the settings key, the control's name
+  OptionType type;
+  std::string_view default_value;  // "0"/"1", a text; empty for Top and Left
+  RadioGroup group;
+};
+
+inline constexpr std::size_t kOptionCount = 31;
+
+// The keys in the order the settings file is read (and Restore applies them).
+// Top and Left have no default of their own: the window keeps the position
+// the system gave it.
+inline constexpr std::array<OptionKey, kOptionCount> kOptionKeys = {{
+    {"Top", OptionType::kInteger, "", RadioGroup::kNone},
+    {"Left", OptionType::kInteger, "", RadioGroup::kNone},
+    {"edFileName", OptionType::kString, "", RadioGroup::kNone},
+    {"rbWord", OptionType::kBoolean, "1", RadioGroup::kSource},
+    {"rbTXT", OptionType::kBoolean, "0", RadioGroup::kSource},
+    {"rbDBF", OptionType::kBoolean, "0", RadioGroup::kSource},
+    {"rbFast", OptionType::kBoolean, "0", RadioGroup::kSpeed},
+    {"rbFull", OptionType::kBoolean, "1", RadioGroup::kSpeed},
+    {"rbAdv", OptionType::kBoolean, "0", RadioGroup::kSpeed},
+    {"rbKol1", OptionType::kBoolean, "0", RadioGroup::kTypos},
+    {"rbKol2", OptionType::kBoolean, "1", RadioGroup::kTypos},
+    {"cbCheckDouble", OptionType::kBoolean, "1", RadioGroup::kNone},
+    {"cbSymbRus", OptionType::kBoolean, "1", RadioGroup::kNone},
+    {"cbSymbRim", OptionType::kBoolean, "1", RadioGroup::kNone},
+    {"cbSymbLat", OptionType::kBoolean, "0", RadioGroup::kNone},
+    {"cbSymbNum", OptionType::kBoolean, "0", RadioGroup::kNone},
+    {"cbSymbNum0", OptionType::kBoolean, "0", RadioGroup::kNone},
+    {"cbSymbNumb", OptionType::kBoolean, "0", RadioGroup::kNone},
+    {"cbSymbPrep", OptionType::kBoolean, "1", RadioGroup::kNone},
+    {"cbSymbOver", OptionType::kBoolean, "0", RadioGroup::kNone},
+    {"cbSymbBeginEnd", OptionType::kBoolean, "0", RadioGroup::kNone},
+    {"edSymbOver", OptionType::kString, "", RadioGroup::kNone},
+    {"rbRepWord1", OptionType::kBoolean, "0", RadioGroup::kContext},
+    {"rbRepWord2", OptionType::kBoolean, "0", RadioGroup::kContext},
+    {"rbRepWord3", OptionType::kBoolean, "1", RadioGroup::kContext},
+    {"cbRepDicTire", OptionType::kBoolean, "1", RadioGroup::kNone},
+    {"cbRepDicLike", OptionType::kBoolean, "1", RadioGroup::kNone},
+    {"cbRepDicLat", OptionType::kBoolean, "1", RadioGroup::kNone},
+    {"cbRepDicLatRim", OptionType::kBoolean, "1", RadioGroup::kNone},
+    {"cbRepDicBig", OptionType::kBoolean, "1", RadioGroup::kNone},
+    {"cbRepDicOne", OptionType::kBoolean, "1", RadioGroup::kNone},
+}};
+
+// The order in which the keys are written (a new file gets them so).
+inline constexpr std::array<std::string_view, kOptionCount> kSaveOrder = {
+    "Left",       "Top",        "rbWord",        "rbTXT",        "rbDBF",          "rbFast",
+    "rbFull",     "rbAdv",      "rbKol1",        "rbKol2",       "cbCheckDouble",  "cbSymbRus",
+    "cbSymbRim",  "cbSymbLat",  "cbSymbNum",     "cbSymbNum0",   "cbSymbNumb",     "cbSymbPrep",
+    "cbSymbOver", "edSymbOver", "cbSymbBeginEnd", "rbRepWord1",  "rbRepWord2",     "rbRepWord3",
+    "cbRepDicTire", "cbRepDicLike", "cbRepDicLat", "cbRepDicLatRim", "cbRepDicBig", "cbRepDicOne",
+    "edFileName"};
+
+// The settings file's one section.
+inline constexpr std::string_view kSettingsSection = "Main";
+
+// The key of that name, matched ignoring ASCII case as in the settings file;
+// null when there is none.
+const OptionKey* FindOptionKey(std::string_view name);
+
+enum class SourceKind {
+  kNone = 0,          // neither rbWord nor rbTXT selected: no lines
+  kWordDocument = 1,  // rbWord
+  kTextFile = 2,      // rbTXT
+};
+
+// What a check run reads from the options, taken once at its start. The
+// defaults are those of a new user (the settings keys' defaults).
+struct RunOptions {
+  // SourceKind: rbWord selected gives the Word document, rbTXT the text file.
+  SourceKind source_kind = SourceKind::kWordDocument;
+  // edFileName: the text file to check, a path in the operating system's
+  // bytes (UTF-8 on Linux).
+  std::string file_name;
+
+  // DictionaryLevel: 2 rbFast, 3 rbFull, 4 rbAdv; 1 (rules only) when none.
+  int dictionary_level = 3;
+  // TypoCount: 2 with rbKol2 ("Несколько": every dictionary hit), else 1.
+  int typo_count = 2;
+  // ReportMode: 1..3 from rbRepWord1..3; 0 when none is selected, and then
+  // the line checker keeps the mode it has.
+  int report_mode = 3;
+  // cbCheckDouble: look for repeated words.
+  bool check_repeats = true;
+
+  // The characters a text may hold (AllowedChars) besides the space:
+  bool symb_rus = true;   // cbSymbRus: Ё, ё, А..я
+  bool symb_rim = true;   // cbSymbRim: C D I L M V X
+  bool symb_lat = false;  // cbSymbLat: A..Z, a..z
+  bool symb_num = false;  // cbSymbNum: 0..9
+  bool symb_numb = false; // cbSymbNumb: 0..9, and no "Число" report
+  bool symb_prep = true;  // cbSymbPrep: ! " ( ) , - . : ; ?
+  bool symb_over = false; // cbSymbOver: the characters of symb_over_text
+  // edSymbOver (Windows-1251); blanks and control characters at its ends
+  // do not count.
+  std::string symb_over_text;
+
+  // cbSymbNum0: report a 0 that does not follow a digit ("Ноль").
+  bool report_zero = false;
+  // cbSymbBeginEnd: report a line's first and last character that cannot
+  // begin or end a sentence.
+  bool begin_end = false;
+
+  // The appendix sections.
+  bool list_hyphens = true;      // cbRepDicTire: words with and without a hyphen
+  bool list_like = true;         // cbRepDicLike: look-alike words
+  bool list_latin = true;        // cbRepDicLat: words with Latin letters
+  bool latin_skip_roman = true;  // cbRepDicLatRim: Roman numerals are not Latin words
+  bool list_capital = true;      // cbRepDicBig: capitalised words inside sentences
+  bool list_once = true;         // cbRepDicOne: words met once
+};
+
+// AllowedChars of a run: the space and the characters the options add.
+CharSet AllowedChars(const RunOptions& options);
+
+// The state of the options, keyed by the settings keys; starts at the
+// defaults. Booleans of a radio group behave as the buttons do: true
+// selects one and clears the others of its group, false clears that one only.
+// Texts are Windows-1251. Copyable: it is a small value.
+class Options {
+ public:
+  Options();
+
+  // Typed access by key name (ignoring ASCII case). A name that is no key,
+  // or a key of another type, is a bug in the caller: std::logic_error.
+  bool GetBool(std::string_view key) const;
+  int GetInt(std::string_view key) const;
+  const std::string& GetString(std::string_view key) const;
+  void SetBool(std::string_view key, bool value);
+  void SetInt(std::string_view key, int value);
+  void SetString(std::string_view key, std::string_view value);
+  // False only for Top and Left until they are read or set.
+  bool Has(std::string_view key) const;
+
+  // Sets a key from text (a "KEY=VALUE" of the command line, the value in
+  // Windows-1251): Booleans take 0 or 1, integers decimal or 0x-hex digits,
+  // strings anything. Returns an empty text, or what is wrong (an unknown
+  // key, with the nearest key offered, or a bad value), in English.
+  std::string Set(std::string_view key, std::string_view value);
+
+  // The snapshot a run reads; edFileName becomes a UTF-8 path.
+  RunOptions Snapshot() const;
+
+ private:
+  struct Value {
+    bool present = false;
+    int number = 0;    // integers and Booleans (0 or 1)
+    std::string text;  // strings
+  };
+  std::size_t IndexOf(std::string_view key, OptionType type) const;
+
+  std::array<Value, kOptionCount> values_;
+};
+
+// Restore: applies the keys of the settings file's section in the read
+// order, each read by the rules of its type. A key the file lacks, or whose
+// value is not a number where one is needed, leaves the option as it stands
+// (on a fresh state: its default). Radio keys act as buttons, so within a
+// group the last one read as 1 wins and 0 only clears its own button.
+void ReadSettings(const IniFile& file, Options* options);
+
+// Save: writes the keys in the save order, each at once; stops at the first
+// key that cannot be written and returns why (empty when all were written).
+// Top and Left are written only when they have a value.
+std::string WriteSettings(const Options& options, IniFile* file);
+
+}  // namespace lumek
+
+#endif  // LUMEK_RUN_OPTIONS_H_

@@ -1,0 +1,74 @@
+// Where a check run writes its report: a file made anew for each run (or
+// an already open descriptor, such as standard output), written through a
+// buffer. Every operation reports its failure as a returned text.
+#ifndef LUMEK_RUN_REPORT_H_
+#define LUMEK_RUN_REPORT_H_
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace lumek {
+
+// The report's bytes go to a sink; a test may keep them in memory.
+class ReportSink {
+ public:
+  virtual ~ReportSink() = default;
+  // Creates the report anew (empty). Empty text, or why it failed.
+  virtual std::string Create() = 0;
+  // Writes bytes. Empty text, or why it failed.
+  virtual std::string Write(std::string_view bytes) = 0;
+  // Flushes and closes. Empty text, or why it failed.
+  virtual std::string Close() = 0;
+  // The file to hand to the desktop's handler; empty when there is none.
+  virtual std::string path() const = 0;
+};
+
+// A file by its path (truncated on Create), or a descriptor the caller owns
+// (ForDescriptor: never closed, only flushed). Buffered: bytes reach the
+// descriptor in large writes; a short or failed write is an error.
+class FileReportSink : public ReportSink {
+ public:
+  explicit FileReportSink(std::string path) : path_(std::move(path)) {}
+  static FileReportSink ForDescriptor(int fd);
+  ~FileReportSink() override;
+
+  FileReportSink(FileReportSink&& other) noexcept;
+  FileReportSink(const FileReportSink&) = delete;  // owns a descriptor
+  FileReportSink& operator=(const FileReportSink&) = delete;
+
+  std::string Create() override;
+  std::string Write(std::string_view bytes) override;
+  std::string Close() override;
+  std::string path() const override { return path_; }
+
+ private:
+  FileReportSink() = default;
+  std::string Flush();
+
+  std::string path_;  // empty for a descriptor
+  int fd_ = -1;
+  bool owns_fd_ = true;
+  std::string buffer_;
+};
+
+// The report as the run writes it: lines ending in CR LF, the first failure
+// kept (later writes do nothing), so the run may test after each line.
+class ReportWriter {
+ public:
+  explicit ReportWriter(ReportSink& sink) : sink_(sink) {}
+
+  // False (with error()) once any write has failed.
+  bool Line(std::string_view text);
+  bool Text(std::string_view text);
+  const std::string& error() const { return error_; }
+
+ private:
+  ReportSink& sink_;
+  std::string error_;
+  std::string scratch_;
+};
+
+}  // namespace lumek
+
+#endif  // LUMEK_RUN_REPORT_H_

@@ -1,0 +1,258 @@
+// lumek-cli check as a user runs it: reports compared byte for byte with
+// the expected ones under tests/data/check, messages and exit codes.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/test_util.h"
+
+namespace lumek {
+namespace {
+
+using test::MakeTempFolder;
+using test::ReadFile;
+using test::RunCommand;
+using test::W;
+using test::WriteFile;
+
+const std::string kData = std::string(LUMEK_TESTDATA) + "/check/";
+const std::string kDict = "--dict-dir '" + kData + "dict'";
+
+std::string Quote(const std::string& s) { return "'" + s + "'"; }
+
+struct CliResult {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+// Runs lumek-cli with `args` (shell words); stderr is a file, not a terminal.
+CliResult Cli(const std::string& args, const std::string& prefix = "") {
+  const std::string err_path = MakeTempFolder() + "stderr";
+  CliResult r;
+  r.status = RunCommand(prefix + Quote(LUMEK_CLI) + " " + args + " 2>" + Quote(err_path) + " </dev/null", &r.out);
+  r.err = ReadFile(err_path);
+  return r;
+}
+
+TEST(CliCheck, ReportsMatchTheExpectedOnes) {
+  struct Row {
+    const char* name;
+    const char* file;
+    std::string args;
+    const char* expected;
+  };
+  const Row rows[] = {
+      {"forms by --set", "forms.txt", "--set cbSymbBeginEnd=1 --set cbSymbNum0=1 --set rbRepWord2=1", "forms.report"},
+      {"forms by --settings", "forms.txt", "--settings " + Quote(kData + "forms.ini"), "forms.report"},
+      // other.ini selects the word context and clears both boxes; every
+      // --set applies after it, wherever it stands.
+      {"--set after --settings", "forms.txt",
+       "--set cbSymbBeginEnd=1 --set rbRepWord2=1 --settings " + Quote(kData + "other.ini") + " --set cbSymbNum0=1",
+       "forms.report"},
+      {"appendix with defaults", "appendix.txt", "", "appendix.report"},
+      {"empty text", "empty.txt", "--set cbRepDicTire=0 --set cbRepDicOne=0", "empty.report"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    const std::string report = MakeTempFolder() + "Report.doc";
+    WriteFile(report, "an older report, to be replaced");
+    const CliResult result =
+        Cli("check " + kDict + " --report " + Quote(report) + " " + r.args + " " + Quote(kData + r.file));
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.err, "");  // stderr is no terminal: nothing but errors
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(ReadFile(report), ReadFile(kData + r.expected));
+  }
+}
+
+TEST(CliCheck, ReportToStandardOutput) {
+  const CliResult result = Cli("check " + kDict + " --report - " + Quote(kData + "appendix.txt"));
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.out, ReadFile(kData + "appendix.report"));
+}
+
+TEST(CliCheck, UsageErrors) {
+  struct Row {
+    const char* name;
+    std::string args;
+    const char* stderr_part;
+  };
+  const std::string file = "--report /dev/null " + Quote(kData + "empty.txt");
+  const std::string text = ReadFile(kData + "forms.txt");
+  const std::string victim = MakeTempFolder() + "book.txt";
+  WriteFile(victim, text);
+  const Row rows[] = {
+      {"misspelt key", "--set rbFsat=1 " + file, "unknown settings key \"rbFsat\" (did you mean \"rbFast\"?)"},
+      {"bad Boolean", "--set rbFast=yes " + file, "bad value \"yes\" for rbFast: 0 or 1 expected"},
+      {"no equals sign", "--set rbFast " + file, "KEY=VALUE expected"},
+      {"value outside Windows-1251", "--set edSymbOver=\xE2\x82\xAC\xF0\x9F\x98\x80 " + file, "Windows-1251"},
+      {"unreadable settings", "--settings /nonexistent/lumek.ini " + file, "--settings: cannot read"},
+      {"no FILE", "", "FILE is required"},
+      {"unknown option", "--colour " + file, "--colour"},
+      {"open to stdout", "--open --report - " + Quote(kData + "empty.txt"), "--open needs a report file"},
+      {"report is the text", "--report " + Quote(victim) + " " + Quote(victim), "the report would overwrite the text"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    const CliResult result = Cli("check " + kDict + " " + r.args);
+    EXPECT_EQ(result.status, 2);
+    EXPECT_NE(result.err.find(r.stderr_part), std::string::npos) << result.err;
+    EXPECT_EQ(result.err.rfind("lumek-cli: ", 0), 0u) << result.err;
+  }
+  EXPECT_EQ(ReadFile(victim), text);
+}
+
+TEST(CliCheck, FailuresExitOneWithARussianMessage) {
+  const std::string folder = MakeTempFolder();
+  const std::string missing = folder + "нет такого.txt";
+  struct Row {
+    const char* name;
+    std::string args;
+    std::string message;
+  };
+  const Row rows[] = {
+      {"missing file", "--report " + Quote(folder + "r.doc") + " " + Quote(missing),
+       "lumek-cli: Файл \"" + missing + "\" не найден\n"},
+      {"empty file name", "--report " + Quote(folder + "r.doc") + " ''", "lumek-cli: Файл не укзазан.\n"},
+      {"folder as file", "--report " + Quote(folder + "r.doc") + " " + Quote(kData + "dict"),
+       "lumek-cli: Файл \"" + kData + "dict\" не найден\n"},
+      {"fifo as file", "--report " + Quote(folder + "r.doc") + " " + Quote(folder + "fifo"),
+       "lumek-cli: Не удается открыть файл \"" + folder + "fifo\": Это не обычный файл\n"},
+      {"report on a full disk", "--report /dev/full " + Quote(kData + "forms.txt"),
+       "lumek-cli: Ошибка записи в файл \"/dev/full\": На устройстве не осталось свободного места\n"},
+      {"report not creatable", "--report " + Quote(folder + "no/r.doc") + " " + Quote(kData + "forms.txt"),
+       "lumek-cli: Закройте отчет. (Не удается создать файл \"" + folder +
+           "no/r.doc\": Нет такого файла или каталога)\n"},
+  };
+  ASSERT_EQ(mkfifo((folder + "fifo").c_str(), 0600), 0);
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    const CliResult result = Cli("check " + kDict + " " + r.args);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, r.message);
+  }
+  // The report made before the question stays empty.
+  EXPECT_EQ(ReadFile(folder + "r.doc"), "");
+}
+
+TEST(CliCheck, UnreadableFile) {
+  // The program's own memory file exists but fails at its first read, even
+  // for root, who can read any file that only lacks permissions.
+  const std::string folder = MakeTempFolder();
+  const CliResult result = Cli("check " + kDict + " --report " + Quote(folder + "r.doc") + " /proc/self/mem");
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "lumek-cli: Ошибка чтения файла \"/proc/self/mem\": Ошибка ввода-вывода\n");
+  EXPECT_EQ(ReadFile(folder + "r.doc"), "");
+}
+
+TEST(CliCheck, DictionaryFailureIsToldOncePerRun) {
+  const std::string folder = MakeTempFolder();
+  const CliResult result = Cli("check --dict-dir " + Quote(folder) + " --report - " + Quote(kData + "forms.txt"));
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.err, "lumek-cli: Не могу загрузить файл орфографии " + folder + "\"LumekMain.dic\"\n");
+  // The driver's own checks still ran.
+  EXPECT_NE(result.out.find(W("Лишние символы \"100\"")), std::string::npos);
+}
+
+TEST(CliCheck, ProgressBarOnlyOnATerminal) {
+  const std::string report = MakeTempFolder() + "r.doc";
+  const std::string run = Quote(LUMEK_CLI) + " check " + kDict + " --report " + Quote(report) + " " +
+                          Quote(kData + "forms.txt");
+  std::string out;
+  // script gives the program a terminal; its output is what the terminal shows.
+  ASSERT_EQ(RunCommand("script -qec " + Quote(run) + " /dev/null </dev/null", &out), 0);
+  EXPECT_NE(out.find("] 100%  12 / 12 Проблем: 11"), std::string::npos) << out;
+  EXPECT_EQ(out.substr(out.size() - 3), "\x1B[K") << out;  // the bar is cleared at the end
+  ASSERT_EQ(RunCommand("script -qec " + Quote(run + " --quiet") + " /dev/null </dev/null", &out), 0);
+  EXPECT_EQ(out, "");
+}
+
+TEST(CliCheck, OpenHandsTheReportToXdgOpen) {
+  const std::string folder = MakeTempFolder();
+  WriteFile(folder + "xdg-open", "#!/bin/sh\nprintf '%s|' \"$#\" \"$@\" > \"$(dirname \"$0\")/opened.tmp\"\n"
+                                 "mv \"$(dirname \"$0\")/opened.tmp\" \"$(dirname \"$0\")/opened\"\n");
+  chmod((folder + "xdg-open").c_str(), 0755);
+  // A report name that looks like an option reaches xdg-open as a path.
+  const CliResult result = Cli("check " + kDict + " --open --report=-r.doc " + Quote(kData + "empty.txt"),
+                               "cd " + Quote(folder) + " && PATH=" + Quote(folder) + ":\"$PATH\" ");
+  EXPECT_EQ(result.status, 0) << result.err;
+  // xdg-open runs on its own; wait for it to have written its arguments.
+  for (int i = 0; i < 200 && access((folder + "opened").c_str(), F_OK) != 0; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  EXPECT_EQ(ReadFile(folder + "opened"), "1|" + folder + "-r.doc|");
+
+  // Without --open nothing is opened.
+  const std::string quiet_folder = MakeTempFolder();
+  WriteFile(quiet_folder + "xdg-open", "#!/bin/sh\ntouch \"$(dirname \"$0\")/opened\"\n");
+  chmod((quiet_folder + "xdg-open").c_str(), 0755);
+  const CliResult plain = Cli("check " + kDict + " --report r.doc " + Quote(kData + "empty.txt"),
+                              "cd " + Quote(quiet_folder) + " && PATH=" + Quote(quiet_folder) + ":\"$PATH\" ");
+  EXPECT_EQ(plain.status, 0) << plain.err;
+  EXPECT_NE(access((quiet_folder + "opened").c_str(), F_OK), 0);
+}
+
+TEST(CliCheck, CtrlCStopsTheRunAndKeepsTheReportWithoutAppendix) {
+  const std::string folder = MakeTempFolder();
+  const std::string line = W("Строка с ошибкой #\r\n");
+  std::string text;
+  for (int i = 0; i < 300000; ++i) text += line;
+  WriteFile(folder + "big.txt", text);
+  const std::string report = folder + "Report.doc";
+  const std::string dict = kData + "dict";
+
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    const int null_fd = open("/dev/null", O_RDWR);
+    dup2(null_fd, STDIN_FILENO);
+    dup2(null_fd, STDOUT_FILENO);
+    dup2(null_fd, STDERR_FILENO);
+    execl(LUMEK_CLI, LUMEK_CLI, "check", "--dict-dir", dict.c_str(), "--report", report.c_str(),
+          (folder + "big.txt").c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  // The report grows once the run is past its first lines.
+  struct stat st {};
+  for (int i = 0; i < 600; ++i) {
+    if (stat(report.c_str(), &st) == 0 && st.st_size > 0) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  if (st.st_size == 0) {
+    int early = 0;
+    const pid_t done = waitpid(pid, &early, WNOHANG);
+    kill(pid, SIGKILL);
+    FAIL() << "no report; child " << (done == pid ? "ended with status " + std::to_string(early) : "still running");
+  }
+  kill(pid, SIGINT);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 130);
+
+  // Whole report lines of the lines handled so far, and nothing after them.
+  const std::string report_line = W("Лишние символы \"#\"\tСтрока с ошибкой #\r\n");
+  const std::string written = ReadFile(report);
+  ASSERT_EQ(written.size() % report_line.size(), 0u) << written.size();
+  const std::size_t lines = written.size() / report_line.size();
+  EXPECT_GT(lines, 0u);
+  EXPECT_LT(lines, 300000u);
+  std::string expected;
+  for (std::size_t i = 0; i < lines; ++i) expected += report_line;
+  EXPECT_TRUE(written == expected);
+  unlink((folder + "big.txt").c_str());
+  unlink(report.c_str());
+}
+
+}  // namespace
+}  // namespace lumek

@@ -1,0 +1,278 @@
+#include "run/options.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "support/ini.h"
+#include "tests/test_util.h"
+
+namespace lumek {
+namespace {
+
+using test::MakeTempFolder;
+using test::ReadFile;
+using test::W;
+using test::WriteFile;
+
+// Every field, so that a field added to RunOptions but forgotten by the
+// snapshot shows up as a difference.
+void ExpectSameRunOptions(const RunOptions& a, const RunOptions& b) {
+  EXPECT_EQ(a.source_kind, b.source_kind);
+  EXPECT_EQ(a.file_name, b.file_name);
+  EXPECT_EQ(a.dictionary_level, b.dictionary_level);
+  EXPECT_EQ(a.typo_count, b.typo_count);
+  EXPECT_EQ(a.report_mode, b.report_mode);
+  EXPECT_EQ(a.check_repeats, b.check_repeats);
+  EXPECT_EQ(a.symb_rus, b.symb_rus);
+  EXPECT_EQ(a.symb_rim, b.symb_rim);
+  EXPECT_EQ(a.symb_lat, b.symb_lat);
+  EXPECT_EQ(a.symb_num, b.symb_num);
+  EXPECT_EQ(a.symb_numb, b.symb_numb);
+  EXPECT_EQ(a.symb_prep, b.symb_prep);
+  EXPECT_EQ(a.symb_over, b.symb_over);
+  EXPECT_EQ(a.symb_over_text, b.symb_over_text);
+  EXPECT_EQ(a.report_zero, b.report_zero);
+  EXPECT_EQ(a.begin_end, b.begin_end);
+  EXPECT_EQ(a.list_hyphens, b.list_hyphens);
+  EXPECT_EQ(a.list_like, b.list_like);
+  EXPECT_EQ(a.list_latin, b.list_latin);
+  EXPECT_EQ(a.latin_skip_roman, b.latin_skip_roman);
+  EXPECT_EQ(a.list_capital, b.list_capital);
+  EXPECT_EQ(a.list_once, b.list_once);
+}
+
+TEST(OptionKeys, TableAndSaveOrderHoldTheSameKeys) {
+  std::set<std::string_view> read, saved;
+  for (const OptionKey& key : kOptionKeys) read.insert(key.name);
+  for (std::string_view name : kSaveOrder) saved.insert(name);
+  EXPECT_EQ(read.size(), kOptionCount);
+  EXPECT_EQ(read, saved);
+  EXPECT_EQ(kOptionKeys.front().name, "Top");
+  EXPECT_EQ(kOptionKeys.back().name, "cbRepDicOne");
+  EXPECT_EQ(kSaveOrder.front(), "Left");
+  EXPECT_EQ(kSaveOrder.back(), "edFileName");
+  // Each radio group has exactly one button selected by default.
+  for (RadioGroup g : {RadioGroup::kSource, RadioGroup::kSpeed, RadioGroup::kTypos, RadioGroup::kContext}) {
+    EXPECT_EQ(std::count_if(kOptionKeys.begin(), kOptionKeys.end(),
+                            [g](const OptionKey& k) { return k.group == g && k.default_value == "1"; }),
+              1);
+  }
+}
+
+TEST(Options, DefaultsGiveTheDefaultSnapshot) {
+  const Options options;
+  ExpectSameRunOptions(options.Snapshot(), RunOptions{});
+  EXPECT_FALSE(options.Has("Top"));
+  EXPECT_TRUE(options.Has("edFileName"));
+  EXPECT_TRUE(options.GetBool("rbWord"));
+  EXPECT_TRUE(options.GetBool("rbfull"));  // names match ignoring case
+}
+
+TEST(Options, RadioButtonsOfAGroupExcludeEachOther) {
+  Options o;
+  o.SetBool("rbFast", true);
+  EXPECT_TRUE(o.GetBool("rbFast"));
+  EXPECT_FALSE(o.GetBool("rbFull"));
+  EXPECT_EQ(o.Snapshot().dictionary_level, 2);
+  // 0 clears that button only: the group may end with none selected.
+  o.SetBool("rbFull", false);
+  EXPECT_TRUE(o.GetBool("rbFast"));
+  o.SetBool("rbFast", false);
+  EXPECT_EQ(o.Snapshot().dictionary_level, 1);
+  // Other groups are untouched.
+  EXPECT_TRUE(o.GetBool("rbWord"));
+  EXPECT_TRUE(o.GetBool("rbKol2"));
+  // Check boxes are independent.
+  o.SetBool("cbSymbLat", true);
+  o.SetBool("cbSymbNum", true);
+  EXPECT_TRUE(o.GetBool("cbSymbLat"));
+  EXPECT_TRUE(o.GetBool("cbSymbRus"));
+}
+
+TEST(Options, SnapshotFollowsTheControls) {
+  struct Row {
+    const char* name;
+    std::vector<std::pair<const char*, const char*>> sets;
+    std::function<bool(const RunOptions&)> holds;
+  };
+  const Row rows[] = {
+      {"txt source", {{"rbTXT", "1"}, {"edFileName", "книга.txt"}},
+       [](const RunOptions& o) {
+         return o.source_kind == SourceKind::kTextFile && o.file_name == "книга.txt";
+       }},
+      {"dbf selects no source", {{"rbDBF", "1"}}, [](const RunOptions& o) { return o.source_kind == SourceKind::kNone; }},
+      {"advanced", {{"rbAdv", "1"}}, [](const RunOptions& o) { return o.dictionary_level == 4; }},
+      {"one typo", {{"rbKol1", "1"}}, [](const RunOptions& o) { return o.typo_count == 1; }},
+      {"no typo button", {{"rbKol2", "0"}}, [](const RunOptions& o) { return o.typo_count == 1; }},
+      {"word context", {{"rbRepWord1", "1"}}, [](const RunOptions& o) { return o.report_mode == 1; }},
+      {"no context button", {{"rbRepWord3", "0"}}, [](const RunOptions& o) { return o.report_mode == 0; }},
+      {"checks", {{"cbCheckDouble", "0"}, {"cbSymbNum0", "1"}, {"cbSymbBeginEnd", "1"}, {"cbRepDicTire", "0"}},
+       [](const RunOptions& o) {
+         return !o.check_repeats && o.report_zero && o.begin_end && !o.list_hyphens && o.list_like;
+       }},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    Options o;
+    for (const auto& [key, value] : r.sets) ASSERT_EQ(o.Set(key, W(value)), "");
+    EXPECT_TRUE(r.holds(o.Snapshot()));
+  }
+}
+
+TEST(Options, SetRefusesUnknownKeysAndBadValues) {
+  struct Row {
+    const char* key;
+    const char* value;
+    const char* error_part;  // empty: accepted
+  };
+  const Row rows[] = {
+      {"rbFsat", "1", "did you mean \"rbFast\"?"},
+      {"cbsymblat", "1", ""},
+      {"symblat", "1", "did you mean \"cbSymbLat\"?"},
+      {"colour", "1", "unknown settings key \"colour\""},
+      {"rbFast", "yes", "0 or 1 expected"},
+      {"rbFast", "2", "0 or 1 expected"},
+      {"rbFast", "", "0 or 1 expected"},
+      {"Top", "0x64", ""},
+      {"Top", "up", "an integer expected"},
+      {"edSymbOver", "", ""},
+      {"edSymbOver", "=x", ""},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(std::string(r.key) + "=" + r.value);
+    Options o;
+    const std::string error = o.Set(r.key, r.value);
+    if (*r.error_part == '\0') {
+      EXPECT_EQ(error, "");
+    } else {
+      EXPECT_NE(error.find(r.error_part), std::string::npos) << error;
+    }
+  }
+  Options o;
+  EXPECT_FALSE(o.Set("colour", "1").find("did you mean") != std::string::npos);
+  ASSERT_EQ(o.Set("Top", "0x64"), "");
+  EXPECT_EQ(o.GetInt("Top"), 100);
+  EXPECT_THROW(o.GetBool("colour"), std::logic_error);
+  EXPECT_THROW(o.GetInt("rbFast"), std::logic_error);
+}
+
+TEST(Options, AllowedCharsFollowTheSymbolBoxes) {
+  struct Row {
+    const char* name;
+    std::vector<std::pair<const char*, const char*>> sets;
+    std::string allowed;  // Windows-1251 members, ascending
+  };
+  const std::string russian = W("Ёё") + CharSet::Range(0xC0, 0xFF).Members();
+  const Row rows[] = {
+      {"defaults", {}, std::string(" !\"(),-.:;?CDILMVX") + russian},
+      {"nothing", {{"cbSymbRus", "0"}, {"cbSymbRim", "0"}, {"cbSymbPrep", "0"}}, " "},
+      {"digits", {{"cbSymbRus", "0"}, {"cbSymbRim", "0"}, {"cbSymbPrep", "0"}, {"cbSymbNum", "1"}}, " 0123456789"},
+      {"numbers", {{"cbSymbRus", "0"}, {"cbSymbRim", "0"}, {"cbSymbPrep", "0"}, {"cbSymbNumb", "1"}}, " 0123456789"},
+      {"latin",
+       {{"cbSymbRus", "0"}, {"cbSymbRim", "0"}, {"cbSymbPrep", "0"}, {"cbSymbLat", "1"}},
+       " ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"},
+      // The text's blanks at its ends do not count; those inside do.
+      {"other",
+       {{"cbSymbRus", "0"}, {"cbSymbRim", "0"}, {"cbSymbPrep", "0"}, {"cbSymbOver", "1"}, {"edSymbOver", " %\t/ \xB9 "}},
+       std::string(" %/\t") + "\xB9"},
+      {"other unchecked", {{"cbSymbRus", "0"}, {"cbSymbRim", "0"}, {"cbSymbPrep", "0"}, {"edSymbOver", "%"}}, " "},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    Options o;
+    for (const auto& [key, value] : r.sets) ASSERT_EQ(o.Set(key, value), "");
+    std::string expected = r.allowed;
+    std::sort(expected.begin(), expected.end(),
+              [](char a, char b) { return static_cast<unsigned char>(a) < static_cast<unsigned char>(b); });
+    EXPECT_EQ(AllowedChars(o.Snapshot()).Members(), expected);
+  }
+}
+
+class SettingsFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override { path_ = MakeTempFolder() + "lumek.ini"; }
+  Options Read(std::string_view bytes) {
+    WriteFile(path_, bytes);
+    IniFile ini(path_);
+    EXPECT_EQ(ini.Load(), "");
+    Options o;
+    ReadSettings(ini, &o);
+    return o;
+  }
+  std::string path_;
+};
+
+TEST_F(SettingsFileTest, RestoreAppliesKeysInReadOrder) {
+  // rbTXT is read after rbWord, so it wins.
+  Options o = Read("[Main]\r\nrbTXT=1\r\nrbWord=1\r\n");
+  EXPECT_FALSE(o.GetBool("rbWord"));
+  EXPECT_TRUE(o.GetBool("rbTXT"));
+
+  o = Read("[Main]\r\nrbWord=0\r\nrbTXT=0\r\nrbDBF=0\r\n");
+  EXPECT_EQ(o.Snapshot().source_kind, SourceKind::kNone);
+
+  o = Read("[Main]\r\nrbDBF=1\r\nrbTXT=0\r\n");
+  EXPECT_TRUE(o.GetBool("rbDBF"));
+  EXPECT_FALSE(o.GetBool("rbWord"));
+
+  // A key the file lacks reads as its default at its turn: rbFull (default 1)
+  // is read after rbFast and wins, as in the window.
+  o = Read("[Main]\r\nrbFast=1\r\n");
+  EXPECT_EQ(o.Snapshot().dictionary_level, 3);
+  o = Read("[Main]\r\nrbFast=1\r\nrbFull=0\r\n");
+  EXPECT_EQ(o.Snapshot().dictionary_level, 2);
+
+  o = Read("[Main]\r\ncbSymbNum=yes\r\ncbSymbRus=0x0\r\nTop=0x64\r\nLeft=oops\r\nedSymbOver=\" % \"\r\n");
+  EXPECT_FALSE(o.GetBool("cbSymbNum"));
+  EXPECT_FALSE(o.GetBool("cbSymbRus"));
+  EXPECT_EQ(o.GetInt("Top"), 100);
+  EXPECT_FALSE(o.Has("Left"));
+  EXPECT_EQ(o.GetString("edSymbOver"), " % ");
+}
+
+TEST_F(SettingsFileTest, SaveWritesTheKeysInSaveOrder) {
+  Options o;
+  o.SetBool("rbTXT", true);
+  o.SetString("edFileName", W("книга.txt"));
+  IniFile ini(path_);
+  ini.Load();
+  ASSERT_EQ(WriteSettings(o, &ini), "");
+  std::string expected = "[Main]\r\n";
+  for (std::string_view name : kSaveOrder) {
+    if (name == "Top" || name == "Left") continue;  // no position yet
+    const OptionKey* key = FindOptionKey(name);
+    std::string value(key->default_value);
+    if (name == "rbWord") value = "0";
+    if (name == "rbTXT") value = "1";
+    if (name == "edFileName") value = W("книга.txt");
+    expected += std::string(name) + "=" + value + "\r\n";
+  }
+  EXPECT_EQ(ReadFile(path_), expected);
+
+  o.SetInt("Left", 10);
+  o.SetInt("Top", 20);
+  ASSERT_EQ(WriteSettings(o, &ini), "");
+  // Keys new to an existing file go to the end of its section.
+  EXPECT_EQ(ReadFile(path_), expected + "Left=10\r\nTop=20\r\n");
+
+  IniFile again(path_);
+  ASSERT_EQ(again.Load(), "");
+  Options back;
+  ReadSettings(again, &back);
+  ExpectSameRunOptions(back.Snapshot(), o.Snapshot());
+  EXPECT_EQ(back.GetInt("Top"), 20);
+}
+
+TEST_F(SettingsFileTest, SaveStopsAtTheFirstFailedWrite) {
+  Options o;
+  IniFile ini(MakeTempFolder() + "gone/lumek.ini");
+  EXPECT_NE(WriteSettings(o, &ini), "");
+}
+
+}  // namespace
+}  // namespace lumek

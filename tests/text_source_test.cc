@@ -1,0 +1,126 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+#include "run/source.h"
+#include "support/typography.h"
+#include "tests/test_util.h"
+
+namespace lumek {
+namespace {
+
+using test::MakeTempFolder;
+using test::U;
+using test::W;
+using test::WriteFile;
+
+TEST(NormalizeTypography, Table) {
+  struct Row {
+    const char* name;
+    std::string in;
+    std::string out;
+  };
+  const Row rows[] = {
+      {"guillemets, em dash, ellipsis", std::string("\xAB") + W("Ёлка") + "\xBB \x97 " + W("это") + "\x85",
+       std::string("\"") + W("Ёлка") + "\" - " + W("это") + "..."},
+      {"single quotes become double", "\x91x\x92", "\"x\""},
+      {"double quotes", "\x93y\x94", "\"y\""},
+      {"no-break space, en dash, Word hyphen", "a\xA0" "b\x96" "c\x1E" "d", "a b-c-d"},
+      {"grave accent", "it`s", "it's"},
+      {"optional hyphens only", "\x1F\x1F\x1F", ""},
+      {"optional hyphen inside a word", W("пере") + "\x1F" + W("нос"), W("перенос")},
+      {"untouched", W("Обычная строка, \"кавычки\" - дефис..."), W("Обычная строка, \"кавычки\" - дефис...")},
+      {"two ellipses", "\x85\x85", "......"},
+      {"empty", "", ""},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    std::string line = r.in;
+    NormalizeTypography(&line);
+    EXPECT_EQ(line, r.out) << U(line);
+  }
+}
+
+std::vector<std::string> ReadAll(const std::string& bytes, std::int64_t* count) {
+  const std::string path = MakeTempFolder() + "text.txt";
+  WriteFile(path, bytes);
+  TextFileSource source(path);
+  EXPECT_TRUE(source.Open(count)) << U(source.error());
+  std::vector<std::string> lines;
+  std::string line;
+  while (source.Next(&line)) lines.push_back(line);
+  EXPECT_EQ(source.error(), "");
+  source.Close();
+  return lines;
+}
+
+TEST(TextFileSource, LinesAndCount) {
+  using Lines = std::vector<std::string>;
+  struct Row {
+    const char* name;
+    std::string bytes;
+    Lines lines;
+  };
+  const Row rows[] = {
+      {"LF", "a\nb\n", {"a", "b"}},
+      {"CR LF", "a\r\nb\r\n", {"a", "b"}},
+      {"lone CR dropped", "a\rb\rc\n", {"abc"}},
+      {"no final line end", "a\nb", {"a", "b"}},
+      {"empty file", "", {}},
+      {"one line end", "\n", {""}},
+      {"empty lines kept", "\n\nx\n\n", {"", "", "x", ""}},
+      {"Ctrl-Z at a line start ends the text", "a\n\x1A" "b\nc\n", {"a"}},
+      {"Ctrl-Z inside a line stays", "a\x1A" "b\nc", {"a\x1A" "b", "c"}},
+      {"Ctrl-Z first", "\x1A" "a\n", {}},
+      // The source hands lines over as they are; the run normalizes them.
+      {"typography untouched", "\xAB" "a\xBB\n", {"\xAB" "a\xBB"}},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    std::int64_t count = -1;
+    EXPECT_EQ(ReadAll(r.bytes, &count), r.lines);
+    EXPECT_EQ(count, static_cast<std::int64_t>(r.lines.size()));
+  }
+}
+
+TEST(TextFileSource, LongFileIsCountedAndReadWhole) {
+  std::string bytes;
+  for (int i = 0; i < 50000; ++i) bytes += "line " + std::to_string(i) + "\r\n";
+  std::int64_t count = 0;
+  const auto lines = ReadAll(bytes, &count);
+  EXPECT_EQ(count, 50000);
+  ASSERT_EQ(lines.size(), 50000u);
+  EXPECT_EQ(lines.back(), "line 49999");
+}
+
+TEST(TextFileSource, FilesThatCannotBeOpened) {
+  const std::string folder = MakeTempFolder();
+  struct Row {
+    const char* name;
+    std::string path;
+    std::string reason;
+  };
+  const Row rows[] = {
+      {"missing", folder + "none.txt", W("Нет такого файла или каталога")},
+      {"folder", folder, W("Это каталог")},
+      // Refused at once: a FIFO would block and could not be read twice.
+      {"fifo", folder + "fifo", W("Это не обычный файл")},
+      {"device", "/dev/null", W("Это не обычный файл")},
+  };
+  ASSERT_EQ(mkfifo((folder + "fifo").c_str(), 0600), 0);
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    TextFileSource source(r.path);
+    std::int64_t count = 0;
+    EXPECT_FALSE(source.Open(&count));
+    EXPECT_EQ(source.error(), W("Не удается открыть файл \"") + r.path + "\": " + r.reason) << U(source.error());
+    std::string line;
+    EXPECT_FALSE(source.Next(&line));
+  }
+}
+
+}  // namespace
+}  // namespace lumek
