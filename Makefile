@@ -4,7 +4,7 @@ SAN_BUILD ?= build-sanitize
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: deps configure build test test-sanitize demo bench clean
+.PHONY: deps configure build test test-sanitize demo bench clean dictionaries measure-dictionaries
 
 deps:
 	scripts/install-deps.sh
@@ -27,6 +27,16 @@ test-sanitize: deps
 
 demo: build
 	scripts/demo.sh $(BUILD)
+
+# Rebuilds the five dictionary files from the word lists (installs them first).
+dictionaries:
+	scripts/install-dict-deps.sh
+	python3 dict/eval/corpus.py dict/eval/.work/corpus
+	python3 dict/build/generate.py
+
+# Measures the dictionaries on OCR output and typing errors; see dict/README.md.
+measure-dictionaries:
+	dict/eval/measure.sh $(BUILD)
 
 clean:
 	rm -rf $(BUILD) $(SAN_BUILD)

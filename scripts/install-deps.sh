@@ -7,6 +7,7 @@ packages=(
   build-essential cmake pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev
   qt6-base-dev qt6-base-dev-tools libgl1-mesa-dev
+  fonts-dejavu-core
   hyperfine time
   libzip-dev libpugixml-dev
   libreoffice-writer-nogui libreoffice-dev libreoffice-dev-common

@@ -43,6 +43,16 @@ inline constexpr auto kNoWordSource = W1251("Открытый документ W
 // The settings file could not be written; followed by its full path.
 inline constexpr auto kUnableToWriteTo = W1251("Unable to write to ");
 
+// The window and the about box.
+inline constexpr auto kProgramName = W1251("ЛУМЕК");
+inline constexpr auto kLongTitle = W1251("ЛУМЕК - Поиск опечаток и вычитка OCR");
+inline constexpr auto kAboutDateSeparator = W1251(" от ");
+inline constexpr auto kReleaseDate = W1251("30.04.2009");
+inline constexpr auto kAboutPurpose = W1251("Проверка текстов на наличие опечаток.");
+inline constexpr auto kAboutOcr = W1251("Вычитка после OCR.");
+inline constexpr auto kAboutMailLabel = W1251("Почта: ");
+inline constexpr auto kAboutWebLabel = W1251("Сайт: ");
+
 // Documents read as files (.docx, .odt, .fodt). The name is quoted and
 // followed by the detail, e.g. Документ "a.docx" повреждён: это не ZIP-архив.
 inline constexpr auto kDocumentPrefix = W1251("Документ ");

@@ -1,5 +1,6 @@
 #include "support/word_list.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -28,6 +29,8 @@ constexpr std::array<std::uint16_t, 256> MakeRanks() {
 
 constexpr std::array<std::uint16_t, 256> kRank = MakeRanks();
 
+// Rank equality is folded equality, so the ranks serve the hash too.
+
 }  // namespace
 
 int CompareFolded(std::string_view a, std::string_view b) {
@@ -38,6 +41,84 @@ int CompareFolded(std::string_view a, std::string_view b) {
   }
   if (a.size() == b.size()) return 0;
   return a.size() < b.size() ? -1 : 1;
+}
+
+std::size_t FoldedHash::operator()(std::string_view s) const {
+  // FNV-1a over the ranks of the bytes.
+  std::uint64_t h = 0xcbf29ce484222325ull;
+  for (char c : s) {
+    h ^= kRank[Byte(c)];
+    h *= 0x100000001b3ull;
+  }
+  return static_cast<std::size_t>(h);
+}
+
+bool FoldedEqual::operator()(std::string_view a, std::string_view b) const {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (kRank[Byte(a[i])] != kRank[Byte(b[i])]) return false;
+  return true;
+}
+
+SortedWordList::SortedWordList(const SortedWordList& other) : entries_(other.entries_), sorted_valid_(false) {
+  index_.reserve(entries_.size());
+  for (std::size_t i = 0; i < entries_.size(); ++i) index_.emplace(entries_[i], i);
+}
+
+SortedWordList& SortedWordList::operator=(const SortedWordList& other) {
+  if (this != &other) *this = SortedWordList(other);
+  return *this;
+}
+
+bool SortedWordList::Add(std::string_view word) {
+  if (index_.find(word) != index_.end()) return false;
+  entries_.emplace_back(word);
+  index_.emplace(entries_.back(), entries_.size() - 1);
+  sorted_valid_ = false;
+  return true;
+}
+
+bool SortedWordList::Remove(std::string_view word) {
+  const auto held = index_.find(word);
+  if (held == index_.end()) return false;
+  const std::size_t place = held->second;
+  index_.erase(held);
+  const std::size_t last = entries_.size() - 1;
+  if (place != last) {
+    // The last entry fills the gap; its key is re-made from its new place.
+    index_.erase(entries_[last]);
+    entries_[place] = std::move(entries_[last]);
+    index_.emplace(entries_[place], place);
+  }
+  entries_.pop_back();
+  sorted_valid_ = false;
+  return true;
+}
+
+void SortedWordList::Clear() {
+  index_.clear();
+  entries_.clear();
+  sorted_.clear();
+  sorted_valid_ = true;
+}
+
+const std::vector<const std::string*>& SortedWordList::Sorted() const {
+  if (!sorted_valid_) {
+    sorted_.clear();
+    sorted_.reserve(entries_.size());
+    for (const std::string& e : entries_) sorted_.push_back(&e);
+    std::sort(sorted_.begin(), sorted_.end(),
+              [](const std::string* a, const std::string* b) { return CompareFolded(*a, *b) < 0; });
+    sorted_valid_ = true;
+  }
+  return sorted_;
+}
+
+std::vector<std::string> SortedWordList::ToVector() const {
+  std::vector<std::string> out;
+  out.reserve(entries_.size());
+  for (const std::string* e : Sorted()) out.push_back(*e);
+  return out;
 }
 
 }  // namespace lumek
