@@ -8,7 +8,7 @@ namespace lumek {
 
 QString OpenDialogFilter() {
   // "*" rather than "*.*": on this system a file name need not have a dot.
-  return QStringLiteral("Текстовые файлы (*.txt);;Все файлы (*)");
+  return QStringLiteral("Текстовые файлы (*.txt);;Документы (*.docx *.odt *.fodt);;Все файлы (*)");
 }
 
 QString SystemDesktop::ChooseFile(QWidget* parent, const QString& last) {

@@ -1,11 +1,15 @@
-// What the window asks of the desktop: modal dialogs and handing addresses
-// to their default handlers. The window calls nothing else of the desktop,
-// so tests answer these calls themselves.
+// What the window asks of the desktop: modal dialogs, handing addresses to
+// their default handlers, and the word processor whose open document it
+// checks. The window calls nothing else of the desktop, so tests answer
+// these calls themselves.
 #ifndef LUMEK_UI_DESKTOP_H_
 #define LUMEK_UI_DESKTOP_H_
 
 #include <QString>
 #include <QUrl>
+
+#include "run/office/libreoffice.h"
+#include "run/word_processor.h"
 
 class QWidget;
 
@@ -14,7 +18,7 @@ namespace lumek {
 class Desktop {
  public:
   virtual ~Desktop() = default;
-  // The open-file dialog with the text-file and all-files filters, offering
+  // The open-file dialog with the text-file, document and all-files filters, offering
   // `last` first; an empty text when cancelled.
   virtual QString ChooseFile(QWidget* parent, const QString& last) = 0;
   // A question with OK and Cancel; true for OK.
@@ -26,6 +30,10 @@ class Desktop {
   // Opens a file or an address with its default handler, without a shell;
   // the outcome is not examined.
   virtual void OpenUrl(const QUrl& url) = 0;
+  // The word processor in Word's place (WordApp), connected at the first run
+  // on the open document and kept for the desktop's life; null when there is
+  // none, and a run on the open document then says it is unavailable.
+  virtual WordProcessor* WordApp() { return nullptr; }
 };
 
 // The real desktop: QFileDialog, QMessageBox and QDesktopServices.
@@ -36,6 +44,10 @@ class SystemDesktop : public Desktop {
   void ShowMessage(QWidget* parent, const QString& caption, const QString& text) override;
   void ShowError(QWidget* parent, const QString& caption, const QString& text) override;
   void OpenUrl(const QUrl& url) override;
+  WordProcessor* WordApp() override { return &word_app_; }
+
+ private:
+  LibreOffice word_app_;  // LibreOffice Writer, reached on its usual pipe
 };
 
 // The filters of the open-file dialog.

@@ -9,6 +9,7 @@
 #include "run/check_run.h"
 #include "run/options.h"
 #include "run/report.h"
+#include "run/word_source.h"
 #include "spell/spell.h"
 #include "support/ini.h"
 #include "support/messages.h"
@@ -116,6 +117,9 @@ void TfmMain::btStartClick() {
   }
   FileReportSink report(startup_.data_folder + std::string(kReportFileName));
   CheckRun run(*this, *checker_);
+  if (WordProcessor* word = desktop_->WordApp()) {
+    run.SetSourceFactory(SourceKind::kWordDocument, WordSourceFactory(*word, *this));
+  }
   run.Run(options, report);  // the run has told the window all it had to say
   in_run_ = false;
   if (close_pending_) {

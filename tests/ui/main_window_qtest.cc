@@ -22,6 +22,7 @@
 
 #include "support/cp1251.h"
 #include "tests/test_util.h"
+#include "tests/fake_word_processor.h"
 #include "ui/desktop.h"
 #include "ui/main_window.h"
 #include "ui/texts.h"
@@ -51,12 +52,14 @@ class FakeDesktop : public Desktop {
     errors.push_back(caption + QLatin1Char('|') + text);
   }
   void OpenUrl(const QUrl& url) override { urls.push_back(url); }
+  WordProcessor* WordApp() override { return word; }
 
   std::deque<QString> choices;  // answers of the open-file dialog; empty: cancel
   bool answer_ok = false;
   std::function<void()> on_question;
   QStringList offered, questions, messages, errors;
   QList<QUrl> urls;
+  WordProcessor* word = nullptr;  // the open document's word processor; none when null
 };
 
 QString Q(const char* utf8) { return QString::fromUtf8(utf8); }
@@ -126,6 +129,7 @@ class MainWindowTest : public QObject {
   void reportThatCannotBeCreated();
   void missingTextFileAsksFirst();
   void missingDictionariesAreReportedOncePerRun();
+  void wordRunReadsTheOpenDocumentUntilCancel();
 };
 
 void MainWindowTest::layout_data() {
@@ -755,6 +759,27 @@ void MainWindowTest::missingDictionariesAreReportedOncePerRun() {
     // The run goes on with the driver's own checks and finishes.
     QCOMPARE(w->windowTitle(), Q("Готово."));
   }
+}
+
+void MainWindowTest::wordRunReadsTheOpenDocumentUntilCancel() {
+  test::FakeWordProcessor word;
+  word.paragraphs = {u"Гл0ва первая\r", u"вторая\r", u"третья\r"};
+  word.unreadable_from = 3;
+  desktop_.word = &word;
+  auto w = Start();
+  QVERIFY(Checked(w.get(), "rbWord"));
+  Find<QPushButton>(w.get(), "btStart")->click();
+
+  QVERIFY(!w->Running());
+  QCOMPARE(w->windowTitle(), Q("Готово."));
+  QCOMPARE(desktop_.questions.size(), 1);
+  QVERIFY(desktop_.questions[0].startsWith(
+      Q("Пауза|Не удалось получить строку текста из Word'а.\n\nВозможно, открыто окно диалога")));
+  const std::string report = test::U(test::ReadFile(data_folder_ + "Report.doc"));
+  QVERIFY(report.find("Гл0ва") != std::string::npos);
+  QVERIFY(report.find("третья") == std::string::npos);
+  QCOMPARE(desktop_.urls.size(), 1);
+  QCOMPARE(word.calls.front(), std::string("connect"));
 }
 
 }  // namespace lumek
