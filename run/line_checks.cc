@@ -131,15 +131,15 @@ void CollectWords(std::string_view line, const RunOptions& options, RunWordLists
     // this depends on the spelling, the rest only on the word.
     const bool latin = has_latin && options.list_latin && !(options.latin_skip_roman && roman_only);
 
-    if (lists->all_words.Contains(word)) {
-      // Met before in some spelling, which put its small letters in the
-      // long list then.
-      lists->once_words.Remove(word);
+    // One look-up for a word met before, whatever its spelling then, which
+    // also put its small letters in the long list.
+    const std::uint32_t met = lists->all_words.AddCounting(word);
+    if (met > 1) {
+      if (met == 2) lists->once_words.Remove(word);
       if (latin) lists->latin_words.Add(LowerCase(word));
       continue;
     }
     lists->once_words.Add(word);
-    lists->all_words.Add(word);
     const std::string small = LowerCase(word);
     if (small.size() >= 3) lists->long_words.Add(small);
     if (latin) lists->latin_words.Add(small);

@@ -9,11 +9,11 @@
 #define LUMEK_SUPPORT_WORD_LIST_H_
 
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <iterator>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace lumek {
@@ -30,11 +30,56 @@ struct FoldedLess {
 
 // A hash of the folded form: strings that CompareFolded finds equal hash
 // alike.
-struct FoldedHash {
-  std::size_t operator()(std::string_view s) const;
-};
-struct FoldedEqual {
-  bool operator()(std::string_view a, std::string_view b) const;
+// An open-addressing hash index from words, compared as CompareFolded
+// compares them (ignoring case), to their places (0, 1, ...) in a list kept
+// by the caller. A slot holds the hash and, for a word of up to seven
+// characters, the whole folded word, so most look-ups read one slot and
+// never the list.
+class FoldedIndex {
+ public:
+  static constexpr std::uint32_t kAbsent = 0xFFFFFFFFu;
+
+  // The place of the word equal to `word`; kAbsent when there is none.
+  // `word_at(place)` gives the word at a place of the caller's list.
+  template <typename WordAt>
+  std::uint32_t Find(std::string_view word, const WordAt& word_at) const {
+    if (slots_.empty()) return kAbsent;
+    const Key key = KeyOf(word);
+    for (std::size_t i = key.hash & mask_;; i = (i + 1) & mask_) {
+      const Slot& slot = slots_[i];
+      if (slot.place == kAbsent) return kAbsent;
+      if (slot.hash == key.hash && slot.head == key.head &&
+          (word.size() < kInline || SameFolded(word_at(slot.place), word)))
+        return slot.place;
+    }
+  }
+  // Adds a word that is not present.
+  void Insert(std::string_view word, std::uint32_t place);
+  // Removes the word, which must be present at `place`.
+  void Erase(std::string_view word, std::uint32_t place);
+  // The word at place `from`, which must be present, now stands at `to`.
+  void Move(std::string_view word, std::uint32_t from, std::uint32_t to);
+  void Clear();
+
+ private:
+  static constexpr std::size_t kInline = 8;  // words shorter than this live in the slot
+  struct Key {
+    std::uint32_t hash;
+    std::uint64_t head;  // the first seven folded characters and the length (up to 255)
+  };
+  struct Slot {
+    std::uint64_t head = 0;
+    std::uint32_t hash = 0;
+    std::uint32_t place = kAbsent;
+  };
+  static Key KeyOf(std::string_view word);
+  static bool SameFolded(std::string_view a, std::string_view b);
+  std::size_t SlotOf(std::string_view word, std::uint32_t place) const;
+  void Grow();
+
+  std::vector<Slot> slots_;
+  std::size_t mask_ = 0;
+  std::size_t used_ = 0;
 };
 
 // A sorted list that ignores an addition equal (ignoring case) to an entry
@@ -75,8 +120,8 @@ class SortedWordList {
   };
 
   SortedWordList() = default;
-  // Copies rebuild the index, which points into the entries' own storage;
-  // moves keep it (a deque's elements stay where they are).
+  // Moves keep the cached order, which points at the entries (a deque's
+  // elements stay where they are); copies make their own.
   SortedWordList(const SortedWordList& other);
   SortedWordList& operator=(const SortedWordList& other);
   SortedWordList(SortedWordList&&) noexcept = default;
@@ -84,7 +129,14 @@ class SortedWordList {
 
   // Returns false (and changes nothing) when an equal entry is present.
   bool Add(std::string_view word);
-  bool Contains(std::string_view word) const { return index_.find(word) != index_.end(); }
+  // Adds like Add and counts the calls for each entry: returns how many
+  // times a word equal to `word` has been added, this time included (1 when
+  // the entry is new). Add counts as well.
+  std::uint32_t AddCounting(std::string_view word);
+  bool Contains(std::string_view word) const {
+    return index_.Find(word, [this](std::uint32_t place) -> std::string_view { return entries_[place]; }) !=
+           FoldedIndex::kAbsent;
+  }
   // Returns whether an entry equal to `word` was removed.
   bool Remove(std::string_view word);
   void Clear();
@@ -101,7 +153,8 @@ class SortedWordList {
   const std::vector<const std::string*>& Sorted() const;
 
   std::deque<std::string> entries_;  // in no order; removal moves the last entry into the gap
-  std::unordered_map<std::string_view, std::size_t, FoldedHash, FoldedEqual> index_;  // entry -> place
+  std::deque<std::uint32_t> counts_;  // additions of each entry, at the same place
+  FoldedIndex index_;                 // entry -> its place in entries_
   mutable std::vector<const std::string*> sorted_;
   mutable bool sorted_valid_ = true;
 };
