@@ -69,15 +69,15 @@ bool FoldedIndex::SameFolded(std::string_view a, std::string_view b) {
 
 std::size_t FoldedIndex::SlotOf(std::string_view word, std::uint32_t place) const {
   for (std::size_t i = KeyOf(word).hash & mask_;; i = (i + 1) & mask_)
-    if (slots_[i].place == place) return i;
+    if (slots_[i].entry != kAbsent && (slots_[i].entry & kPlaceBits) == place) return i;
 }
 
 void FoldedIndex::Insert(std::string_view word, std::uint32_t place) {
   if ((used_ + 1) * 10 > slots_.size() * 6) Grow();  // at most 60% full
   const Key key = KeyOf(word);
   std::size_t i = key.hash & mask_;
-  while (slots_[i].place != kAbsent) i = (i + 1) & mask_;
-  slots_[i] = {key.head, key.hash, place};
+  while (slots_[i].entry != kAbsent) i = (i + 1) & mask_;
+  slots_[i] = {key.head, key.hash, place | (1u << 30)};
   ++used_;
 }
 
@@ -85,7 +85,7 @@ void FoldedIndex::Erase(std::string_view word, std::uint32_t place) {
   // Backward-shift deletion: later slots of the same probe run move up, so
   // no look-up ever stops early at the hole.
   std::size_t hole = SlotOf(word, place);
-  for (std::size_t j = (hole + 1) & mask_; slots_[j].place != kAbsent; j = (j + 1) & mask_) {
+  for (std::size_t j = (hole + 1) & mask_; slots_[j].entry != kAbsent; j = (j + 1) & mask_) {
     const std::size_t home = slots_[j].hash & mask_;
     const bool movable = hole <= j ? (home <= hole || home > j) : (home <= hole && home > j);
     if (movable) {
@@ -98,7 +98,8 @@ void FoldedIndex::Erase(std::string_view word, std::uint32_t place) {
 }
 
 void FoldedIndex::Move(std::string_view word, std::uint32_t from, std::uint32_t to) {
-  slots_[SlotOf(word, from)].place = to;
+  std::uint32_t& entry = slots_[SlotOf(word, from)].entry;
+  entry = (entry & ~kPlaceBits) | to;
 }
 
 void FoldedIndex::Clear() {
@@ -112,17 +113,15 @@ void FoldedIndex::Grow() {
   slots_.assign(old.empty() ? 16 : old.size() * 2, Slot());
   mask_ = slots_.size() - 1;
   for (const Slot& slot : old) {
-    if (slot.place == kAbsent) continue;
+    if (slot.entry == kAbsent) continue;
     std::size_t i = slot.hash & mask_;
-    while (slots_[i].place != kAbsent) i = (i + 1) & mask_;
+    while (slots_[i].entry != kAbsent) i = (i + 1) & mask_;
     slots_[i] = slot;
   }
 }
 
 SortedWordList::SortedWordList(const SortedWordList& other)
-    : entries_(other.entries_), counts_(other.counts_), sorted_valid_(false) {
-  for (std::size_t i = 0; i < entries_.size(); ++i) index_.Insert(entries_[i], static_cast<std::uint32_t>(i));
-}
+    : entries_(other.entries_), index_(other.index_), sorted_valid_(false) {}
 
 SortedWordList& SortedWordList::operator=(const SortedWordList& other) {
   if (this != &other) *this = SortedWordList(other);
@@ -132,16 +131,12 @@ SortedWordList& SortedWordList::operator=(const SortedWordList& other) {
 bool SortedWordList::Add(std::string_view word) { return AddCounting(word) == 1; }
 
 std::uint32_t SortedWordList::AddCounting(std::string_view word) {
-  const std::uint32_t place =
-      index_.Find(word, [this](std::uint32_t at) -> std::string_view { return entries_[at]; });
-  if (place != FoldedIndex::kAbsent) {
-    std::uint32_t& count = counts_[place];
-    if (count != 0xFFFFFFFFu) ++count;
-    return count;
-  }
-  if (entries_.size() >= FoldedIndex::kAbsent) throw std::length_error("word list too long");
+  std::uint32_t additions = 0;
+  const std::uint32_t place = index_.FindAdding(
+      word, [this](std::uint32_t at) -> std::string_view { return entries_[at]; }, &additions);
+  if (place != FoldedIndex::kAbsent) return additions;
+  if (entries_.size() >= FoldedIndex::kMaxPlaces) throw std::length_error("word list too long");
   entries_.emplace_back(word);
-  counts_.push_back(1);
   index_.Insert(entries_.back(), static_cast<std::uint32_t>(entries_.size() - 1));
   sorted_valid_ = false;
   return 1;
@@ -157,10 +152,8 @@ bool SortedWordList::Remove(std::string_view word) {
     // The last entry fills the gap.
     index_.Move(entries_[last], last, place);
     entries_[place] = std::move(entries_[last]);
-    counts_[place] = counts_[last];
   }
   entries_.pop_back();
-  counts_.pop_back();
   sorted_valid_ = false;
   return true;
 }
@@ -168,7 +161,6 @@ bool SortedWordList::Remove(std::string_view word) {
 void SortedWordList::Clear() {
   index_.Clear();
   entries_.clear();
-  counts_.clear();
   sorted_.clear();
   sorted_valid_ = true;
 }

@@ -32,28 +32,32 @@ struct FoldedLess {
 // alike.
 // An open-addressing hash index from words, compared as CompareFolded
 // compares them (ignoring case), to their places (0, 1, ...) in a list kept
-// by the caller. A slot holds the hash and, for a word of up to seven
-// characters, the whole folded word, so most look-ups read one slot and
-// never the list.
+// by the caller, with a count of additions per word. A slot holds the hash
+// and, for a word of up to seven characters, the whole folded word, so most
+// look-ups read one slot and never the list.
 class FoldedIndex {
  public:
   static constexpr std::uint32_t kAbsent = 0xFFFFFFFFu;
+  static constexpr std::uint32_t kMaxPlaces = (1u << 30) - 1;  // places are below this
 
   // The place of the word equal to `word`; kAbsent when there is none.
   // `word_at(place)` gives the word at a place of the caller's list.
   template <typename WordAt>
   std::uint32_t Find(std::string_view word, const WordAt& word_at) const {
-    if (slots_.empty()) return kAbsent;
-    const Key key = KeyOf(word);
-    for (std::size_t i = key.hash & mask_;; i = (i + 1) & mask_) {
-      const Slot& slot = slots_[i];
-      if (slot.place == kAbsent) return kAbsent;
-      if (slot.hash == key.hash && slot.head == key.head &&
-          (word.size() < kInline || SameFolded(word_at(slot.place), word)))
-        return slot.place;
-    }
+    const Slot* slot = Lookup(word, word_at);
+    return slot == nullptr ? kAbsent : slot->entry & kPlaceBits;
   }
-  // Adds a word that is not present.
+  // As Find, and counts one more addition of the word: *additions gets the
+  // count, 2 or 3 for three or more (the word's Insert was the first).
+  template <typename WordAt>
+  std::uint32_t FindAdding(std::string_view word, const WordAt& word_at, std::uint32_t* additions) {
+    Slot* slot = const_cast<Slot*>(Lookup(word, word_at));
+    if (slot == nullptr) return kAbsent;
+    if (slot->entry >> 30 < 3) slot->entry += 1u << 30;
+    *additions = slot->entry >> 30;
+    return slot->entry & kPlaceBits;
+  }
+  // Adds a word that is not present, as added once; place < kMaxPlaces.
   void Insert(std::string_view word, std::uint32_t place);
   // Removes the word, which must be present at `place`.
   void Erase(std::string_view word, std::uint32_t place);
@@ -63,6 +67,7 @@ class FoldedIndex {
 
  private:
   static constexpr std::size_t kInline = 8;  // words shorter than this live in the slot
+  static constexpr std::uint32_t kPlaceBits = (1u << 30) - 1;
   struct Key {
     std::uint32_t hash;
     std::uint64_t head;  // the first seven folded characters and the length (up to 255)
@@ -70,8 +75,20 @@ class FoldedIndex {
   struct Slot {
     std::uint64_t head = 0;
     std::uint32_t hash = 0;
-    std::uint32_t place = kAbsent;
+    std::uint32_t entry = kAbsent;  // the place, and the additions (1 to 3) in the top two bits
   };
+  template <typename WordAt>
+  const Slot* Lookup(std::string_view word, const WordAt& word_at) const {
+    if (slots_.empty()) return nullptr;
+    const Key key = KeyOf(word);
+    for (std::size_t i = key.hash & mask_;; i = (i + 1) & mask_) {
+      const Slot& slot = slots_[i];
+      if (slot.entry == kAbsent) return nullptr;
+      if (slot.hash == key.hash && slot.head == key.head &&
+          (word.size() < kInline || SameFolded(word_at(slot.entry & kPlaceBits), word)))
+        return &slot;
+    }
+  }
   static Key KeyOf(std::string_view word);
   static bool SameFolded(std::string_view a, std::string_view b);
   std::size_t SlotOf(std::string_view word, std::uint32_t place) const;
@@ -121,7 +138,8 @@ class SortedWordList {
 
   SortedWordList() = default;
   // Moves keep the cached order, which points at the entries (a deque's
-  // elements stay where they are); copies make their own.
+  // elements stay where they are); copies make their own. The index holds
+  // places, not addresses, so both keep it.
   SortedWordList(const SortedWordList& other);
   SortedWordList& operator=(const SortedWordList& other);
   SortedWordList(SortedWordList&&) noexcept = default;
@@ -129,9 +147,9 @@ class SortedWordList {
 
   // Returns false (and changes nothing) when an equal entry is present.
   bool Add(std::string_view word);
-  // Adds like Add and counts the calls for each entry: returns how many
-  // times a word equal to `word` has been added, this time included (1 when
-  // the entry is new). Add counts as well.
+  // Adds like Add and tells how many times a word equal to `word` has been
+  // added, this time included: 1 when the entry is new, 2, or 3 for three
+  // times or more. Add counts as well.
   std::uint32_t AddCounting(std::string_view word);
   bool Contains(std::string_view word) const {
     return index_.Find(word, [this](std::uint32_t place) -> std::string_view { return entries_[place]; }) !=
@@ -153,7 +171,6 @@ class SortedWordList {
   const std::vector<const std::string*>& Sorted() const;
 
   std::deque<std::string> entries_;  // in no order; removal moves the last entry into the gap
-  std::deque<std::uint32_t> counts_;  // additions of each entry, at the same place
   FoldedIndex index_;                 // entry -> its place in entries_
   mutable std::vector<const std::string*> sorted_;
   mutable bool sorted_valid_ = true;

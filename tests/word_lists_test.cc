@@ -3,6 +3,7 @@
 // the reader that delivers them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <random>
 #include <set>
@@ -65,7 +66,7 @@ TEST(SortedWordListTest, AgreesWithAnOrderedSetUnderRandomChanges) {
         }
         case 1: {
           ref.words.insert(w);
-          ASSERT_EQ(list.AddCounting(w), ++ref.counts[w]) << U(w);
+          ASSERT_EQ(list.AddCounting(w), std::min<std::uint32_t>(++ref.counts[w], 3)) << U(w);
           break;
         }
         case 2: {
