@@ -68,13 +68,13 @@ bool FoldedIndex::SameFolded(std::string_view a, std::string_view b) {
 }
 
 std::size_t FoldedIndex::SlotOf(std::string_view word, std::uint32_t place) const {
+  // The slot is known to be there: the first with this place on the probe run.
   for (std::size_t i = KeyOf(word).hash & mask_;; i = (i + 1) & mask_)
     if (slots_[i].entry != kAbsent && (slots_[i].entry & kPlaceBits) == place) return i;
 }
 
-void FoldedIndex::Insert(std::string_view word, std::uint32_t place) {
+void FoldedIndex::Insert(const Key& key, std::uint32_t place) {
   if ((used_ + 1) * 10 > slots_.size() * 6) Grow();  // at most 60% full
-  const Key key = KeyOf(word);
   std::size_t i = key.hash & mask_;
   while (slots_[i].entry != kAbsent) i = (i + 1) & mask_;
   slots_[i] = {key.head, key.hash, place | (1u << 30)};
@@ -128,23 +128,21 @@ SortedWordList& SortedWordList::operator=(const SortedWordList& other) {
   return *this;
 }
 
-bool SortedWordList::Add(std::string_view word) { return AddCounting(word) == 1; }
 
-std::uint32_t SortedWordList::AddCounting(std::string_view word) {
+std::uint32_t SortedWordList::AddCounting(std::string_view word, const Key& key) {
   std::uint32_t additions = 0;
   const std::uint32_t place = index_.FindAdding(
-      word, [this](std::uint32_t at) -> std::string_view { return entries_[at]; }, &additions);
+      word, key, [this](std::uint32_t at) -> std::string_view { return entries_[at]; }, &additions);
   if (place != FoldedIndex::kAbsent) return additions;
   if (entries_.size() >= FoldedIndex::kMaxPlaces) throw std::length_error("word list too long");
   entries_.emplace_back(word);
-  index_.Insert(entries_.back(), static_cast<std::uint32_t>(entries_.size() - 1));
+  index_.Insert(key, static_cast<std::uint32_t>(entries_.size() - 1));
   sorted_valid_ = false;
   return 1;
 }
 
-bool SortedWordList::Remove(std::string_view word) {
-  const std::uint32_t place =
-      index_.Find(word, [this](std::uint32_t at) -> std::string_view { return entries_[at]; });
+bool SortedWordList::Remove(std::string_view word, const Key& key) {
+  const std::uint32_t place = Find(word, key);
   if (place == FoldedIndex::kAbsent) return false;
   index_.Erase(entries_[place], place);
   const auto last = static_cast<std::uint32_t>(entries_.size() - 1);
