@@ -120,15 +120,6 @@ void CollectWords(std::string_view line, const RunOptions& options, RunWordLists
     while (i < line.size() && IsWordChar(line[i])) ++i;
     const std::string_view word = line.substr(start, i - start);
 
-    if (lists->all_words.Contains(word)) {
-      lists->once_words.Remove(word);
-    } else {
-      lists->once_words.Add(word);
-      lists->all_words.Add(word);
-    }
-    const std::string small = LowerCase(word);
-    if (small.size() >= 3) lists->long_words.Add(small);
-
     bool has_latin = false;
     bool roman_only = true;
     for (char c : word) {
@@ -136,9 +127,22 @@ void CollectWords(std::string_view line, const RunOptions& options, RunWordLists
       has_latin = true;
       if (!IsRomanLetter(c)) roman_only = false;
     }
-    if (has_latin && options.list_latin && !(options.latin_skip_roman && roman_only)) {
-      lists->latin_words.Add(small);
+    // Roman capitals are skipped, the same letters in small ones are not:
+    // this depends on the spelling, the rest only on the word.
+    const bool latin = has_latin && options.list_latin && !(options.latin_skip_roman && roman_only);
+
+    // One look-up for a word met before, whatever its spelling then, which
+    // also put its small letters in the long list.
+    const std::uint32_t met = lists->all_words.AddCounting(word);
+    if (met > 1) {
+      if (met == 2) lists->once_words.Remove(word);
+      if (latin) lists->latin_words.Add(LowerCase(word));
+      continue;
     }
+    lists->once_words.Add(word);
+    const std::string small = LowerCase(word);
+    if (small.size() >= 3) lists->long_words.Add(small);
+    if (latin) lists->latin_words.Add(small);
   }
 }
 

@@ -1,7 +1,12 @@
 #include "spell/dictionaries.h"
 
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 
 #include "support/cp1251.h"
@@ -32,10 +37,113 @@ bool ReadDictionaryFile(const std::string& path, bool skip_blank_lines, SortedWo
   return !reader.failed();
 }
 
+namespace {
+
+// Everything that can change a file's age or whether it is there: writes,
+// time and attribute changes (utimensat gives IN_ATTRIB), and names that
+// appear, vanish or are renamed in the folder. The watch on each file
+// itself (through a symbolic link, if it is one) also sees writes made
+// through another path to the same file.
+constexpr std::uint32_t kFolderEvents = IN_CLOSE_WRITE | IN_MODIFY | IN_ATTRIB | IN_CREATE | IN_DELETE |
+                                        IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF |
+                                        IN_ONLYDIR;
+constexpr std::uint32_t kFileEvents = IN_CLOSE_WRITE | IN_MODIFY | IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF;
+constexpr std::uint32_t kFolderLost = IN_IGNORED | IN_DELETE_SELF | IN_MOVE_SELF | IN_UNMOUNT;
+
+}  // namespace
+
+DictionaryWatch::DictionaryWatch(std::string folder, std::vector<std::string> names,
+                                 std::chrono::steady_clock::duration recheck)
+    : folder_(folder.empty() ? std::string("./") : std::move(folder)),
+      names_(std::move(names)),
+      file_wds_(names_.size(), -1),
+      recheck_(recheck) {}
+
+DictionaryWatch::~DictionaryWatch() {
+  if (fd_ >= 0) close(fd_);
+}
+
+bool DictionaryWatch::MaybeChanged() {
+  if (unavailable_) return true;
+  if (fd_ < 0) {
+    fd_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (fd_ < 0) {
+      unavailable_ = true;
+      return true;
+    }
+  }
+  // Without a folder watch nothing is known: answer true until one exists.
+  bool changed = folder_wd_ < 0;
+  if (Drain()) changed = true;
+  const auto now = std::chrono::steady_clock::now();
+  if (now - last_check_ >= recheck_) changed = true;
+  if (changed) {
+    // The watches are in place before the caller reads the ages, so a change
+    // after that reading is never missed.
+    WatchPaths();
+    last_check_ = now;
+  }
+  return changed;
+}
+
+bool DictionaryWatch::Drain() {
+  alignas(inotify_event) char buffer[4096];
+  bool changed = false;
+  while (true) {
+    const ssize_t got = read(fd_, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) {
+      // EAGAIN: the queue is empty. Any other error: trust nothing.
+      if (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK) changed = true;
+      break;
+    }
+    for (ssize_t at = 0; at < got;) {
+      inotify_event event;
+      std::memcpy(&event, buffer + at, sizeof event);
+      const char* name = buffer + at + sizeof event;
+      at += static_cast<ssize_t>(sizeof event + event.len);
+      if (event.mask & IN_Q_OVERFLOW) {
+        changed = true;
+      } else if (event.wd == folder_wd_) {
+        if (event.mask & kFolderLost) {
+          if ((event.mask & IN_IGNORED) == 0) inotify_rm_watch(fd_, folder_wd_);
+          folder_wd_ = -1;
+          changed = true;
+        } else if (event.len > 0) {
+          const std::string_view child(name, strnlen(name, event.len));
+          if (std::find(names_.begin(), names_.end(), child) != names_.end()) changed = true;
+        }
+      } else if ((event.mask & IN_IGNORED) == 0) {
+        changed = true;  // one of the files themselves
+      }
+    }
+  }
+  return changed;
+}
+
+void DictionaryWatch::WatchPaths() {
+  folder_wd_ = inotify_add_watch(fd_, folder_.c_str(), kFolderEvents);
+  for (std::size_t i = 0; i < names_.size(); ++i) {
+    const int old_wd = file_wds_[i];
+    file_wds_[i] = inotify_add_watch(fd_, (folder_ + names_[i]).c_str(), kFileEvents);
+    // A file replaced by another leaves a watch on the old one; drop it
+    // unless another name (a hard link) still uses it.
+    if (old_wd >= 0 && old_wd != file_wds_[i] && old_wd != folder_wd_ &&
+        std::count(file_wds_.begin(), file_wds_.end(), old_wd) == 0) {
+      inotify_rm_watch(fd_, old_wd);
+    }
+  }
+}
+
 Dictionaries::Dictionaries(std::string folder, MessageSink on_failure)
-    : folder_(std::move(folder)), on_failure_(std::move(on_failure)) {}
+    : folder_(std::move(folder)),
+      on_failure_(std::move(on_failure)),
+      watch_(folder_, {kFastFile, kMainFile, kCaseFile, kAbbrFile, kAdvFile}) {}
 
 bool Dictionaries::Load() {
+  // The ages are compared only when the watch saw something, but then
+  // exactly as before: a reload happens when an age differs.
+  if (loaded_ && !watch_.MaybeChanged()) return true;
   static constexpr const char* kAgeOrder[5] = {kFastFile, kMainFile, kCaseFile, kAbbrFile, kAdvFile};
   for (int i = 0; i < 5; ++i) {
     const std::int64_t age = FileAge(folder_ + kAgeOrder[i]);
@@ -48,14 +156,17 @@ bool Dictionaries::Load() {
 
   struct Target {
     const char* file;
-    PatternSet* patterns;  // null for the abbreviation list
+    SortedWordList* list;
+    bool pattern_file;
   };
-  const Target kReadOrder[5] = {
-      {kMainFile, &main_}, {kFastFile, &fast_}, {kAdvFile, &adv_}, {kCaseFile, &case_}, {kAbbrFile, nullptr}};
+  SortedWordList main_list, fast_list, adv_list, case_list, abbr_list;
+  const Target kReadOrder[5] = {{kMainFile, &main_list, true},
+                                {kFastFile, &fast_list, true},
+                                {kAdvFile, &adv_list, true},
+                                {kCaseFile, &case_list, true},
+                                {kAbbrFile, &abbr_list, false}};
   for (const Target& t : kReadOrder) {
-    SortedWordList list;
-    const std::string path = folder_ + t.file;
-    if (!ReadDictionaryFile(path, /*skip_blank_lines=*/t.patterns != nullptr, &list)) {
+    if (!ReadDictionaryFile(folder_ + t.file, /*skip_blank_lines=*/t.pattern_file, t.list)) {
       if (on_failure_) {
         std::string message(msg::kCannotLoadDictionary.view());
         message += Utf8ToCp1251(folder_);  // folder names on Linux are UTF-8
@@ -66,12 +177,19 @@ bool Dictionaries::Load() {
       }
       return false;
     }
-    if (t.patterns != nullptr) {
-      t.patterns->Build(list.ToVector());
-    } else {
-      abbr_ = std::move(list);
-    }
   }
+  // Compiled only once all five files are read: after a failure nothing
+  // searches the lists, and the next call reads them all again.
+  case_.Build(case_list.ToVector());
+  fast_.Build(fast_list.ToVector());
+  std::vector<std::string> folded;
+  folded.reserve(fast_list.size() + main_list.size() + adv_list.size());
+  for (const SortedWordList* list : {&fast_list, &main_list, &adv_list}) {
+    folded.insert(folded.end(), list->begin(), list->end());
+    folded_ends_[list == &fast_list ? 0 : list == &main_list ? 1 : 2] = folded.size();
+  }
+  folded_.Build(std::move(folded));
+  abbr_ = std::move(abbr_list);
   loaded_ = true;
   return true;
 }

@@ -4,6 +4,7 @@
 #define LUMEK_SPELL_DICTIONARIES_H_
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -35,6 +36,41 @@ bool ReadDictionaryFile(const std::string& path, bool skip_blank_lines, SortedWo
 // Receives the failure message (Windows-1251) when a file cannot be loaded.
 using MessageSink = std::function<void(std::string_view message)>;
 
+// Tells cheaply, before every line, whether one of the named files in a
+// folder may have changed since the last call. It watches the folder and
+// the files with inotify; when no watch can be kept (no inotify, the folder
+// missing or gone, the event queue overflowed) it answers true, and the
+// caller compares the file ages as if there were no watch. It also answers
+// true once every `recheck` interval, for changes inotify cannot see (other
+// hosts' writes on network file systems). False is answered only when no
+// event for the files arrived.
+class DictionaryWatch {
+ public:
+  // `folder` ends in '/' (or is empty for the current folder).
+  DictionaryWatch(std::string folder, std::vector<std::string> names,
+                  std::chrono::steady_clock::duration recheck = std::chrono::seconds(1));
+  ~DictionaryWatch();
+  DictionaryWatch(const DictionaryWatch&) = delete;  // owns a descriptor
+  DictionaryWatch& operator=(const DictionaryWatch&) = delete;
+
+  bool MaybeChanged();
+
+ private:
+  // Reads the pending events; true when one may concern the files.
+  bool Drain();
+  // (Re)places the watches on the folder and on the files present.
+  void WatchPaths();
+
+  std::string folder_;
+  std::vector<std::string> names_;
+  int fd_ = -1;
+  bool unavailable_ = false;
+  int folder_wd_ = -1;
+  std::vector<int> file_wds_;
+  std::chrono::steady_clock::duration recheck_;
+  std::chrono::steady_clock::time_point last_check_{};
+};
+
 class Dictionaries {
  public:
   // `folder` is the folder of the dictionary files, ending in '/'.
@@ -48,10 +84,16 @@ class Dictionaries {
   // failure the sink gets the message and false is returned.
   bool Load();
 
+  // The case list, searched in the search line.
   const PatternSet& Case() const { return case_; }
-  const PatternSet& Fast() const { return fast_; }
-  const PatternSet& Main() const { return main_; }
-  const PatternSet& Adv() const { return adv_; }
+  // The lists a dictionary level searches in the folded line, in this order
+  // as one set, so that one pass finds the hits of each: level 2 the fast
+  // list, 3 the fast and main lists, 4 and above the fast, main and
+  // advanced lists. Entries below FoldedEnd(level) belong to the level.
+  const PatternSet& Folded(int level) const { return level <= 2 ? fast_ : folded_; }
+  std::size_t FoldedEnd(int level) const {
+    return level <= 2 ? folded_ends_[0] : level == 3 ? folded_ends_[1] : folded_ends_[2];
+  }
   // Exact look-up ignoring case.
   bool AbbrContains(std::string_view word) const { return abbr_.Contains(word); }
 
@@ -63,7 +105,11 @@ class Dictionaries {
   bool loaded_ = false;
   // Ages in the order Fast, Main, Case, Abbr, Adv.
   std::array<std::int64_t, 5> ages_{};
-  PatternSet case_, fast_, main_, adv_;
+  DictionaryWatch watch_;
+  // The fast list alone as well: the quick check should not pay for the
+  // cache misses of the main list's large automaton.
+  PatternSet case_, fast_, folded_;
+  std::array<std::size_t, 3> folded_ends_{};
   SortedWordList abbr_;
 };
 

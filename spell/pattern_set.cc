@@ -1,8 +1,11 @@
 #include "spell/pattern_set.h"
 
+#include <algorithm>
+#include <stdexcept>
+
 namespace lumek {
 
-void PlainScan(const std::vector<std::string>& entries, std::string_view line, bool first_only,
+void PlainScan(std::span<const std::string> entries, std::string_view line, bool first_only,
                std::vector<PatternHit>* hits) {
   for (std::size_t i = 0; i < entries.size(); ++i) {
     const std::size_t pos = line.find(entries[i]);
@@ -12,10 +15,271 @@ void PlainScan(const std::vector<std::string>& entries, std::string_view line, b
   }
 }
 
-void PatternSet::Build(std::vector<std::string> entries) { entries_ = std::move(entries); }
+void PatternSet::Build(std::vector<std::string> entries) {
+  entries_ = std::move(entries);
+  const std::size_t n = entries_.size();
+  if (n >= kNone) throw std::length_error("too many pattern entries");
 
-void PatternSet::FindHits(std::string_view line, bool first_only, std::vector<PatternHit>* hits) const {
-  PlainScan(entries_, line, first_only, hits);
+  // Bytes that occur in no entry all behave alike and share one class, so a
+  // row of the table is only as wide as the entries' alphabet.
+  std::array<bool, 256> used{};
+  std::size_t total_length = 0;
+  max_length_ = 0;
+  for (const std::string& e : entries_) {
+    total_length += e.size();
+    max_length_ = std::max(max_length_, e.size());
+    for (char c : e) used[static_cast<unsigned char>(c)] = true;
+  }
+  std::uint32_t next_class = 0;
+  const bool all_used = std::all_of(used.begin(), used.end(), [](bool u) { return u; });
+  if (!all_used) next_class = 1;  // class 0: bytes of no entry
+  for (int b = 0; b < 256; ++b) {
+    byte_class_[b] = used[b] ? static_cast<std::uint8_t>(next_class++) : 0;
+  }
+  // A local, not the member, in the loops below: a store through a cell
+  // pointer could change a member, which would keep the loops from
+  // vectorizing.
+  const std::uint32_t classes = next_class;
+  class_count_ = classes;
+  const std::size_t max_states = total_length + 1;
+  if (max_states * classes >= kNone) throw std::length_error("pattern entries too long");
+
+  // The trie, in the same rows that become the transition table: 0 means
+  // "no child" while it is built (the root is nobody's child).
+  delta_.clear();
+  delta_.reserve(max_states * classes);
+  delta_.resize(classes, 0);
+  std::vector<std::uint32_t> own_first(1, kNone);  // state -> first record of its own entries
+  std::vector<std::uint32_t> own_last(1, kNone);
+  std::vector<std::uint32_t> parent(1, 0), depth(1, 0);
+  std::vector<std::uint8_t> via(1, 0);  // the class of the edge from the parent
+  output_entry_.clear();
+  output_next_.clear();
+  entry_length_.assign(n, 0);
+  empty_entries_.clear();
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::string& e = entries_[i];
+    entry_length_[i] = static_cast<std::uint32_t>(e.size());
+    if (e.empty()) {
+      empty_entries_.push_back(static_cast<std::uint32_t>(i));
+      continue;
+    }
+    std::uint32_t s = 0;
+    for (char c : e) {
+      const std::uint8_t byte_class = byte_class_[static_cast<unsigned char>(c)];
+      const std::size_t slot = std::size_t{s} * classes + byte_class;
+      if (delta_[slot] == 0) {
+        const auto t = static_cast<std::uint32_t>(own_first.size());
+        delta_[slot] = t;
+        delta_.resize(delta_.size() + classes, 0);
+        own_first.push_back(kNone);
+        own_last.push_back(kNone);
+        parent.push_back(s);
+        depth.push_back(depth[s] + 1);
+        via.push_back(byte_class);
+      }
+      s = delta_[slot];
+    }
+    // Identical entries end in one state; each keeps its own record.
+    const auto r = static_cast<std::uint32_t>(output_entry_.size());
+    output_entry_.push_back(static_cast<std::uint32_t>(i));
+    output_next_.push_back(kNone);
+    if (own_first[s] == kNone) {
+      own_first[s] = r;
+    } else {
+      output_next_[own_last[s]] = r;
+    }
+    own_last[s] = r;
+  }
+  const std::size_t states = own_first.size();
+
+  // The states by depth (a counting sort): a state's failure state is
+  // shallower, so its row and its output chain are complete when the state
+  // is reached. The root's row is complete as it is: a missing child leads
+  // back to the root.
+  std::vector<std::uint32_t> order(states);
+  {
+    std::vector<std::uint32_t> start(max_length_ + 2, 0);
+    for (std::uint32_t d : depth) ++start[d + 1];
+    for (std::size_t d = 1; d < start.size(); ++d) start[d] += start[d - 1];
+    for (std::uint32_t t = 0; t < states; ++t) order[start[depth[t]]++] = t;
+  }
+  output_head_.assign(states, kNone);
+  std::vector<std::uint32_t> fail(states, 0);
+  for (std::size_t q = 1; q < states; ++q) {
+    const std::uint32_t t = order[q];
+    const std::uint32_t p = parent[t];
+    fail[t] = p == 0 ? 0 : delta_[std::size_t{fail[p]} * classes + via[t]];
+    // A missing child goes where the failure state goes.
+    std::uint32_t* row = delta_.data() + std::size_t{t} * classes;
+    const std::uint32_t* fail_row = delta_.data() + std::size_t{fail[t]} * classes;
+    for (std::uint32_t c = 0; c < classes; ++c) row[c] = row[c] != 0 ? row[c] : fail_row[c];
+    const std::uint32_t inherited = output_head_[fail[t]];
+    if (own_first[t] != kNone) {
+      output_next_[own_last[t]] = inherited;
+      output_head_[t] = own_first[t];
+    } else {
+      output_head_[t] = inherited;
+    }
+  }
+
+  // Renumber the states by depth, the shallow states first: a scan of text
+  // spends most of its steps there, and they then share cache lines. The
+  // states that end an entry come after all others, so that one comparison
+  // tells whether a step found something.
+  std::vector<std::uint32_t> renumbered(states);
+  std::uint32_t next_id = 0;
+  for (const bool with_output : {false, true}) {
+    if (with_output) first_output_ = next_id;
+    for (const std::uint32_t old_state : order)
+      if ((output_head_[old_state] != kNone) == with_output) renumbered[old_state] = next_id++;
+  }
+  std::vector<std::uint32_t> heads(states);
+  for (std::size_t old_state = 0; old_state < states; ++old_state)
+    heads[renumbered[old_state]] = output_head_[old_state];
+  output_head_ = std::move(heads);
+  // Narrow cells halve the table when state numbers fit in 16 bits; wide
+  // cells hold the target's row offset, which saves a multiplication.
+  const bool narrow = states <= 0x10000;
+  narrow_.assign(narrow ? delta_.size() : 0, 0);
+  wide_.assign(narrow ? 0 : delta_.size(), 0);
+  const std::uint32_t* old_cells = delta_.data();
+  const std::uint32_t* new_number = renumbered.data();
+  for (std::size_t old_state = 0; old_state < states; ++old_state) {
+    const std::size_t new_row = std::size_t{new_number[old_state]} * classes;
+    const std::uint32_t* from = old_cells + old_state * classes;
+    if (narrow) {
+      std::uint16_t* to = narrow_.data() + new_row;
+      for (std::uint32_t c = 0; c < classes; ++c) to[c] = static_cast<std::uint16_t>(new_number[from[c]]);
+    } else {
+      std::uint32_t* to = wide_.data() + new_row;
+      for (std::uint32_t c = 0; c < classes; ++c) to[c] = new_number[from[c]] * classes;
+    }
+  }
+  delta_.clear();
+  delta_.shrink_to_fit();
+
+  seen_.assign(n, 0);
+  first_position_.assign(n, 0);
+  found_.clear();
+  found_.reserve(n);
+  generation_ = 0;
+}
+
+std::size_t PatternSet::AutomatonBytes() const {
+  return sizeof(std::uint16_t) * narrow_.size() +
+         sizeof(std::uint32_t) * (wide_.size() + output_head_.size() + output_entry_.size() +
+                                  output_next_.size() + entry_length_.size() + seen_.size() +
+                                  found_.capacity()) +
+         sizeof(std::size_t) * first_position_.size();
+}
+
+// Records the entries that end at 0-based `end_index` in `state`.
+void PatternSet::Found(std::size_t state, std::size_t end_index, std::size_t entry_end) const {
+  const std::uint32_t generation = generation_;
+  for (std::uint32_t r = output_head_[state]; r != kNone; r = output_next_[r]) {
+    const std::uint32_t entry = output_entry_[r];
+    if (entry >= entry_end) continue;
+    const std::size_t position = end_index + 2 - entry_length_[entry];
+    if (seen_[entry] != generation) {
+      seen_[entry] = generation;
+      first_position_[entry] = position;
+      found_.push_back(entry);
+    } else if (position < first_position_[entry]) {
+      first_position_[entry] = position;
+    }
+  }
+}
+
+// A step of the automaton waits for the table load of the step before, and
+// a large table misses the cache often. So the line is cut into kChains
+// pieces scanned in lockstep, whose loads overlap. Each chain starts
+// max_length_ - 1 bytes before its piece, which brings it into the state a
+// scan from the line start has there, and reports only inside its piece.
+template <typename Cell, int kChains>
+void PatternSet::Scan(const Cell* table, std::string_view line, std::size_t entry_end) const {
+  constexpr bool kNarrow = sizeof(Cell) == 2;
+  const std::uint8_t* byte_class = byte_class_.data();
+  const auto* bytes = reinterpret_cast<const unsigned char*>(line.data());
+  const std::size_t n = line.size();
+  const std::size_t warm_up = max_length_ - 1;
+  const std::size_t piece = (n + kChains - 1) / kChains;
+  const std::uint32_t classes = class_count_;
+  const std::uint32_t first_output = kNarrow ? first_output_ : first_output_ * classes;
+
+  // Chain k reads from start[k] for length[k] bytes; the first warm[k] of
+  // them only bring it into its state.
+  std::size_t start[kChains], length[kChains], warm[kChains];
+  std::uint32_t row[kChains];
+  std::size_t common = n;
+  for (int k = 0; k < kChains; ++k) {
+    const std::size_t begin = std::min(n, piece * static_cast<std::size_t>(k));
+    start[k] = begin >= warm_up ? begin - warm_up : 0;
+    warm[k] = begin - start[k];
+    length[k] = std::min(n, begin + piece) - start[k];
+    row[k] = 0;
+    common = std::min(common, length[k]);
+  }
+  const auto step = [&](int k, std::size_t s) {
+    const std::uint32_t t = table[row[k] + byte_class[bytes[start[k] + s]]];
+    row[k] = kNarrow ? t * classes : t;
+    if (t >= first_output && s >= warm[k]) [[unlikely]]
+      Found(kNarrow ? t : t / classes, start[k] + s, entry_end);
+  };
+  for (std::size_t s = 0; s < common; ++s) {
+    for (int k = 0; k < kChains; ++k) step(k, s);
+  }
+  for (int k = 0; k < kChains; ++k) {
+    for (std::size_t s = common; s < length[k]; ++s) step(k, s);
+  }
+}
+
+template <typename Cell>
+void PatternSet::ScanLine(const Cell* table, std::string_view line, std::size_t entry_end) const {
+  // Several chains pay off once each piece is long against the warm-up.
+  const std::size_t n = line.size();
+  const std::size_t piece_floor = 2 * max_length_ + 16;
+  if (n >= 8 * piece_floor) {
+    Scan<Cell, 8>(table, line, entry_end);
+  } else if (n >= 4 * piece_floor) {
+    Scan<Cell, 4>(table, line, entry_end);
+  } else if (n >= 2 * piece_floor) {
+    Scan<Cell, 2>(table, line, entry_end);
+  } else {
+    Scan<Cell, 1>(table, line, entry_end);
+  }
+}
+
+void PatternSet::FindHits(std::string_view line, bool first_only, std::vector<PatternHit>* hits,
+                          std::size_t entry_end) const {
+  if (entries_.empty() || entry_end == 0) return;
+  if (++generation_ == 0) {  // the stamps wrapped: forget them all
+    std::fill(seen_.begin(), seen_.end(), 0);
+    generation_ = 1;
+  }
+  found_.clear();
+  for (std::uint32_t entry : empty_entries_) {
+    if (entry < entry_end) {
+      seen_[entry] = generation_;
+      first_position_[entry] = 1;
+      found_.push_back(entry);
+    }
+  }
+
+  if (!narrow_.empty()) {
+    ScanLine(narrow_.data(), line, entry_end);
+  } else {
+    ScanLine(wide_.data(), line, entry_end);
+  }
+
+  if (found_.empty()) return;
+  if (first_only) {
+    const std::uint32_t first = *std::min_element(found_.begin(), found_.end());
+    hits->push_back({first, first_position_[first]});
+    return;
+  }
+  std::sort(found_.begin(), found_.end());
+  for (std::uint32_t entry : found_) hits->push_back({entry, first_position_[entry]});
 }
 
 }  // namespace lumek

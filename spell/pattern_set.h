@@ -5,8 +5,12 @@
 #ifndef LUMEK_SPELL_PATTERN_SET_H_
 #define LUMEK_SPELL_PATTERN_SET_H_
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string>
+#include <limits>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -18,27 +22,74 @@ struct PatternHit {
   friend bool operator==(const PatternHit&, const PatternHit&) = default;
 };
 
+// The entries are compiled into one automaton (Aho-Corasick, as a complete
+// transition table over classes of bytes), so a line costs one pass over its
+// bytes however many entries there are. FindHits gives exactly what
+// PlainScan gives on the same entries.
 class PatternSet {
  public:
   PatternSet() = default;
+  // Not copyable: the automaton can take megabytes.
   PatternSet(const PatternSet&) = delete;
   PatternSet& operator=(const PatternSet&) = delete;
 
-  // Replaces the entries (in list order; none of them empty).
+  // Replaces the entries (in list order) and compiles them.
   void Build(std::vector<std::string> entries);
 
   const std::vector<std::string>& entries() const { return entries_; }
 
-  // Appends the hits in `line` to *hits, in list order. With `first_only`
-  // it stops after the first hit in list order.
-  void FindHits(std::string_view line, bool first_only, std::vector<PatternHit>* hits) const;
+  // Appends the hits in `line` of the entries with an index below
+  // `entry_end` to *hits, in list order. With `first_only` it appends only
+  // the hit of the lowest entry index that occurs (not the earliest
+  // position). Reuses scratch space held by the set, so calls on one set
+  // must not overlap; no allocation once *hits has grown.
+  void FindHits(std::string_view line, bool first_only, std::vector<PatternHit>* hits,
+                std::size_t entry_end = std::numeric_limits<std::size_t>::max()) const;
+
+  // Number of automaton states and bytes held by the automaton.
+  std::size_t state_count() const { return output_head_.size(); }
+  std::size_t AutomatonBytes() const;
 
  private:
+  static constexpr std::uint32_t kNone = 0xFFFFFFFFu;
+
   std::vector<std::string> entries_;
+  std::array<std::uint8_t, 256> byte_class_{};
+  std::uint32_t class_count_ = 1;
+  // The transition table: a row of class_count_ cells per state. While it
+  // is built: state numbers in delta_; then either narrow_ (state numbers,
+  // when they fit) or wide_ (row offsets of the target states).
+  std::vector<std::uint32_t> delta_;
+  std::vector<std::uint16_t> narrow_;
+  std::vector<std::uint32_t> wide_;
+  std::uint32_t first_output_ = 0;  // states from here on end some entry
+  std::vector<std::uint32_t> output_head_;  // state -> first output record or kNone
+  // Output records: the entry, and the next record of the same state (its
+  // own further entries, then those of its longest proper suffix state).
+  std::vector<std::uint32_t> output_entry_;
+  std::vector<std::uint32_t> output_next_;
+  std::vector<std::uint32_t> entry_length_;
+  std::vector<std::uint32_t> empty_entries_;  // occur at position 1 of every line
+
+  std::size_t max_length_ = 0;
+
+  // Scratch of FindHits: an entry is already found in this call when its
+  // stamp equals the call's generation; first_position_ then holds the
+  // earliest position found so far, and found_ lists the entries found.
+  mutable std::vector<std::uint32_t> seen_;
+  mutable std::vector<std::size_t> first_position_;
+  mutable std::vector<std::uint32_t> found_;
+  mutable std::uint32_t generation_ = 0;
+
+  template <typename Cell>
+  void ScanLine(const Cell* table, std::string_view line, std::size_t entry_end) const;
+  template <typename Cell, int kChains>
+  void Scan(const Cell* table, std::string_view line, std::size_t entry_end) const;
+  void Found(std::size_t state, std::size_t end_index, std::size_t entry_end) const;
 };
 
 // The reference scan: one substring search per entry, in list order.
-void PlainScan(const std::vector<std::string>& entries, std::string_view line, bool first_only,
+void PlainScan(std::span<const std::string> entries, std::string_view line, bool first_only,
                std::vector<PatternHit>* hits);
 
 }  // namespace lumek

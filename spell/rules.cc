@@ -1,6 +1,7 @@
 #include "spell/rules.h"
 
 #include <array>
+#include <cstdint>
 
 #include "support/cp1251.h"
 
@@ -30,6 +31,37 @@ constexpr auto kRomanExceptions = W1251(
 const CharSet& LoneCharSet() {
   static const CharSet set(kLoneChars.view());
   return set;
+}
+
+// The characters at which a rule after the lone-character one can fire:
+// digits, the percent sign, Cyrillic capitals, brackets and the double
+// quote, Latin letters.
+const CharSet& RuleChars() {
+  static const CharSet set = [] {
+    CharSet s(std::string_view("0123456789%()[]{}\""));
+    s.AddSet(CharSet::Range('A', 'Z'));
+    s.AddSet(CharSet::Range('a', 'z'));
+    s.AddSet(CharSet::Range(0xC0, 0xDF));
+    s.Add(static_cast<char>(kCapitalYo));
+    return s;
+  }();
+  return set;
+}
+
+// Per byte: whether it is in LoneCharSet (bit 1) and in RuleChars (bit 2),
+// for the loop over every character.
+constexpr std::uint8_t kLoneRole = 1, kRuleRole = 2;
+const std::array<std::uint8_t, 256>& CharRoles() {
+  static const std::array<std::uint8_t, 256> roles = [] {
+    std::array<std::uint8_t, 256> r{};
+    for (int b = 0; b < 256; ++b) {
+      const char c = static_cast<char>(b);
+      r[b] = static_cast<std::uint8_t>((LoneCharSet().Contains(c) ? kLoneRole : 0) |
+                                       (RuleChars().Contains(c) ? kRuleRole : 0));
+    }
+    return r;
+  }();
+  return roles;
 }
 
 bool IsRomanLetter(int c) { return c == 'C' || c == 'D' || c == 'I' || c == 'V' || c == 'X'; }
@@ -125,17 +157,28 @@ void ApplyCharacterRules(std::string_view working_line, const AbbrLookup& is_abb
   std::string& out = *problem_text;
   int parentheses = 0, squares = 0, curlies = 0, quotes = 0;
 
+  const std::array<std::uint8_t, 256>& roles = CharRoles();
   for (long p = 2; p <= w.size() - 1; ++p) {
-    const int c = w.At(p);
-    const char ch = static_cast<char>(c);
+    const char ch = working_line[static_cast<std::size_t>(p - 1)];  // p is inside the line
+    const int c = Byte(ch);
+    const std::uint8_t role = roles[c];
 
-    if (w.Lone(p) && w.Opener(p - 1) && w.Is(p + 1, ' ')) {  // lone letter or zero
+    // Evaluated without a branch per condition: a lone-set letter, a blank
+    // after it and an opener before it each hold for many characters, but
+    // all three for few.
+    const char before = working_line[static_cast<std::size_t>(p - 2)];
+    const bool lone = ((role & kLoneRole) != 0) & (working_line[static_cast<std::size_t>(p)] == ' ') &
+                      ((before == ' ') | (before == '"') | (before == '('));
+    if (lone) [[unlikely]] {  // lone letter or zero
       out += " \"";
       out += ch;
       out += ch == '0' ? kZeroWord.str() : std::string("\" ");
       out += ';';
     }
-    YearRangeRules(w, p, &out);
+    // Most characters (small letters, blanks, commas, full stops) start
+    // none of the rules below.
+    if ((role & kRuleRole) == 0) continue;
+    if (ch == '1' || ch == '2') YearRangeRules(w, p, &out);
     if (ch == '%' && !w.Is(p - 1, '%') && !w.Digit(p - 1)) out.append(kNoDigitBeforePercent);
     if (IsDigit(ch)) {
       if (p <= w.size() - 3 && w.Opener(p - 1) && w.Small(p + 1) && w.Small(p + 2))
@@ -143,8 +186,8 @@ void ApplyCharacterRules(std::string_view working_line, const AbbrLookup& is_abb
       if (w.Cyr(p - 1) && w.Cyr(p + 1)) AppendQuoted(kDigitInside, w.Slice(p - 1, 3), &out);
       if (p >= 3 && !w.Digit(p + 1) && !w.Cyr(p + 1) && w.Small(p - 2) && w.Small(p - 1))
         AppendQuoted(kDigitAtEnd, w.Slice(p - 2, 3), &out);
+      YearAbbreviationRule(w, p, &out);
     }
-    YearAbbreviationRule(w, p, &out);
 
     if (IsCyrillicCapital(ch) && w.Small(p - 1)) {  // a capital inside a word
       long s = p, e = p;
@@ -181,7 +224,7 @@ void ApplyCharacterRules(std::string_view working_line, const AbbrLookup& is_abb
       out.clear();
       AppendQuoted(kMixedScript, w.Slice(p - 1, 3), &out);
     }
-    RomanSuffixRule(w, p, &out);
+    if (IsRomanLetter(c)) RomanSuffixRule(w, p, &out);
   }
 
   const auto summary = [&out](int counter, char open, char close) {

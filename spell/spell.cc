@@ -1,5 +1,9 @@
 #include "spell/spell.h"
 
+#include <algorithm>
+#include <array>
+#include <span>
+
 #include "spell/rules.h"
 #include "support/cp1251.h"
 
@@ -7,6 +11,7 @@ namespace lumek {
 namespace {
 
 // Near-variants of КП(б); КП(б) itself is correct.
+constexpr auto kKp = W1251("КП");
 constexpr auto kKpO = W1251("КП(о)");
 constexpr auto kKpSpaceO = W1251("КП (о)");
 constexpr auto kKpSpaceB = W1251("КП (б)");
@@ -15,51 +20,22 @@ constexpr auto kKpSpaceCapB = W1251("КП (Б)");
 constexpr auto kNumberSign = W1251(" п/п ");
 constexpr auto kRepeat = W1251("; Повтор ");
 
-bool IsPunctuationRun(char c) {
-  switch (c) {
-    case '!': case '"': case '(': case ')': case '*': case '+': case ',': case '.':
-    case '/': case ':': case ';': case '<': case '=': case '>': case '?': case '[':
-    case '\\': case ']': case '^': case '{': case '|': case '}':
-      return true;
-    default:
-      return false;
+// A table of a character class, for the loops that visit every character.
+class ByteTable {
+ public:
+  constexpr explicit ByteTable(std::string_view members) {
+    for (char c : members) in_[Byte(c)] = true;
   }
-}
+  constexpr bool operator()(char c) const { return in_[Byte(c)]; }
 
-bool IsRepeatSeparator(char c) {
-  switch (c) {
-    case ' ': case '!': case '"': case '(': case ')': case ',': case '.': case ':': case '?':
-      return true;
-    default:
-      return false;
-  }
-}
+ private:
+  std::array<bool, 256> in_{};
+};
 
-}  // namespace
+constexpr ByteTable IsPunctuationRun("!\"()*+,./:;<=>?[\\]^{|}");
+constexpr ByteTable IsRepeatSeparator(" !\"(),.:?");
 
-std::string MakeSearchLine(std::string_view working_line) {
-  const std::string without_numbers = ReplaceAll(working_line, kNumberSign, " ");
-  std::string out;
-  out.reserve(without_numbers.size());
-  for (std::size_t i = 0; i < without_numbers.size(); ++i) {
-    if (!IsPunctuationRun(without_numbers[i])) {
-      out.push_back(without_numbers[i]);
-      continue;
-    }
-    out.push_back(' ');
-    while (i + 1 < without_numbers.size() && IsPunctuationRun(without_numbers[i + 1])) ++i;
-  }
-  return out;
-}
-
-std::string FoldLine(std::string_view search_line) {
-  std::string out(search_line);
-  for (std::size_t i = 0; i + 1 < out.size(); ++i)
-    if (IsCyrillicCapital(out[i]) && IsCyrillicSmall(out[i + 1])) out[i] = ToLower(out[i]);
-  return out;
-}
-
-std::string HitContext(std::string_view searched, std::size_t position, int report_mode) {
+std::string_view HitContextView(std::string_view searched, std::size_t position, int report_mode) {
   // 1-based walks over the searched line, as the report context is defined.
   const std::size_t n = searched.size();
   const auto letter = [&](std::size_t i) { return IsCyrillic(searched[i - 1]); };
@@ -78,24 +54,110 @@ std::string HitContext(std::string_view searched, std::size_t position, int repo
     forward(false);
     forward(true);
   }
-  return std::string(searched.substr(s - 1, e - s + 1));
+  return searched.substr(s - 1, e - s + 1);
+}
+
+// A word of FindRepeat as it is compared: a word of two letters or more in
+// small letters, a one-letter word as written.
+bool SameRepeatWord(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  if (a.size() < 2) return a == b;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (ToLower(a[i]) != ToLower(b[i])) return false;
+  return true;
+}
+
+std::string RepeatWord(std::string_view w) { return w.size() >= 2 ? LowerCase(w) : std::string(w); }
+
+}  // namespace
+
+std::string MakeSearchLine(std::string_view working_line) {
+  std::string out;
+  MakeSearchLine(working_line, &out);
+  return out;
+}
+
+void MakeSearchLine(std::string_view working_line, std::string* out) {
+  // One pass does both changes. The result is never longer than the
+  // working line.
+  const std::size_t n = working_line.size();
+  out->resize(n);
+  char* const begin = out->data();
+  char* o = begin;
+  bool in_run = false;
+  if (working_line.find('/') == std::string_view::npos) {
+    // No " п/п " can be there: only the runs, without a branch per byte.
+    for (const char c : working_line) {
+      const bool punctuation = IsPunctuationRun(c);
+      *o = punctuation ? ' ' : c;
+      o += !(punctuation && in_run);
+      in_run = punctuation;
+    }
+  } else {
+    // " п/п " is replaced where a left-to-right search finds it; the blank
+    // it leaves is no punctuation, so it never joins a run.
+    const std::string_view number_sign = kNumberSign.view();
+    for (std::size_t i = 0; i < n;) {
+      const char c = working_line[i];
+      if (c == ' ' && working_line.substr(i).starts_with(number_sign)) {
+        *o++ = ' ';
+        in_run = false;
+        i += number_sign.size();
+        continue;
+      }
+      ++i;
+      if (!IsPunctuationRun(c)) {
+        *o++ = c;
+        in_run = false;
+      } else if (!in_run) {
+        *o++ = ' ';
+        in_run = true;
+      }
+    }
+  }
+  out->resize(static_cast<std::size_t>(o - begin));
+}
+
+std::string FoldLine(std::string_view search_line) {
+  std::string out;
+  FoldLine(search_line, &out);
+  return out;
+}
+
+void FoldLine(std::string_view search_line, std::string* out) {
+  out->assign(search_line);
+  std::string& s = *out;
+  for (std::size_t i = 0; i + 1 < s.size(); ++i)
+    if (IsCyrillicCapital(s[i]) && IsCyrillicSmall(s[i + 1])) s[i] = ToLower(s[i]);
+}
+
+std::string HitContext(std::string_view searched, std::size_t position, int report_mode) {
+  return std::string(HitContextView(searched, position, report_mode));
 }
 
 std::string FindRepeat(std::string_view line) {
-  std::string w1, w2, w3;
+  // The words are views of the line, compared as FindRepeat's small-letter
+  // forms; a string is made only for the answer. A word holds Cyrillic
+  // letters only, so "W1 W2" equals "W3 w" exactly when W1 equals W3 and W2
+  // equals w.
+  std::string_view w1, w2, w3;
   const std::size_t n = line.size();
   std::size_t i = 0;  // 0-based here
   while (i < n) {
     while (i < n && IsRepeatSeparator(line[i])) ++i;
     std::size_t j = i;
     while (j < n && IsCyrillic(line[j])) ++j;
-    std::string w(line.substr(i, j - i));
-    if (w.size() >= 2) w = LowerCase(w);
-    if (!w3.empty() && !w.empty() && w3 == w && !IsCyrillicCapital(w3[0])) return w;
-    if (!w3.empty() && w1 + " " + w2 == w3 + " " + w) return w3 + " " + w;
-    w1 = std::move(w2);
-    w2 = std::move(w3);
-    w3 = std::move(w);
+    const std::string_view w = line.substr(i, j - i);
+    // Lengths first: most neighbouring words differ in length.
+    if (!w3.empty() && w3.size() == w.size() && SameRepeatWord(w3, w) &&
+        !(w3.size() == 1 && IsCyrillicCapital(w3[0])))
+      return RepeatWord(w);
+    if (!w3.empty() && w1.size() == w3.size() && w2.size() == w.size() && SameRepeatWord(w1, w3) &&
+        SameRepeatWord(w2, w))
+      return RepeatWord(w3) + " " + RepeatWord(w);
+    w1 = w2;
+    w2 = w3;
+    w3 = w;
     i = j + 1;
   }
   return {};
@@ -104,16 +166,21 @@ std::string FindRepeat(std::string_view line) {
 LineChecker::LineChecker(std::string dictionary_folder, MessageSink on_failure)
     : dictionaries_(std::move(dictionary_folder), std::move(on_failure)) {}
 
-bool LineChecker::ScanList(const PatternSet& list, std::string_view searched,
+bool LineChecker::ScanList(const PatternSet& list, std::size_t entry_end, std::string_view searched,
                            std::string_view given_line, bool first_only, int* result) {
   hits_.clear();
-  list.FindHits(searched, first_only, &hits_);
+  if (reference_scan_) {
+    const std::span<const std::string> entries(list.entries());
+    PlainScan(entries.first(std::min(entry_end, entries.size())), searched, first_only, &hits_);
+  } else {
+    list.FindHits(searched, first_only, &hits_, entry_end);
+  }
   for (const PatternHit& hit : hits_) {
     problem_text_ += list.entries()[hit.entry];
     problem_text_ += ';';
     if (report_mode_ == 1 || report_mode_ == 2) {
       context_text_ += "; ";
-      context_text_ += HitContext(searched, hit.position, report_mode_);
+      context_text_ += HitContextView(searched, hit.position, report_mode_);
     } else if (report_mode_ == 3) {
       context_text_.assign(given_line);
     }
@@ -135,11 +202,14 @@ int LineChecker::CheckLine(std::string_view line, int dictionary_level, int typo
   working_ += line;
   working_ += ' ';
 
-  for (const std::string_view literal :
-       {kKpO.view(), kKpSpaceO.view(), kKpSpaceB.view(), kKpCapB.view(), kKpSpaceCapB.view()}) {
-    if (working_.find(literal) != std::string::npos) {
-      problem_text_.append(literal);
-      problem_text_ += ';';
+  // All five literals begin with КП: most lines are done with one search.
+  if (working_.find(kKp.view()) != std::string::npos) {
+    for (const std::string_view literal :
+         {kKpO.view(), kKpSpaceO.view(), kKpSpaceB.view(), kKpCapB.view(), kKpSpaceCapB.view()}) {
+      if (working_.find(literal) != std::string::npos) {
+        problem_text_.append(literal);
+        problem_text_ += ';';
+      }
     }
   }
 
@@ -151,9 +221,10 @@ int LineChecker::CheckLine(std::string_view line, int dictionary_level, int typo
   if (dictionary_level >= 2) {
     const bool first_only = typo_count == 1;
     int result = 0;
-    search_ = MakeSearchLine(working_);
-    if (ScanList(dictionaries_.Case(), search_, line, first_only, &result)) return result;
-    folded_ = FoldLine(search_);
+    MakeSearchLine(working_, &search_);
+    const PatternSet& case_list = dictionaries_.Case();
+    if (ScanList(case_list, case_list.entries().size(), search_, line, first_only, &result)) return result;
+    FoldLine(search_, &folded_);
     if (check_repeats_) {
       const std::string repeat = FindRepeat(search_);
       if (!repeat.empty()) {
@@ -163,10 +234,11 @@ int LineChecker::CheckLine(std::string_view line, int dictionary_level, int typo
         problem_text_ += "\" ";
       }
     }
-    if (ScanList(dictionaries_.Fast(), folded_, line, first_only, &result)) return result;
-    if (dictionary_level >= 3 && ScanList(dictionaries_.Main(), folded_, line, first_only, &result))
-      return result;
-    if (dictionary_level >= 4 && ScanList(dictionaries_.Adv(), folded_, line, first_only, &result))
+    // The fast, main and advanced lists in one pass: their hits come in
+    // the lists' order, so the first of them is the one the list-by-list
+    // scan would stop at.
+    if (ScanList(dictionaries_.Folded(dictionary_level), dictionaries_.FoldedEnd(dictionary_level), folded_,
+                 line, first_only, &result))
       return result;
   }
   return problem_text_.empty() ? 0 : kProblemsFound;

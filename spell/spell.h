@@ -52,17 +52,23 @@ class LineChecker {
 
   const Dictionaries& dictionaries() const { return dictionaries_; }
 
+  // For tests and benchmarks: search each list with PlainScan, one substring
+  // search per entry, instead of its compiled automaton.
+  void SetReferenceScan(bool on) { reference_scan_ = on; }
+
  private:
-  // Scans one list in `searched`; returns true when the line's check ends
-  // here (typo_count 1 and a hit), with *result set to the hit's position.
-  bool ScanList(const PatternSet& list, std::string_view searched, std::string_view given_line,
-                bool first_only, int* result);
+  // Scans the entries below `entry_end` of `list` in `searched`; returns
+  // true when the line's check ends here (typo_count 1 and a hit), with
+  // *result set to the hit's position.
+  bool ScanList(const PatternSet& list, std::size_t entry_end, std::string_view searched,
+                std::string_view given_line, bool first_only, int* result);
 
   Dictionaries dictionaries_;
   std::string problem_text_;
   std::string context_text_;
   int report_mode_ = 2;
   bool check_repeats_ = true;
+  bool reference_scan_ = false;
   // Scratch buffers kept between calls so that a line costs no allocation.
   std::string working_;
   std::string search_;
@@ -74,10 +80,14 @@ class LineChecker {
 // with every " п/п " replaced by a blank and every run of the punctuation
 // ! " ( ) * + , . / : ; < = > ? [ \ ] ^ { | } replaced by one blank.
 std::string MakeSearchLine(std::string_view working_line);
+// The same into *out, reusing its storage.
+void MakeSearchLine(std::string_view working_line, std::string* out);
 
 // Every Cyrillic capital directly followed by a small Cyrillic letter made
 // small; the length stays, so positions correspond.
 std::string FoldLine(std::string_view search_line);
+// The same into *out, reusing its storage.
+void FoldLine(std::string_view search_line, std::string* out);
 
 // The context of a hit at 1-based `position` of `searched` for report mode
 // 1 or 2 (the word; the word and its neighbours).

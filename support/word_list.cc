@@ -1,7 +1,9 @@
 #include "support/word_list.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <stdexcept>
 
 #include "support/cp1251.h"
 
@@ -38,6 +40,156 @@ int CompareFolded(std::string_view a, std::string_view b) {
   }
   if (a.size() == b.size()) return 0;
   return a.size() < b.size() ? -1 : 1;
+}
+
+FoldedIndex::Key FoldedIndex::KeyOf(std::string_view word) {
+  // The folded characters eight at a time, each chunk mixed into the hash.
+  std::uint64_t h = 0x9E3779B97F4A7C15ull ^ word.size();
+  std::uint64_t first = 0;
+  for (std::size_t i = 0; i < word.size(); i += 8) {
+    std::uint64_t chunk = 0;
+    const std::size_t n = word.size() - i < 8 ? word.size() - i : 8;
+    for (std::size_t k = 0; k < n; ++k) chunk |= std::uint64_t{Byte(ToLower(word[i + k]))} << (8 * k);
+    if (i == 0) first = chunk;
+    h = (h ^ chunk) * 0xBF58476D1CE4E5B9ull;
+    h ^= h >> 31;
+  }
+  h *= 0x94D049BB133111EBull;
+  h ^= h >> 32;
+  const std::uint64_t length = word.size() < 255 ? word.size() : 255;
+  return {static_cast<std::uint32_t>(h), (first & 0x00FFFFFFFFFFFFFFull) | (length << 56)};
+}
+
+bool FoldedIndex::SameFolded(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (ToLower(a[i]) != ToLower(b[i])) return false;
+  return true;
+}
+
+std::size_t FoldedIndex::SlotOf(std::string_view word, std::uint32_t place) const {
+  for (std::size_t i = KeyOf(word).hash & mask_;; i = (i + 1) & mask_)
+    if (slots_[i].place == place) return i;
+}
+
+void FoldedIndex::Insert(std::string_view word, std::uint32_t place) {
+  if ((used_ + 1) * 10 > slots_.size() * 6) Grow();  // at most 60% full
+  const Key key = KeyOf(word);
+  std::size_t i = key.hash & mask_;
+  while (slots_[i].place != kAbsent) i = (i + 1) & mask_;
+  slots_[i] = {key.head, key.hash, place};
+  ++used_;
+}
+
+void FoldedIndex::Erase(std::string_view word, std::uint32_t place) {
+  // Backward-shift deletion: later slots of the same probe run move up, so
+  // no look-up ever stops early at the hole.
+  std::size_t hole = SlotOf(word, place);
+  for (std::size_t j = (hole + 1) & mask_; slots_[j].place != kAbsent; j = (j + 1) & mask_) {
+    const std::size_t home = slots_[j].hash & mask_;
+    const bool movable = hole <= j ? (home <= hole || home > j) : (home <= hole && home > j);
+    if (movable) {
+      slots_[hole] = slots_[j];
+      hole = j;
+    }
+  }
+  slots_[hole] = Slot();
+  --used_;
+}
+
+void FoldedIndex::Move(std::string_view word, std::uint32_t from, std::uint32_t to) {
+  slots_[SlotOf(word, from)].place = to;
+}
+
+void FoldedIndex::Clear() {
+  slots_.clear();
+  mask_ = 0;
+  used_ = 0;
+}
+
+void FoldedIndex::Grow() {
+  std::vector<Slot> old = std::move(slots_);
+  slots_.assign(old.empty() ? 16 : old.size() * 2, Slot());
+  mask_ = slots_.size() - 1;
+  for (const Slot& slot : old) {
+    if (slot.place == kAbsent) continue;
+    std::size_t i = slot.hash & mask_;
+    while (slots_[i].place != kAbsent) i = (i + 1) & mask_;
+    slots_[i] = slot;
+  }
+}
+
+SortedWordList::SortedWordList(const SortedWordList& other)
+    : entries_(other.entries_), counts_(other.counts_), sorted_valid_(false) {
+  for (std::size_t i = 0; i < entries_.size(); ++i) index_.Insert(entries_[i], static_cast<std::uint32_t>(i));
+}
+
+SortedWordList& SortedWordList::operator=(const SortedWordList& other) {
+  if (this != &other) *this = SortedWordList(other);
+  return *this;
+}
+
+bool SortedWordList::Add(std::string_view word) { return AddCounting(word) == 1; }
+
+std::uint32_t SortedWordList::AddCounting(std::string_view word) {
+  const std::uint32_t place =
+      index_.Find(word, [this](std::uint32_t at) -> std::string_view { return entries_[at]; });
+  if (place != FoldedIndex::kAbsent) {
+    std::uint32_t& count = counts_[place];
+    if (count != 0xFFFFFFFFu) ++count;
+    return count;
+  }
+  if (entries_.size() >= FoldedIndex::kAbsent) throw std::length_error("word list too long");
+  entries_.emplace_back(word);
+  counts_.push_back(1);
+  index_.Insert(entries_.back(), static_cast<std::uint32_t>(entries_.size() - 1));
+  sorted_valid_ = false;
+  return 1;
+}
+
+bool SortedWordList::Remove(std::string_view word) {
+  const std::uint32_t place =
+      index_.Find(word, [this](std::uint32_t at) -> std::string_view { return entries_[at]; });
+  if (place == FoldedIndex::kAbsent) return false;
+  index_.Erase(entries_[place], place);
+  const auto last = static_cast<std::uint32_t>(entries_.size() - 1);
+  if (place != last) {
+    // The last entry fills the gap.
+    index_.Move(entries_[last], last, place);
+    entries_[place] = std::move(entries_[last]);
+    counts_[place] = counts_[last];
+  }
+  entries_.pop_back();
+  counts_.pop_back();
+  sorted_valid_ = false;
+  return true;
+}
+
+void SortedWordList::Clear() {
+  index_.Clear();
+  entries_.clear();
+  counts_.clear();
+  sorted_.clear();
+  sorted_valid_ = true;
+}
+
+const std::vector<const std::string*>& SortedWordList::Sorted() const {
+  if (!sorted_valid_) {
+    sorted_.clear();
+    sorted_.reserve(entries_.size());
+    for (const std::string& e : entries_) sorted_.push_back(&e);
+    std::sort(sorted_.begin(), sorted_.end(),
+              [](const std::string* a, const std::string* b) { return CompareFolded(*a, *b) < 0; });
+    sorted_valid_ = true;
+  }
+  return sorted_;
+}
+
+std::vector<std::string> SortedWordList::ToVector() const {
+  std::vector<std::string> out;
+  out.reserve(entries_.size());
+  for (const std::string* e : Sorted()) out.push_back(*e);
+  return out;
 }
 
 }  // namespace lumek

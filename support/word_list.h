@@ -9,7 +9,9 @@
 #define LUMEK_SUPPORT_WORD_LIST_H_
 
 #include <cstddef>
-#include <set>
+#include <cstdint>
+#include <deque>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,35 +28,135 @@ struct FoldedLess {
   }
 };
 
+// A hash of the folded form: strings that CompareFolded finds equal hash
+// alike.
+// An open-addressing hash index from words, compared as CompareFolded
+// compares them (ignoring case), to their places (0, 1, ...) in a list kept
+// by the caller. A slot holds the hash and, for a word of up to seven
+// characters, the whole folded word, so most look-ups read one slot and
+// never the list.
+class FoldedIndex {
+ public:
+  static constexpr std::uint32_t kAbsent = 0xFFFFFFFFu;
+
+  // The place of the word equal to `word`; kAbsent when there is none.
+  // `word_at(place)` gives the word at a place of the caller's list.
+  template <typename WordAt>
+  std::uint32_t Find(std::string_view word, const WordAt& word_at) const {
+    if (slots_.empty()) return kAbsent;
+    const Key key = KeyOf(word);
+    for (std::size_t i = key.hash & mask_;; i = (i + 1) & mask_) {
+      const Slot& slot = slots_[i];
+      if (slot.place == kAbsent) return kAbsent;
+      if (slot.hash == key.hash && slot.head == key.head &&
+          (word.size() < kInline || SameFolded(word_at(slot.place), word)))
+        return slot.place;
+    }
+  }
+  // Adds a word that is not present.
+  void Insert(std::string_view word, std::uint32_t place);
+  // Removes the word, which must be present at `place`.
+  void Erase(std::string_view word, std::uint32_t place);
+  // The word at place `from`, which must be present, now stands at `to`.
+  void Move(std::string_view word, std::uint32_t from, std::uint32_t to);
+  void Clear();
+
+ private:
+  static constexpr std::size_t kInline = 8;  // words shorter than this live in the slot
+  struct Key {
+    std::uint32_t hash;
+    std::uint64_t head;  // the first seven folded characters and the length (up to 255)
+  };
+  struct Slot {
+    std::uint64_t head = 0;
+    std::uint32_t hash = 0;
+    std::uint32_t place = kAbsent;
+  };
+  static Key KeyOf(std::string_view word);
+  static bool SameFolded(std::string_view a, std::string_view b);
+  std::size_t SlotOf(std::string_view word, std::uint32_t place) const;
+  void Grow();
+
+  std::vector<Slot> slots_;
+  std::size_t mask_ = 0;
+  std::size_t used_ = 0;
+};
+
 // A sorted list that ignores an addition equal (ignoring case) to an entry
-// it holds, so of such a group the spelling first added stays. Additions
-// and look-ups are logarithmic.
+// it holds, so of such a group the spelling first added stays. Additions,
+// removals and look-ups take constant time (a hash index of the folded
+// forms); the order is made when the list is next read in order, so a list
+// that grows by many words and is read once sorts once. Reading in order
+// updates that cached order: one list must not be used from two threads.
 class SortedWordList {
  public:
-  using const_iterator = std::set<std::string, FoldedLess>::const_iterator;
+  // Iterates over the entries in collation order.
+  class const_iterator {
+   public:
+    using iterator_category = std::forward_iterator_tag;
+    using value_type = std::string;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const std::string*;
+    using reference = const std::string&;
+
+    const_iterator() = default;
+    reference operator*() const { return **at_; }
+    pointer operator->() const { return *at_; }
+    const_iterator& operator++() {
+      ++at_;
+      return *this;
+    }
+    const_iterator operator++(int) {
+      const_iterator before = *this;
+      ++at_;
+      return before;
+    }
+    friend bool operator==(const const_iterator&, const const_iterator&) = default;
+
+   private:
+    friend class SortedWordList;
+    explicit const_iterator(std::vector<const std::string*>::const_iterator at) : at_(at) {}
+    std::vector<const std::string*>::const_iterator at_;
+  };
+
+  SortedWordList() = default;
+  // Moves keep the cached order, which points at the entries (a deque's
+  // elements stay where they are); copies make their own.
+  SortedWordList(const SortedWordList& other);
+  SortedWordList& operator=(const SortedWordList& other);
+  SortedWordList(SortedWordList&&) noexcept = default;
+  SortedWordList& operator=(SortedWordList&&) noexcept = default;
 
   // Returns false (and changes nothing) when an equal entry is present.
-  bool Add(std::string_view word) { return entries_.emplace(word).second; }
-  bool Contains(std::string_view word) const { return entries_.find(word) != entries_.end(); }
-  // Returns whether an entry equal to `word` was removed.
-  bool Remove(std::string_view word) {
-    auto it = entries_.find(word);
-    if (it == entries_.end()) return false;
-    entries_.erase(it);
-    return true;
+  bool Add(std::string_view word);
+  // Adds like Add and counts the calls for each entry: returns how many
+  // times a word equal to `word` has been added, this time included (1 when
+  // the entry is new). Add counts as well.
+  std::uint32_t AddCounting(std::string_view word);
+  bool Contains(std::string_view word) const {
+    return index_.Find(word, [this](std::uint32_t place) -> std::string_view { return entries_[place]; }) !=
+           FoldedIndex::kAbsent;
   }
-  void Clear() { entries_.clear(); }
+  // Returns whether an entry equal to `word` was removed.
+  bool Remove(std::string_view word);
+  void Clear();
 
   std::size_t size() const { return entries_.size(); }
   bool empty() const { return entries_.empty(); }
-  const_iterator begin() const { return entries_.begin(); }
-  const_iterator end() const { return entries_.end(); }
+  const_iterator begin() const { return const_iterator(Sorted().begin()); }
+  const_iterator end() const { return const_iterator(Sorted().end()); }
 
   // The entries in list order, for scans by index.
-  std::vector<std::string> ToVector() const { return {entries_.begin(), entries_.end()}; }
+  std::vector<std::string> ToVector() const;
 
  private:
-  std::set<std::string, FoldedLess> entries_;
+  const std::vector<const std::string*>& Sorted() const;
+
+  std::deque<std::string> entries_;  // in no order; removal moves the last entry into the gap
+  std::deque<std::uint32_t> counts_;  // additions of each entry, at the same place
+  FoldedIndex index_;                 // entry -> its place in entries_
+  mutable std::vector<const std::string*> sorted_;
+  mutable bool sorted_valid_ = true;
 };
 
 }  // namespace lumek
