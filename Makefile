@@ -4,7 +4,7 @@ SAN_BUILD ?= build-sanitize
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: deps configure build test test-sanitize demo bench clean
+.PHONY: deps configure build test test-sanitize demo bench clean dictionaries measure-dictionaries
 
 deps:
 	scripts/install-deps.sh
@@ -35,6 +35,16 @@ bench: build
 	$(BUILD)/bin/lumek_bench --benchmark_repetitions=3 --benchmark_report_aggregates_only=true
 	$(BUILD)/bin/lumek_automaton_bench --benchmark_repetitions=3 --benchmark_report_aggregates_only=true
 	bench/run_bench.sh $(BUILD)
+
+# Rebuilds the five dictionary files from the word lists (installs them first).
+dictionaries:
+	scripts/install-dict-deps.sh
+	python3 dict/eval/corpus.py dict/eval/.work/corpus
+	python3 dict/build/generate.py
+
+# Measures the dictionaries on OCR output and typing errors; see dict/README.md.
+measure-dictionaries:
+	dict/eval/measure.sh $(BUILD)
 
 clean:
 	rm -rf $(BUILD) $(SAN_BUILD)

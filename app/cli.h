@@ -31,7 +31,9 @@ void AddLinesCommand(CLI::App& app, LinesOptions* options, int* status);
 
 // `lumek-cli check FILE`: one check run on a text file.
 struct CheckOptions {
-  std::string file;               // the text file to check
+  std::string file;               // the text file (or document file) to check
+  bool word = false;              // check the document open in the word processor instead
+  std::string office_pipe = "lumek";  // the pipe LibreOffice is reached on
   std::string report;             // empty: DataFolder + "Report.doc"; "-": stdout
   std::string dict_dir;           // overrides ProgramFolder
   std::string settings;           // a settings file to read first

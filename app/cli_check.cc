@@ -12,8 +12,10 @@
 #include "app/cli.h"
 #include "app/terminal_host.h"
 #include "run/check_run.h"
+#include "run/office/libreoffice.h"
 #include "run/options.h"
 #include "run/report.h"
+#include "run/word_source.h"
 #include "spell/spell.h"
 #include "support/cp1251.h"
 #include "support/folders.h"
@@ -73,7 +75,11 @@ std::string BuildOptions(const CheckOptions& given, Options* options) {
   return {};
 }
 
-int RunCheck(const CheckOptions& given) {
+int RunCheck(const CheckOptions& given, bool file_given) {
+  if (given.word == file_given) {
+    PrintError(given.word ? "FILE and --word exclude each other" : "FILE or --word is required");
+    return kExitUsage;
+  }
   if (given.open && given.report == "-") {
     PrintError("--open needs a report file, not standard output");
     return kExitUsage;
@@ -84,8 +90,8 @@ int RunCheck(const CheckOptions& given) {
     return kExitUsage;
   }
   RunOptions run_options = options.Snapshot();
-  // FILE is the text to check whatever the source keys say.
-  run_options.source_kind = SourceKind::kTextFile;
+  // FILE or --word is the source whatever the source keys say.
+  run_options.source_kind = given.word ? SourceKind::kWordDocument : SourceKind::kTextFile;
   run_options.file_name = given.file;
 
   const bool progress = !given.quiet && isatty(STDERR_FILENO) == 1;
@@ -93,6 +99,10 @@ int RunCheck(const CheckOptions& given) {
   LineChecker checker(DictionaryFolder(given.dict_dir),
                       [&host](std::string_view message) { host.ShowDictionaryFailure(message); });
   CheckRun run(host, checker);
+  LibreOfficeOptions office_options;
+  office_options.pipe_name = given.office_pipe;
+  LibreOffice office(office_options);
+  run.SetSourceFactory(SourceKind::kWordDocument, WordSourceFactory(office, host));
 
   std::string report_path = given.report;
   if (report_path.empty()) report_path = DataFolder(ProgramFolder()) + "Report.doc";
@@ -133,8 +143,17 @@ int RunCheck(const CheckOptions& given) {
 
 void AddCheckCommand(CLI::App& app, CheckOptions* options, int* status) {
   CLI::App* cmd = app.add_subcommand(
-      "check", "Check a Windows-1251 text file and write the report (plain Windows-1251 text, CR LF).");
-  cmd->add_option("FILE", options->file, "The text file to check")->required()->type_name("FILE");
+      "check",
+      "Check a Windows-1251 text file, a .docx/.odt/.fodt document, or (--word) the document open in "
+      "LibreOffice, and write the report (plain Windows-1251 text, CR LF).");
+  CLI::Option* file = cmd->add_option(
+      "FILE", options->file, "The file to check: Windows-1251 text, or a document by its ending .docx, .odt, .fodt")
+      ->type_name("FILE");
+  cmd->add_flag("--word", options->word,
+                "Check the document open in LibreOffice Writer (started when none runs) instead of FILE");
+  cmd->add_option("--office-pipe", options->office_pipe,
+                  "The pipe LibreOffice is reached on (default: lumek; it is asked to listen there)")
+      ->type_name("NAME");
   cmd->add_option("--report", options->report,
                   "Where the report goes (default: ~/.local/share/LUMEK/Report.doc); '-' writes it to standard output")
       ->type_name("PATH");
@@ -149,7 +168,7 @@ void AddCheckCommand(CLI::App& app, CheckOptions* options, int* status) {
       ->type_name("KEY=VALUE");
   cmd->add_flag("--open", options->open, "Hand the finished report to the desktop's default handler (xdg-open)");
   cmd->add_flag("--quiet", options->quiet, "No progress bar");
-  cmd->callback([options, status] { *status = RunCheck(*options); });
+  cmd->callback([options, status, file] { *status = RunCheck(*options, file->count() > 0); });
 }
 
 }  // namespace lumek::cli

@@ -11,6 +11,7 @@
 #include <iostream>
 
 #include "app/cli.h"
+#include "app/terminal_question.h"
 #include "support/cp1251.h"
 #include "support/messages.h"
 
@@ -25,7 +26,10 @@ constexpr auto kRedrawInterval = std::chrono::milliseconds(100);
 }  // namespace
 
 TerminalHost::TerminalHost(const volatile std::sig_atomic_t* interrupted, bool progress, bool open_report)
-    : interrupted_(interrupted), progress_(progress), open_report_(open_report) {}
+    : interrupted_(interrupted),
+      progress_(progress),
+      open_report_(open_report),
+      interactive_(isatty(STDIN_FILENO) == 1 && isatty(STDERR_FILENO) == 1) {}
 
 void TerminalHost::SetCaption(std::string_view text) {
   // The progress caption ("20 / 153 Проблем: 4", the only one that begins
@@ -43,7 +47,11 @@ void TerminalHost::SetRunning(bool running) {
   if (!running) ClearStatus();
 }
 
-bool TerminalHost::AskOkCancel(std::string_view, std::string_view text) {
+bool TerminalHost::AskOkCancel(std::string_view caption, std::string_view text) {
+  if (interactive_ && caption == msg::kPauseCaption.view()) {
+    ClearStatus();
+    return AskOnTerminal(std::cin, std::cerr, caption, text);
+  }
   ShowError(text.substr(0, text.find('\r')));
   return false;
 }

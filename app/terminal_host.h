@@ -27,8 +27,10 @@ class TerminalHost : public RunHost {
   void ProcessEvents() override;
   bool StopRequested() const override { return stop_requested_; }
   void SetRunning(bool running) override;
-  // The terminal asks nothing: the question's first line is printed as an
-  // error and the answer is Cancel.
+  // The word processor's retry question ("Пауза") is asked on the terminal
+  // when standard input and error are one (OK retries); any other question,
+  // or any question without a terminal, prints its first line as an error
+  // and is answered Cancel: the terminal cannot offer a file dialog.
   bool AskOkCancel(std::string_view caption, std::string_view text) override;
   void ShowError(std::string_view text) override;
   void ShowMessage(std::string_view text) override;
@@ -47,6 +49,7 @@ class TerminalHost : public RunHost {
   const volatile std::sig_atomic_t* interrupted_;
   bool progress_;
   bool open_report_;
+  bool interactive_;
   bool stop_requested_ = false;
   bool dictionary_failure_shown_ = false;
   bool status_shown_ = false;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "run/appendix.h"
+#include "run/document_file.h"
 #include "run/line_checks.h"
 #include "support/cp1251.h"
 #include "support/messages.h"
@@ -66,7 +67,7 @@ std::string_view FindingContext(std::string_view context_text, std::string_view 
 CheckRun::CheckRun(RunHost& host, LineChecker& checker)
     : host_(host),
       checker_(checker),
-      text_factory_([](const RunOptions& o) { return std::make_unique<TextFileSource>(o.file_name); }) {}
+      text_factory_([](const RunOptions& o) { return MakeFileSource(o.file_name); }) {}
 
 void CheckRun::SetSourceFactory(SourceKind kind, SourceFactory factory) {
   if (kind == SourceKind::kTextFile) text_factory_ = std::move(factory);

@@ -59,8 +59,8 @@ class CheckRun {
   CheckRun& operator=(const CheckRun&) = delete;
 
   // Replaces how the source of a kind is made. By default the text file is
-  // a TextFileSource and no Word source exists (a run on it fails with
-  // ShowError).
+  // a TextFileSource, or a DocumentFileSource for a document's name, and no
+  // Word source exists (a run on it fails with ShowError).
   void SetSourceFactory(SourceKind kind, SourceFactory factory);
 
   // One run, from the options taken at its start, into `report` (made anew).

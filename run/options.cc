@@ -203,19 +203,20 @@ RunOptions Options::Snapshot() const {
 }
 
 void ReadSettings(const IniFile& file, Options* options) {
+  // A missing or non-numeric key reads as its default, applied at its turn
+  // like any value, so the window and lumek-cli agree on partial files.
   for (const OptionKey& key : kOptionKeys) {
-    if (!file.HasKey(kSettingsSection, key.name)) continue;
-    const std::string value = file.ReadString(kSettingsSection, key.name, "");
+    const bool present = file.HasKey(kSettingsSection, key.name);
+    const std::string value = present ? file.ReadString(kSettingsSection, key.name, "") : "";
     if (key.type == OptionType::kString) {
-      options->SetString(key.name, value);
+      options->SetString(key.name, present ? value : std::string(key.default_value));
       continue;
     }
-    const auto number = ParseIniInteger(value);
-    if (!number) continue;
+    const auto number = present ? ParseIniInteger(value) : std::nullopt;
     if (key.type == OptionType::kInteger) {
-      options->SetInt(key.name, *number);
+      if (number) options->SetInt(key.name, *number);  // no default: the window's own place
     } else {
-      options->SetBool(key.name, *number != 0);
+      options->SetBool(key.name, number ? *number != 0 : key.default_value == "1");
     }
   }
 }

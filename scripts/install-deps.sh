@@ -7,7 +7,10 @@ packages=(
   build-essential cmake pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev
   qt6-base-dev qt6-base-dev-tools libgl1-mesa-dev
+  fonts-dejavu-core
   hyperfine time
+  libzip-dev libpugixml-dev
+  libreoffice-writer-nogui libreoffice-dev libreoffice-dev-common
 )
 if [ "${LUMEK_EXTRA_PACKAGES:-}" != "" ]; then
   # shellcheck disable=SC2206

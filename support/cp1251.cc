@@ -100,4 +100,21 @@ std::string Utf8ToCp1251(std::string_view utf8) {
   return out;
 }
 
+std::string Utf16ToCp1251(std::u16string_view utf16) {
+  std::string out;
+  out.reserve(utf16.size());
+  for (std::size_t i = 0; i < utf16.size(); ++i) {
+    const char16_t u = utf16[i];
+    if (u >= 0xD800 && u <= 0xDBFF && i + 1 < utf16.size() && utf16[i + 1] >= 0xDC00 &&
+        utf16[i + 1] <= 0xDFFF) {
+      ++i;  // a pair is one character, never in Windows-1251
+      out.push_back('?');
+      continue;
+    }
+    const int code = internal::UnicodeToCp1251(u);
+    out.push_back(code < 0 ? '?' : static_cast<char>(code));
+  }
+  return out;
+}
+
 }  // namespace lumek

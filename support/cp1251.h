@@ -92,6 +92,9 @@ std::string ReplaceAll(std::string_view s, std::string_view from, std::string_vi
 // UTF-8 sequence, become '?'; the unassigned code 0x98 becomes U+FFFD.
 std::string Utf8ToCp1251(std::string_view utf8);
 std::string Cp1251ToUtf8(std::string_view cp1251);
+// UTF-16 (a word processor's text) to Windows-1251; a character it lacks,
+// a surrogate pair or a lone surrogate becomes one '?'.
+std::string Utf16ToCp1251(std::u16string_view utf16);
 
 // The Unicode code point of a Windows-1251 byte (0 for the one unassigned code, 0x98).
 char32_t Cp1251ToUnicode(unsigned char b);

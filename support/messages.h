@@ -43,6 +43,46 @@ inline constexpr auto kNoWordSource = W1251("Открытый документ W
 // The settings file could not be written; followed by its full path.
 inline constexpr auto kUnableToWriteTo = W1251("Unable to write to ");
 
+// The window and the about box.
+inline constexpr auto kProgramName = W1251("ЛУМЕК");
+inline constexpr auto kLongTitle = W1251("ЛУМЕК - Поиск опечаток и вычитка OCR");
+inline constexpr auto kAboutDateSeparator = W1251(" от ");
+inline constexpr auto kReleaseDate = W1251("30.04.2009");
+inline constexpr auto kAboutPurpose = W1251("Проверка текстов на наличие опечаток.");
+inline constexpr auto kAboutOcr = W1251("Вычитка после OCR.");
+inline constexpr auto kAboutMailLabel = W1251("Почта: ");
+inline constexpr auto kAboutWebLabel = W1251("Сайт: ");
+
+// Documents read as files (.docx, .odt, .fodt). The name is quoted and
+// followed by the detail, e.g. Документ "a.docx" повреждён: это не ZIP-архив.
+inline constexpr auto kDocumentPrefix = W1251("Документ ");
+inline constexpr auto kDocumentDamaged = W1251(" повреждён: ");
+inline constexpr auto kDocumentNotZip = W1251("это не ZIP-архив");
+inline constexpr auto kDocumentNoPart = W1251("в архиве нет части ");
+inline constexpr auto kDocumentPartUnreadable = W1251("не удалось распаковать часть ");
+inline constexpr auto kDocumentTooLarge = W1251("слишком большая часть ");
+inline constexpr auto kDocumentBadXml = W1251("ошибка XML в части ");
+inline constexpr auto kDocumentXmlPosition = W1251(", позиция ");
+inline constexpr auto kDocumentNoBody = W1251("нет текста документа в части ");
+
+// The Word source: the word processor reached through its automation interface.
+inline constexpr auto kNoOpenDocument = W1251("Нет открытого документа");
+inline constexpr auto kOfficeUnavailable =
+    W1251("Проверка открытого документа недоступна: программа собрана без поддержки LibreOffice.");
+inline constexpr auto kOfficeCannotStart = W1251("Не удалось запустить LibreOffice: ");
+inline constexpr auto kOfficeNoAnswer = W1251("LibreOffice не отвечает.");
+inline constexpr auto kOfficeError = W1251("Ошибка LibreOffice: ");
+inline constexpr auto kDocumentClosed = W1251("Документ закрыт.");
+inline constexpr auto kNoParagraph = W1251("Нет абзаца ");
+// The retry question when a paragraph cannot be read; five sentences.
+inline constexpr auto kPauseCaption = W1251("Пауза");
+inline constexpr auto kPauseText = W1251(
+    "Не удалось получить строку текста из Word'а.\r\r"
+    "Возможно, открыто окно диалога или изменился текущий документ.\r\r"
+    "Во время проверки работать в Word'е нежелательно.\r\r"
+    "Нажмите OK, чтобы попробовать получить строку еще раз.\r"
+    "Нажмите Отмена, чтобы остановить проверку.");
+
 }  // namespace lumek::msg
 
 #endif  // LUMEK_SUPPORT_MESSAGES_H_

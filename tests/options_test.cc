@@ -220,8 +220,11 @@ TEST_F(SettingsFileTest, RestoreAppliesKeysInReadOrder) {
   EXPECT_TRUE(o.GetBool("rbDBF"));
   EXPECT_FALSE(o.GetBool("rbWord"));
 
-  // A key the file lacks leaves its button alone: rbFast stays selected.
+  // A key the file lacks reads as its default at its turn: rbFull (default 1)
+  // is read after rbFast and wins, as in the window.
   o = Read("[Main]\r\nrbFast=1\r\n");
+  EXPECT_EQ(o.Snapshot().dictionary_level, 3);
+  o = Read("[Main]\r\nrbFast=1\r\nrbFull=0\r\n");
   EXPECT_EQ(o.Snapshot().dictionary_level, 2);
 
   o = Read("[Main]\r\ncbSymbNum=yes\r\ncbSymbRus=0x0\r\nTop=0x64\r\nLeft=oops\r\nedSymbOver=\" % \"\r\n");

@@ -1,0 +1,455 @@
+#!/usr/bin/env python3
+"""Builds the five dictionary files from public word lists.
+
+Usage: generate.py [--out DIR] [--dev-corpus FILE] [--skip-dev N]
+Run through `make dictionaries`, which installs the sources first.
+
+Sources: the word forms of hunspell-ru (expanded with hunspell-tools'
+unmunch), the ё words of eyo-kernel, and the clean paragraphs of the
+evaluation corpus's dev split (dict/eval/corpus.py) less its first N
+paragraphs, which are kept back for tuning. Standard library only; the
+output depends on nothing but these inputs (sorted sets, hash-seeded
+choices), so two runs give the same bytes.
+
+How it works: the correct text is every word form (lower case, and with е
+for ё), every token of the dev paragraphs as the checker's search line cuts
+them, and the parts of hyphenated words. The damaged text is every variant
+of a known word that one OCR confusion or one typing slip makes, and the
+Cyrillic look-alike readings of the dev text's Latin words. A pattern is a
+letter run, optionally with the blank that stands before or after a word; it
+is kept only when no correct token, padded with blanks, contains it. Short
+never-seen letter runs that many variants share go to the fast list; longer
+ones and whole wrong words of frequent words to the main list; the next tier
+of both, and wrong words that happen to be rare correct forms, to the
+extended list. The case list gets the capital forms that the folded line
+cannot show. See dict/README.md.
+"""
+import argparse
+import collections
+import hashlib
+import os
+import pickle
+import re
+import subprocess
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(os.path.dirname(HERE))
+
+CYR_SMALL = "абвгдежзийклмнопрстуфхцчшщъыьэюяё"
+CYR_CAPS = "АБВГДЕЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯЁ"
+WORD = re.compile(r"^[а-яё]+$")
+PUNCT_RUN = re.compile(r'[!"()*+,./:;<=>?\[\\\]^{|}]+')
+
+# Letters that OCR of Cyrillic print confuses, both ways unless noted. The
+# pairs come from reading rendered pages back (see dict/README.md).
+OCR_PAIRS = [
+    "ин", "пн", "пи", "шщ", "ьъ", "ес", "вз", "лп", "оа", "ос", "ад", "нк",
+    "ий", "цщ", "ци", "тг", "зэ", "жх", "кх", "бв", "бь", "уч", "ял", "лд",
+    "ео", "еа", "мн", "ыь", "ъь", "пв", "юо", "хж", "ая", "дл", "кж", "шт",
+    "вн", "аи", "тп", "оэ",
+]
+# How Latin letters come out when a page is read as Cyrillic: a Latin word
+# made only of these letters survives as a Cyrillic non-word.
+LATIN_READINGS = {
+    "a": "а", "b": "вь", "c": "с", "d": "ад", "e": "е", "g": "д", "h": "пн",
+    "k": "к", "m": "мт", "n": "п", "o": "о", "p": "р", "r": "г", "s": "з",
+    "t": "т", "u": "иц", "v": "у", "w": "ш", "x": "х", "y": "у",
+}
+LATIN_PAIRS = {"li": "ишм", "ll": "п", "rn": "м", "ni": "ш"}
+# The same for capitals: Latin abbreviations come out as Cyrillic capitals,
+# which the folded line keeps, so their readings go to the case list.
+LATIN_CAPS = {
+    "A": "А", "B": "В", "C": "С", "D": "О", "E": "Е", "F": "ЕР", "G": "С",
+    "H": "Н", "K": "К", "M": "М", "N": "МИ", "O": "О", "P": "Р", "Q": "О",
+    "R": "ВК", "T": "Т", "U": "И", "V": "У", "W": "М", "X": "Х", "Y": "У",
+}
+# One letter read as two or two as one.
+OCR_SPLITS = [("м", "пл"), ("м", "лл"), ("ш", "ии"), ("ш", "пи"), ("ы", "ьл"),
+              ("ю", "ио"), ("н", "ги"), ("ж", "хк"),
+              ("ф", "ср"), ("ри", "п"), ("ли", "л"), ("ть", "тъ")]
+MAIN_WORDS = 30000
+ADV_MIN_WEIGHT = 8
+KEY_ROWS = ["йцукенгшщзхъ", "фывапролджэ", "ячсмитьбю"]
+
+# Parts of hyphenated words and common abbreviations that never stand in the
+# word lists on their own but are correct tokens of the search line.
+EXTRA_CORRECT = """
+кое кой нибудь либо таки ка де тка ткась северо юго экс вице лейб обер унтер
+штаб контр анти псевдо мини макси супер медиа веб интернет онлайн бизнес пол
+во по из за под над при через без вс пн вт ср чт пт сб т е д п г гг в вв см
+стр рис напр др пр ул им тыс млн млрд руб коп кг км мм мин сек ч шт табл гл
+разд прим ред изд зам доп ср англ рус лат франц нем букв см л с а б ж з и к м
+н о р у ф х ш я
+""".split()
+
+
+def neighbours():
+    pos = {ch: (r, c) for r, row in enumerate(KEY_ROWS) for c, ch in enumerate(row)}
+    out = {}
+    for ch, (r, c) in pos.items():
+        out[ch] = sorted(o for o, (r2, c2) in pos.items()
+                         if o != ch and abs(r - r2) <= 1 and -1 <= (c2 - c) + 0.5 * (r2 - r) <= 1)
+    return out
+
+
+NEAR = neighbours()
+OCR_SUB = collections.defaultdict(set)
+for a, b in OCR_PAIRS:
+    if a in CYR_SMALL and b in CYR_SMALL and a != b:
+        OCR_SUB[a].add(b)
+        OCR_SUB[b].add(a)
+
+
+def fold_search_line(line):
+    """The folded search line of one line, as the checker builds it."""
+    s = " " + line + " "
+    s = s.replace(" п/п ", " ")
+    s = PUNCT_RUN.sub(" ", s)
+    out = list(s)
+    for i in range(len(out) - 1):
+        if out[i] in CYR_CAPS and out[i + 1] in CYR_SMALL:
+            out[i] = out[i].lower()
+    return "".join(out)
+
+
+def read_hunspell_forms(cache_dir):
+    """Every word form of hunspell-ru. unmunch works on bytes, so the UTF-8
+    files are handed to it in KOI8-R, where each letter is one byte;
+    otherwise the affix conditions of most verb forms never match."""
+    os.makedirs(cache_dir, exist_ok=True)
+    paths = []
+    for name in ("ru_RU.dic", "ru_RU.aff"):
+        with open("/usr/share/hunspell/" + name, encoding="utf-8") as f:
+            text = f.read()
+        if name.endswith(".aff"):
+            text = re.sub(r"^SET UTF-8", "SET KOI8-R", text, flags=re.M)
+        path = os.path.join(cache_dir, "koi8-" + name)
+        with open(path, "wb") as f:
+            f.write(text.encode("koi8_r"))
+        paths.append(path)
+    out = subprocess.run(["unmunch"] + paths, capture_output=True, check=True).stdout
+    return out.decode("koi8_r").split("\n")
+
+
+def hunspell_accepts(words):
+    """The words that hunspell-ru itself takes as correct."""
+    text = "\n".join(words) + "\n"
+    out = subprocess.run(["hunspell", "-d", "ru_RU", "-G", "-i", "utf-8"], input=text.encode("utf-8"),
+                         capture_output=True, check=True).stdout
+    return set(out.decode("utf-8").split())
+
+
+def read_eyo_words(folder):
+    words = []
+    for name in ("safe.txt", "not_safe.txt"):
+        with open(os.path.join(folder, name), encoding="utf-8") as f:
+            for line in f:
+                line = line.split("#", 1)[0].strip()
+                m = re.match(r"^([^()]*)(?:\(([^()]*)\))?(.*)$", line)
+                if not line or not m:
+                    continue
+                head, alts, tail = m.group(1), m.group(2), m.group(3)
+                for alt in (alts.split("|") if alts is not None else [""]):
+                    words.append(head + alt + tail)
+    return words
+
+
+def read_lines(path):
+    with open(path, "rb") as f:
+        return [l.rstrip(b"\r").decode("cp1251") for l in f.read().split(b"\n") if l.strip()]
+
+
+def stable_hash(text):
+    return hashlib.sha1(text.encode("utf-8")).hexdigest()
+
+
+def latin_readings(word, single=LATIN_READINGS, pairs=LATIN_PAIRS):
+    """The Cyrillic look-alike readings of a Latin word, at most eight; empty
+    when a letter has no Cyrillic look-alike."""
+    out = [""]
+    i = 0
+    while i < len(word):
+        if word[i:i + 2] in pairs:
+            choices, i = pairs[word[i:i + 2]], i + 2
+        else:
+            choices, i = single.get(word[i]), i + 1
+        if not choices:
+            return []
+        out = [o + c for o in out for c in choices][:8]
+    return out
+
+
+def variants(word):
+    """(variant, kind) for the single OCR confusions and typing slips of word;
+    kind is "ocr" or "typo"."""
+    out = []
+    n = len(word)
+    for i, ch in enumerate(word):
+        for other in sorted(OCR_SUB.get(ch, ())):
+            out.append((word[:i] + other + word[i + 1:], "ocr"))
+        for other in NEAR.get(ch, ()):
+            out.append((word[:i] + other + word[i + 1:], "typo"))
+            out.append((word[:i + 1] + other + word[i + 1:], "typo"))
+        if n > 3:
+            out.append((word[:i] + word[i + 1:], "typo"))
+        out.append((word[:i] + ch + word[i:], "typo"))
+        if i + 1 < n and word[i + 1] != ch:
+            out.append((word[:i] + word[i + 1] + ch + word[i + 2:], "typo"))
+    for a, b in OCR_SPLITS:
+        start = word.find(a)
+        while start >= 0:
+            out.append((word[:start] + b + word[start + len(a):], "ocr"))
+            start = word.find(a, start + 1)
+    seen = set()
+    result = []
+    for v, k in out:
+        if v != word and v not in seen and WORD.match(v):
+            seen.add(v)
+            result.append((v, k))
+    return result
+
+
+class Correct:
+    """Every letter run of up to MAX_LEN characters that correct text shows,
+    with the blank before or after a word counted as a character."""
+
+    MAX_LEN = 6
+
+    def __init__(self, padded_words, cache_dir):
+        ordered = sorted(padded_words)
+        key = hashlib.sha1(("\n".join(ordered) + f"\n{self.MAX_LEN}").encode("utf-8")).hexdigest()
+        cache = os.path.join(cache_dir, f"correct-{key[:16]}.pickle")
+        if os.path.exists(cache):
+            with open(cache, "rb") as f:
+                self.grams = pickle.load(f)
+            return
+        self.grams = set()
+        for k in range(2, self.MAX_LEN + 1):
+            self.grams.update({p[i:i + k] for p in ordered for i in range(len(p) - k + 1)})
+        os.makedirs(cache_dir, exist_ok=True)
+        with open(cache, "wb") as f:
+            pickle.dump(self.grams, f)
+
+    def seen(self, fragment):
+        return fragment in self.grams
+
+
+def minimal_unseen(padded, correct, edit_at):
+    """The shortest fragments of the padded variant that cover position
+    edit_at and that no correct word shows; at most MAX_LEN long."""
+    n = len(padded)
+    for k in range(2, Correct.MAX_LEN + 1):
+        found = []
+        lo, hi = (0, n - k) if edit_at is None else (max(0, edit_at - k + 1), min(edit_at, n - k))
+        for i in range(lo, hi + 1):
+            frag = padded[i:i + k]
+            if " " in frag[1:-1]:
+                continue
+            if not correct.seen(frag):
+                found.append(frag)
+        if found:
+            return found
+    return []
+
+
+def first_difference(a, b):
+    i = 0
+    while i < len(a) and i < len(b) and a[i] == b[i]:
+        i += 1
+    return i
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--out", default=os.path.join(ROOT, "dict"))
+    ap.add_argument("--dev-corpus", default=os.path.join(ROOT, "dict/eval/.work/corpus/dev.txt"))
+    ap.add_argument("--skip-dev", type=int, default=400)
+    ap.add_argument("--sample", default=os.path.join(ROOT, "tests/data/dict/correct_forms.txt"))
+    ap.add_argument("--eyo", default=os.path.join(HERE, ".npm/node_modules/eyo-kernel/dictionary"))
+    args = ap.parse_args()
+
+    import time
+    t0 = time.time()
+    log = lambda *a: print(f"[{time.time() - t0:6.1f}s]", *a, file=sys.stderr, flush=True)
+    cache_dir = os.path.join(HERE, ".cache")
+    forms = [w for w in read_hunspell_forms(cache_dir) if w]
+    eyo = read_eyo_words(args.eyo)
+    log(f"hunspell forms {len(forms)}, eyo words {len(eyo)}")
+
+    lower_words = set()
+    abbr = set()
+    for w in forms + eyo:
+        for run in re.findall(r"[А-Яа-яЁё]+", w):
+            if re.search(r"[а-яё][А-ЯЁ]", run):
+                abbr.add(run)
+        lw = w.lower()
+        if WORD.match(lw):
+            lower_words.add(lw)
+            lower_words.add(lw.replace("ё", "е"))
+    lower_words.update(EXTRA_CORRECT)
+
+    dev_lines = read_lines(args.dev_corpus)[args.skip_dev:]
+    dev_tokens = collections.Counter()
+    freq = collections.Counter()
+    for line in dev_lines:
+        for tok in fold_search_line(line).split(" "):
+            if not tok:
+                continue
+            dev_tokens[tok] += 1
+            for run in re.findall(r"[А-Яа-яЁё]+", tok):
+                if re.search(r"[а-яё][А-ЯЁ]", run):
+                    abbr.add(run)
+            for part in tok.split("-"):
+                if WORD.match(part):
+                    freq[part] += 1
+    log(f"dev paragraphs {len(dev_lines)}, tokens {len(dev_tokens)}")
+
+    padded = set(" " + w + " " for w in lower_words)
+    for tok in dev_tokens:
+        padded.add(" " + tok + " ")
+        padded.add(" " + tok.replace("ё", "е") + " ")
+        for part in tok.split("-"):
+            padded.add(" " + part + " ")
+    correct = Correct(padded, cache_dir)
+    known = lower_words | set(dev_tokens) | set(freq)
+    log(f"correct fragments {len(correct.grams)}")
+
+    # Bases: every word of the dev text, and a fixed sample of the word forms
+    # so that the fragments are not bound to the dev text's subjects.
+    bases = collections.Counter({w: c for w, c in freq.items() if len(w) >= 2})
+    sample = sorted((w for w in lower_words if len(w) >= 4 and "ё" not in w), key=stable_hash)[:8000]
+    for w in sample:
+        bases.setdefault(w, 0)
+    latin = collections.Counter()
+    for tok, count in dev_tokens.items():
+        for part in re.split(r"[^A-Za-z]+", tok):
+            if len(part) >= 2 and part.islower():
+                latin[part] += count
+    log(f"bases {len(bases)}, Latin words {len(latin)}")
+
+    frag_weight = collections.Counter()
+    frag_bases = collections.defaultdict(set)
+    whole = {}
+    rare_real = {}
+    jobs = [(base, bases[base] + 1, variants(base)) for base in sorted(bases)]
+    jobs += [(word, count + 1, [(r, "latin") for r in latin_readings(word)]) for word, count in sorted(latin.items())]
+    for base, weight, base_variants in jobs:
+        for v, kind in base_variants:
+            if v in known:
+                if (kind == "ocr" and v in lower_words and v not in dev_tokens
+                        and weight >= ADV_MIN_WEIGHT and len(v) >= 5):
+                    rare_real[v] = max(rare_real.get(v, 0), weight)
+                continue
+            pv = " " + v + " "
+            at = first_difference(base, v) + 1 if kind != "latin" else None
+            frags = minimal_unseen(pv, correct, at)
+            for f in frags:
+                frag_weight[f] += weight
+                frag_bases[f].add(base)
+            if weight >= 2 and len(v) >= 3:
+                whole[v] = max(whole.get(v, 0), weight)
+    log(f"fragments {len(frag_weight)}, whole words {len(whole)}, rare real words {len(rare_real)}")
+
+    def letters(f):
+        return len(f.strip())
+
+    fast = sorted(f for f in frag_weight
+                  if letters(f) <= 2 and len(frag_bases[f]) >= 3)
+    main_frags = sorted(f for f in frag_weight
+                        if f not in fast and 3 <= letters(f) <= 4 and len(frag_bases[f]) >= 4)
+    chosen = set(fast) | set(main_frags)
+
+    def covered(word):
+        pw = " " + word + " "
+        for k in range(2, Correct.MAX_LEN + 1):
+            for i in range(0, len(pw) - k + 1):
+                if pw[i:i + k] in chosen:
+                    return True
+        return False
+
+    ranked = []
+    for w in sorted(whole, key=lambda w: (-whole[w], w)):
+        if len(ranked) >= 2 * MAIN_WORDS:
+            break
+        if not covered(w):
+            ranked.append(w)
+    accepted = hunspell_accepts(ranked)
+    unaccepted = [w for w in ranked if w not in accepted]
+    main_words = unaccepted[:MAIN_WORDS]
+    log(f"whole words hunspell accepts: {len(accepted)}")
+    # The extended list: OCR confusions that are rare correct forms, and the
+    # next tier of fragments and wrong words, which are more likely to meet
+    # a correct word that no list knows (a name, a new term).
+    adv_frags = sorted(f for f in frag_weight
+                       if f not in chosen and 3 <= letters(f) <= 4 and len(frag_bases[f]) >= 2)
+    adv = [" " + w + " " for w in sorted(rare_real, key=lambda w: (-rare_real[w], w))[:3000]]
+    adv += adv_frags + [" " + w + " " for w in unaccepted[MAIN_WORDS:]]
+
+    # The case list is searched in the unfolded line: the fast fragments in
+    # capitals (words in capitals are not folded) and a capital soft sign,
+    # hard sign or ы at a word start. A capital fragment cannot occur in a
+    # word form whose small-letter form lacks the small fragment, so only
+    # the dev text, as it stands, is left to check.
+    shown = set()
+    for line in dev_lines:
+        s = PUNCT_RUN.sub(" ", (" " + line + " ").replace(" п/п ", " "))
+        shown.update(" " + t + " " for t in s.split(" ") if t)
+    shown_text = "\n".join(sorted(shown))
+    # Words in capitals are mostly abbreviations, made of initial letters:
+    # only fragments with a letter that starts no word are safe.
+    candidates = [f.upper() for f in fast if any(ch in f for ch in "ьъый")]
+    candidates += [" " + ch for ch in "ЬЪЫ" if not correct.seen(" " + ch.lower())]
+    upper_forms = set(w.upper() for w in lower_words)
+    caps = collections.Counter()
+    for tok, count in dev_tokens.items():
+        for part in re.split(r"[^A-Za-z]+", tok):
+            if len(part) >= 3 and part.isupper():
+                caps[part] += count
+    for word in sorted(caps):
+        for r in latin_readings(word, LATIN_CAPS, {}):
+            if len(r) >= 3 and r not in upper_forms:
+                candidates.append(" " + r + " ")
+    # A capital typed twice at a word start (ККарты): the folded line keeps
+    # the first capital, so only the case list can see it.
+    starts = set(w[:3] for w in forms + eyo)
+    for cap in CYR_CAPS:
+        for small in CYR_SMALL:
+            if cap + cap + small not in starts:
+                candidates.append(" " + cap + cap + small)
+    case = sorted(c for c in set(candidates) if c not in shown_text)
+    def write(name, entries):
+        data = b"".join(e.encode("cp1251") + b"\r\n" for e in entries)
+        with open(os.path.join(args.out, name), "wb") as f:
+            f.write(data)
+        log(f"{name}: {len(entries)} entries")
+
+    write("LumekFast.dic", sorted(fast))
+    write("LumekMain.dic", sorted(main_frags + [" " + w + " " for w in main_words]))
+    write("LumekAdv.dic", sorted(set(adv)))
+    write("LumekCase.dic", case)
+    abbr_unique = {}
+    for w in sorted(abbr):
+        abbr_unique.setdefault(w.lower(), w)
+    write("LumekAbbr.dic", [abbr_unique[k] for k in sorted(abbr_unique)])
+    write_sample(args.sample, freq, lower_words, eyo)
+
+
+def write_sample(path, freq, lower_words, eyo):
+    """A small sample of correct word forms for the test that no pattern of
+    the fast and main lists hits correct text."""
+    frequent = [w for w, _ in sorted(freq.items(), key=lambda x: (-x[1], x[0])) if len(w) >= 3][:1500]
+    forms = sorted((w for w in lower_words if len(w) >= 3), key=stable_hash)[:1500]
+    yo = sorted((w.lower() for w in eyo if WORD.match(w.lower())), key=stable_hash)[:300]
+    words = list(dict.fromkeys(frequent + forms + yo + [w.replace("ё", "е") for w in yo]))
+    lines = []
+    for i in range(0, len(words), 10):
+        group = [w.capitalize() if (i + j) % 3 == 0 else w for j, w in enumerate(words[i:i + 10])]
+        lines.append(", ".join(group) + ".")
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "wb") as f:
+        f.write(b"".join(l.encode("cp1251") + b"\r\n" for l in lines))
+
+
+if __name__ == "__main__":
+    main()

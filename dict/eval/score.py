@@ -1,0 +1,126 @@
+#!/usr/bin/env python3
+"""Scores the line checker and hunspell on the evaluation sets.
+
+Usage: score.py LUMEK_CLI DICT_DIR SET_DIR
+SET_DIR holds clean.txt, typos.txt and ocr0.txt, ocr1.txt, ocr2.txt (one
+paragraph a line, Windows-1251, line i of each file made from line i of
+clean.txt). Prints a Markdown table: for each set the share of damaged lines
+flagged (recall) and of undamaged lines flagged (false alarms), for
+`lumek-cli lines` at levels 1 to 4 with --typos 1 --context 3 and repeats on,
+and for hunspell-ru (a line counts as flagged when hunspell reports a word).
+
+An OCR line is undamaged when it equals the clean paragraph once blanks,
+quotes, dashes and ё/е are made uniform; damaged when its words (runs of
+letters and digits) differ; a line that differs only in punctuation is
+counted apart and left out of both measures.
+"""
+import re
+import subprocess
+import sys
+
+LEVELS = [1, 2, 3, 4]
+TOKEN = re.compile(r"[0-9A-Za-zА-Яа-яЁё]+")
+
+
+def read_lines(path):
+    with open(path, "rb") as f:
+        data = f.read()
+    lines = data.split(b"\n")
+    if lines and lines[-1] == b"":
+        lines.pop()
+    return [l.rstrip(b"\r") for l in lines]
+
+
+def flagged_lumek(cli, dict_dir, lines, level):
+    out = subprocess.run(
+        [cli, "lines", "--level", str(level), "--typos", "1", "--context", "3",
+         "--dict-dir", dict_dir],
+        input=b"\n".join(lines) + b"\n", capture_output=True, check=True).stdout
+    rows = out.split(b"\n")[:len(lines)]
+    return [int(r.split(b"\t", 1)[0]) > 0 for r in rows]
+
+
+def flagged_hunspell(lines):
+    text = "".join(f"{i}\t{l.decode('cp1251')}\n" for i, l in enumerate(lines))
+    out = subprocess.run(["hunspell", "-L", "-d", "ru_RU", "-i", "utf-8"],
+                         input=text.encode("utf-8"), capture_output=True, check=True).stdout
+    bad = set()
+    for row in out.decode("utf-8").split("\n"):
+        head = row.split("\t", 1)[0]
+        if head.isdigit():
+            bad.add(int(head))
+    return [i in bad for i in range(len(lines))]
+
+
+def normal(text):
+    text = text.replace("ё", "е").replace("Ё", "Е")
+    text = re.sub("[«»“”„]", '"', text)
+    text = re.sub("[—–]", "-", text)
+    return re.sub(r"\s+", " ", text).strip()
+
+
+def classify(clean, damaged):
+    """'same', 'damaged' or 'punct' for each pair of lines."""
+    out = []
+    for c, d in zip(clean, damaged):
+        c, d = normal(c.decode("cp1251")), normal(d.decode("cp1251"))
+        if c == d:
+            out.append("same")
+        elif TOKEN.findall(c) == TOKEN.findall(d):
+            out.append("punct")
+        else:
+            out.append("damaged")
+    return out
+
+
+def share(flags, mask):
+    picked = [f for f, m in zip(flags, mask) if m]
+    if not picked:
+        return "–", 0
+    return f"{100.0 * sum(picked) / len(picked):.1f} %", len(picked)
+
+
+def main():
+    cli, dict_dir, set_dir = sys.argv[1:4]
+    clean = read_lines(f"{set_dir}/clean.txt")
+    sets = {"typos": read_lines(f"{set_dir}/typos.txt")}
+    for level in range(3):
+        sets[f"ocr{level}"] = read_lines(f"{set_dir}/ocr{level}.txt")
+    checkers = [(f"level {l}", lambda lines, l=l: flagged_lumek(cli, dict_dir, lines, l)) for l in LEVELS]
+    checkers.append(("hunspell-ru", flagged_hunspell))
+    header = "| set | measure | lines | " + " | ".join(name for name, _ in checkers) + " |"
+    print(header)
+    print("|" + "---|" * (3 + len(checkers)))
+    results = {name: {"clean": run(clean), **{k: run(v) for k, v in sets.items()}}
+               for name, run in checkers}
+    rows = [("clean text", "false alarms", "clean", [True] * len(clean))]
+    kinds = classify(clean, sets["typos"])
+    rows.append(("typing errors", "recall", "typos", [k != "same" for k in kinds]))
+    all_ocr = {"damaged": [], "same": []}
+    for level in range(3):
+        kinds = classify(clean, sets[f"ocr{level}"])
+        rows.append((f"OCR damage {level}", "recall", f"ocr{level}", [k == "damaged" for k in kinds]))
+        rows.append((f"OCR damage {level}", "false alarms", f"ocr{level}", [k == "same" for k in kinds]))
+        punct = sum(k == "punct" for k in kinds)
+        print(f"<!-- OCR damage {level}: {punct} lines differ in punctuation only -->", file=sys.stderr)
+    for label, measure, key, mask in rows:
+        cells = [share(results[name][key], mask) for name, _ in checkers]
+        print(f"| {label} | {measure} | {cells[0][1]} | " + " | ".join(c[0] for c in cells) + " |")
+    for measure, kind in (("recall", "damaged"), ("false alarms", "same")):
+        cells = []
+        count = 0
+        for name, _ in checkers:
+            hit = total = 0
+            for level in range(3):
+                kinds = classify(clean, sets[f"ocr{level}"])
+                for f, k in zip(results[name][f"ocr{level}"], kinds):
+                    if k == kind:
+                        total += 1
+                        hit += f
+            cells.append(f"{100.0 * hit / total:.1f} %" if total else "–")
+            count = total
+        print(f"| OCR, all damage levels | {measure} | {count} | " + " | ".join(cells) + " |")
+
+
+if __name__ == "__main__":
+    main()

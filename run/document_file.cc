@@ -1,0 +1,533 @@
+#include "run/document_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zip.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <pugixml.hpp>
+#include <utility>
+
+#include "support/cp1251.h"
+#include "support/errors.h"
+#include "support/messages.h"
+
+namespace lumek {
+namespace {
+
+// A part larger than this is refused rather than unpacked: a small damaged or
+// hostile archive can claim any size.
+constexpr zip_uint64_t kMaxPartSize = 256u << 20;
+// The same bound for the whole file, read into memory before it is parsed.
+constexpr off_t kMaxFileSize = 512 << 20;
+
+constexpr std::string_view kWordMain = "http://schemas.openxmlformats.org/wordprocessingml/2006/main";
+constexpr std::string_view kWordMainStrict = "http://purl.oclc.org/ooxml/wordprocessingml/main";
+constexpr std::string_view kMarkupCompat = "http://schemas.openxmlformats.org/markup-compatibility/2006";
+constexpr std::string_view kOdfOffice = "urn:oasis:names:tc:opendocument:xmlns:office:1.0";
+constexpr std::string_view kOdfText = "urn:oasis:names:tc:opendocument:xmlns:text:1.0";
+constexpr std::string_view kOdfTable = "urn:oasis:names:tc:opendocument:xmlns:table:1.0";
+constexpr std::string_view kOdfDraw = "urn:oasis:names:tc:opendocument:xmlns:drawing:1.0";
+
+bool EndsWithFolded(std::string_view s, std::string_view suffix) {
+  if (s.size() < suffix.size()) return false;
+  s.remove_prefix(s.size() - suffix.size());
+  for (std::size_t i = 0; i < s.size(); ++i)
+    if (ToLower(s[i]) != suffix[i]) return false;
+  return true;
+}
+
+std::string Quoted(std::string_view name) {
+  std::string out(1, '"');
+  out += Utf8ToCp1251(name);
+  out.push_back('"');
+  return out;
+}
+
+std::string Damaged(std::string_view name, std::string_view detail) {
+  return std::string(msg::kDocumentPrefix) + Quoted(name) + std::string(msg::kDocumentDamaged) +
+         std::string(detail) + ".";
+}
+
+// An element's name split into its namespace (resolved through the xmlns
+// declarations in scope) and its local part. Documents may bind any prefix.
+struct QName {
+  std::string_view ns;
+  std::string_view local;
+  bool Is(std::string_view want_ns, std::string_view want_local) const {
+    return ns == want_ns && local == want_local;
+  }
+};
+
+class NamespaceScope {
+ public:
+  // Records the declarations of `node`; returns the mark to pass to Leave.
+  std::size_t Enter(const pugi::xml_node& node) {
+    const std::size_t mark = bindings_.size();
+    for (const pugi::xml_attribute& a : node.attributes()) {
+      const std::string_view name = a.name();
+      if (name == "xmlns") bindings_.emplace_back("", a.value());
+      else if (name.starts_with("xmlns:")) bindings_.emplace_back(name.substr(6), a.value());
+    }
+    return mark;
+  }
+  void Leave(std::size_t mark) { bindings_.resize(mark); }
+
+  QName Resolve(const pugi::xml_node& node) const {
+    const std::string_view name = node.name();
+    const std::size_t colon = name.find(':');
+    const std::string_view prefix = colon == std::string_view::npos ? "" : name.substr(0, colon);
+    const std::string_view local = colon == std::string_view::npos ? name : name.substr(colon + 1);
+    for (auto it = bindings_.rbegin(); it != bindings_.rend(); ++it)
+      if (it->first == prefix) return {it->second, local};
+    return {"", local};
+  }
+
+ private:
+  std::vector<std::pair<std::string_view, std::string_view>> bindings_;
+};
+
+// Calls visit(child, qname) for every element child of `node`, with the
+// child's own declarations in scope.
+template <typename Visit>
+void ForEachElement(NamespaceScope& scope, const pugi::xml_node& node, Visit visit) {
+  for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
+    if (child.type() != pugi::node_element) continue;
+    const std::size_t mark = scope.Enter(child);
+    visit(child, scope.Resolve(child));
+    scope.Leave(mark);
+  }
+}
+
+// An attribute's value by its local name, whatever its prefix: these
+// formats qualify their attributes with the element's own namespace.
+std::string_view LocalAttribute(const pugi::xml_node& node, std::string_view local,
+                                std::string_view missing = "") {
+  for (const pugi::xml_attribute& a : node.attributes()) {
+    const std::string_view n = a.name();
+    const std::size_t colon = n.find(':');
+    if ((colon == std::string_view::npos ? n : n.substr(colon + 1)) == local) return a.value();
+  }
+  return missing;
+}
+
+// A paragraph's text in Windows-1251. Hyphens that Windows-1251 lacks or
+// keeps under another code become Word's own: the optional hyphen 31 and the
+// non-breaking hyphen 30.
+std::string ParagraphText(std::string_view utf8) {
+  return Utf8ToCp1251(ReplaceAll(ReplaceAll(utf8, "\xC2\xAD", "\x1F"), "\xE2\x80\x91", "\x1E"));
+}
+
+void AppendCharacterData(const pugi::xml_node& node, std::string* utf8) {
+  for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling())
+    if (c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata) utf8->append(c.value());
+}
+
+// WordprocessingML: word/document.xml.
+class DocxWalker {
+ public:
+  explicit DocxWalker(std::vector<std::string>* out) : out_(out) {}
+
+  // False when the part has no w:document/w:body.
+  bool Walk(const pugi::xml_document& doc) {
+    bool found = false;
+    ForEachElement(scope_, doc, [&](const pugi::xml_node& root, QName root_name) {
+      if (!IsWord(root_name, "document")) return;
+      ForEachElement(scope_, root, [&](const pugi::xml_node& body, QName name) {
+        if (!IsWord(name, "body")) return;
+        found = true;
+        Block(body);
+      });
+    });
+    return found;
+  }
+
+ private:
+  static bool IsWord(QName n, std::string_view local) {
+    return (n.ns == kWordMain || n.ns == kWordMainStrict) && n.local == local;
+  }
+  static bool IsWordNs(QName n) { return n.ns == kWordMain || n.ns == kWordMainStrict; }
+
+  // Properties, deleted and moved-away content, drawings, embedded objects
+  // and note references hold no text of the paragraph.
+  static bool SkippedEverywhere(QName n) {
+    if (!IsWordNs(n)) return false;
+    static constexpr std::string_view kSkipped[] = {
+        "pPr", "rPr", "sectPr", "tblPr", "tblPrEx", "trPr", "tcPr", "tblGrid", "sdtPr", "sdtEndPr",
+        "customXmlPr", "smartTagPr", "del", "moveFrom", "delText", "delInstrText", "instrText",
+        "drawing", "pict", "object", "footnoteReference", "endnoteReference", "commentReference",
+        "annotationRef", "fldData", "rt", "sym"};
+    for (std::string_view s : kSkipped)
+      if (n.local == s) return true;
+    return false;
+  }
+
+  // Block content: paragraphs, tables, rows, cells and the wrappers around them.
+  void Block(const pugi::xml_node& node) {
+    ForEachElement(scope_, node, [&](const pugi::xml_node& child, QName name) {
+      if (IsWord(name, "p")) {
+        std::string text;
+        Inline(child, &text);
+        out_->push_back(ParagraphText(text));
+      } else if (name.Is(kMarkupCompat, "AlternateContent")) {
+        AlternateContent(child, [&](const pugi::xml_node& n) { Block(n); });
+      } else if (!SkippedEverywhere(name)) {
+        Block(child);
+      }
+    });
+  }
+
+  // The content of a paragraph: runs and the wrappers around them (links,
+  // insertions, simple fields, content controls, smart tags).
+  void Inline(const pugi::xml_node& node, std::string* text) {
+    ForEachElement(scope_, node, [&](const pugi::xml_node& child, QName name) {
+      if (name.Is(kMarkupCompat, "AlternateContent")) {
+        AlternateContent(child, [&](const pugi::xml_node& n) { Inline(n, text); });
+        return;
+      }
+      if (SkippedEverywhere(name)) return;
+      if (!IsWordNs(name)) {
+        Inline(child, text);
+        return;
+      }
+      const std::string_view l = name.local;
+      if (l == "fldChar") {
+        FieldChar(child);
+      } else if (InFieldCode()) {
+        if (l != "t" && l != "tab" && l != "ptab" && l != "br" && l != "cr" &&
+            l != "noBreakHyphen" && l != "softHyphen")
+          Inline(child, text);
+      } else if (l == "t") {
+        AppendCharacterData(child, text);
+      } else if (l == "tab" || l == "ptab") {
+        text->push_back('\t');
+      } else if (l == "br") {
+        const std::string_view type = LocalAttribute(child, "type");
+        text->push_back(type == "page" ? '\f' : type == "column" ? '\x0E' : '\v');
+      } else if (l == "cr") {
+        text->push_back('\v');
+      } else if (l == "noBreakHyphen") {
+        text->push_back('\x1E');
+      } else if (l == "softHyphen") {
+        text->push_back('\x1F');
+      } else {
+        Inline(child, text);
+      }
+    });
+  }
+
+  // Complex fields: the code lies between begin and separate, the result
+  // between separate and end; fields nest and may span paragraphs.
+  void FieldChar(const pugi::xml_node& node) {
+    const std::string_view type = LocalAttribute(node, "fldCharType");
+    if (type == "begin") {
+      field_in_code_.push_back(true);
+    } else if (type == "separate") {
+      if (!field_in_code_.empty()) field_in_code_.back() = false;
+    } else if (type == "end") {
+      if (!field_in_code_.empty()) field_in_code_.pop_back();
+    }
+  }
+
+  bool InFieldCode() const {
+    for (bool code : field_in_code_)
+      if (code) return true;
+    return false;
+  }
+
+  // Newer markup with a fallback for older readers: the fallback is the
+  // plain form (its drawings and text boxes are skipped like any others).
+  template <typename Visit>
+  void AlternateContent(const pugi::xml_node& node, Visit visit) {
+    ForEachElement(scope_, node, [&](const pugi::xml_node& child, QName name) {
+      if (name.Is(kMarkupCompat, "Fallback")) visit(child);
+    });
+  }
+
+  std::vector<std::string>* out_;
+  NamespaceScope scope_;
+  std::vector<bool> field_in_code_;
+};
+
+// OpenDocument text: office:body/office:text of content.xml or of the flat file.
+class OdfWalker {
+ public:
+  explicit OdfWalker(std::vector<std::string>* out) : out_(out) {}
+
+  bool Walk(const pugi::xml_document& doc) {
+    bool found = false;
+    ForEachElement(scope_, doc, [&](const pugi::xml_node& root, QName) {
+      ForEachElement(scope_, root, [&](const pugi::xml_node& body, QName body_name) {
+        if (!body_name.Is(kOdfOffice, "body")) return;
+        ForEachElement(scope_, body, [&](const pugi::xml_node& text, QName text_name) {
+          if (!text_name.Is(kOdfOffice, "text")) return;
+          found = true;
+          Block(text);
+        });
+      });
+    });
+    return found;
+  }
+
+ private:
+  // The old text of tracked changes, declarations, index templates, merged
+  // cells' leftovers, annotations, drawings (frames, text boxes) and notes.
+  static bool Skipped(QName n) {
+    if (n.ns == kOdfDraw) return true;
+    if (n.ns == kOdfOffice)
+      return n.local == "annotation" || n.local == "annotation-end" || n.local == "forms";
+    if (n.ns == kOdfTable) return n.local == "covered-table-cell";
+    if (n.ns != kOdfText) return false;
+    if (n.local.ends_with("-source") || n.local.ends_with("-decls")) return true;
+    static constexpr std::string_view kSkipped[] = {
+        "tracked-changes", "note", "number", "soft-page-break", "change", "change-start",
+        "change-end", "ruby-text", "bookmark", "bookmark-start", "bookmark-end"};
+    for (std::string_view s : kSkipped)
+      if (n.local == s) return true;
+    return false;
+  }
+
+  void Block(const pugi::xml_node& node) {
+    ForEachElement(scope_, node, [&](const pugi::xml_node& child, QName name) {
+      if (name.Is(kOdfText, "p") || name.Is(kOdfText, "h")) {
+        Paragraph paragraph;
+        Inline(child, &paragraph);
+        out_->push_back(ParagraphText(paragraph.text));
+      } else if (!Skipped(name)) {
+        Block(child);
+      }
+    });
+  }
+
+  struct Paragraph {
+    std::string text;
+    // The white-space rule of the format: runs of space, tab, CR and LF in
+    // the character data become one space, and none at the paragraph's start.
+    bool ignore_space = true;
+  };
+
+  void Inline(const pugi::xml_node& node, Paragraph* p) {
+    for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
+      if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata) {
+        for (const char* s = child.value(); *s != '\0'; ++s) {
+          const bool space = *s == ' ' || *s == '\t' || *s == '\n' || *s == '\r';
+          if (space && p->ignore_space) continue;
+          p->text.push_back(space ? ' ' : *s);
+          p->ignore_space = space;
+        }
+        continue;
+      }
+      if (child.type() != pugi::node_element) continue;
+      const std::size_t mark = scope_.Enter(child);
+      const QName name = scope_.Resolve(child);
+      if (name.Is(kOdfText, "s")) {
+        const int count = std::atoi(std::string(LocalAttribute(child, "c", "1")).c_str());
+        p->text.append(static_cast<std::size_t>(count > 0 && count < 100000 ? count : 1), ' ');
+        p->ignore_space = false;
+      } else if (name.Is(kOdfText, "tab")) {
+        p->text.push_back('\t');
+        p->ignore_space = false;
+      } else if (name.Is(kOdfText, "line-break")) {
+        p->text.push_back('\v');
+        p->ignore_space = false;
+      } else if (!Skipped(name)) {
+        Inline(child, p);
+      }
+      scope_.Leave(mark);
+    }
+  }
+
+  std::vector<std::string>* out_;
+  NamespaceScope scope_;
+};
+
+// Whether the parse options keep white space: a run of spaces between two
+// elements is text in both formats.
+constexpr unsigned kParseOptions = pugi::parse_default | pugi::parse_ws_pcdata;
+
+// Parses one XML part; fills *error (naming the document and the part) on failure.
+bool ParseXml(std::string_view xml, std::string_view name, std::string_view part,
+              pugi::xml_document* doc, std::string* error) {
+  const pugi::xml_parse_result r =
+      doc->load_buffer(xml.data(), xml.size(), kParseOptions, pugi::encoding_auto);
+  if (r) return true;
+  *error = Damaged(name, std::string(msg::kDocumentBadXml) + std::string(part) +
+                             std::string(msg::kDocumentXmlPosition) + std::to_string(r.offset));
+  return false;
+}
+
+struct ZipCloser {
+  void operator()(zip_t* z) const { zip_discard(z); }
+};
+using ZipPtr = std::unique_ptr<zip_t, ZipCloser>;
+
+// One part of the package, or false with *error filled.
+bool ReadPart(zip_t* zip, std::string_view name, const std::string& part, std::string* bytes,
+              std::string* error) {
+  zip_stat_t st;
+  zip_stat_init(&st);
+  if (zip_stat(zip, part.c_str(), 0, &st) != 0) {
+    *error = Damaged(name, std::string(msg::kDocumentNoPart) + part);
+    return false;
+  }
+  if ((st.valid & ZIP_STAT_SIZE) == 0 || st.size > kMaxPartSize) {
+    *error = Damaged(name, std::string(msg::kDocumentTooLarge) + part);
+    return false;
+  }
+  zip_file_t* file = zip_fopen_index(zip, st.index, 0);
+  if (file == nullptr) {
+    *error = Damaged(name, std::string(msg::kDocumentPartUnreadable) + part);
+    return false;
+  }
+  bytes->resize(static_cast<std::size_t>(st.size));
+  const zip_int64_t got = zip_fread(file, bytes->data(), st.size);
+  // One more byte than announced would mean a lying header.
+  char extra;
+  const zip_int64_t more = got == static_cast<zip_int64_t>(st.size) ? zip_fread(file, &extra, 1) : 0;
+  const bool ok = got == static_cast<zip_int64_t>(st.size) && more == 0;
+  zip_fclose(file);
+  if (!ok) {
+    *error = Damaged(name, std::string(msg::kDocumentPartUnreadable) + part);
+    return false;
+  }
+  return true;
+}
+
+// The main part named by the package relationships (_rels/.rels); Word's
+// usual name when they name none.
+std::string DocxMainPart(zip_t* zip) {
+  std::string rels, ignored;
+  pugi::xml_document doc;
+  if (ReadPart(zip, "", "_rels/.rels", &rels, &ignored) &&
+      doc.load_buffer(rels.data(), rels.size(), kParseOptions, pugi::encoding_auto)) {
+    for (const pugi::xml_node& r : doc.document_element().children()) {
+      const std::string_view type = r.attribute("Type").value();
+      std::string_view target = r.attribute("Target").value();
+      if (!type.ends_with("/officeDocument") || target.empty()) continue;
+      while (target.starts_with("/")) target.remove_prefix(1);
+      return std::string(target);
+    }
+  }
+  return "word/document.xml";
+}
+
+template <typename Walker>
+DocumentParagraphs WalkPart(std::string_view xml, std::string_view name, std::string_view part) {
+  DocumentParagraphs result;
+  pugi::xml_document doc;
+  if (!ParseXml(xml, name, part, &doc, &result.error)) return result;
+  Walker walker(&result.paragraphs);
+  if (!walker.Walk(doc)) {
+    result.paragraphs.clear();
+    result.error = Damaged(name, std::string(msg::kDocumentNoBody) + std::string(part));
+  }
+  return result;
+}
+
+}  // namespace
+
+DocumentFormat DocumentFormatOf(std::string_view file_name) {
+  if (EndsWithFolded(file_name, ".docx")) return DocumentFormat::kDocx;
+  if (EndsWithFolded(file_name, ".fodt")) return DocumentFormat::kFlatOdt;
+  if (EndsWithFolded(file_name, ".odt")) return DocumentFormat::kOdt;
+  return DocumentFormat::kNone;
+}
+
+DocumentParagraphs ReadDocumentBytes(std::string_view bytes, DocumentFormat format,
+                                     std::string_view name) {
+  if (format == DocumentFormat::kFlatOdt) return WalkPart<OdfWalker>(bytes, name, "content.xml");
+
+  DocumentParagraphs result;
+  zip_error_t zerr;
+  zip_error_init(&zerr);
+  // An empty buffer would open as an empty archive.
+  zip_source_t* source =
+      bytes.empty() ? nullptr : zip_source_buffer_create(bytes.data(), bytes.size(), 0, &zerr);
+  ZipPtr zip(source == nullptr ? nullptr : zip_open_from_source(source, ZIP_RDONLY, &zerr));
+  zip_error_fini(&zerr);
+  if (!zip) {
+    if (source != nullptr) zip_source_free(source);
+    result.error = Damaged(name, msg::kDocumentNotZip);
+    return result;
+  }
+  const std::string part = format == DocumentFormat::kDocx ? DocxMainPart(zip.get()) : "content.xml";
+  std::string xml;
+  if (!ReadPart(zip.get(), name, part, &xml, &result.error)) return result;
+  zip.reset();
+  return format == DocumentFormat::kDocx ? WalkPart<DocxWalker>(xml, name, part)
+                                         : WalkPart<OdfWalker>(xml, name, part);
+}
+
+DocumentParagraphs ReadDocumentFile(const std::string& path, DocumentFormat format) {
+  DocumentParagraphs result;
+  // Not blocking, so that a FIFO cannot hold the run before it is refused:
+  // as with text files, only a regular file is read.
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) {
+    result.error = FileErrorText(msg::kCannotOpenFile, path, errno);
+    return result;
+  }
+  struct stat st;
+  const bool stat_ok = fstat(fd, &st) == 0;
+  if (!stat_ok || !S_ISREG(st.st_mode) || st.st_size > kMaxFileSize) {
+    const int err = !stat_ok ? errno : S_ISDIR(st.st_mode) ? EISDIR : S_ISREG(st.st_mode) ? EFBIG : 0;
+    close(fd);
+    result.error = err != 0 ? FileErrorText(msg::kCannotOpenFile, path, err)
+                            : msg::kCannotOpenFile.str() + Quoted(path) + ": " + msg::kNotRegularFile.str();
+    return result;
+  }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  int err = 0;
+  std::string bytes;
+  char buffer[64 * 1024];
+  for (;;) {
+    const ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) err = errno;
+    if (n <= 0) break;
+    bytes.append(buffer, static_cast<std::size_t>(n));
+    if (bytes.size() > static_cast<std::size_t>(kMaxFileSize)) {
+      err = EFBIG;
+      break;
+    }
+  }
+  close(fd);
+  if (err != 0) {
+    result.error = FileErrorText(msg::kCannotReadFile, path, err);
+    return result;
+  }
+  return ReadDocumentBytes(bytes, format, path);
+}
+
+bool DocumentFileSource::Open(std::int64_t* line_count) {
+  error_.clear();
+  next_ = 0;
+  DocumentParagraphs document = ReadDocumentFile(path_, format_);
+  if (!document.ok()) {
+    paragraphs_.clear();
+    error_ = std::move(document.error);
+    return false;
+  }
+  paragraphs_ = std::move(document.paragraphs);
+  *line_count = static_cast<std::int64_t>(paragraphs_.size());
+  return true;
+}
+
+bool DocumentFileSource::Next(std::string* line) {
+  if (next_ >= paragraphs_.size()) return false;
+  *line = std::move(paragraphs_[next_++]);
+  return true;
+}
+
+std::unique_ptr<LineSource> MakeFileSource(const std::string& path) {
+  const DocumentFormat format = DocumentFormatOf(path);
+  if (format == DocumentFormat::kNone) return std::make_unique<TextFileSource>(path);
+  return std::make_unique<DocumentFileSource>(path, format);
+}
+
+}  // namespace lumek

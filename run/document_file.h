@@ -1,0 +1,72 @@
+// The paragraphs of a word-processor document read as a file, with no
+// office: .docx (Office Open XML) and .odt / .fodt (OpenDocument text).
+// Paragraphs come in document order, the paragraphs of a table cell by cell,
+// row by row, nested tables in place. Inside a paragraph a manual line break
+// is 11, a page break 12, a column break 14, a tab 9; deleted text, field
+// codes, drawings, text boxes, notes and comments are skipped. Text is
+// Windows-1251, '?' for characters it lacks, with no paragraph mark at the end.
+#ifndef LUMEK_RUN_DOCUMENT_FILE_H_
+#define LUMEK_RUN_DOCUMENT_FILE_H_
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "run/source.h"
+
+namespace lumek {
+
+enum class DocumentFormat {
+  kNone,     // not a document: a plain text file
+  kDocx,     // a ZIP package with word/document.xml
+  kOdt,      // a ZIP package with content.xml
+  kFlatOdt,  // one XML file
+};
+
+// The format a file name calls for by its ending, in any letter case:
+// ".docx", ".odt", ".fodt"; kNone for every other name.
+DocumentFormat DocumentFormatOf(std::string_view file_name);
+
+struct DocumentParagraphs {
+  std::vector<std::string> paragraphs;
+  // Windows-1251; empty when the document was read.
+  std::string error;
+  bool ok() const { return error.empty(); }
+};
+
+// Reads the document in the file `path` (the operating system's bytes). An
+// unreadable file, a damaged archive or damaged XML gives an error naming
+// the file and no paragraphs.
+DocumentParagraphs ReadDocumentFile(const std::string& path, DocumentFormat format);
+
+// The same for a document already in memory; `name` only goes into errors.
+DocumentParagraphs ReadDocumentBytes(std::string_view bytes, DocumentFormat format,
+                                     std::string_view name);
+
+// The file source for a document: its paragraphs are the lines. Open reads
+// the whole document (documents are small next to the memory they need
+// once unpacked); a damaged one fails Open with the error above.
+class DocumentFileSource : public LineSource {
+ public:
+  DocumentFileSource(std::string path, DocumentFormat format) : path_(std::move(path)), format_(format) {}
+
+  bool Open(std::int64_t* line_count) override;
+  bool Next(std::string* line) override;
+  void Close() override { paragraphs_.clear(); }
+
+ private:
+  std::string path_;
+  DocumentFormat format_;
+  std::vector<std::string> paragraphs_;
+  std::size_t next_ = 0;
+};
+
+// The source for the file to check: a document when its name ends in .docx,
+// .odt or .fodt (any letter case), a text file otherwise.
+std::unique_ptr<LineSource> MakeFileSource(const std::string& path);
+
+}  // namespace lumek
+
+#endif  // LUMEK_RUN_DOCUMENT_FILE_H_

@@ -1,0 +1,361 @@
+#include "run/office/libreoffice.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <thread>
+
+#include <com/sun/star/bridge/BridgeFactory.hpp>
+#include <com/sun/star/bridge/XBridge.hpp>
+#include <com/sun/star/bridge/XBridgeFactory2.hpp>
+#include <com/sun/star/connection/Connector.hpp>
+#include <com/sun/star/connection/NoConnectException.hpp>
+#include <com/sun/star/connection/XConnection.hpp>
+#include <com/sun/star/connection/XConnector.hpp>
+#include <com/sun/star/container/NoSuchElementException.hpp>
+#include <com/sun/star/container/XEnumeration.hpp>
+#include <com/sun/star/container/XEnumerationAccess.hpp>
+#include <com/sun/star/frame/Desktop.hpp>
+#include <com/sun/star/frame/XDesktop2.hpp>
+#include <com/sun/star/lang/DisposedException.hpp>
+#include <com/sun/star/lang/XComponent.hpp>
+#include <com/sun/star/text/XText.hpp>
+#include <com/sun/star/text/XTextDocument.hpp>
+#include <com/sun/star/text/XTextRange.hpp>
+#include <com/sun/star/text/XTextTable.hpp>
+#include <com/sun/star/uno/XComponentContext.hpp>
+#include <com/sun/star/util/XCloseBroadcaster.hpp>
+#include <com/sun/star/util/XCloseListener.hpp>
+#include <com/sun/star/util/XModifyBroadcaster.hpp>
+#include <com/sun/star/util/XModifyListener.hpp>
+#include <cppuhelper/bootstrap.hxx>
+#include <cppuhelper/implbase2.hxx>
+#include <rtl/bootstrap.hxx>
+#include <rtl/ref.hxx>
+
+#include "support/cp1251.h"
+#include "support/messages.h"
+
+extern char** environ;
+
+namespace lumek {
+namespace {
+
+namespace css = ::com::sun::star;
+using css::uno::Reference;
+using css::uno::UNO_QUERY;
+using css::uno::UNO_QUERY_THROW;
+
+constexpr char kProgramDir[] = LUMEK_OFFICE_PROGRAM_DIR;
+constexpr auto kPollInterval = std::chrono::milliseconds(200);
+// The office's exit status after a first start that made a new profile.
+constexpr int kRestartRequested = 81;
+
+std::string ToCp1251(const rtl::OUString& s) {
+  return Utf16ToCp1251(std::u16string_view(reinterpret_cast<const char16_t*>(s.getStr()),
+                                           static_cast<std::size_t>(s.getLength())));
+}
+
+rtl::OUString FromUtf8(const std::string& s) {
+  return rtl::OStringToOUString(rtl::OString(s.c_str()), RTL_TEXTENCODING_UTF8);
+}
+
+WordStatus OfficeError(const css::uno::Exception& e) {
+  return WordStatus::Error(std::string(msg::kOfficeError) + ToCp1251(e.Message));
+}
+
+// Told by the office about every modification of the bound document and
+// about its closing. Called on the connection's own threads, hence atomics.
+class DocumentListener
+    : public cppu::WeakImplHelper2<css::util::XModifyListener, css::util::XCloseListener> {
+ public:
+  std::atomic<bool> changed{false};
+  std::atomic<bool> closed{false};
+
+  void SAL_CALL modified(const css::lang::EventObject&) override { changed = true; }
+  void SAL_CALL queryClosing(const css::lang::EventObject&, sal_Bool) override {}
+  void SAL_CALL notifyClosing(const css::lang::EventObject&) override { closed = true; }
+  void SAL_CALL disposing(const css::lang::EventObject&) override { closed = true; }
+};
+
+// Appends the paragraphs of `text` in document order; a table gives the
+// paragraphs of its cells in the table's own order (row by row, split cells
+// in place), a nested table those of its cells where it stands.
+void WalkText(const Reference<css::text::XText>& text,
+              std::vector<Reference<css::text::XTextRange>>* out) {
+  Reference<css::container::XEnumerationAccess> access(text, UNO_QUERY_THROW);
+  const Reference<css::container::XEnumeration> e = access->createEnumeration();
+  for (;;) {
+    css::uno::Any element;
+    try {
+      element = e->nextElement();
+    } catch (const css::container::NoSuchElementException&) {
+      break;
+    }
+    const Reference<css::text::XTextTable> table(element, UNO_QUERY);
+    if (table.is()) {
+      const css::uno::Sequence<rtl::OUString> names = table->getCellNames();
+      for (const rtl::OUString& name : names)
+        WalkText(Reference<css::text::XText>(table->getCellByName(name), UNO_QUERY_THROW), out);
+      continue;
+    }
+    const Reference<css::text::XTextRange> paragraph(element, UNO_QUERY);
+    if (paragraph.is()) out->push_back(paragraph);
+  }
+}
+
+// Writer's text as Word gives it: its line break (LF) is Word's 11, its
+// optional and non-breaking hyphens are Word's 31 and 30.
+std::u16string WordText(const rtl::OUString& s) {
+  std::u16string out(reinterpret_cast<const char16_t*>(s.getStr()), static_cast<std::size_t>(s.getLength()));
+  for (char16_t& c : out) {
+    if (c == u'\n') c = 11;
+    else if (c == 0x00AD) c = 0x1F;
+    else if (c == 0x2011) c = 0x1E;
+  }
+  return out;
+}
+
+}  // namespace
+
+struct LibreOffice::State {
+  LibreOfficeOptions options;
+  Reference<css::uno::XComponentContext> local;
+  // Our own bridge, not a resolver's: disposing it ends the connection and
+  // its threads at once.
+  Reference<css::bridge::XBridge> bridge;
+  Reference<css::frame::XDesktop2> desktop;
+  Reference<css::text::XTextDocument> document;
+  rtl::Reference<DocumentListener> listener;
+  std::vector<Reference<css::text::XTextRange>> paragraphs;
+  pid_t started = 0;
+
+  // True when the office answered on the pipe; *last keeps why not.
+  bool TryConnect(std::string* last) {
+    try {
+      const Reference<css::connection::XConnection> connection =
+          css::connection::Connector::create(local)->connect("pipe,name=" + FromUtf8(options.pipe_name));
+      bridge = css::bridge::BridgeFactory::create(local)->createBridge("", "urp", connection, nullptr);
+      const Reference<css::uno::XComponentContext> remote(bridge->getInstance("StarOffice.ComponentContext"),
+                                                          UNO_QUERY_THROW);
+      desktop = css::frame::Desktop::create(remote);
+      return true;
+    } catch (const css::connection::NoConnectException&) {
+      *last = msg::kOfficeNoAnswer.str();
+    } catch (const css::uno::Exception& e) {
+      // An office still starting may answer the pipe before its desktop exists.
+      *last = OfficeError(e).error();
+    }
+    DisposeBridge();
+    return false;
+  }
+
+  void DisposeBridge() {
+    desktop.clear();
+    const Reference<css::lang::XComponent> component(bridge, UNO_QUERY);
+    bridge.clear();
+    if (!component.is()) return;
+    try {
+      component->dispose();
+    } catch (const css::uno::Exception&) {
+      // A bridge whose office has gone is disposed already.
+    }
+  }
+
+  // Runs the office with --accept for our pipe, without a shell, in a
+  // session of its own so that it outlives us and ignores our terminal.
+  WordStatus StartOffice() {
+    const std::string program =
+        options.office_program.empty() ? std::string(kProgramDir) + "/soffice" : options.office_program;
+    std::vector<std::string> args = {program, "--accept=pipe,name=" + options.pipe_name + ";urp;"};
+    args.insert(args.end(), options.extra_arguments.begin(), options.extra_arguments.end());
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    sigset_t none;
+    sigemptyset(&none);
+    posix_spawnattr_setsigmask(&attr, &none);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK);
+    pid_t pid = 0;
+    const int err = posix_spawn(&pid, program.c_str(), &actions, &attr, argv.data(), environ);
+    posix_spawnattr_destroy(&attr);
+    posix_spawn_file_actions_destroy(&actions);
+    if (err != 0)
+      return WordStatus::Error(std::string(msg::kOfficeCannotStart) + Utf8ToCp1251(std::strerror(err)));
+    started = pid;
+    return WordStatus::Ok();
+  }
+
+  void Unbind() {
+    paragraphs.clear();
+    if (document.is() && listener.is()) {
+      try {
+        Reference<css::util::XModifyBroadcaster>(document, UNO_QUERY_THROW)->removeModifyListener(listener.get());
+        Reference<css::util::XCloseBroadcaster>(document, UNO_QUERY_THROW)->removeCloseListener(listener.get());
+      } catch (const css::uno::Exception&) {
+        // A closed document or a lost connection has no listeners left to remove.
+      }
+    }
+    document.clear();
+    listener.clear();
+  }
+
+  // A disposed bridge means the office went away: the next Connect has to
+  // reach it anew.
+  void Forget() {
+    Unbind();
+    DisposeBridge();
+  }
+
+  // Walks the bound document; the modification flag is cleared first, so a
+  // change made during the walk makes the next read walk again.
+  void Walk() {
+    listener->changed = false;
+    std::vector<Reference<css::text::XTextRange>> found;
+    try {
+      WalkText(document->getText(), &found);
+    } catch (...) {
+      listener->changed = true;
+      throw;
+    }
+    paragraphs.swap(found);
+  }
+};
+
+LibreOffice::LibreOffice(LibreOfficeOptions options) : state_(std::make_unique<State>()) {
+  state_->options = std::move(options);
+}
+
+LibreOffice::~LibreOffice() {
+  state_->Unbind();
+  state_->DisposeBridge();
+  // Ends the local side of the connection before the UNO run time unloads.
+  const Reference<css::lang::XComponent> local(state_->local, UNO_QUERY);
+  state_->local.clear();
+  if (local.is()) {
+    try {
+      local->dispose();
+    } catch (const css::uno::Exception&) {
+    }
+  }
+}
+
+bool LibreOffice::Available() { return true; }
+
+pid_t LibreOffice::started_process() const { return state_->started; }
+
+WordStatus LibreOffice::Connect() {
+  State& s = *state_;
+  // An office started earlier that has ended since is reaped here.
+  int status = 0;
+  if (s.started != 0 && waitpid(s.started, &status, WNOHANG) == s.started) s.started = 0;
+  if (s.desktop.is()) return WordStatus::Ok();
+  try {
+    if (!s.local.is()) {
+      // The office's API types are needed on our side of the bridge too.
+      rtl::Bootstrap::set("URE_MORE_TYPES", "file://" + FromUtf8(kProgramDir) + "/types/offapi.rdb");
+      s.local = cppu::defaultBootstrap_InitialComponentContext("file://" + FromUtf8(kProgramDir) + "/unorc");
+    }
+    std::string last;
+    if (s.TryConnect(&last)) return WordStatus::Ok();
+
+    WordStatus started = s.StartOffice();
+    if (!started.ok()) return started;
+    const auto deadline = std::chrono::steady_clock::now() + s.options.start_timeout;
+    while (std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(kPollInterval);
+      if (s.TryConnect(&last)) return WordStatus::Ok();
+      if (s.started == 0 || waitpid(s.started, &status, WNOHANG) != s.started) continue;
+      s.started = 0;
+      const int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      if (code == kRestartRequested) {
+        started = s.StartOffice();
+        if (!started.ok()) return started;
+      } else if (code != 0) {
+        // 0: a running office took the request over and listens now.
+        if (s.TryConnect(&last)) return WordStatus::Ok();
+        return WordStatus::Error(std::string(msg::kOfficeCannotStart) + last);
+      }
+    }
+    return WordStatus::Error(last);
+  } catch (const css::uno::Exception& e) {
+    return OfficeError(e);
+  }
+}
+
+WordStatus LibreOffice::BindActiveDocument() {
+  State& s = *state_;
+  s.Unbind();
+  if (!s.desktop.is()) return WordStatus::Error(msg::kOfficeNoAnswer.str());
+  try {
+    Reference<css::text::XTextDocument> doc(s.desktop->getCurrentComponent(), UNO_QUERY);
+    if (!doc.is()) {
+      // Hidden documents, or a current component that is no text (a
+      // spreadsheet): the first loaded text document.
+      const Reference<css::container::XEnumeration> e = s.desktop->getComponents()->createEnumeration();
+      while (!doc.is() && e->hasMoreElements()) doc.set(e->nextElement(), UNO_QUERY);
+    }
+    if (!doc.is()) return WordStatus::Error(msg::kNoOpenDocument.str());
+    s.document = doc;
+    s.listener = new DocumentListener;
+    Reference<css::util::XModifyBroadcaster>(doc, UNO_QUERY_THROW)->addModifyListener(s.listener.get());
+    Reference<css::util::XCloseBroadcaster>(doc, UNO_QUERY_THROW)->addCloseListener(s.listener.get());
+    s.Walk();
+    return WordStatus::Ok();
+  } catch (const css::lang::DisposedException& e) {
+    s.Forget();
+    return OfficeError(e);
+  } catch (const css::uno::Exception& e) {
+    s.Unbind();
+    return OfficeError(e);
+  }
+}
+
+WordStatus LibreOffice::ParagraphCount(int* count) {
+  State& s = *state_;
+  *count = 0;
+  if (!s.document.is()) return WordStatus::Error(msg::kNoOpenDocument.str());
+  if (s.listener->closed) return WordStatus::Error(msg::kDocumentClosed.str());
+  try {
+    if (s.listener->changed) s.Walk();
+  } catch (const css::lang::DisposedException& e) {
+    s.Forget();
+    return OfficeError(e);
+  } catch (const css::uno::Exception& e) {
+    return OfficeError(e);
+  }
+  *count = static_cast<int>(s.paragraphs.size());
+  return WordStatus::Ok();
+}
+
+WordStatus LibreOffice::ParagraphText(int index, std::u16string* text) {
+  State& s = *state_;
+  if (!s.document.is()) return WordStatus::Error(msg::kNoOpenDocument.str());
+  if (s.listener->closed) return WordStatus::Error(msg::kDocumentClosed.str());
+  try {
+    if (s.listener->changed) s.Walk();
+    if (index < 1 || static_cast<std::size_t>(index) > s.paragraphs.size())
+      return WordStatus::Error(std::string(msg::kNoParagraph) + std::to_string(index));
+    *text = WordText(s.paragraphs[static_cast<std::size_t>(index) - 1]->getString());
+    return WordStatus::Ok();
+  } catch (const css::lang::DisposedException& e) {
+    s.Forget();
+    return OfficeError(e);
+  } catch (const css::uno::Exception& e) {
+    return OfficeError(e);
+  }
+}
+
+}  // namespace lumek

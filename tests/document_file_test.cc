@@ -1,0 +1,320 @@
+#include "run/document_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "tests/document_fixture.h"
+#include "tests/test_util.h"
+
+namespace lumek {
+namespace {
+
+using test::U;
+using test::W;
+
+// Readable failure output: the paragraphs in UTF-8 with control characters shown.
+std::string Show(const std::vector<std::string>& paragraphs) {
+  std::string out;
+  for (const std::string& p : paragraphs) {
+    out += "[";
+    for (char c : U(p)) {
+      if (static_cast<unsigned char>(c) >= 32) {
+        out.push_back(c);
+      } else {
+        char code[8];
+        std::snprintf(code, sizeof code, "\\x%02X", static_cast<unsigned>(c));
+        out += code;
+      }
+    }
+    out += "]";
+  }
+  return out;
+}
+
+// Expected paragraphs written in UTF-8 (with \v, \f, \t escapes) and converted.
+std::vector<std::string> Expect(std::initializer_list<const char*> utf8) {
+  std::vector<std::string> out;
+  for (const char* p : utf8) out.push_back(W(p));
+  return out;
+}
+
+struct Case {
+  const char* name;
+  std::string xml;  // the body content
+  std::vector<std::string> expected;
+};
+
+TEST(DocumentFileTest, FormatFollowsTheNameEndingInAnyCase) {
+  struct Row {
+    const char* name;
+    DocumentFormat format;
+  } rows[] = {
+      {"a.docx", DocumentFormat::kDocx},    {"/x/Отчёт.DOCX", DocumentFormat::kDocx},
+      {"a.OdT", DocumentFormat::kOdt},      {"a.fodt", DocumentFormat::kFlatOdt},
+      {"a.FODT", DocumentFormat::kFlatOdt}, {"a.txt", DocumentFormat::kNone},
+      {"a.doc", DocumentFormat::kNone},     {"docx", DocumentFormat::kNone},
+      {"a.docx.txt", DocumentFormat::kNone}, {".odt", DocumentFormat::kOdt},
+      {"", DocumentFormat::kNone},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    EXPECT_EQ(DocumentFormatOf(r.name), r.format);
+  }
+}
+
+TEST(DocumentFileTest, DocxParagraphsFollowWordsRules) {
+  const std::vector<Case> cases = {
+      {"plain, empty and Cyrillic paragraphs",
+       R"(<w:p><w:r><w:t>Ёлка и ёж</w:t></w:r></w:p><w:p/><w:p><w:pPr><w:jc w:val="center"/></w:pPr></w:p>)"
+       R"(<w:p><w:r><w:t xml:space="preserve">два </w:t></w:r><w:r><w:rPr><w:b/></w:rPr><w:t>куска</w:t></w:r></w:p>)",
+       Expect({"Ёлка и ёж", "", "", "два куска"})},
+      {"breaks, tabs and Word's hyphens",
+       R"(<w:p><w:pPr><w:tabs><w:tab w:val="left" w:pos="720"/></w:tabs></w:pPr>)"
+       R"(<w:r><w:t>a</w:t><w:br/><w:t>b</w:t><w:br w:type="textWrapping" w:clear="all"/><w:t>c</w:t>)"
+       R"(<w:tab/><w:t>d</w:t><w:cr/><w:t>e</w:t><w:br w:type="page"/><w:lastRenderedPageBreak/>)"
+       R"(<w:t>f</w:t><w:br w:type="column"/><w:noBreakHyphen/><w:softHyphen/><w:ptab w:relativeTo="margin" w:alignment="right" w:leader="none"/></w:r></w:p>)",
+       Expect({"a\vb\vc\td\ve\ff\x0E\x1E\x1F\t"})},
+      {"a table with a nested table, row by row",
+       R"(<w:p><w:r><w:t>до</w:t></w:r></w:p><w:tbl><w:tblPr><w:tblW w:w="0" w:type="auto"/></w:tblPr>)"
+       R"(<w:tblGrid><w:gridCol w:w="100"/><w:gridCol w:w="100"/></w:tblGrid>)"
+       R"(<w:tr><w:tc><w:tcPr><w:tcW w:w="100"/></w:tcPr><w:p><w:r><w:t>A1</w:t></w:r></w:p></w:tc>)"
+       R"(<w:tc><w:p><w:r><w:t>B1</w:t></w:r></w:p><w:tbl><w:tr><w:tc><w:p><w:r><w:t>вложенная</w:t></w:r></w:p></w:tc>)"
+       R"(<w:tc><w:p/></w:tc></w:tr></w:tbl><w:p><w:r><w:t>B1 после</w:t></w:r></w:p></w:tc></w:tr>)"
+       R"(<w:tr><w:tc><w:p><w:r><w:t>A2</w:t></w:r></w:p></w:tc><w:tc><w:p><w:r><w:t>B2</w:t></w:r></w:p></w:tc></w:tr>)"
+       R"(</w:tbl><w:p><w:r><w:t>после</w:t></w:r></w:p>)",
+       Expect({"до", "A1", "B1", "вложенная", "", "B1 после", "A2", "B2", "после"})},
+      {"tracked changes: deleted and moved-away text skipped, inserted kept",
+       R"(<w:p><w:r><w:t>было </w:t></w:r><w:del w:id="1" w:author="x"><w:r><w:delText>старое </w:delText></w:r></w:del>)"
+       R"(<w:ins w:id="2" w:author="x"><w:r><w:t>новое</w:t></w:r></w:ins>)"
+       R"(<w:moveFrom w:id="3" w:author="x"><w:r><w:t>ушло</w:t></w:r></w:moveFrom>)"
+       R"(<w:moveTo w:id="4" w:author="x"><w:r><w:t>!</w:t></w:r></w:moveTo></w:p>)",
+       Expect({"было новое!"})},
+      {"field codes skipped, results kept, nested and across paragraphs",
+       R"(<w:p><w:r><w:t xml:space="preserve">Стр. </w:t></w:r><w:r><w:fldChar w:fldCharType="begin"/></w:r>)"
+       R"(<w:r><w:instrText xml:space="preserve"> PAGE </w:instrText></w:r><w:r><w:fldChar w:fldCharType="separate"/></w:r>)"
+       R"(<w:r><w:t>7</w:t></w:r><w:r><w:fldChar w:fldCharType="end"/></w:r>)"
+       R"(<w:fldSimple w:instr=" NUMPAGES "><w:r><w:t>/9</w:t></w:r></w:fldSimple></w:p>)"
+       R"(<w:p><w:r><w:fldChar w:fldCharType="begin"/></w:r><w:r><w:instrText>IF </w:instrText></w:r>)"
+       R"(<w:r><w:fldChar w:fldCharType="begin"/></w:r><w:r><w:instrText>DATE</w:instrText></w:r>)"
+       R"(<w:r><w:fldChar w:fldCharType="separate"/></w:r><w:r><w:t>код</w:t></w:r><w:r><w:fldChar w:fldCharType="end"/></w:r>)"
+       R"(<w:r><w:instrText> = 1 "x"</w:instrText></w:r><w:r><w:fldChar w:fldCharType="separate"/></w:r>)"
+       R"(<w:r><w:t>итог</w:t></w:r></w:p>)"
+       R"(<w:p><w:r><w:t>вторая часть</w:t></w:r><w:r><w:fldChar w:fldCharType="end"/></w:r><w:r><w:t> конец</w:t></w:r></w:p>)",
+       Expect({"Стр. 7/9", "итог", "вторая часть конец"})},
+      {"drawings, text boxes, objects and note references skipped",
+       R"(<w:p><w:r><w:t>до</w:t></w:r><w:r><mc:AlternateContent><mc:Choice Requires="wps"><w:drawing><wp:anchor>)"
+       R"(<a:graphic><a:graphicData><wps:wsp><wps:txbx><w:txbxContent><w:p><w:r><w:t>в рамке</w:t></w:r></w:p>)"
+       R"(</w:txbxContent></wps:txbx></wps:wsp></a:graphicData></a:graphic></wp:anchor></w:drawing></mc:Choice>)"
+       R"(<mc:Fallback><w:pict><v:shape><v:textbox><w:txbxContent><w:p><w:r><w:t>в рамке</w:t></w:r></w:p>)"
+       R"(</w:txbxContent></v:textbox></v:shape></w:pict></mc:Fallback></mc:AlternateContent></w:r>)"
+       R"(<w:r><w:drawing><wp:inline><a:graphic/></wp:inline></w:drawing><w:t>после</w:t></w:r>)"
+       R"(<w:r><w:footnoteReference w:id="1"/></w:r><w:r><w:object><v:shape/></w:object></w:r>)"
+       R"(<w:r><w:sym w:font="Wingdings" w:char="F0E0"/></w:r></w:p>)",
+       Expect({"допосле"})},
+      {"a newer element's fallback is the text",
+       R"(<w:p><mc:AlternateContent><mc:Choice Requires="w14"><w:r><w:t>новое</w:t></w:r></mc:Choice>)"
+       R"(<mc:Fallback><w:r><w:t>запасное</w:t></w:r></mc:Fallback></mc:AlternateContent></w:p>)",
+       Expect({"запасное"})},
+      {"content controls, links and smart tags at both levels",
+       R"(<w:sdt><w:sdtPr><w:alias w:val="не текст"/><w:placeholder><w:docPart w:val="x"/></w:placeholder></w:sdtPr>)"
+       R"(<w:sdtContent><w:p><w:hyperlink w:anchor="a"><w:r><w:t>ссылка</w:t></w:r></w:hyperlink>)"
+       R"(<w:sdt><w:sdtPr><w:text/></w:sdtPr><w:sdtContent><w:r><w:t> поле</w:t></w:r></w:sdtContent></w:sdt>)"
+       R"(<w:smartTag w:uri="u" w:element="e"><w:r><w:t> тег</w:t></w:r></w:smartTag></w:p></w:sdtContent></w:sdt>)"
+       R"(<w:customXml w:element="x"><w:p><w:r><w:t>свой</w:t></w:r></w:p></w:customXml>)"
+       R"(<w:p><w:bookmarkStart w:id="0" w:name="b"/><w:r><w:t>закладка</w:t></w:r><w:bookmarkEnd w:id="0"/>)"
+       R"(<w:commentRangeStart w:id="5"/><w:r><w:commentReference w:id="5"/></w:r></w:p>)",
+       Expect({"ссылка поле тег", "свой", "закладка"})},
+      {"characters Windows-1251 lacks become ?",
+       R"(<w:p><w:r><w:t>€ «а» — ✓ 😀 Ω пере)" "\u00AD" R"(нос А)" "\u2011" R"(Б</w:t></w:r></w:p>)",
+       Expect({"€ «а» — ? ? ? пере\x1Fнос А\x1EБ"})},
+      {"no paragraphs at all", "", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const DocumentParagraphs got =
+        ReadDocumentBytes(test::MakeDocx(test::DocxDocumentXml(c.xml)), DocumentFormat::kDocx, "t.docx");
+    ASSERT_TRUE(got.ok()) << U(got.error);
+    EXPECT_EQ(Show(got.paragraphs), Show(c.expected));
+  }
+}
+
+TEST(DocumentFileTest, DocxPrefixesAndMainPartAreTakenFromTheDocument) {
+  // Another prefix for the same namespace, and w: bound to a foreign one.
+  const std::string other_prefix =
+      R"(<x:document xmlns:x="http://schemas.openxmlformats.org/wordprocessingml/2006/main"><x:body>)"
+      R"(<x:p><x:r><x:t>икс</x:t></x:r></x:p><x:p><w:r xmlns:w="urn:other"><w:t>чужое</w:t></w:r></x:p>)"
+      R"(</x:body></x:document>)";
+  DocumentParagraphs got = ReadDocumentBytes(test::MakeDocx(other_prefix), DocumentFormat::kDocx, "t.docx");
+  ASSERT_TRUE(got.ok()) << U(got.error);
+  EXPECT_EQ(Show(got.paragraphs), Show(Expect({"икс", ""})));
+
+  const std::string strict =
+      R"(<w:document xmlns:w="http://purl.oclc.org/ooxml/wordprocessingml/main"><w:body>)"
+      R"(<w:p><w:r><w:t>строгий</w:t></w:r></w:p></w:body></w:document>)";
+  got = ReadDocumentBytes(test::MakeDocx(strict), DocumentFormat::kDocx, "t.docx");
+  ASSERT_TRUE(got.ok()) << U(got.error);
+  EXPECT_EQ(Show(got.paragraphs), Show(Expect({"строгий"})));
+
+  // The relationships name the main part; Word's usual name is only the default.
+  const std::string rels =
+      R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
+      R"(<Relationship Id="r1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument" Target="/doc/main.xml"/>)"
+      R"(</Relationships>)";
+  const std::string package = test::MakeZip(
+      {{"_rels/.rels", rels},
+       {"word/document.xml", test::DocxDocumentXml("<w:p><w:r><w:t>не та</w:t></w:r></w:p>")},
+       {"doc/main.xml", test::DocxDocumentXml("<w:p><w:r><w:t>главная</w:t></w:r></w:p>")}});
+  got = ReadDocumentBytes(package, DocumentFormat::kDocx, "t.docx");
+  ASSERT_TRUE(got.ok()) << U(got.error);
+  EXPECT_EQ(Show(got.paragraphs), Show(Expect({"главная"})));
+}
+
+TEST(DocumentFileTest, OdtParagraphsFollowWordsRules) {
+  const std::vector<Case> cases = {
+      {"paragraphs, headings, empty ones and Cyrillic",
+       R"(<text:sequence-decls><text:sequence-decl text:display-outline-level="0" text:name="Table"/></text:sequence-decls>)"
+       R"(<text:h text:outline-level="1">Глава</text:h><text:p text:style-name="P1"/><text:p>Ёлка и ёж</text:p><text:p></text:p>)",
+       Expect({"Глава", "", "Ёлка и ёж", ""})},
+      {"white space collapses, text:s, tabs and line breaks",
+       "<text:p>\n   два   слова\n <text:span>и</text:span> <text:span> ещё</text:span></text:p>"
+       R"(<text:p>a<text:s text:c="3"/>b<text:tab/>c<text:line-break/> d<text:s/></text:p>)"
+       R"(<text:p><text:s text:c="2"/>отступ </text:p>)",
+       Expect({"два слова и ещё", "a   b\tc\v d ", "  отступ "})},
+      {"lists, sections and a table with a nested table",
+       R"(<text:list><text:list-item><text:number>1.</text:number><text:p>первый</text:p>)"
+       R"(<text:list><text:list-item><text:p>вложенный</text:p></text:list-item></text:list></text:list-item>)"
+       R"(<text:list-header><text:p>заголовок</text:p></text:list-header></text:list>)"
+       R"(<text:section text:name="S"><text:p>в разделе</text:p></text:section>)"
+       R"(<table:table table:name="T"><table:table-column table:number-columns-repeated="2"/>)"
+       R"(<table:table-header-rows><table:table-row><table:table-cell><text:p>шапка</text:p></table:table-cell>)"
+       R"(<table:covered-table-cell/></table:table-row></table:table-header-rows>)"
+       R"(<table:table-row><table:table-cell><text:p>A2</text:p></table:table-cell><table:table-cell><text:p>B2</text:p>)"
+       R"(<table:table><table:table-column/><table:table-row><table:table-cell><text:p>внутри</text:p></table:table-cell>)"
+       R"(</table:table-row></table:table><text:p>B2 после</text:p></table:table-cell></table:table-row></table:table>)",
+       Expect({"первый", "вложенный", "заголовок", "в разделе", "шапка", "A2", "B2", "внутри", "B2 после"})},
+      {"tracked deletions, notes, comments, frames and marks skipped; fields kept",
+       R"(<text:tracked-changes><text:changed-region text:id="c1"><text:deletion><office:change-info>)"
+       R"(<dc:creator>x</dc:creator></office:change-info><text:p>удалено</text:p></text:deletion></text:changed-region>)"
+       R"(</text:tracked-changes><text:p>было<text:change text:change-id="c1"/> стало<text:soft-page-break/></text:p>)"
+       R"(<text:p>сноска<text:note text:id="n1" text:note-class="footnote"><text:note-citation>1</text:note-citation>)"
+       R"(<text:note-body><text:p>текст сноски</text:p></text:note-body></text:note>.</text:p>)"
+       R"(<text:p><office:annotation><dc:creator>x</dc:creator><text:p>замечание</text:p></office:annotation>)"
+       R"(<draw:frame draw:name="F"><draw:text-box><text:p>в рамке</text:p></draw:text-box></draw:frame>)"
+       R"(<text:bookmark text:name="b"/>дата: <text:date>1 мая</text:date> <text:a xlink:href="x" xmlns:xlink="http://www.w3.org/1999/xlink">ссылка</text:a></text:p>)",
+       Expect({"было стало", "сноска.", "дата: 1 мая ссылка"})},
+      {"a table of contents: its entries, not its templates",
+       R"(<text:table-of-content text:name="TOC"><text:table-of-content-source><text:index-title-template>Оглавление</text:index-title-template>)"
+       R"(</text:table-of-content-source><text:index-body><text:index-title><text:p>Оглавление</text:p></text:index-title>)"
+       R"(<text:p>Глава<text:tab/>1</text:p></text:index-body></text:table-of-content>)",
+       Expect({"Оглавление", "Глава\t1"})},
+      {"characters Windows-1251 lacks become ?, hyphens become Word's",
+       R"(<text:p>€ ✓ 😀 пере)" "\u00AD" R"(нос А)" "\u2011" R"(Б</text:p>)", Expect({"€ ? ? пере\x1Fнос А\x1EБ"})},
+  };
+  for (const Case& c : cases) {
+    for (DocumentFormat format : {DocumentFormat::kOdt, DocumentFormat::kFlatOdt}) {
+      SCOPED_TRACE(std::string(c.name) + (format == DocumentFormat::kOdt ? " (odt)" : " (fodt)"));
+      const std::string bytes = format == DocumentFormat::kOdt
+                                    ? test::MakeOdt(test::OdtContentXml(c.xml))
+                                    : test::MakeFlatOdt(c.xml);
+      const DocumentParagraphs got = ReadDocumentBytes(bytes, format, "t");
+      ASSERT_TRUE(got.ok()) << U(got.error);
+      EXPECT_EQ(Show(got.paragraphs), Show(c.expected));
+    }
+  }
+}
+
+TEST(DocumentFileTest, Utf16DocumentsAreDecoded) {
+  const std::string utf8 = test::MakeFlatOdt("<text:p>Юникод €</text:p>");
+  // UTF-16LE with a byte-order mark and the declaration saying so.
+  std::u16string u16;
+  for (std::size_t i = 0; i < utf8.size();) {
+    const unsigned char b = static_cast<unsigned char>(utf8[i]);
+    if (b < 0x80) { u16.push_back(b); i += 1; }
+    else if ((b & 0xE0) == 0xC0) { u16.push_back(static_cast<char16_t>(((b & 0x1F) << 6) | (utf8[i + 1] & 0x3F))); i += 2; }
+    else { u16.push_back(static_cast<char16_t>(((b & 0x0F) << 12) | ((utf8[i + 1] & 0x3F) << 6) | (utf8[i + 2] & 0x3F))); i += 3; }
+  }
+  std::string bytes = "\xFF\xFE";
+  for (char16_t c : u16) {
+    bytes.push_back(static_cast<char>(c & 0xFF));
+    bytes.push_back(static_cast<char>(c >> 8));
+  }
+  const std::size_t decl = bytes.find(std::string("U\0T\0F\0-\0" "8\0", 10));
+  ASSERT_NE(decl, std::string::npos);
+  bytes.replace(decl, 10, std::string("U\0T\0F\0-\0" "1\0" "6\0", 12));
+  const DocumentParagraphs got = ReadDocumentBytes(bytes, DocumentFormat::kFlatOdt, "t.fodt");
+  ASSERT_TRUE(got.ok()) << U(got.error);
+  EXPECT_EQ(Show(got.paragraphs), Show(Expect({"Юникод €"})));
+}
+
+TEST(DocumentFileTest, DamagedDocumentsGiveAnErrorNamingTheFileAndTheFault) {
+  const std::string good_docx = test::MakeDocx(test::DocxDocumentXml("<w:p><w:r><w:t>текст</w:t></w:r></w:p>"));
+  std::string bad_crc = test::MakeZip({{"word/document.xml", test::DocxDocumentXml(std::string(2000, 'x'))}});
+  // Damage the compressed data of the only part: its CRC no longer matches.
+  const std::size_t data = bad_crc.find("word/document.xml") + 17 + 40;
+  ASSERT_LT(data, bad_crc.size());
+  bad_crc[data] ^= 0x55;
+  bad_crc[data + 1] ^= 0x55;
+
+  struct Row {
+    const char* name;
+    std::string bytes;
+    DocumentFormat format;
+    const char* detail;
+  } rows[] = {
+      {"not an archive", "PK but not really", DocumentFormat::kDocx, "это не ZIP-архив"},
+      {"an empty file", "", DocumentFormat::kOdt, "это не ZIP-архив"},
+      {"a cut archive", good_docx.substr(0, good_docx.size() / 2), DocumentFormat::kDocx, "это не ZIP-архив"},
+      {"no main part", test::MakeZip({{"other.xml", "<a/>"}}), DocumentFormat::kDocx,
+       "в архиве нет части word/document.xml"},
+      {"no content part", test::MakeZip({{"mimetype", "x"}}), DocumentFormat::kOdt, "в архиве нет части content.xml"},
+      {"damaged compressed data", bad_crc, DocumentFormat::kDocx, "не удалось распаковать часть word/document.xml"},
+      {"cut XML", test::MakeDocx(test::DocxDocumentXml("<w:p><w:r><w:t>обрыв</w:t></w:r>").substr(0, 400)),
+       DocumentFormat::kDocx, "ошибка XML в части word/document.xml, позиция "},
+      {"XML that is no document", test::MakeDocx("<w:nothing xmlns:w=\"urn:x\"/>"), DocumentFormat::kDocx,
+       "нет текста документа в части word/document.xml"},
+      {"a flat file that is no text", "<?xml version=\"1.0\"?><a><b/></a>", DocumentFormat::kFlatOdt,
+       "нет текста документа в части content.xml"},
+      {"a flat file that is no XML", "просто текст", DocumentFormat::kFlatOdt, "ошибка XML в части content.xml"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    const DocumentParagraphs got = ReadDocumentBytes(r.bytes, r.format, "d/Мой.docx");
+    EXPECT_FALSE(got.ok());
+    EXPECT_TRUE(got.paragraphs.empty());
+    const std::string prefix = W("Документ \"d/Мой.docx\" повреждён: ");
+    EXPECT_EQ(U(got.error.substr(0, prefix.size())), U(prefix));
+    EXPECT_NE(got.error.find(W(r.detail)), std::string::npos) << U(got.error);
+  }
+}
+
+TEST(DocumentFileTest, ReadsFilesAndReportsUnreadableOnes) {
+  const std::string folder = test::MakeTempFolder();
+  test::WriteFile(folder + "a.odt", test::MakeOdt(test::OdtContentXml("<text:p>с диска</text:p>")));
+  DocumentParagraphs got = ReadDocumentFile(folder + "a.odt", DocumentFormat::kOdt);
+  ASSERT_TRUE(got.ok()) << U(got.error);
+  EXPECT_EQ(Show(got.paragraphs), Show(Expect({"с диска"})));
+
+  // As the text file source says it.
+  struct Row {
+    std::string path;
+    const char* error;
+  } rows[] = {
+      {folder + "missing.docx", "Нет такого файла или каталога"},
+      {folder, "Это каталог"},
+      {folder + "fifo.docx", "Это не обычный файл"},
+  };
+  ASSERT_EQ(mkfifo((folder + "fifo.docx").c_str(), 0600), 0);
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.path);
+    got = ReadDocumentFile(r.path, DocumentFormat::kDocx);
+    EXPECT_FALSE(got.ok());
+    EXPECT_EQ(U(got.error), "Не удается открыть файл \"" + r.path + "\": " + r.error);
+  }
+}
+
+}  // namespace
+}  // namespace lumek

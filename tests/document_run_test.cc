@@ -1,0 +1,146 @@
+// The check run on the document sources: a document file chosen as the file
+// to check, and the Word source on a scripted word processor.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "run/check_run.h"
+#include "run/word_source.h"
+#include "spell/spell.h"
+#include "tests/document_fixture.h"
+#include "tests/fake_word_processor.h"
+#include "tests/run_fakes.h"
+#include "tests/test_util.h"
+
+namespace lumek {
+namespace {
+
+using test::FakeHost;
+using test::MemorySink;
+using test::U;
+using test::W;
+
+const std::string kDictFolder = std::string(LUMEK_TESTDATA) + "/check/dict/";
+
+// Paragraphs with problems of several kinds, a table and a manual break.
+const std::vector<std::string> kLines = {
+    "Гл0ва первая", "", "Жили-были дед да баба в 19 веке.", "ячейка l", "вторая\vстрока", "\tконец («кавычки» — тире)"};
+
+class DocumentRunTest : public ::testing::Test {
+ protected:
+  DocumentRunTest() : checker_(kDictFolder, [](std::string_view) {}) {}
+
+  RunResult RunFile(const std::string& path, MemorySink* sink, FakeHost* host) {
+    CheckRun run(*host, checker_);
+    RunOptions options;
+    options.source_kind = SourceKind::kTextFile;
+    options.file_name = path;
+    return run.Run(options, *sink);
+  }
+
+  LineChecker checker_;
+};
+
+TEST_F(DocumentRunTest, ADocumentFileIsCheckedLikeTheSameTextFile) {
+  const std::string folder = test::MakeTempFolder();
+  std::string text;
+  for (const std::string& l : kLines) text += W(l) + "\r\n";
+  test::WriteFile(folder + "text.txt", text);
+  MemorySink text_report;
+  FakeHost text_host;
+  const RunResult text_result = RunFile(folder + "text.txt", &text_report, &text_host);
+  ASSERT_EQ(text_result.outcome, RunOutcome::kFinished);
+  ASSERT_GT(text_result.problem_count, 0);
+
+  const std::string docx_body =
+      R"(<w:p><w:r><w:t>Гл0ва первая</w:t></w:r></w:p><w:p/>)"
+      R"(<w:p><w:r><w:t>Жили-были дед да баба в 19 веке.</w:t></w:r></w:p>)"
+      R"(<w:tbl><w:tr><w:tc><w:p><w:r><w:t>ячейка l</w:t></w:r></w:p></w:tc>)"
+      R"(<w:tc><w:p><w:r><w:t>вторая</w:t><w:br/><w:t>строка</w:t></w:r></w:p></w:tc></w:tr></w:tbl>)"
+      R"(<w:p><w:r><w:tab/><w:t>конец («кавычки» — тире)</w:t></w:r></w:p>)";
+  const std::string odf_text =
+      R"(<text:p>Гл0ва первая</text:p><text:p/><text:p>Жили-были дед да баба в 19 веке.</text:p>)"
+      R"(<table:table><table:table-row><table:table-cell><text:p>ячейка l</text:p></table:table-cell>)"
+      R"(<table:table-cell><text:p>вторая<text:line-break/>строка</text:p></table:table-cell></table:table-row>)"
+      R"(</table:table><text:p><text:tab/>конец («кавычки» — тире)</text:p>)";
+  struct Row {
+    const char* name;
+    std::string bytes;
+  } rows[] = {
+      {"Документ.DOCX", test::MakeDocx(test::DocxDocumentXml(docx_body))},
+      {"doc.Odt", test::MakeOdt(test::OdtContentXml(odf_text))},
+      {"doc.fodt", test::MakeFlatOdt(odf_text)},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    test::WriteFile(folder + r.name, r.bytes);
+    MemorySink report;
+    FakeHost host;
+    const RunResult result = RunFile(folder + r.name, &report, &host);
+    ASSERT_EQ(result.outcome, RunOutcome::kFinished) << U(result.error);
+    EXPECT_EQ(result.lines_checked, static_cast<std::int64_t>(kLines.size()));
+    EXPECT_EQ(result.problem_count, text_result.problem_count);
+    EXPECT_EQ(U(report.bytes), U(text_report.bytes));
+  }
+}
+
+TEST_F(DocumentRunTest, ADamagedDocumentEndsTheRunWithItsError) {
+  const std::string path = test::MakeTempFolder() + "broken.docx";
+  test::WriteFile(path, "not a package");
+  MemorySink report;
+  FakeHost host;
+  const RunResult result = RunFile(path, &report, &host);
+  EXPECT_EQ(result.outcome, RunOutcome::kSourceFailed);
+  const std::string expected = "Документ \"" + path + "\" повреждён: это не ZIP-архив.";
+  EXPECT_EQ(host.Calls("error"), std::vector<std::string>{expected});
+  EXPECT_EQ(host.Calls("caption"), std::vector<std::string>{"Открытие..."});
+  EXPECT_TRUE(report.closed);
+  EXPECT_TRUE(report.bytes.empty());
+}
+
+TEST_F(DocumentRunTest, CancelOfTheWordRetryFinishesTheRunWithTheLinesSoFar) {
+  test::FakeWordProcessor word;
+  word.paragraphs = {u"Гл0ва\r", u"вторая\r", u"третья\r", u"четвёртая\r"};
+  word.unreadable_from = 3;
+  FakeHost host;
+  host.answer_ok = false;
+  CheckRun run(host, checker_);
+  run.SetSourceFactory(SourceKind::kWordDocument, WordSourceFactory(word, host));
+  RunOptions options;
+  options.source_kind = SourceKind::kWordDocument;
+  MemorySink report;
+  const RunResult result = run.Run(options, report);
+  EXPECT_EQ(result.outcome, RunOutcome::kFinished);
+  EXPECT_EQ(result.lines_checked, 2);
+  const std::vector<std::string> asked = host.Calls("ask");
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0].substr(0, asked[0].find('|')), "Пауза");
+  // The first line's findings, nothing of the lines never read, the appendix.
+  EXPECT_NE(U(report.bytes).find("Гл0ва"), std::string::npos);
+  EXPECT_EQ(U(report.bytes).find("третья"), std::string::npos);
+  EXPECT_NE(U(report.bytes).find("Набор символов документа:"), std::string::npos);
+  EXPECT_EQ(host.Calls("open"), std::vector<std::string>{"/reports/Report.doc"});
+  EXPECT_EQ(word.calls.back(), "text 3");
+}
+
+TEST_F(DocumentRunTest, LumekCliChecksADocumentFile) {
+  const std::string folder = test::MakeTempFolder();
+  std::string text;
+  for (const std::string& l : kLines) text += W(l) + "\r\n";
+  test::WriteFile(folder + "text.txt", text);
+  const std::string odf_text =
+      R"(<text:p>Гл0ва первая</text:p><text:p/><text:p>Жили-были дед да баба в 19 веке.</text:p>)"
+      R"(<text:p>ячейка l</text:p><text:p>вторая<text:line-break/>строка</text:p>)"
+      R"(<text:p><text:tab/>конец («кавычки» — тире)</text:p>)";
+  test::WriteFile(folder + "doc.ODT", test::MakeOdt(test::OdtContentXml(odf_text)));
+  const std::string cli = std::string("'") + LUMEK_CLI + "' check --dict-dir '" + kDictFolder + "' --report - '";
+  std::string from_text, from_document;
+  ASSERT_EQ(test::RunCommand(cli + folder + "text.txt' </dev/null", &from_text), 0);
+  ASSERT_EQ(test::RunCommand(cli + folder + "doc.ODT' </dev/null", &from_document), 0);
+  EXPECT_NE(U(from_text).find("Гл0ва"), std::string::npos);
+  EXPECT_EQ(U(from_document), U(from_text));
+}
+
+}  // namespace
+}  // namespace lumek

@@ -1,0 +1,372 @@
+#include "run/office/libreoffice.h"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <com/sun/star/text/ControlCharacter.hpp>
+#include <com/sun/star/text/XText.hpp>
+
+#include "run/check_run.h"
+#include "run/document_file.h"
+#include "run/word_source.h"
+#include "spell/spell.h"
+#include "tests/document_fixture.h"
+#include "tests/office/test_office.h"
+#include "tests/run_fakes.h"
+#include "tests/scripted_host.h"
+#include "tests/test_util.h"
+#include "support/cp1251.h"
+
+namespace lumek {
+namespace {
+
+using test::U;
+using test::W;
+
+test::TestOffice* office = nullptr;
+
+class OfficeEnvironment : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    if (!test::TestOffice::Installed()) return;
+    std::string error;
+    office_ = test::TestOffice::Start(&error);
+    ASSERT_NE(office_, nullptr) << error;
+    office = office_.get();
+  }
+  void TearDown() override {
+    office = nullptr;
+    office_.reset();
+  }
+
+ private:
+  std::unique_ptr<test::TestOffice> office_;
+};
+
+const ::testing::Environment* const environment = ::testing::AddGlobalTestEnvironment(new OfficeEnvironment);
+
+class LibreOfficeTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!test::TestOffice::Installed()) GTEST_SKIP() << "LibreOffice is not installed";
+    ASSERT_NE(office, nullptr);
+  }
+  void TearDown() override {
+    if (office != nullptr) office->CloseAll();
+  }
+  LibreOfficeOptions Options() const {
+    LibreOfficeOptions o;
+    o.pipe_name = office->pipe_name();
+    return o;
+  }
+};
+
+// The fixture of the open-document tests: empty paragraphs, a manual line
+// break, a table with a nested table, Cyrillic text, a tab.
+const char kDocxBody[] =
+    R"(<w:p><w:r><w:t>Заголовок документа</w:t></w:r></w:p><w:p/>)"
+    R"(<w:p><w:r><w:t>первая строка</w:t><w:br/><w:t>вторая строка</w:t></w:r></w:p>)"
+    R"(<w:tbl><w:tblGrid><w:gridCol w:w="3000"/><w:gridCol w:w="3000"/></w:tblGrid>)"
+    R"(<w:tr><w:tc><w:p><w:r><w:t>A1</w:t></w:r></w:p></w:tc><w:tc><w:p><w:r><w:t>B1</w:t></w:r></w:p>)"
+    R"(<w:tbl><w:tblGrid><w:gridCol w:w="1000"/></w:tblGrid><w:tr><w:tc><w:p><w:r><w:t>вложенная 1</w:t></w:r></w:p></w:tc></w:tr>)"
+    R"(<w:tr><w:tc><w:p><w:r><w:t>вложенная 2</w:t></w:r></w:p></w:tc></w:tr></w:tbl>)"
+    R"(<w:p><w:r><w:t>B1 после</w:t></w:r></w:p></w:tc></w:tr>)"
+    R"(<w:tr><w:tc><w:p><w:r><w:t>A2</w:t></w:r></w:p></w:tc><w:tc><w:p/></w:tc></w:tr></w:tbl>)"
+    R"(<w:p><w:r><w:t xml:space="preserve">Ёлка</w:t><w:tab/><w:t xml:space="preserve">и ёж — «кавычки» ✓</w:t></w:r></w:p><w:p/>)";
+const std::vector<std::string> kDocxLines = {
+    "Заголовок документа", "", "первая строка\vвторая строка", "A1", "B1", "вложенная 1", "вложенная 2",
+    "B1 после", "A2", "", "Ёлка\tи ёж — «кавычки» ?", ""};
+
+// The same kinds of content as OpenDocument text, with lists, sections,
+// headings, a table of contents, notes and frames.
+const char kOdfText[] =
+    "<text:h text:outline-level=\"1\">Глава первая</text:h><text:p/>"
+    "<text:p>\n   два   слова\n <text:span>и</text:span> <text:span> ещё</text:span></text:p>"
+    R"(<text:p>a<text:s text:c="3"/>b<text:tab/>c<text:line-break/> d<text:s/></text:p>)"
+    R"(<text:list><text:list-item><text:p>первый</text:p><text:list><text:list-item><text:p>вложенный</text:p>)"
+    R"(</text:list-item></text:list></text:list-item></text:list>)"
+    R"(<text:section text:name="S"><text:p>в разделе</text:p></text:section>)"
+    R"(<table:table table:name="T"><table:table-column table:number-columns-repeated="2"/>)"
+    R"(<table:table-row><table:table-cell table:number-columns-spanned="2"><text:p>шапка</text:p></table:table-cell>)"
+    R"(<table:covered-table-cell/></table:table-row>)"
+    R"(<table:table-row><table:table-cell><text:p>A2</text:p></table:table-cell><table:table-cell><text:p>B2</text:p>)"
+    R"(<table:table table:name="T2"><table:table-column/><table:table-row><table:table-cell><text:p>внутри</text:p>)"
+    R"(</table:table-cell></table:table-row></table:table><text:p>B2 после</text:p></table:table-cell></table:table-row></table:table>)"
+    R"(<text:p>рамка<draw:frame draw:name="F" text:anchor-type="as-char" svg:width="2cm" svg:height="1cm">)"
+    R"(<draw:text-box><text:p>в рамке</text:p></draw:text-box></draw:frame> и ссылка <text:a xlink:href="x")"
+    R"( xmlns:xlink="http://www.w3.org/1999/xlink">тут</text:a></text:p>)"
+    R"(<text:table-of-content text:name="TOC"><text:table-of-content-source><text:index-title-template>Оглавление)"
+    R"(</text:index-title-template></text:table-of-content-source><text:index-body><text:index-title><text:p>Оглавление)"
+    R"(</text:p></text:index-title><text:p>Глава первая<text:tab/>1</text:p></text:index-body></text:table-of-content>)"
+    R"(<text:p>€ ✓ 😀 пере)" "\u00AD" R"(нос А)" "\u2011" R"(Б</text:p><text:p/>)";
+
+std::vector<std::string> ExpectedLines(const std::vector<std::string>& utf8) {
+  std::vector<std::string> out;
+  for (const std::string& l : utf8) out.push_back(W(l));
+  return out;
+}
+
+// The lines of a whole Word-source run.
+std::vector<std::string> RunSource(WordSource& source) {
+  std::vector<std::string> lines;
+  std::string line;
+  while (source.Next(&line)) lines.push_back(line);
+  return lines;
+}
+
+std::string ShowLines(const std::vector<std::string>& lines) {
+  std::string out;
+  for (const std::string& l : lines) {
+    out += "[";
+    for (char c : U(l)) {
+      if (static_cast<unsigned char>(c) >= 32) out.push_back(c);
+      else out += "\\x" + std::to_string(static_cast<int>(c));
+    }
+    out += "]\n";
+  }
+  return out;
+}
+
+void AppendParagraph(const css::uno::Reference<css::text::XTextDocument>& doc, const std::string& utf8) {
+  const auto text = doc->getText();
+  text->insertControlCharacter(text->getEnd(), css::text::ControlCharacter::PARAGRAPH_BREAK, false);
+  text->insertString(text->getEnd(), rtl::OStringToOUString(utf8.c_str(), RTL_TEXTENCODING_UTF8), false);
+}
+
+void PrependParagraph(const css::uno::Reference<css::text::XTextDocument>& doc, const std::string& utf8) {
+  const auto text = doc->getText();
+  text->insertControlCharacter(text->getStart(), css::text::ControlCharacter::PARAGRAPH_BREAK, false);
+  text->insertString(text->getStart(), rtl::OStringToOUString(utf8.c_str(), RTL_TEXTENCODING_UTF8), false);
+}
+
+TEST_F(LibreOfficeTest, ReadsCountAndTextsOfTheActiveDocument) {
+  office->Load(test::MakeDocx(test::DocxDocumentXml("<w:p><w:r><w:t>другой</w:t></w:r></w:p>")), "other.docx", true);
+  office->Load(test::MakeDocx(test::DocxDocumentXml(kDocxBody)), "fixture.docx", false);
+  LibreOffice word(Options());
+  test::ScriptedHost host;
+  WordSource source(word, host);
+  std::int64_t count = 0;
+  ASSERT_TRUE(source.Open(&count)) << U(source.error());
+  EXPECT_EQ(count, static_cast<int>(kDocxLines.size()));
+  EXPECT_EQ(ShowLines(RunSource(source)), ShowLines(ExpectedLines(kDocxLines)));
+  EXPECT_TRUE(host.questions.empty());
+}
+
+TEST_F(LibreOfficeTest, WithoutACurrentDocumentTakesALoadedTextDocument) {
+  office->Load(test::MakeDocx(test::DocxDocumentXml(kDocxBody)), "hidden.docx", true);
+  LibreOffice word(Options());
+  ASSERT_TRUE(word.Connect().ok());
+  WordStatus s = word.BindActiveDocument();
+  ASSERT_TRUE(s.ok()) << U(s.error());
+  int count = 0;
+  ASSERT_TRUE(word.ParagraphCount(&count).ok());
+  EXPECT_EQ(count, static_cast<int>(kDocxLines.size()));
+
+  office->CloseAll();
+  s = word.BindActiveDocument();
+  EXPECT_FALSE(s.ok());
+  EXPECT_EQ(U(s.error()), "Нет открытого документа");
+}
+
+TEST_F(LibreOfficeTest, RunOfTheOpenDocumentMatchesTheDocumentReadAsAFile) {
+  struct Row {
+    const char* name;
+    std::string bytes;
+  } rows[] = {
+      {"fixture.docx", test::MakeDocx(test::DocxDocumentXml(kDocxBody))},
+      {"fixture.odt", test::MakeOdt(test::OdtContentXml(kOdfText))},
+      {"fixture.fodt", test::MakeFlatOdt(kOdfText)},
+  };
+  LibreOffice word(Options());
+  LineChecker checker(std::string(LUMEK_TESTDATA) + "/check/dict/", [](std::string_view) {});
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    office->Load(r.bytes, r.name, false);
+    test::FakeHost word_host;
+    CheckRun word_run(word_host, checker);
+    word_run.SetSourceFactory(SourceKind::kWordDocument, WordSourceFactory(word, word_host));
+    RunOptions options;
+    options.source_kind = SourceKind::kWordDocument;
+    test::MemorySink word_report;
+    const RunResult word_result = word_run.Run(options, word_report);
+    ASSERT_EQ(word_result.outcome, RunOutcome::kFinished) << test::U(word_result.error);
+
+    const std::string path = office->NewFolder() + r.name;
+    test::WriteFile(path, r.bytes);
+    test::FakeHost file_host;
+    CheckRun file_run(file_host, checker);
+    options.source_kind = SourceKind::kTextFile;
+    options.file_name = path;
+    test::MemorySink file_report;
+    const RunResult file_result = file_run.Run(options, file_report);
+    ASSERT_EQ(file_result.outcome, RunOutcome::kFinished) << test::U(file_result.error);
+
+    EXPECT_EQ(word_result.lines_checked, file_result.lines_checked);
+    EXPECT_GT(word_result.problem_count, 0);
+    EXPECT_EQ(word_result.problem_count, file_result.problem_count);
+    EXPECT_EQ(U(word_report.bytes), U(file_report.bytes));
+    office->CloseAll();
+  }
+}
+
+TEST_F(LibreOfficeTest, ModificationsAreSeenBeforeTheNextRead) {
+  const auto doc = office->Load(
+      test::MakeFlatOdt("<text:p>один</text:p><text:p>два</text:p><text:p>три</text:p>"), "three.fodt", false);
+  LibreOffice word(Options());
+  test::ScriptedHost host;
+  WordSource source(word, host);
+  std::int64_t count = 0;
+  ASSERT_TRUE(source.Open(&count));
+  ASSERT_EQ(count, 3);
+  std::vector<std::string> lines;
+  std::string line;
+  // As Word's paragraph collection: the count stays the one taken at open,
+  // paragraph i is asked for anew each time.
+  ASSERT_TRUE(source.Next(&line));
+  lines.push_back(line);
+  PrependParagraph(doc, "ноль");
+  ASSERT_TRUE(source.Next(&line));
+  lines.push_back(line);
+  PrependParagraph(doc, "минус");
+  ASSERT_TRUE(source.Next(&line));
+  lines.push_back(line);
+  EXPECT_FALSE(source.Next(&line));
+  EXPECT_EQ(ShowLines(lines), ShowLines(ExpectedLines({"один", "один", "один"})));
+  EXPECT_TRUE(host.questions.empty());
+}
+
+TEST_F(LibreOfficeTest, ClosedDocumentAsksPauseUntilCancel) {
+  const auto doc = office->Load(
+      test::MakeFlatOdt("<text:p>один</text:p><text:p>два</text:p><text:p>три</text:p>"), "three.fodt", false);
+  LibreOffice word(Options());
+  test::ScriptedHost host;
+  WordSource source(word, host);
+  std::int64_t count = 0;
+  ASSERT_TRUE(source.Open(&count));
+  std::string line;
+  ASSERT_TRUE(source.Next(&line));
+  ASSERT_TRUE(source.Next(&line));
+  test::CloseDocument(doc);
+  host.answers = {true, true, false};
+  EXPECT_FALSE(source.Next(&line));
+  ASSERT_EQ(host.questions.size(), 3u);
+  EXPECT_EQ(host.questions[0].substr(0, host.questions[0].find('|')), W("Пауза"));
+  EXPECT_FALSE(source.Next(&line));
+  EXPECT_EQ(host.questions.size(), 3u);
+}
+
+TEST_F(LibreOfficeTest, OkRetriesTheSameParagraphOnceItIsBack) {
+  const auto doc = office->Load(
+      test::MakeFlatOdt("<text:p>один</text:p><text:p>два</text:p><text:p>три</text:p>"), "three.fodt", false);
+  LibreOffice word(Options());
+  test::ScriptedHost host;
+  WordSource source(word, host);
+  std::int64_t count = 0;
+  ASSERT_TRUE(source.Open(&count));
+  std::vector<std::string> lines;
+  std::string line;
+  ASSERT_TRUE(source.Next(&line));
+  lines.push_back(line);
+  doc->getText()->setString(rtl::OStringToOUString("один", RTL_TEXTENCODING_UTF8));
+  // The first answer finds paragraph 2 still missing; the second comes back with it.
+  host.answers = {true, true};
+  host.on_ask = [&] {
+    if (host.questions.size() == 2) {
+      AppendParagraph(doc, "снова");
+      AppendParagraph(doc, "и ещё");
+    }
+  };
+  while (source.Next(&line)) lines.push_back(line);
+  EXPECT_EQ(host.questions.size(), 2u);
+  EXPECT_EQ(ShowLines(lines), ShowLines(ExpectedLines({"один", "снова", "и ещё"})));
+}
+
+TEST_F(LibreOfficeTest, AsksARunningOfficeToListenOnItsPipe) {
+  office->Load(test::MakeDocx(test::DocxDocumentXml(kDocxBody)), "fixture.docx", false);
+  LibreOfficeOptions options;
+  options.pipe_name = office->pipe_name() + "_more";
+  options.office_program = std::string(LUMEK_OFFICE_PROGRAM_DIR) + "/soffice.bin";
+  options.extra_arguments = office->ProfileArguments();
+  LibreOffice word(options);
+  WordStatus s = word.Connect();
+  ASSERT_TRUE(s.ok()) << U(s.error());
+  // The started process handed the request to the running office and ends.
+  if (word.started_process() != 0) {
+    test::KillOnAbort(word.started_process());
+    test::StopProcess(word.started_process(), 30);
+  }
+  s = word.BindActiveDocument();
+  ASSERT_TRUE(s.ok()) << U(s.error());
+  int count = 0;
+  ASSERT_TRUE(word.ParagraphCount(&count).ok());
+  EXPECT_EQ(count, static_cast<int>(kDocxLines.size()));
+}
+
+TEST_F(LibreOfficeTest, StartsAnOfficeWhenNoneRunsAndReportsItsLoss) {
+  LibreOfficeOptions options;
+  options.pipe_name = office->pipe_name() + "_new";
+  options.office_program = std::string(LUMEK_OFFICE_PROGRAM_DIR) + "/soffice.bin";
+  options.extra_arguments = {"-env:UserInstallation=file://" + office->NewFolder() + "profile", "--headless",
+                             "--invisible", "--norestore", "--nologo", "--nodefault"};
+  LibreOffice word(options);
+  WordStatus s = word.Connect();
+  const pid_t pid = word.started_process();
+  // Whatever happens below, the office started here ends with the test.
+  struct Reaper {
+    pid_t pid;
+    ~Reaper() {
+      if (pid == 0) return;
+      kill(pid, SIGKILL);
+      test::StopProcess(pid, 30);
+    }
+  } reaper{pid};
+  if (pid != 0) test::KillOnAbort(pid);
+  ASSERT_TRUE(s.ok()) << U(s.error());
+  ASSERT_NE(pid, 0);
+  s = word.BindActiveDocument();
+  EXPECT_EQ(U(s.error()), "Нет открытого документа");
+
+  kill(pid, SIGKILL);
+  test::StopProcess(pid, 30);
+  reaper.pid = 0;
+  s = word.BindActiveDocument();
+  EXPECT_FALSE(s.ok());
+  EXPECT_EQ(U(s.error()).rfind("Ошибка LibreOffice: ", 0), 0u) << U(s.error());
+}
+
+TEST_F(LibreOfficeTest, AnOfficeThatCannotStartIsReported) {
+  struct Row {
+    const char* program;
+    const char* error;
+  } rows[] = {
+      {"/nonexistent/soffice", "Не удалось запустить LibreOffice: No such file or directory"},
+      {"/bin/false", "Не удалось запустить LibreOffice: LibreOffice не отвечает."},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.program);
+    LibreOfficeOptions options;
+    options.pipe_name = office->pipe_name() + "_none";
+    options.office_program = r.program;
+    LibreOffice word(options);
+    const WordStatus s = word.Connect();
+    EXPECT_EQ(U(s.error()), r.error);
+  }
+}
+
+TEST_F(LibreOfficeTest, LumekCliChecksTheOpenDocument) {
+  const std::string bytes = test::MakeDocx(test::DocxDocumentXml(kDocxBody));
+  office->Load(bytes, "fixture.docx", false);
+  const std::string path = office->NewFolder() + "fixture.docx";
+  test::WriteFile(path, bytes);
+  const std::string cli = std::string("'") + LUMEK_CLI + "' check --dict-dir '" + LUMEK_TESTDATA +
+                          "/check/dict' --report - ";
+  std::string from_word, from_file;
+  ASSERT_EQ(test::RunCommand(cli + "--word --office-pipe " + office->pipe_name() + " </dev/null", &from_word), 0);
+  ASSERT_EQ(test::RunCommand(cli + "'" + path + "' </dev/null", &from_file), 0);
+  EXPECT_NE(U(from_word).find("Набор символов документа:"), std::string::npos);
+  EXPECT_EQ(U(from_word), U(from_file));
+}
+
+}  // namespace
+}  // namespace lumek

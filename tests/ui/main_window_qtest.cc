@@ -1,0 +1,763 @@
+// The main window under the offscreen platform: layout, keys, captions,
+// dropped files, the file name and the source buttons, snapping, the
+// settings file, the about box and links, and check runs from Start.
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QDir>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTimer>
+#include <QRadioButton>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+#include <deque>
+#include <functional>
+#include <memory>
+
+#include "support/cp1251.h"
+#include "tests/test_util.h"
+#include "ui/desktop.h"
+#include "ui/main_window.h"
+#include "ui/texts.h"
+
+namespace lumek {
+namespace {
+
+// Answers the window's dialogs from a script and records what it was asked.
+class FakeDesktop : public Desktop {
+ public:
+  QString ChooseFile(QWidget*, const QString& last) override {
+    offered.push_back(last);
+    if (choices.empty()) return {};
+    QString c = choices.front();
+    choices.pop_front();
+    return c;
+  }
+  bool AskOkCancel(QWidget*, const QString& caption, const QString& text) override {
+    questions.push_back(caption + QLatin1Char('|') + text);
+    if (on_question) on_question();
+    return answer_ok;
+  }
+  void ShowMessage(QWidget*, const QString& caption, const QString& text) override {
+    messages.push_back(caption + QLatin1Char('|') + text);
+  }
+  void ShowError(QWidget*, const QString& caption, const QString& text) override {
+    errors.push_back(caption + QLatin1Char('|') + text);
+  }
+  void OpenUrl(const QUrl& url) override { urls.push_back(url); }
+
+  std::deque<QString> choices;  // answers of the open-file dialog; empty: cancel
+  bool answer_ok = false;
+  std::function<void()> on_question;
+  QStringList offered, questions, messages, errors;
+  QList<QUrl> urls;
+};
+
+QString Q(const char* utf8) { return QString::fromUtf8(utf8); }
+
+template <typename T>
+T* Find(QWidget* w, const char* name) {
+  T* child = w->findChild<T*>(QLatin1String(name));
+  if (child == nullptr) qFatal("no control %s", name);
+  return child;
+}
+
+}  // namespace
+
+class MainWindowTest : public QObject {
+  Q_OBJECT
+
+ private:
+  // A window on a fresh data folder holding `ini` as lumek.ini (none when
+  // empty), started with `args`.
+  std::unique_ptr<TfmMain> Start(const std::string& ini = {}, QStringList args = {},
+                                 std::string file_version = "2.31.0.38",
+                                 std::string program_folder = LUMEK_ARTEFACT_DIR "/bin/") {
+    data_folder_ = test::MakeTempFolder();
+    if (!ini.empty()) test::WriteFile(data_folder_ + "lumek.ini", ini);
+    StartupValues s;
+    s.program_folder = std::move(program_folder);
+    s.data_folder = data_folder_;
+    s.file_version = std::move(file_version);
+    s.arguments = std::move(args);
+    return std::make_unique<TfmMain>(s, &desktop_);
+  }
+
+  FakeDesktop desktop_;
+  std::string data_folder_;
+
+ private slots:
+  void init() { desktop_ = FakeDesktop(); }
+
+  void layout_data();
+  void layout();
+  void windowIsFixedAtItsClientSize();
+  void tabOrderFollowsTheGroups();
+  void captionAndTitleShowTheShortVersion();
+  void idleAndRunningLayouts();
+  void captionMessageCountsElevenTicks();
+  void ctrlOIsExactlyCtrl();
+  void enterAndEscape();
+  void typingSelectsTheTextSource();
+  void sameTextIsNoChange();
+  void dropTakesTheFirstFile();
+  void openDialogSwitchesFromWordOnlyOnOk();
+  void doubleClickOnTextSourceOpensTheDialog();
+  void fieldColourFollowsTheSource();
+  void snapsToTheWorkArea();
+  void screenshotOfTheIdleWindow();
+
+  void defaultsWithoutASettingsFile();
+  void restoreEdgeCases_data();
+  void restoreEdgeCases();
+  void saveWritesTheKeysInOrderAndKeepsForeignOnes();
+  void failedSaveIsShownAndTheWindowCloses();
+  void commandLineFileAgainstTheSavedName();
+  void contactLinksAndAboutBox();
+  void runFromStartMatchesTheTerminal();
+  void stopDuringARunLeavesTheLinesSoFar();
+  void closingDuringARunStopsItFirst();
+  void reportThatCannotBeCreated();
+  void missingTextFileAsksFirst();
+  void missingDictionariesAreReportedOncePerRun();
+};
+
+void MainWindowTest::layout_data() {
+  QTest::addColumn<QString>("name");
+  QTest::addColumn<QRect>("place");
+  QTest::addColumn<QString>("caption");
+  QTest::addColumn<QString>("hint");
+  auto row = [](const char* name, QRect place, const char* caption, const char* hint) {
+    QTest::newRow(name) << QString::fromLatin1(name) << place << Q(caption) << Q(hint);
+  };
+  row("btStart", {391, 8, 89, 25}, "&Начать", "Начать проверку (Enter)");
+  row("btStop", {391, 24, 89, 25}, "&Стоп", "Прервать проверку (F1)");
+  row("btClose", {391, 40, 89, 25}, "В&ыход", "Выход из программы (Esc)");
+  row("btAbout", {391, 80, 89, 25}, "О &программе", "Информация о программе (F1)");
+  row("cbCheckDouble", {144, 192, 129, 17}, "По&вторные слова", "Выявлять повторные слова и словосочетания");
+  row("gbFile", {8, 8, 377, 121}, "& Объект для проверки ", "");
+  row("rbWord", {8, 16, 200, 17}, "Открытый документ Word", "Проверить документ, открытый в Word'е");
+  row("rbTXT", {8, 40, 200, 17}, "Текстовый файл", "Проверить текстовый файл\nДвойной щелчок выбирает файл");
+  row("rbDBF", {8, 64, 200, 17}, "DBF файл", "");
+  row("edFileName", {8, 88, 337, 21}, "", "");
+  row("sbOpen", {344, 88, 23, 22}, "", "Выбрать файл для проверки (Ctrl+O)");
+  row("gbSpeed", {8, 136, 129, 73}, " &Тип проверки ", "");
+  row("rbFast", {8, 16, 97, 17}, "Быстрая", "Проверка с усечённым словарём. Верных срабатываний больше");
+  row("rbFull", {8, 32, 97, 17}, "Полная", "Проверка с полным словарём");
+  row("rbAdv", {8, 48, 97, 17}, "Расширенная", "Проверка с полным словарём с редкими словами");
+  row("GroupBox2", {144, 136, 129, 56}, " &Количество опечаток ", "");
+  row("rbKol1", {8, 16, 97, 17}, "Одна", "Найти только первую опечатку в строке");
+  row("rbKol2", {8, 32, 97, 17}, "Несколько", "Все опечатки в отчёт");
+  row("gbRep", {280, 136, 201, 73}, " От&чёт ", "");
+  row("rbRepWord1", {8, 16, 185, 17}, "Слово", "В отчёт попадёт только слово с опечаткой");
+  row("rbRepWord2", {8, 32, 185, 17}, "Слово и соседние", "В отчёт попадёт только слово с опечаткой и соседние");
+  row("rbRepWord3", {8, 48, 185, 17}, "Абзац целиком", "В отчёт попадёт вся строка целиком");
+  row("gbSymb", {8, 216, 265, 129}, " &Символы ", "");
+  row("cbSymbRus", {8, 16, 121, 17}, "Русские буквы", "В тексте есть русские буквы А..Я, Ё, ё");
+  row("cbSymbRim", {24, 32, 128, 17}, "Римские цифры", "В тексте есть русские буквы и римские цифры I V X C D M L");
+  row("cbSymbNum", {136, 16, 105, 17}, "Цифры", "В тексте есть цифры 0..9");
+  row("cbSymbNum0", {152, 32, 105, 17}, "Кроме 0", "В тексте нет одиночных и ведущих нулей 0, 01");
+  row("cbSymbLat", {8, 48, 121, 17}, "Латинские буквы", "В тексте есть латинские буквы A..Z, a..z");
+  row("cbSymbPrep", {136, 64, 127, 17}, "Знаки препинания",
+      "В тексте есть знаки препинания: точки, запятые, двоеточия и т.д.");
+  row("cbSymbOver", {8, 64, 121, 17}, "Прочие символы", "В тексте есть прочие символы, введите нужные");
+  row("edSymbOver", {24, 80, 225, 21}, "", "");
+  row("cbSymbNumb", {152, 48, 105, 17}, "Числа", "В тексте есть числа >10");
+  row("cbSymbBeginEnd", {8, 104, 241, 17}, "Начало и конец предложения",
+      "Проверить символы в начале и конце предложения");
+  row("gbRepDic", {280, 216, 201, 129}, " С&ловарь ", "");
+  row("cbRepDicTire", {8, 16, 185, 17}, "Слова с дефисом и без", "Добавить в словарь слова с дефисом или неверным дефисом");
+  row("cbRepDicLike", {8, 32, 185, 17}, "Похожие слова", "Добавить в словарь слова с похожиим буквами ШЩЪЬсе");
+  row("cbRepDicLat", {8, 48, 185, 17}, "Слова из латинских букв", "Добавить в словарь слова с латинскими буквами A..Z");
+  row("cbRepDicLatRim", {24, 64, 175, 17}, "Пропускать римские цифры",
+      "Добавить в словарь слова с латинскими буквами A..Z, но пропустить правильные римские цифры XI, V, XL");
+  row("cbRepDicBig", {8, 80, 185, 17}, "Слова с Большой Буквы", "Добавить в словарь слова с Большой Буквы");
+  row("cbRepDicOne", {8, 96, 185, 17}, "Редкие слова", "Слово встречается только один раз");
+}
+
+void MainWindowTest::layout() {
+  QFETCH(QString, name);
+  QFETCH(QRect, place);
+  QFETCH(QString, caption);
+  QFETCH(QString, hint);
+  auto w = Start();
+  QWidget* c = w->findChild<QWidget*>(name);
+  QVERIFY(c != nullptr);
+  QCOMPARE(c->geometry(), place);
+  QCOMPARE(c->toolTip(), hint);
+  if (auto* b = qobject_cast<QAbstractButton*>(c); b != nullptr && !qobject_cast<QToolButton*>(c))
+    QCOMPARE(b->text(), caption);
+  if (auto* g = qobject_cast<QGroupBox*>(c)) QCOMPARE(g->title(), caption);
+}
+
+void MainWindowTest::windowIsFixedAtItsClientSize() {
+  auto w = Start();
+  w->show();
+  QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+  QCOMPARE(w->size(), QSize(488, 354));
+  QCOMPARE(w->minimumSize(), QSize(488, 354));
+  QCOMPARE(w->maximumSize(), QSize(488, 354));
+  QVERIFY(!(w->windowFlags() & Qt::WindowMaximizeButtonHint));
+  QVERIFY(w->windowFlags() & Qt::WindowMinimizeButtonHint);
+  QCOMPARE(w->font().pointSize(), 8);
+  QVERIFY(Find<QPushButton>(w.get(), "btStart")->font().bold());
+  QVERIFY(!Find<QRadioButton>(w.get(), "rbDBF")->isEnabled());
+  QVERIFY(!Find<QToolButton>(w.get(), "sbOpen")->icon().isNull());
+  // The labels of unset contact addresses are hidden.
+  QVERIFY(!Find<QLabel>(w.get(), "lbMail")->isVisible());
+  QVERIFY(!Find<QLabel>(w.get(), "lbWeb")->isVisible());
+}
+
+void MainWindowTest::tabOrderFollowsTheGroups() {
+  auto w = Start();
+  const char* expected[] = {"btStart",   "btStop",     "btClose",        "btAbout",      "rbWord",
+                            "rbTXT",     "rbDBF",      "edFileName",     "rbFast",       "rbFull",
+                            "rbAdv",     "rbRepWord1", "rbRepWord2",     "rbRepWord3",   "cbSymbRus",
+                            "cbSymbRim", "cbSymbNum",  "cbSymbNum0",     "cbSymbLat",    "cbSymbPrep",
+                            "cbSymbOver", "edSymbOver", "cbSymbNumb",    "cbSymbBeginEnd", "cbRepDicTire",
+                            "cbRepDicLike", "cbRepDicLat", "cbRepDicLatRim", "cbRepDicBig", "cbRepDicOne",
+                            "rbKol1",    "rbKol2",     "cbCheckDouble"};
+  QWidget* at = Find<QWidget>(w.get(), expected[0]);
+  for (std::size_t i = 1; i < std::size(expected); ++i) {
+    // The chain holds unfocusable widgets too (groups, labels): skip them.
+    do at = at->nextInFocusChain();
+    while (at->focusPolicy() == Qt::NoFocus || at == w.get());
+    QCOMPARE(at->objectName(), QLatin1String(expected[i]));
+  }
+}
+
+void MainWindowTest::captionAndTitleShowTheShortVersion() {
+  {
+    auto w = Start({}, {}, "2.31.0.38");
+    QCOMPARE(w->windowTitle(), Q("ЛУМЕК 2.310"));
+    QCOMPARE(w->ApplicationTitle(), Q("ЛУМЕК 2.310"));
+  }
+  {
+    auto w = Start({}, {}, "10.0.12.5");
+    QCOMPARE(w->windowTitle(), Q("ЛУМЕК 10.012"));
+  }
+}
+
+void MainWindowTest::idleAndRunningLayouts() {
+  auto w = Start();
+  w->show();
+  auto* start = Find<QPushButton>(w.get(), "btStart");
+  auto* stop = Find<QPushButton>(w.get(), "btStop");
+  const char* groups[] = {"gbFile", "gbSpeed", "GroupBox2", "cbCheckDouble", "gbRep", "gbRepDic", "gbSymb"};
+  QVERIFY(start->isVisible());
+  QVERIFY(!stop->isVisible());
+  w->SetRunning(true);
+  QVERIFY(!start->isVisible());
+  QVERIFY(stop->isVisible());
+  QCOMPARE(stop->pos(), QPoint(391, 8));
+  for (const char* g : groups) QVERIFY2(!Find<QWidget>(w.get(), g)->isEnabled(), g);
+  for (const char* usable : {"btClose", "btAbout"}) QVERIFY(Find<QWidget>(w.get(), usable)->isEnabled());
+  // Stop restores the idle layout at once and raises the flag.
+  stop->click();
+  QVERIFY(w->StopRequested());
+  QVERIFY(start->isVisible());
+  QVERIFY(!stop->isVisible());
+  for (const char* g : groups) QVERIFY2(Find<QWidget>(w.get(), g)->isEnabled(), g);
+}
+
+void MainWindowTest::captionMessageCountsElevenTicks() {
+  auto w = Start();
+  const QString long_title = Q("ЛУМЕК - Поиск опечаток и вычитка OCR");
+  w->ShowCaptionMessage(W1251("Готово.").view());
+  QCOMPARE(w->windowTitle(), Q("Готово."));
+  QCOMPARE(w->ApplicationTitle(), Q("Готово."));
+  QVERIFY(w->CaptionTimerActive());
+  for (int tick = 1; tick <= 10; ++tick) {
+    w->TimeCapTimer();
+    QCOMPARE(w->windowTitle(), Q("Готово."));
+  }
+  w->TimeCapTimer();  // the 11th tick
+  QCOMPARE(w->windowTitle(), long_title);
+  QCOMPARE(w->ApplicationTitle(), Q("ЛУМЕК 2.310"));
+  QVERIFY(!w->CaptionTimerActive());
+
+  // A second message within the count starts it again.
+  w->ShowCaptionMessage(W1251("Готово.").view());
+  for (int tick = 1; tick <= 6; ++tick) w->TimeCapTimer();
+  w->ShowCaptionMessage(W1251("Закройте отчет.").view());
+  QCOMPARE(w->CaptionCountdown(), 10);
+  for (int tick = 1; tick <= 10; ++tick) w->TimeCapTimer();
+  QCOMPARE(w->windowTitle(), Q("Закройте отчет."));
+  // A caption set directly meanwhile is replaced when the count ends.
+  w->SetCaption(W1251("Работа...").view());
+  w->TimeCapTimer();
+  QCOMPARE(w->windowTitle(), long_title);
+
+  // The timer itself ticks once a second.
+  w->ShowCaptionMessage(W1251("Готово.").view());
+  QTRY_COMPARE_WITH_TIMEOUT(w->CaptionCountdown(), 9, 3000);
+}
+
+void MainWindowTest::ctrlOIsExactlyCtrl() {
+  auto w = Start();
+  w->show();
+  QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+  auto* field = Find<QLineEdit>(w.get(), "edFileName");
+  field->setFocus();
+  QTest::keyClick(field, Qt::Key_O, Qt::ControlModifier);
+  QCOMPARE(desktop_.offered.size(), 1);
+  // The key preview keeps Ctrl+O from the field: no letter was typed.
+  QCOMPARE(field->text(), QString());
+  QTest::keyClick(field, Qt::Key_O, Qt::ControlModifier | Qt::ShiftModifier);
+  QTest::keyClick(field, Qt::Key_O, Qt::ControlModifier | Qt::AltModifier);
+  QTest::keyClick(field, Qt::Key_O, Qt::AltModifier);
+  QTest::keyClick(field, Qt::Key_P, Qt::ControlModifier);
+  QCOMPARE(desktop_.offered.size(), 1);
+  // The same key under the Russian layout, seen on a check box.
+  QKeyEvent shcha(QEvent::KeyPress, 0x0429, Qt::ControlModifier, QString());
+  QCoreApplication::sendEvent(Find<QCheckBox>(w.get(), "cbSymbRus"), &shcha);
+  QCOMPARE(desktop_.offered.size(), 2);
+}
+
+void MainWindowTest::enterAndEscape() {
+  auto w = Start();
+  w->show();
+  QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+  QSignalSpy start_clicks(Find<QPushButton>(w.get(), "btStart"), &QPushButton::clicked);
+  QSignalSpy about_clicks(Find<QPushButton>(w.get(), "btAbout"), &QPushButton::clicked);
+  auto* check = Find<QCheckBox>(w.get(), "cbSymbLat");
+  check->setFocus();
+  QTest::keyClick(check, Qt::Key_Return);
+  QCOMPARE(start_clicks.size(), 1);
+  auto* about = Find<QPushButton>(w.get(), "btAbout");
+  about->setFocus();
+  QTest::keyClick(about, Qt::Key_Return);
+  QCOMPARE(about_clicks.size(), 1);
+  QCOMPARE(start_clicks.size(), 1);
+  QTest::keyClick(check, Qt::Key_Escape);
+  QVERIFY(!w->isVisible());
+}
+
+void MainWindowTest::typingSelectsTheTextSource() {
+  auto w = Start();
+  w->show();
+  QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+  QVERIFY(Find<QRadioButton>(w.get(), "rbWord")->isChecked());
+  auto* field = Find<QLineEdit>(w.get(), "edFileName");
+  QTest::keyClicks(field, "a");
+  QVERIFY(Find<QRadioButton>(w.get(), "rbTXT")->isChecked());
+  QVERIFY(!Find<QRadioButton>(w.get(), "rbWord")->isChecked());
+}
+
+void MainWindowTest::sameTextIsNoChange() {
+  auto w = Start();
+  auto* field = Find<QLineEdit>(w.get(), "edFileName");
+  field->setText(QStringLiteral("/tmp/a.txt"));
+  Find<QRadioButton>(w.get(), "rbWord")->setChecked(true);
+  field->setText(QStringLiteral("/tmp/a.txt"));
+  QVERIFY(Find<QRadioButton>(w.get(), "rbWord")->isChecked());
+  w->DropFiles({QStringLiteral("/tmp/a.txt")});
+  QVERIFY(Find<QRadioButton>(w.get(), "rbWord")->isChecked());
+}
+
+void MainWindowTest::dropTakesTheFirstFile() {
+  auto w = Start();
+  w->show();
+  QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+  QMimeData data;
+  data.setUrls({QUrl::fromLocalFile(QStringLiteral("/data/first.txt")),
+                QUrl::fromLocalFile(QStringLiteral("/data/second.txt")),
+                QUrl::fromLocalFile(QStringLiteral("/data/third.txt"))});
+  // Dropped on a control deep inside a group: the window takes it.
+  QWidget* target = Find<QWidget>(w.get(), "edSymbOver");
+  const QPoint at = target->mapTo(w.get(), QPoint(5, 5));
+  QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(w.get(), &enter);
+  QVERIFY(enter.isAccepted());
+  QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(w.get(), &drop);
+  QCOMPARE(Find<QLineEdit>(w.get(), "edFileName")->text(), QStringLiteral("/data/first.txt"));
+  QVERIFY(Find<QRadioButton>(w.get(), "rbTXT")->isChecked());
+  QCOMPARE(Find<QLineEdit>(w.get(), "edSymbOver")->text(), QString());
+  QVERIFY(!Find<QLineEdit>(w.get(), "edFileName")->acceptDrops());
+}
+
+void MainWindowTest::openDialogSwitchesFromWordOnlyOnOk() {
+  auto w = Start();
+  auto* field = Find<QLineEdit>(w.get(), "edFileName");
+  auto* word = Find<QRadioButton>(w.get(), "rbWord");
+  QVERIFY(word->isChecked());
+  w->sbOpenClick();  // cancelled
+  QVERIFY(word->isChecked());
+  QCOMPARE(field->text(), QString());
+  desktop_.choices = {QStringLiteral("/data/book.txt")};
+  w->sbOpenClick();
+  QVERIFY(Find<QRadioButton>(w.get(), "rbTXT")->isChecked());
+  QCOMPARE(field->text(), QStringLiteral("/data/book.txt"));
+  // The dialog offers the last chosen name again.
+  w->sbOpenClick();
+  QCOMPARE(desktop_.offered.last(), QStringLiteral("/data/book.txt"));
+}
+
+void MainWindowTest::doubleClickOnTextSourceOpensTheDialog() {
+  auto w = Start();
+  w->show();
+  QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+  QTest::mouseDClick(Find<QRadioButton>(w.get(), "rbTXT"), Qt::LeftButton);
+  QCOMPARE(desktop_.offered.size(), 1);
+}
+
+void MainWindowTest::fieldColourFollowsTheSource() {
+  auto w = Start();
+  auto* field = Find<QLineEdit>(w.get(), "edFileName");
+  const QColor face = w->palette().color(QPalette::Button);
+  const QColor window = w->palette().color(QPalette::Base);
+  QVERIFY(face != window);
+  QCOMPARE(field->palette().color(QPalette::Base), face);  // Word selected
+  Find<QRadioButton>(w.get(), "rbTXT")->click();
+  QCOMPARE(field->palette().color(QPalette::Base), window);
+  Find<QRadioButton>(w.get(), "rbWord")->click();
+  QCOMPARE(field->palette().color(QPalette::Base), face);
+}
+
+void MainWindowTest::snapsToTheWorkArea() {
+  auto w = Start();
+  w->show();
+  QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+  const QRect work = w->screen()->availableGeometry();
+  const int width = w->frameGeometry().width(), height = w->frameGeometry().height();
+  struct Row {
+    QPoint to, expected;
+  } rows[] = {
+      {{work.x() + 15, work.y() + 100}, {work.x(), work.y() + 100}},
+      {{work.x() + 25, work.y() + 100}, {work.x() + 25, work.y() + 100}},
+      {{work.right() - width - 5, work.y() + 100}, {work.x() + work.width() - width, work.y() + 100}},
+      {{work.x() - 200, work.bottom() - 50}, {work.x(), work.y() + work.height() - height}},
+  };
+  for (const Row& r : rows) {
+    w->move(r.to);
+    QTRY_COMPARE(w->pos(), r.expected);
+  }
+}
+
+void MainWindowTest::screenshotOfTheIdleWindow() {
+  auto w = Start();
+  w->show();
+  QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+  const QString path = QStringLiteral(LUMEK_ARTEFACT_DIR "/lumek_window.png");
+  QVERIFY(w->grab().save(path));
+}
+
+
+namespace {
+
+bool Checked(QWidget* w, const char* name) { return Find<QAbstractButton>(w, name)->isChecked(); }
+
+// The names of the option buttons a new user sees checked.
+const char* const kDefaultOn[] = {"rbWord",       "rbFull",       "rbKol2",      "cbCheckDouble",
+                                  "cbSymbRus",    "cbSymbRim",    "cbSymbPrep",  "rbRepWord3",
+                                  "cbRepDicTire", "cbRepDicLike", "cbRepDicLat", "cbRepDicLatRim",
+                                  "cbRepDicBig",  "cbRepDicOne"};
+const char* const kDefaultOff[] = {"rbTXT",     "rbDBF",      "rbFast",     "rbAdv",      "rbKol1",
+                                   "cbSymbLat", "cbSymbNum",  "cbSymbNum0", "cbSymbNumb", "cbSymbOver",
+                                   "cbSymbBeginEnd", "rbRepWord1", "rbRepWord2"};
+
+// A text of `copies` times the sample, so that a run shows its progress.
+std::string LongSample(const std::string& folder, int copies) {
+  const std::string one = test::ReadFile(LUMEK_SAMPLE);
+  std::string all;
+  for (int i = 0; i < copies; ++i) all += one;
+  const std::string path = folder + "long.txt";
+  test::WriteFile(path, all);
+  return path;
+}
+
+// The lines of an ini text in order, without their line ends.
+QStringList IniLines(const std::string& bytes) {
+  QStringList lines = FromCp1251(bytes).split(QStringLiteral("\r\n"));
+  if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+  return lines;
+}
+
+}  // namespace
+
+void MainWindowTest::defaultsWithoutASettingsFile() {
+  auto w = Start();
+  for (const char* name : kDefaultOn) QVERIFY2(Checked(w.get(), name), name);
+  for (const char* name : kDefaultOff) QVERIFY2(!Checked(w.get(), name), name);
+  QCOMPARE(Find<QLineEdit>(w.get(), "edFileName")->text(), QString());
+  QCOMPARE(Find<QLineEdit>(w.get(), "edSymbOver")->text(), QString());
+  w->close();
+  // Closing creates the file: section Main and the 31 keys in the save order.
+  const QStringList lines = IniLines(test::ReadFile(data_folder_ + "lumek.ini"));
+  QStringList keys;
+  for (const QString& line : lines.mid(1)) keys << line.section(QLatin1Char('='), 0, 0);
+  QCOMPARE(lines.value(0), QStringLiteral("[Main]"));
+  QCOMPARE(keys, QString("Left Top rbWord rbTXT rbDBF rbFast rbFull rbAdv rbKol1 rbKol2 cbCheckDouble "
+                         "cbSymbRus cbSymbRim cbSymbLat cbSymbNum cbSymbNum0 cbSymbNumb cbSymbPrep "
+                         "cbSymbOver edSymbOver cbSymbBeginEnd rbRepWord1 rbRepWord2 rbRepWord3 "
+                         "cbRepDicTire cbRepDicLike cbRepDicLat cbRepDicLatRim cbRepDicBig cbRepDicOne "
+                         "edFileName").split(QLatin1Char(' ')));
+  QVERIFY(lines.contains(QStringLiteral("rbWord=1")));
+  QVERIFY(lines.contains(QStringLiteral("rbTXT=0")));
+  QVERIFY(lines.contains(QStringLiteral("edFileName=")));
+}
+
+void MainWindowTest::restoreEdgeCases_data() {
+  QTest::addColumn<QString>("ini");
+  QTest::addColumn<QStringList>("on");
+  QTest::addColumn<QStringList>("off");
+  const QStringList sources = {"rbWord", "rbTXT", "rbDBF"};
+  QTest::newRow("Word and text file both 1: the later wins")
+      << "rbWord=1\nrbTXT=1" << QStringList{"rbTXT"} << QStringList{"rbWord", "rbDBF"};
+  QTest::newRow("all source keys 0: none selected") << "rbWord=0\nrbTXT=0\nrbDBF=0" << QStringList{} << sources;
+  QTest::newRow("the disabled DBF button selected")
+      << "rbWord=0\nrbTXT=0\nrbDBF=1" << QStringList{"rbDBF"} << QStringList{"rbWord", "rbTXT"};
+  QTest::newRow("a word where a number belongs gives the default")
+      << "cbSymbNum=yes\ncbSymbRus=no" << QStringList{"cbSymbRus"} << QStringList{"cbSymbNum"};
+  QTest::newRow("hexadecimal, blanks and quotes")
+      << "cbSymbLat=0x1\ncbSymbRus = 0 \nrbAdv=\"1\"" << QStringList{"cbSymbLat", "rbAdv"}
+      << QStringList{"cbSymbRus", "rbFull", "rbFast"};
+  QTest::newRow("a saved name with the Word source")
+      << "edFileName=/data/book.txt\nrbWord=1\nrbTXT=0" << QStringList{"rbWord"} << QStringList{"rbTXT"};
+  QTest::newRow("a saved name without source keys: the Word default is applied after it")
+      << "edFileName=/data/book.txt" << QStringList{"rbWord"} << QStringList{"rbTXT"};
+  QTest::newRow("every group empty")
+      << "rbFast=0\nrbFull=0\nrbAdv=0\nrbKol1=0\nrbKol2=0\nrbRepWord1=0\nrbRepWord2=0\nrbRepWord3=0"
+      << QStringList{} << QStringList{"rbFast", "rbFull", "rbAdv", "rbKol1", "rbKol2", "rbRepWord3"};
+  QTest::newRow("keys match ignoring case")
+      << "RBKOL1=1\nrbkol2=0\ncbsymbnum0=1" << QStringList{"rbKol1", "cbSymbNum0"} << QStringList{"rbKol2"};
+}
+
+void MainWindowTest::restoreEdgeCases() {
+  QFETCH(QString, ini);
+  QFETCH(QStringList, on);
+  QFETCH(QStringList, off);
+  QString text = QStringLiteral("[Main]\n") + ini + QLatin1Char('\n');
+  text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+  auto w = Start(text.toStdString());
+  for (const QString& name : on) QVERIFY2(Checked(w.get(), name.toLatin1().constData()), qPrintable(name));
+  for (const QString& name : off) QVERIFY2(!Checked(w.get(), name.toLatin1().constData()), qPrintable(name));
+}
+
+void MainWindowTest::saveWritesTheKeysInOrderAndKeepsForeignOnes() {
+  const std::string ini = test::W(
+      "; заметка\r\n[Main]\r\nTop=0x64\r\nLeft=120\r\nOwnKey=своё\r\nedSymbOver=§№\r\ncbSymbLat=1\r\n"
+      "[Other]\r\nx=1\r\n");
+  auto w = Start(ini);
+  QCOMPARE(w->pos(), QPoint(120, 100));
+  QCOMPARE(Find<QLineEdit>(w.get(), "edSymbOver")->text(), Q("§№"));
+  Find<QCheckBox>(w.get(), "cbSymbNum")->setChecked(true);
+  Find<QRadioButton>(w.get(), "rbRepWord1")->setChecked(true);
+  w->move(130, 140);
+  w->close();
+  const QStringList lines = IniLines(test::ReadFile(data_folder_ + "lumek.ini"));
+  QCOMPARE(lines.value(0), Q("; заметка"));
+  QCOMPARE(lines.value(1), QStringLiteral("[Main]"));
+  QCOMPARE(lines.value(2), QStringLiteral("Top=140"));
+  QCOMPARE(lines.value(3), QStringLiteral("Left=130"));
+  QCOMPARE(lines.value(4), Q("OwnKey=своё"));
+  QCOMPARE(lines.value(5), Q("edSymbOver=§№"));
+  QCOMPARE(lines.value(6), QStringLiteral("cbSymbLat=1"));
+  QVERIFY(lines.contains(QStringLiteral("cbSymbNum=1")));
+  QVERIFY(lines.contains(QStringLiteral("rbRepWord1=1")));
+  QVERIFY(lines.contains(QStringLiteral("rbRepWord3=0")));
+  QCOMPARE(lines.mid(lines.indexOf(QStringLiteral("[Other]"))), (QStringList{"[Other]", "x=1"}));
+}
+
+void MainWindowTest::failedSaveIsShownAndTheWindowCloses() {
+  auto w = Start();
+  // A folder where the settings file should be: it can be neither read nor written.
+  QVERIFY(QDir().mkpath(QString::fromStdString(data_folder_ + "lumek.ini")));
+  w->show();
+  QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+  QVERIFY(w->close());
+  QVERIFY(!w->isVisible());
+  QCOMPARE(desktop_.errors.size(), 1);
+  QCOMPARE(desktop_.errors.first().section(QLatin1Char('|'), 1),
+           QStringLiteral("Unable to write to ") + QString::fromStdString(data_folder_) + "lumek.ini");
+}
+
+void MainWindowTest::commandLineFileAgainstTheSavedName() {
+  const std::string ini = "[Main]\r\nedFileName=/data/book.txt\r\nrbWord=1\r\nrbTXT=0\r\n";
+  {
+    auto w = Start(ini, {QStringLiteral("/data/book.txt")});
+    QVERIFY(Checked(w.get(), "rbWord"));
+    QCOMPARE(Find<QLineEdit>(w.get(), "edFileName")->text(), QStringLiteral("/data/book.txt"));
+  }
+  {
+    auto w = Start(ini, {QStringLiteral("/data/other.txt"), QStringLiteral("/data/ignored.txt")});
+    QVERIFY(Checked(w.get(), "rbTXT"));
+    QVERIFY(!Checked(w.get(), "rbWord"));
+    QCOMPARE(Find<QLineEdit>(w.get(), "edFileName")->text(), QStringLiteral("/data/other.txt"));
+  }
+}
+
+void MainWindowTest::contactLinksAndAboutBox() {
+  const std::string ini = test::W(
+      "[Contact]\r\nContactMailAddress=ivan@example.org\r\nContactDisplayName=Иван Петров\r\n"
+      "ContactFirstName=Иван\r\nWebSiteAddress=example.org/lumek\r\n");
+  auto w = Start(ini);
+  w->show();
+  QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+  auto* mail = Find<QLabel>(w.get(), "lbMail");
+  auto* web = Find<QLabel>(w.get(), "lbWeb");
+  QVERIFY(mail->isVisible());
+  QCOMPARE(mail->text(), QStringLiteral("ivan@example.org"));
+  QCOMPARE(mail->toolTip(), Q("Написать письмо автору"));
+  QCOMPARE(web->text(), QStringLiteral("example.org/lumek"));
+  QCOMPARE(mail->pos(), QPoint(391, 106));
+
+  QTest::mouseClick(mail, Qt::LeftButton);
+  QTest::mouseClick(web, Qt::LeftButton);
+  QCOMPARE(desktop_.urls.size(), 2);
+  QCOMPARE(desktop_.urls[0].scheme(), QStringLiteral("mailto"));
+  QCOMPARE(QUrl::fromPercentEncoding(desktop_.urls[0].toEncoded()),
+           Q("mailto:Иван Петров <ivan@example.org>?subject=О программе ЛУМЕК 2.310"
+             "&body=Здравствуйте, Иван!\r\nИспользую вашу программу ЛУМЕК версии 2.310\r\n\r\n"));
+  QCOMPARE(desktop_.urls[1], QUrl(QStringLiteral("http://example.org/lumek/")));
+  QVERIFY(!QGuiApplication::overrideCursor());  // the hourglass is gone again
+
+  w->btAboutClick();
+  QCOMPARE(desktop_.messages.size(), 1);
+  QCOMPARE(desktop_.messages[0],
+           Q("ЛУМЕК 2.310|ЛУМЕК 2.310 от 30.04.2009\n\nПроверка текстов на наличие опечаток.\n"
+             "Вычитка после OCR.\n\nПочта: ivan@example.org\nСайт: example.org/lumek"));
+}
+
+void MainWindowTest::runFromStartMatchesTheTerminal() {
+  const std::string folder = test::MakeTempFolder();
+  const std::string text = LongSample(folder, 3);
+  const std::string ini = "[Main]\r\nedFileName=" + text + "\r\nrbTXT=1\r\nrbFast=1\r\nrbFull=0\r\n"
+                          "cbSymbLat=1\r\ncbSymbBeginEnd=1\r\nrbRepWord1=1\r\nrbRepWord3=0\r\n";
+  auto w = Start(ini);
+  QVERIFY(Checked(w.get(), "rbFast"));
+  QVERIFY(Checked(w.get(), "rbRepWord1"));
+  w->show();
+  QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+  QStringList captions;
+  connect(w.get(), &QWidget::windowTitleChanged, this, [&](const QString& t) { captions << t; });
+  Find<QPushButton>(w.get(), "btStart")->click();
+
+  QVERIFY(!w->Running());
+  QCOMPARE(w->windowTitle(), Q("Готово."));
+  QCOMPARE(w->ApplicationTitle(), Q("Готово."));
+  QCOMPARE(w->CaptionCountdown(), 10);
+  QVERIFY(captions.contains(Q("Работа...")));
+  QVERIFY(captions.filter(QRegularExpression(Q("^30 / 30 Проблем: \\d+$"))).size() == 1);
+  const std::string report_path = data_folder_ + "Report.doc";
+  QCOMPARE(desktop_.urls, QList<QUrl>{QUrl::fromLocalFile(QString::fromStdString(report_path))});
+  const std::string report = test::ReadFile(report_path);
+  QVERIFY(!report.empty());
+
+  // The terminal's run with the settings the window saves writes the same
+  // report (a file with every key: a partial one is read by the window with
+  // the defaults of the missing keys applied in order).
+  QVERIFY(w->close());
+  std::string out;
+  const std::string cli_report = folder + "cli.doc";
+  QCOMPARE(test::RunCommand(std::string(LUMEK_CLI) + " check --quiet --settings " + data_folder_ +
+                                "lumek.ini --report " + cli_report + " " + text,
+                            &out),
+           0);
+  QCOMPARE(test::ReadFile(cli_report), report);
+}
+
+void MainWindowTest::stopDuringARunLeavesTheLinesSoFar() {
+  const std::string folder = test::MakeTempFolder();
+  const std::string text = LongSample(folder, 30);
+  const std::string ini = "[Main]\r\nedFileName=" + text + "\r\nrbTXT=1\r\n";
+  auto w = Start(ini);
+  w->show();
+  QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+  // Stop once the caption says 20 lines are done; the loop sees it before line 21.
+  QPushButton* stop = Find<QPushButton>(w.get(), "btStop");
+  connect(w.get(), &QWidget::windowTitleChanged, this, [stop](const QString& t) {
+    if (t.startsWith(QStringLiteral("20 / "))) stop->click();
+  });
+  Find<QPushButton>(w.get(), "btStart")->click();
+  QVERIFY(w->StopRequested());
+  QVERIFY(w->windowTitle().startsWith(QStringLiteral("20 / 300")));
+  QVERIFY(desktop_.urls.isEmpty());  // a stopped report is not opened
+  QVERIFY(Find<QPushButton>(w.get(), "btStart")->isVisible());
+  QVERIFY(!stop->isVisible());
+  const std::string stopped = test::ReadFile(data_folder_ + "Report.doc");
+  QVERIFY(!stopped.empty());
+
+  // The 20 lines are two copies of the sample: the same body lines, and no
+  // appendix after them.
+  auto w_two = Start("[Main]\r\nedFileName=" + LongSample(folder, 2) + "\r\nrbTXT=1\r\n");
+  Find<QPushButton>(w_two.get(), "btStart")->click();
+  const std::string two = test::ReadFile(data_folder_ + "Report.doc");
+  QVERIFY(two.size() > stopped.size());
+  QCOMPARE(two.substr(0, stopped.size()), stopped);
+}
+
+void MainWindowTest::closingDuringARunStopsItFirst() {
+  const std::string folder = test::MakeTempFolder();
+  const std::string text = LongSample(folder, 30);
+  auto w = Start("[Main]\r\nedFileName=" + text + "\r\nrbTXT=1\r\n");
+  w->show();
+  QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+  TfmMain* window = w.get();
+  connect(window, &QWidget::windowTitleChanged, this, [window](const QString& t) {
+    if (t.startsWith(QStringLiteral("20 / "))) window->close();
+  });
+  Find<QPushButton>(window, "btStart")->click();
+  QVERIFY(window->StopRequested());
+  QTRY_VERIFY(!window->isVisible());
+  QVERIFY(desktop_.urls.isEmpty());
+  QVERIFY(IniLines(test::ReadFile(data_folder_ + "lumek.ini")).contains(QStringLiteral("rbTXT=1")));
+}
+
+void MainWindowTest::reportThatCannotBeCreated() {
+  auto w = Start("[Main]\r\nedFileName=" + std::string(LUMEK_SAMPLE) + "\r\nrbTXT=1\r\n");
+  QVERIFY(QDir().mkpath(QString::fromStdString(data_folder_ + "Report.doc")));
+  Find<QPushButton>(w.get(), "btStart")->click();
+  QCOMPARE(w->windowTitle(), Q("Закройте отчет."));
+  QCOMPARE(w->ApplicationTitle(), Q("Закройте отчет."));
+  QVERIFY(w->CaptionTimerActive());
+  QVERIFY(desktop_.questions.isEmpty());
+  QVERIFY(desktop_.errors.isEmpty());
+  QVERIFY(desktop_.urls.isEmpty());
+}
+
+void MainWindowTest::missingTextFileAsksFirst() {
+  {
+    auto w = Start("[Main]\r\nedFileName=/no/such.txt\r\nrbTXT=1\r\n");
+    Find<QPushButton>(w.get(), "btStart")->click();
+    QCOMPARE(desktop_.questions, QStringList{Q("Выбрать файл?|Файл \"/no/such.txt\" не найден\nВыбрать файл сейчас?")});
+    QVERIFY(desktop_.offered.isEmpty());  // Cancel: no dialog, no run
+    QVERIFY(desktop_.urls.isEmpty());
+  }
+  desktop_ = FakeDesktop();
+  {
+    auto w = Start("[Main]\r\nrbTXT=1\r\n");
+    desktop_.answer_ok = true;
+    desktop_.choices = {QString::fromUtf8(LUMEK_SAMPLE)};
+    Find<QPushButton>(w.get(), "btStart")->click();
+    QCOMPARE(desktop_.questions, QStringList{Q("Выбрать файл?|Файл не укзазан.\nВыбрать файл сейчас?")});
+    QCOMPARE(Find<QLineEdit>(w.get(), "edFileName")->text(), QString::fromUtf8(LUMEK_SAMPLE));
+    QCOMPARE(w->windowTitle(), Q("Готово."));
+    QCOMPARE(desktop_.urls.size(), 1);
+  }
+}
+
+void MainWindowTest::missingDictionariesAreReportedOncePerRun() {
+  const std::string folder = test::MakeTempFolder();  // no dictionaries here
+  auto w = Start("[Main]\r\nedFileName=" + LongSample(folder, 3) + "\r\nrbTXT=1\r\n", {}, "2.31.0.38", folder);
+  for (int run = 1; run <= 2; ++run) {
+    Find<QPushButton>(w.get(), "btStart")->click();
+    QCOMPARE(desktop_.messages.size(), run);
+    QCOMPARE(desktop_.messages.last().section(QLatin1Char('|'), 1), Q("Не могу загрузить файл орфографии ") +
+                                           QString::fromStdString(folder) + Q("\"LumekMain.dic\""));
+    // The run goes on with the driver's own checks and finishes.
+    QCOMPARE(w->windowTitle(), Q("Готово."));
+  }
+}
+
+}  // namespace lumek
+
+QTEST_MAIN(lumek::MainWindowTest)
+#include "main_window_qtest.moc"

@@ -1,0 +1,138 @@
+#include "run/word_source.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/fake_word_processor.h"
+#include "tests/scripted_host.h"
+#include "tests/test_util.h"
+
+namespace lumek {
+namespace {
+
+using test::FakeWordProcessor;
+using test::ScriptedHost;
+using test::U;
+using test::W;
+
+std::vector<std::string> ReadAll(WordSource& source) {
+  std::vector<std::string> lines;
+  std::string line;
+  while (source.Next(&line)) lines.push_back(U(line));
+  return lines;
+}
+
+TEST(WordSourceTest, DeliversEachParagraphWithoutItsFinalCr) {
+  FakeWordProcessor word;
+  word.paragraphs = {u"Первый абзац\r", u"\r", u"строка\vи ещё\tодна\r", u"без CR",
+                     u"CR внутри\rостаётся", u"два CR\r\r", u"✓ € 😀\r", u""};
+  ScriptedHost host;
+  WordSource source(word, host);
+  std::int64_t count = -1;
+  ASSERT_TRUE(source.Open(&count));
+  EXPECT_EQ(count, 8);
+  EXPECT_EQ(ReadAll(source), (std::vector<std::string>{"Первый абзац", "", "строка\vи ещё\tодна", "без CR",
+                                                        "CR внутри\rостаётся", "два CR\r", "? € ?", ""}));
+  EXPECT_TRUE(host.questions.empty());
+  // Each paragraph asked for once, by number, after the count taken at open.
+  EXPECT_EQ(word.calls, (std::vector<std::string>{"connect", "bind", "count", "text 1", "text 2", "text 3",
+                                                  "text 4", "text 5", "text 6", "text 7", "text 8"}));
+}
+
+TEST(WordSourceTest, TheCountTakenAtOpenBoundsTheRun) {
+  FakeWordProcessor word;
+  word.paragraphs = {u"a\r", u"b\r"};
+  ScriptedHost host;
+  WordSource source(word, host);
+  std::int64_t count = -1;
+  ASSERT_TRUE(source.Open(&count));
+  word.paragraphs.push_back(u"added later\r");
+  EXPECT_EQ(ReadAll(source), (std::vector<std::string>{"a", "b"}));
+
+  word.paragraphs.clear();
+  ASSERT_TRUE(source.Open(&count));
+  EXPECT_EQ(count, 0);
+  std::string line;
+  EXPECT_FALSE(source.Next(&line));
+  EXPECT_EQ(word.calls.back(), "count");
+}
+
+TEST(WordSourceTest, OpenReportsTheFirstFailingCall) {
+  struct Row {
+    const char* name;
+    std::string connect_error, bind_error;
+    std::vector<std::string> calls;
+  } rows[] = {
+      {"cannot connect", "no office", "", {"connect"}},
+      {"no document", "", W("Нет открытого документа"), {"connect", "bind"}},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    FakeWordProcessor word;
+    word.paragraphs = {u"a\r"};
+    word.connect_error = r.connect_error;
+    word.bind_error = r.bind_error;
+    ScriptedHost host;
+    WordSource source(word, host);
+    std::int64_t count = -1;
+    EXPECT_FALSE(source.Open(&count));
+    EXPECT_EQ(source.error(), r.connect_error + r.bind_error);
+    EXPECT_EQ(word.calls, r.calls);
+    std::string line;
+    EXPECT_FALSE(source.Next(&line));
+    EXPECT_EQ(word.calls.size(), r.calls.size());
+  }
+}
+
+TEST(WordSourceTest, FailedReadAsksPauseAndOkRetriesTheSameParagraph) {
+  FakeWordProcessor word;
+  word.paragraphs = {u"один\r", u"два\r", u"три\r"};
+  ScriptedHost host;
+  WordSource source(word, host);
+  std::int64_t count = 0;
+  ASSERT_TRUE(source.Open(&count));
+  std::string line;
+  ASSERT_TRUE(source.Next(&line));
+  word.failing_reads = 2;
+  host.answers = {true, true};
+  ASSERT_TRUE(source.Next(&line));
+  EXPECT_EQ(U(line), "два");
+  ASSERT_TRUE(source.Next(&line));
+  EXPECT_EQ(U(line), "три");
+  EXPECT_FALSE(source.Next(&line));
+  EXPECT_EQ(word.calls, (std::vector<std::string>{"connect", "bind", "count", "text 1", "text 2", "text 2",
+                                                  "text 2", "text 3"}));
+  const std::string expected_question =
+      "Пауза|Не удалось получить строку текста из Word'а.\r\r"
+      "Возможно, открыто окно диалога или изменился текущий документ.\r\r"
+      "Во время проверки работать в Word'е нежелательно.\r\r"
+      "Нажмите OK, чтобы попробовать получить строку еще раз.\r"
+      "Нажмите Отмена, чтобы остановить проверку.";
+  ASSERT_EQ(host.questions.size(), 2u);
+  EXPECT_EQ(host.questions[0], W(expected_question));
+  EXPECT_EQ(host.questions[1], W(expected_question));
+}
+
+TEST(WordSourceTest, CancelEndsTheSourceForGood) {
+  FakeWordProcessor word;
+  word.paragraphs = {u"один\r", u"два\r", u"три\r"};
+  ScriptedHost host;
+  WordSource source(word, host);
+  std::int64_t count = 0;
+  ASSERT_TRUE(source.Open(&count));
+  std::string line;
+  ASSERT_TRUE(source.Next(&line));
+  word.failing_reads = 5;
+  host.answers = {true, false};
+  EXPECT_FALSE(source.Next(&line));
+  EXPECT_EQ(host.questions.size(), 2u);
+  const std::size_t calls = word.calls.size();
+  EXPECT_FALSE(source.Next(&line));
+  EXPECT_EQ(word.calls.size(), calls);
+  EXPECT_EQ(host.questions.size(), 2u);
+}
+
+}  // namespace
+}  // namespace lumek

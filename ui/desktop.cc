@@ -1,0 +1,33 @@
+#include "ui/desktop.h"
+
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QMessageBox>
+
+namespace lumek {
+
+QString OpenDialogFilter() {
+  // "*" rather than "*.*": on this system a file name need not have a dot.
+  return QStringLiteral("Текстовые файлы (*.txt);;Все файлы (*)");
+}
+
+QString SystemDesktop::ChooseFile(QWidget* parent, const QString& last) {
+  return QFileDialog::getOpenFileName(parent, QString(), last, OpenDialogFilter());
+}
+
+bool SystemDesktop::AskOkCancel(QWidget* parent, const QString& caption, const QString& text) {
+  return QMessageBox::question(parent, caption, text, QMessageBox::Ok | QMessageBox::Cancel,
+                               QMessageBox::Ok) == QMessageBox::Ok;
+}
+
+void SystemDesktop::ShowMessage(QWidget* parent, const QString& caption, const QString& text) {
+  QMessageBox::information(parent, caption, text);
+}
+
+void SystemDesktop::ShowError(QWidget* parent, const QString& caption, const QString& text) {
+  QMessageBox::critical(parent, caption, text);
+}
+
+void SystemDesktop::OpenUrl(const QUrl& url) { QDesktopServices::openUrl(url); }
+
+}  // namespace lumek

@@ -1,0 +1,46 @@
+// What the window asks of the desktop: modal dialogs and handing addresses
+// to their default handlers. The window calls nothing else of the desktop,
+// so tests answer these calls themselves.
+#ifndef LUMEK_UI_DESKTOP_H_
+#define LUMEK_UI_DESKTOP_H_
+
+#include <QString>
+#include <QUrl>
+
+class QWidget;
+
+namespace lumek {
+
+class Desktop {
+ public:
+  virtual ~Desktop() = default;
+  // The open-file dialog with the text-file and all-files filters, offering
+  // `last` first; an empty text when cancelled.
+  virtual QString ChooseFile(QWidget* parent, const QString& last) = 0;
+  // A question with OK and Cancel; true for OK.
+  virtual bool AskOkCancel(QWidget* parent, const QString& caption, const QString& text) = 0;
+  // A message with an OK button.
+  virtual void ShowMessage(QWidget* parent, const QString& caption, const QString& text) = 0;
+  // An error box with the error's own text.
+  virtual void ShowError(QWidget* parent, const QString& caption, const QString& text) = 0;
+  // Opens a file or an address with its default handler, without a shell;
+  // the outcome is not examined.
+  virtual void OpenUrl(const QUrl& url) = 0;
+};
+
+// The real desktop: QFileDialog, QMessageBox and QDesktopServices.
+class SystemDesktop : public Desktop {
+ public:
+  QString ChooseFile(QWidget* parent, const QString& last) override;
+  bool AskOkCancel(QWidget* parent, const QString& caption, const QString& text) override;
+  void ShowMessage(QWidget* parent, const QString& caption, const QString& text) override;
+  void ShowError(QWidget* parent, const QString& caption, const QString& text) override;
+  void OpenUrl(const QUrl& url) override;
+};
+
+// The filters of the open-file dialog.
+QString OpenDialogFilter();
+
+}  // namespace lumek
+
+#endif  // LUMEK_UI_DESKTOP_H_
