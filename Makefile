@@ -1,4 +1,4 @@
-# The two commands of the README: `make demo` and `make test`.
+# The commands of the README: `make demo`, `make test` and `make bench`.
 BUILD ?= build
 SAN_BUILD ?= build-sanitize
 JOBS ?= $(shell nproc)
@@ -27,6 +27,14 @@ test-sanitize: deps
 
 demo: build
 	scripts/demo.sh $(BUILD)
+
+# Speed: the line checker's benchmarks (the fastest of three repetitions
+# shows as _min), then the whole run against grep -F -f on 50 MB of
+# generated text (bench/run_bench.sh).
+bench: build
+	$(BUILD)/bin/lumek_bench --benchmark_repetitions=3 --benchmark_report_aggregates_only=true
+	$(BUILD)/bin/lumek_automaton_bench --benchmark_repetitions=3 --benchmark_report_aggregates_only=true
+	bench/run_bench.sh $(BUILD)
 
 # Rebuilds the five dictionary files from the word lists (installs them first).
 dictionaries:

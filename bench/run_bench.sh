@@ -8,8 +8,8 @@
 # The corpus (about MEGABYTES MB of Russian-like Windows-1251 paragraphs) and
 # the dictionaries (20,000 main entries and the four smaller lists) come
 # from lumek-bench-gen with a fixed seed, so every run reads the same bytes.
-# Each program runs RUNS times under /usr/bin/time -v; the fastest run of
-# each counts. Prints MB/s of both, the ratio of their times and the peak
+# Each program runs RUNS times under /usr/bin/time -v, taking turns; the
+# fastest run of each counts. Prints MB/s of both, the ratio of their times and the peak
 # memory. LUMEK_BENCH_DATA sets where the generated files go.
 set -euo pipefail
 
@@ -43,44 +43,44 @@ corpus="$data/corpus.txt"
 bytes=$(stat -c %s "$corpus")
 cat "$corpus" "$data/patterns.txt" "$data"/dict/*.dic > /dev/null  # into the page cache
 
-# measure MAX_STATUS COMMAND...: runs the command RUNS times; prints the
-# fastest wall time (s), its user+system time (s) and the largest peak
-# memory (kB) seen. An exit status above MAX_STATUS stops the benchmark.
-measure() {
-  local max_status=$1 best_wall="" best_cpu="" peak=0 log out status
+# once MAX_STATUS COMMAND...: runs the command once under /usr/bin/time -v;
+# prints its wall time (s), user+system time (s) and peak memory (kB). An
+# exit status above MAX_STATUS stops the benchmark.
+log=$(mktemp)
+out=$(mktemp)  # not /dev/null: grep stops at its first match when it sees that
+trap 'rm -f "$log" "$out"' EXIT
+once() {
+  local max_status=$1 status=0
   shift
-  log=$(mktemp)
-  out=$(mktemp)  # not /dev/null: grep stops at the first match when it sees that
-  for ((i = 0; i < runs; i++)); do
-    status=0
-    /usr/bin/time -v -o "$log" "$@" > "$out" || status=$?
-    if [ "$status" -gt "$max_status" ]; then
-      echo "run_bench.sh: $1 failed with status $status" >&2
-      exit 1
-    fi
-    local wall cpu rss
-    wall=$(awk -F': ' '/Elapsed \(wall clock\)/ {
-             n = split($2, t, ":"); s = 0; for (k = 1; k <= n; k++) s = s * 60 + t[k]; print s }' "$log")
-    cpu=$(awk -F': ' '/User time/ {u = $2} /System time/ {s = $2} END {print u + s}' "$log")
-    rss=$(awk -F': ' '/Maximum resident set size/ {print $2}' "$log")
-    if [ -z "$best_wall" ] || awk -v a="$wall" -v b="$best_wall" 'BEGIN {exit !(a < b)}'; then
-      best_wall=$wall
-      best_cpu=$cpu
-    fi
-    [ "$rss" -gt "$peak" ] && peak=$rss
-  done
-  rm -f "$log" "$out"
-  echo "$best_wall $best_cpu $peak"
+  /usr/bin/time -v -o "$log" "$@" > "$out" || status=$?
+  if [ "$status" -gt "$max_status" ]; then
+    echo "run_bench.sh: $1 failed with status $status" >&2
+    exit 1
+  fi
+  awk -F': ' '/Elapsed \(wall clock\)/ { n = split($2, t, ":"); s = 0; for (k = 1; k <= n; k++) s = s * 60 + t[k]; wall = s }
+              /User time/ { user = $2 } /System time/ { sys = $2 } /Maximum resident set size/ { rss = $2 }
+              END { print wall, user + sys, rss }' "$log"
 }
 
-# grep -c exits with 1 when no line matches: not a failure here.
-grep_result=$(measure 1 env LC_ALL=C grep -c -F -f "$data/patterns.txt" "$corpus")
-read -r grep_wall grep_cpu grep_peak <<< "$grep_result"
-lumek_result=$(measure 0 "$bin/lumek-cli" check --quiet --dict-dir "$data/dict" --report "$data/Report.doc" \
-  --set rbAdv=1 --set cbRepDicTire=1 --set cbRepDicLike=1 --set cbRepDicLat=1 \
-  --set cbRepDicLatRim=1 --set cbRepDicBig=1 --set cbRepDicOne=1 \
-  "$corpus")
-read -r lumek_wall lumek_cpu lumek_peak <<< "$lumek_result"
+# The two programs take turns, so that both meet the same load on a shared
+# machine; the fastest run of each counts, and the largest peak memory.
+best() {  # best "wall cpu rss" "wall cpu rss"
+  awk -v a="$1" -v b="$2" 'BEGIN { split(a, x, " "); split(b, y, " ");
+    if (x[1] == "") { print b; exit }
+    w = x[1] < y[1] ? x[1] : y[1]; c = x[1] < y[1] ? x[2] : y[2]; r = x[3] > y[3] ? x[3] : y[3]
+    print w, c, r }'
+}
+grep_best=""
+lumek_best=""
+for ((i = 0; i < runs; i++)); do
+  # grep -c exits with 1 when no line matches: not a failure here.
+  grep_best=$(best "$grep_best" "$(once 1 env LC_ALL=C grep -c -F -f "$data/patterns.txt" "$corpus")")
+  lumek_best=$(best "$lumek_best" "$(once 0 "$bin/lumek-cli" check --quiet --dict-dir "$data/dict" \
+    --report "$data/Report.doc" --set rbAdv=1 --set cbRepDicTire=1 --set cbRepDicLike=1 \
+    --set cbRepDicLat=1 --set cbRepDicLatRim=1 --set cbRepDicBig=1 --set cbRepDicOne=1 "$corpus")")
+done
+read -r grep_wall grep_cpu grep_peak <<< "$grep_best"
+read -r lumek_wall lumek_cpu lumek_peak <<< "$lumek_best"
 
 patterns=$(wc -l < "$data/patterns.txt")
 awk -v bytes="$bytes" -v patterns="$patterns" -v runs="$runs" \

@@ -1,5 +1,7 @@
 #include "run/line_checks.h"
 
+#include <array>
+
 namespace lumek {
 namespace {
 
@@ -112,13 +114,36 @@ std::string NumberCheck(std::string_view line, bool numbers_allowed, bool report
 }
 
 void CollectWords(std::string_view line, const RunOptions& options, RunWordLists* lists) {
-  std::size_t i = 0;
-  while (i < line.size()) {
+  // Most words are looked up in a large index. Their keys are made a few
+  // words ahead, with a hint to fetch their slots, so that those memory
+  // accesses overlap; each key then serves every list.
+  constexpr std::size_t kAhead = 8;
+  struct Pending {
+    std::string_view word;
+    SortedWordList::Key key;
+  };
+  std::array<Pending, kAhead> ahead;
+  std::size_t first = 0, pending = 0, i = 0;
+  const auto read_ahead = [&] {
     while (i < line.size() && !IsWordChar(line[i])) ++i;
-    if (i == line.size()) return;
+    if (i == line.size()) return false;
     const std::size_t start = i;
     while (i < line.size() && IsWordChar(line[i])) ++i;
-    const std::string_view word = line.substr(start, i - start);
+    Pending& p = ahead[(first + pending) % kAhead];
+    p.word = line.substr(start, i - start);
+    p.key = SortedWordList::KeyOf(p.word);
+    lists->all_words.Prefetch(p.key);
+    ++pending;
+    return true;
+  };
+  while (pending < kAhead && read_ahead()) {
+  }
+  while (pending > 0) {
+    const Pending current = ahead[first];
+    first = (first + 1) % kAhead;
+    --pending;
+    read_ahead();
+    const std::string_view word = current.word;
 
     bool has_latin = false;
     bool roman_only = true;
@@ -131,18 +156,18 @@ void CollectWords(std::string_view line, const RunOptions& options, RunWordLists
     // this depends on the spelling, the rest only on the word.
     const bool latin = has_latin && options.list_latin && !(options.latin_skip_roman && roman_only);
 
-    if (lists->all_words.Contains(word)) {
-      // Met before in some spelling, which put its small letters in the
-      // long list then.
-      lists->once_words.Remove(word);
-      if (latin) lists->latin_words.Add(LowerCase(word));
+    // One look-up for a word met before, whatever its spelling then, which
+    // also put its small letters in the long list.
+    const std::uint32_t met = lists->all_words.AddCounting(word, current.key);
+    if (met > 1) {
+      if (met == 2) lists->once_words.Remove(word, current.key);
+      if (latin) lists->latin_words.Add(LowerCase(word), current.key);
       continue;
     }
-    lists->once_words.Add(word);
-    lists->all_words.Add(word);
+    lists->once_words.Add(word, current.key);
     const std::string small = LowerCase(word);
-    if (small.size() >= 3) lists->long_words.Add(small);
-    if (latin) lists->latin_words.Add(small);
+    if (small.size() >= 3) lists->long_words.Add(small, current.key);
+    if (latin) lists->latin_words.Add(small, current.key);
   }
 }
 

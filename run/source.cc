@@ -83,8 +83,11 @@ bool TextFileSource::Open(std::int64_t* line_count) {
   error_.clear();
   if (!OpenReader()) return false;
   std::int64_t count = 0;
-  std::string line;
-  while (Next(&line)) ++count;
+  while (reader_->Skip()) ++count;
+  if (buffer_->error_number() != 0) {
+    // As Next: a line that a failed read cut short is not a line.
+    error_ = FileErrorText(msg::kCannotReadFile, path_, buffer_->error_number());
+  }
   if (!error_.empty()) {
     CloseReader();
     return false;

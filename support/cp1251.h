@@ -68,7 +68,7 @@ class CharSet {
   bool Contains(char c) const { return bits_.test(Byte(c)); }
   void Add(char c) { bits_.set(Byte(c)); }
   void AddAll(std::string_view chars) {
-    for (char c : chars) bits_.set(Byte(c));
+    for (char c : chars) bits_[Byte(c)] = true;  // a byte is always in range
   }
   void AddSet(const CharSet& other) { bits_ |= other.bits_; }
   bool Empty() const { return bits_.none(); }

@@ -50,4 +50,23 @@ bool TextLineReader::Next(std::string* line) {
   }
 }
 
+bool TextLineReader::Skip() {
+  if (ended_) return false;
+  if (pos_ == end_ && !Fill()) return false;
+  if (buffer_[pos_] == kCtrlZ) {
+    ended_ = true;
+    return false;
+  }
+  while (true) {
+    const char* start = buffer_.data() + pos_;
+    const char* lf = static_cast<const char*>(std::memchr(start, '\n', end_ - pos_));
+    if (lf) {
+      pos_ += static_cast<std::size_t>(lf - start) + 1;
+      return true;
+    }
+    pos_ = end_;
+    if (!Fill()) return true;  // last line without a line end
+  }
+}
+
 }  // namespace lumek

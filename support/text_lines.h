@@ -23,6 +23,9 @@ class TextLineReader {
   // Puts the next line in *line and returns true, or returns false at the
   // end of the text (or after a read error: see failed()).
   bool Next(std::string* line);
+  // Passes over the next line as Next would deliver it, without copying it;
+  // false at the end, as Next. For counting lines.
+  bool Skip();
 
   // True when the stream reported an error other than its end.
   bool failed() const { return failed_; }

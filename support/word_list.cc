@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <stdexcept>
 
 #include "support/cp1251.h"
 
@@ -29,8 +30,6 @@ constexpr std::array<std::uint16_t, 256> MakeRanks() {
 
 constexpr std::array<std::uint16_t, 256> kRank = MakeRanks();
 
-// Rank equality is folded equality, so the ranks serve the hash too.
-
 }  // namespace
 
 int CompareFolded(std::string_view a, std::string_view b) {
@@ -43,52 +42,114 @@ int CompareFolded(std::string_view a, std::string_view b) {
   return a.size() < b.size() ? -1 : 1;
 }
 
-std::size_t FoldedHash::operator()(std::string_view s) const {
-  // FNV-1a over the ranks of the bytes.
-  std::uint64_t h = 0xcbf29ce484222325ull;
-  for (char c : s) {
-    h ^= kRank[Byte(c)];
-    h *= 0x100000001b3ull;
+FoldedIndex::Key FoldedIndex::KeyOf(std::string_view word) {
+  // The folded characters eight at a time, each chunk mixed into the hash.
+  std::uint64_t h = 0x9E3779B97F4A7C15ull ^ word.size();
+  std::uint64_t first = 0;
+  for (std::size_t i = 0; i < word.size(); i += 8) {
+    std::uint64_t chunk = 0;
+    const std::size_t n = word.size() - i < 8 ? word.size() - i : 8;
+    for (std::size_t k = 0; k < n; ++k) chunk |= std::uint64_t{Byte(ToLower(word[i + k]))} << (8 * k);
+    if (i == 0) first = chunk;
+    h = (h ^ chunk) * 0xBF58476D1CE4E5B9ull;
+    h ^= h >> 31;
   }
-  return static_cast<std::size_t>(h);
+  h *= 0x94D049BB133111EBull;
+  h ^= h >> 32;
+  const std::uint64_t length = word.size() < 255 ? word.size() : 255;
+  return {static_cast<std::uint32_t>(h), (first & 0x00FFFFFFFFFFFFFFull) | (length << 56)};
 }
 
-bool FoldedEqual::operator()(std::string_view a, std::string_view b) const {
+bool FoldedIndex::SameFolded(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i)
-    if (kRank[Byte(a[i])] != kRank[Byte(b[i])]) return false;
+    if (ToLower(a[i]) != ToLower(b[i])) return false;
   return true;
 }
 
-SortedWordList::SortedWordList(const SortedWordList& other) : entries_(other.entries_), sorted_valid_(false) {
-  index_.reserve(entries_.size());
-  for (std::size_t i = 0; i < entries_.size(); ++i) index_.emplace(entries_[i], i);
+std::size_t FoldedIndex::SlotOf(std::string_view word, std::uint32_t place) const {
+  // The slot is known to be there: the first with this place on the probe run.
+  for (std::size_t i = KeyOf(word).hash & mask_;; i = (i + 1) & mask_)
+    if (slots_[i].entry != kAbsent && (slots_[i].entry & kPlaceBits) == place) return i;
 }
+
+void FoldedIndex::Insert(const Key& key, std::uint32_t place) {
+  if ((used_ + 1) * 10 > slots_.size() * 6) Grow();  // at most 60% full
+  std::size_t i = key.hash & mask_;
+  while (slots_[i].entry != kAbsent) i = (i + 1) & mask_;
+  slots_[i] = {key.head, key.hash, place | (1u << 30)};
+  ++used_;
+}
+
+void FoldedIndex::Erase(std::string_view word, std::uint32_t place) {
+  // Backward-shift deletion: later slots of the same probe run move up, so
+  // no look-up ever stops early at the hole.
+  std::size_t hole = SlotOf(word, place);
+  for (std::size_t j = (hole + 1) & mask_; slots_[j].entry != kAbsent; j = (j + 1) & mask_) {
+    const std::size_t home = slots_[j].hash & mask_;
+    const bool movable = hole <= j ? (home <= hole || home > j) : (home <= hole && home > j);
+    if (movable) {
+      slots_[hole] = slots_[j];
+      hole = j;
+    }
+  }
+  slots_[hole] = Slot();
+  --used_;
+}
+
+void FoldedIndex::Move(std::string_view word, std::uint32_t from, std::uint32_t to) {
+  std::uint32_t& entry = slots_[SlotOf(word, from)].entry;
+  entry = (entry & ~kPlaceBits) | to;
+}
+
+void FoldedIndex::Clear() {
+  slots_.clear();
+  mask_ = 0;
+  used_ = 0;
+}
+
+void FoldedIndex::Grow() {
+  std::vector<Slot> old = std::move(slots_);
+  slots_.assign(old.empty() ? 16 : old.size() * 2, Slot());
+  mask_ = slots_.size() - 1;
+  for (const Slot& slot : old) {
+    if (slot.entry == kAbsent) continue;
+    std::size_t i = slot.hash & mask_;
+    while (slots_[i].entry != kAbsent) i = (i + 1) & mask_;
+    slots_[i] = slot;
+  }
+}
+
+SortedWordList::SortedWordList(const SortedWordList& other)
+    : entries_(other.entries_), index_(other.index_), sorted_valid_(false) {}
 
 SortedWordList& SortedWordList::operator=(const SortedWordList& other) {
   if (this != &other) *this = SortedWordList(other);
   return *this;
 }
 
-bool SortedWordList::Add(std::string_view word) {
-  if (index_.find(word) != index_.end()) return false;
+
+std::uint32_t SortedWordList::AddCounting(std::string_view word, const Key& key) {
+  std::uint32_t additions = 0;
+  const std::uint32_t place = index_.FindAdding(
+      word, key, [this](std::uint32_t at) -> std::string_view { return entries_[at]; }, &additions);
+  if (place != FoldedIndex::kAbsent) return additions;
+  if (entries_.size() >= FoldedIndex::kMaxPlaces) throw std::length_error("word list too long");
   entries_.emplace_back(word);
-  index_.emplace(entries_.back(), entries_.size() - 1);
+  index_.Insert(key, static_cast<std::uint32_t>(entries_.size() - 1));
   sorted_valid_ = false;
-  return true;
+  return 1;
 }
 
-bool SortedWordList::Remove(std::string_view word) {
-  const auto held = index_.find(word);
-  if (held == index_.end()) return false;
-  const std::size_t place = held->second;
-  index_.erase(held);
-  const std::size_t last = entries_.size() - 1;
+bool SortedWordList::Remove(std::string_view word, const Key& key) {
+  const std::uint32_t place = Find(word, key);
+  if (place == FoldedIndex::kAbsent) return false;
+  index_.Erase(entries_[place], place);
+  const auto last = static_cast<std::uint32_t>(entries_.size() - 1);
   if (place != last) {
-    // The last entry fills the gap; its key is re-made from its new place.
-    index_.erase(entries_[last]);
+    // The last entry fills the gap.
+    index_.Move(entries_[last], last, place);
     entries_[place] = std::move(entries_[last]);
-    index_.emplace(entries_[place], place);
   }
   entries_.pop_back();
   sorted_valid_ = false;
@@ -96,7 +157,7 @@ bool SortedWordList::Remove(std::string_view word) {
 }
 
 void SortedWordList::Clear() {
-  index_.clear();
+  index_.Clear();
   entries_.clear();
   sorted_.clear();
   sorted_valid_ = true;

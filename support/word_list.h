@@ -9,11 +9,11 @@
 #define LUMEK_SUPPORT_WORD_LIST_H_
 
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <iterator>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace lumek {
@@ -30,11 +30,80 @@ struct FoldedLess {
 
 // A hash of the folded form: strings that CompareFolded finds equal hash
 // alike.
-struct FoldedHash {
-  std::size_t operator()(std::string_view s) const;
-};
-struct FoldedEqual {
-  bool operator()(std::string_view a, std::string_view b) const;
+// An open-addressing hash index from words, compared as CompareFolded
+// compares them (ignoring case), to their places (0, 1, ...) in a list kept
+// by the caller, with a count of additions per word. A slot holds the hash
+// and, for a word of up to seven characters, the whole folded word, so most
+// look-ups read one slot and never the list.
+class FoldedIndex {
+ public:
+  static constexpr std::uint32_t kAbsent = 0xFFFFFFFFu;
+  static constexpr std::uint32_t kMaxPlaces = (1u << 30) - 1;  // places are below this
+
+  // What the index keeps of a word: equal words (ignoring case) have equal
+  // keys, so a key made once serves every list a word is looked up in.
+  struct Key {
+    std::uint32_t hash;
+    std::uint64_t head;  // the first seven folded characters and the length (up to 255)
+  };
+  static Key KeyOf(std::string_view word);
+
+  // The place of the word equal to `word`; kAbsent when there is none.
+  // `word_at(place)` gives the word at a place of the caller's list.
+  template <typename WordAt>
+  std::uint32_t Find(std::string_view word, const Key& key, const WordAt& word_at) const {
+    const Slot* slot = Lookup(word, key, word_at);
+    return slot == nullptr ? kAbsent : slot->entry & kPlaceBits;
+  }
+  // As Find, and counts one more addition of the word: *additions gets the
+  // count, 2 or 3 for three or more (the word's Insert was the first).
+  template <typename WordAt>
+  std::uint32_t FindAdding(std::string_view word, const Key& key, const WordAt& word_at,
+                           std::uint32_t* additions) {
+    Slot* slot = const_cast<Slot*>(Lookup(word, key, word_at));
+    if (slot == nullptr) return kAbsent;
+    if (slot->entry >> 30 < 3) slot->entry += 1u << 30;
+    *additions = slot->entry >> 30;
+    return slot->entry & kPlaceBits;
+  }
+  // Asks the processor to fetch the slot where a look-up of the key starts.
+  void Prefetch(const Key& key) const {
+    if (!slots_.empty()) __builtin_prefetch(&slots_[key.hash & mask_]);
+  }
+  // Adds a word that is not present, as added once; place < kMaxPlaces.
+  void Insert(const Key& key, std::uint32_t place);
+  // Removes the word, which must be present at `place`.
+  void Erase(std::string_view word, std::uint32_t place);
+  // The word at place `from`, which must be present, now stands at `to`.
+  void Move(std::string_view word, std::uint32_t from, std::uint32_t to);
+  void Clear();
+
+ private:
+  static constexpr std::size_t kInline = 8;  // words shorter than this live in the slot
+  static constexpr std::uint32_t kPlaceBits = (1u << 30) - 1;
+  struct Slot {
+    std::uint64_t head = 0;
+    std::uint32_t hash = 0;
+    std::uint32_t entry = kAbsent;  // the place, and the additions (1 to 3) in the top two bits
+  };
+  template <typename WordAt>
+  const Slot* Lookup(std::string_view word, const Key& key, const WordAt& word_at) const {
+    if (slots_.empty()) return nullptr;
+    for (std::size_t i = key.hash & mask_;; i = (i + 1) & mask_) {
+      const Slot& slot = slots_[i];
+      if (slot.entry == kAbsent) return nullptr;
+      if (slot.hash == key.hash && slot.head == key.head &&
+          (word.size() < kInline || SameFolded(word_at(slot.entry & kPlaceBits), word)))
+        return &slot;
+    }
+  }
+  static bool SameFolded(std::string_view a, std::string_view b);
+  std::size_t SlotOf(std::string_view word, std::uint32_t place) const;
+  void Grow();
+
+  std::vector<Slot> slots_;
+  std::size_t mask_ = 0;
+  std::size_t used_ = 0;
 };
 
 // A sorted list that ignores an addition equal (ignoring case) to an entry
@@ -75,18 +144,34 @@ class SortedWordList {
   };
 
   SortedWordList() = default;
-  // Copies rebuild the index, which points into the entries' own storage;
-  // moves keep it (a deque's elements stay where they are).
+  // Moves keep the cached order, which points at the entries (a deque's
+  // elements stay where they are); copies make their own. The index holds
+  // places, not addresses, so both keep it.
   SortedWordList(const SortedWordList& other);
   SortedWordList& operator=(const SortedWordList& other);
   SortedWordList(SortedWordList&&) noexcept = default;
   SortedWordList& operator=(SortedWordList&&) noexcept = default;
 
+  // A word's key, for a word looked up in several lists: the calls below
+  // that take one must get KeyOf(word) (or of a word equal to it).
+  using Key = FoldedIndex::Key;
+  static Key KeyOf(std::string_view word) { return FoldedIndex::KeyOf(word); }
+
   // Returns false (and changes nothing) when an equal entry is present.
-  bool Add(std::string_view word);
-  bool Contains(std::string_view word) const { return index_.find(word) != index_.end(); }
+  bool Add(std::string_view word) { return Add(word, KeyOf(word)); }
+  bool Add(std::string_view word, const Key& key) { return AddCounting(word, key) == 1; }
+  // Adds like Add and tells how many times a word equal to `word` has been
+  // added, this time included: 1 when the entry is new, 2, or 3 for three
+  // times or more. Add counts as well.
+  std::uint32_t AddCounting(std::string_view word) { return AddCounting(word, KeyOf(word)); }
+  std::uint32_t AddCounting(std::string_view word, const Key& key);
+  bool Contains(std::string_view word) const { return Find(word, KeyOf(word)) != FoldedIndex::kAbsent; }
   // Returns whether an entry equal to `word` was removed.
-  bool Remove(std::string_view word);
+  bool Remove(std::string_view word) { return Remove(word, KeyOf(word)); }
+  bool Remove(std::string_view word, const Key& key);
+  // A hint before a look-up of the key soon: hints for several words let
+  // their memory accesses overlap.
+  void Prefetch(const Key& key) const { index_.Prefetch(key); }
   void Clear();
 
   std::size_t size() const { return entries_.size(); }
@@ -99,9 +184,12 @@ class SortedWordList {
 
  private:
   const std::vector<const std::string*>& Sorted() const;
+  std::uint32_t Find(std::string_view word, const Key& key) const {
+    return index_.Find(word, key, [this](std::uint32_t at) -> std::string_view { return entries_[at]; });
+  }
 
   std::deque<std::string> entries_;  // in no order; removal moves the last entry into the gap
-  std::unordered_map<std::string_view, std::size_t, FoldedHash, FoldedEqual> index_;  // entry -> place
+  FoldedIndex index_;                 // entry -> its place in entries_
   mutable std::vector<const std::string*> sorted_;
   mutable bool sorted_valid_ = true;
 };

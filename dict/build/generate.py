@@ -14,13 +14,15 @@ choices), so two runs give the same bytes.
 How it works: the correct text is every word form (lower case, and with е
 for ё), every token of the dev paragraphs as the checker's search line cuts
 them, and the parts of hyphenated words. The damaged text is every variant
-of a known word that one OCR confusion or one typing slip makes. A pattern
-is a letter run, optionally with the blank that stands before or after a
-word; it is kept only when no correct token, padded with blanks, contains
-it. Short never-seen letter runs that many variants share go to the fast
-list; longer ones and whole wrong words of frequent words go to the main
-list; wrong words that happen to be rare correct forms go to the extended
-list.
+of a known word that one OCR confusion or one typing slip makes, and the
+Cyrillic look-alike readings of the dev text's Latin words. A pattern is a
+letter run, optionally with the blank that stands before or after a word; it
+is kept only when no correct token, padded with blanks, contains it. Short
+never-seen letter runs that many variants share go to the fast list; longer
+ones and whole wrong words of frequent words to the main list; the next tier
+of both, and wrong words that happen to be rare correct forms, to the
+extended list. The case list gets the capital forms that the folded line
+cannot show. See dict/README.md.
 """
 import argparse
 import collections
@@ -45,7 +47,7 @@ OCR_PAIRS = [
     "ин", "пн", "пи", "шщ", "ьъ", "ес", "вз", "лп", "оа", "ос", "ад", "нк",
     "ий", "цщ", "ци", "тг", "зэ", "жх", "кх", "бв", "бь", "уч", "ял", "лд",
     "ео", "еа", "мн", "ыь", "ъь", "пв", "юо", "хж", "ая", "дл", "кж", "шт",
-    "вн", "аи", "тп", "оэ", "бб",
+    "вн", "аи", "тп", "оэ",
 ]
 # How Latin letters come out when a page is read as Cyrillic: a Latin word
 # made only of these letters survives as a Cyrillic non-word.
@@ -64,7 +66,7 @@ LATIN_CAPS = {
 }
 # One letter read as two or two as one.
 OCR_SPLITS = [("м", "пл"), ("м", "лл"), ("ш", "ии"), ("ш", "пи"), ("ы", "ьл"),
-              ("ю", "ио"), ("щ", "ш,"), ("н", "ги"), ("к", "іс"), ("ж", "хк"),
+              ("ю", "ио"), ("н", "ги"), ("ж", "хк"),
               ("ф", "ср"), ("ри", "п"), ("ли", "л"), ("ть", "тъ")]
 MAIN_WORDS = 30000
 ADV_MIN_WEIGHT = 8

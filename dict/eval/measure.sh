@@ -2,7 +2,8 @@
 # Builds the evaluation sets and measures the shipped dictionaries on them.
 # Usage: dict/eval/measure.sh [BUILD_DIR]   (or `make measure-dictionaries`)
 # Environment: LUMEK_EVAL_PARAGRAPHS (test paragraphs, default 800),
-# LUMEK_EVAL_DEV_PARAGRAPHS (dev paragraphs for tuning, default 400),
+# LUMEK_EVAL_DEV_PARAGRAPHS (dev paragraphs for tuning, default 400: the
+# generator skips as many, see its --skip-dev),
 # LUMEK_EVAL_SPLIT (test or dev; default test, the held-out split).
 # Derived data lands in dict/eval/.work (ignored by git); images and OCR text
 # are kept there and reused when the paragraphs are unchanged.
