@@ -46,7 +46,12 @@ void PatternSet::Build(std::vector<std::string> entries) {
 
   // The trie, in the same rows that become the transition table: 0 means
   // "no child" while it is built (the root is nobody's child).
-  std::vector<std::uint32_t> delta(classes, 0);
+  // Room for the most states there can be, reserved once: growing by
+  // copying costs several times the whole build. Untouched pages of the
+  // reservation take no memory.
+  std::vector<std::uint32_t> delta;
+  delta.reserve(max_states * classes);
+  delta.resize(classes, 0);
   std::vector<std::uint32_t> own_first(1, kNone);  // state -> first record of its own entries
   std::vector<std::uint32_t> own_last(1, kNone);
   std::vector<std::uint32_t> parent(1, 0), depth(1, 0);
