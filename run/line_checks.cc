@@ -67,19 +67,31 @@ void CheckBeginEnd(std::string_view line, std::vector<std::string>* out) {
 }
 
 void CollectCapitalWords(std::string_view line, SortedWordList* capital) {
-  std::size_t i = 0;
-  bool first = true;
-  while (i < line.size()) {
-    bool sentence_start = first;
-    while (i < line.size() && !IsCyrillic(line[i])) {
-      if (IsSentenceEnd(line[i])) sentence_start = true;
-      ++i;
+  // A word is a Cyrillic letter and the Cyrillic letters and hyphens after
+  // it. Only words that begin with a capital matter, and capitals are few:
+  // one pass keeps the last letter and the last sentence-end mark seen,
+  // without a branch per character, and stops only at capitals.
+  constexpr std::size_t kNone = std::string_view::npos;
+  std::size_t last_letter = kNone;  // the last Cyrillic letter before i
+  std::size_t last_mark = kNone;    // the last sentence-end mark before i
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    const char c = line[i];
+    if (IsCyrillicCapital(c)) [[unlikely]] {
+      // Inside a word when only hyphens stand between it and a letter.
+      std::size_t j = i;
+      while (j > 0 && line[j - 1] == '-') --j;
+      const bool word_start = j == 0 || !IsCyrillic(line[j - 1]);
+      if (word_start) {
+        // The line's first word, or a mark after the previous word (its
+        // letters and hyphens hold no mark).
+        const bool sentence_start = last_letter == kNone || (last_mark != kNone && last_mark > last_letter);
+        std::size_t end = i + 1;
+        while (end < line.size() && (IsCyrillic(line[end]) || line[end] == '-')) ++end;
+        if (!sentence_start) capital->Add(line.substr(i, end - i));
+      }
     }
-    if (i == line.size()) return;
-    const std::size_t start = i++;
-    while (i < line.size() && (IsCyrillic(line[i]) || line[i] == '-')) ++i;
-    if (!sentence_start && IsCyrillicCapital(line[start])) capital->Add(line.substr(start, i - start));
-    first = false;
+    last_letter = IsCyrillic(c) ? i : last_letter;
+    last_mark = IsSentenceEnd(c) ? i : last_mark;
   }
 }
 

@@ -1,4 +1,4 @@
-// The hashed sorted word list and the run's word collection against simple
+// The hashed sorted word list and the run's word collections against simple
 // references, on generated words; the line count that skips lines against
 // the reader that delivers them.
 #include <gtest/gtest.h>
@@ -160,6 +160,42 @@ TEST(CollectWords, AgreesWithTheWordByWordReference) {
     EXPECT_EQ(Entries(got.once_words), Entries(want.once_words));
     EXPECT_EQ(Entries(got.long_words), Entries(want.long_words));
     EXPECT_EQ(Entries(got.latin_words), Entries(want.latin_words));
+  }
+}
+
+// Capitalised words the way they are defined: word by word, with a flag
+// for a sentence end among the characters skipped before each word.
+void ReferenceCapitalWords(std::string_view line, SortedWordList* capital) {
+  const auto sentence_end = [](char c) { return c == '!' || c == '.' || c == '?' || Byte(c) == 0x85; };
+  std::size_t i = 0;
+  bool first = true;
+  while (i < line.size()) {
+    bool sentence_start = first;
+    while (i < line.size() && !IsCyrillic(line[i])) {
+      if (sentence_end(line[i])) sentence_start = true;
+      ++i;
+    }
+    if (i == line.size()) return;
+    const std::size_t start = i++;
+    while (i < line.size() && (IsCyrillic(line[i]) || line[i] == '-')) ++i;
+    if (!sentence_start && IsCyrillicCapital(line[start])) capital->Add(line.substr(start, i - start));
+    first = false;
+  }
+}
+
+TEST(CollectCapitalWords, AgreesWithTheWordByWordReference) {
+  std::mt19937 rng(17);
+  const std::string pieces[] = {W("Дом"), W("дом"), W("Ёлка"), W("и"), W("А"), W("кто-То"), W("Ива-"),
+                                "-",      " ",      ". ",      "!",   "?",  "\x85", "x",       "1",
+                                "--",     W("Б")};
+  for (int round = 0; round < 3000; ++round) {
+    std::string line;
+    for (int p = std::uniform_int_distribution<int>(0, 14)(rng); p > 0; --p)
+      line += pieces[std::uniform_int_distribution<std::size_t>(0, std::size(pieces) - 1)(rng)];
+    SortedWordList got, want;
+    CollectCapitalWords(line, &got);
+    ReferenceCapitalWords(line, &want);
+    ASSERT_EQ(Entries(got), Entries(want)) << U(line);
   }
 }
 
