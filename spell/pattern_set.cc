@@ -46,9 +46,7 @@ void PatternSet::Build(std::vector<std::string> entries) {
 
   // The trie, in the same rows that become the transition table: 0 means
   // "no child" while it is built (the root is nobody's child).
-  delta_.clear();
-  delta_.reserve(max_states * classes);
-  delta_.resize(classes, 0);
+  std::vector<std::uint32_t> delta(classes, 0);
   std::vector<std::uint32_t> own_first(1, kNone);  // state -> first record of its own entries
   std::vector<std::uint32_t> own_last(1, kNone);
   std::vector<std::uint32_t> parent(1, 0), depth(1, 0);
@@ -68,17 +66,17 @@ void PatternSet::Build(std::vector<std::string> entries) {
     for (char c : e) {
       const std::uint8_t byte_class = byte_class_[static_cast<unsigned char>(c)];
       const std::size_t slot = std::size_t{s} * classes + byte_class;
-      if (delta_[slot] == 0) {
+      if (delta[slot] == 0) {
         const auto t = static_cast<std::uint32_t>(own_first.size());
-        delta_[slot] = t;
-        delta_.resize(delta_.size() + classes, 0);
+        delta[slot] = t;
+        delta.resize(delta.size() + classes, 0);
         own_first.push_back(kNone);
         own_last.push_back(kNone);
         parent.push_back(s);
         depth.push_back(depth[s] + 1);
         via.push_back(byte_class);
       }
-      s = delta_[slot];
+      s = delta[slot];
     }
     // Identical entries end in one state; each keeps its own record.
     const auto r = static_cast<std::uint32_t>(output_entry_.size());
@@ -109,10 +107,10 @@ void PatternSet::Build(std::vector<std::string> entries) {
   for (std::size_t q = 1; q < states; ++q) {
     const std::uint32_t t = order[q];
     const std::uint32_t p = parent[t];
-    fail[t] = p == 0 ? 0 : delta_[std::size_t{fail[p]} * classes + via[t]];
+    fail[t] = p == 0 ? 0 : delta[std::size_t{fail[p]} * classes + via[t]];
     // A missing child goes where the failure state goes.
-    std::uint32_t* row = delta_.data() + std::size_t{t} * classes;
-    const std::uint32_t* fail_row = delta_.data() + std::size_t{fail[t]} * classes;
+    std::uint32_t* row = delta.data() + std::size_t{t} * classes;
+    const std::uint32_t* fail_row = delta.data() + std::size_t{fail[t]} * classes;
     for (std::uint32_t c = 0; c < classes; ++c) row[c] = row[c] != 0 ? row[c] : fail_row[c];
     const std::uint32_t inherited = output_head_[fail[t]];
     if (own_first[t] != kNone) {
@@ -141,9 +139,9 @@ void PatternSet::Build(std::vector<std::string> entries) {
   // Narrow cells halve the table when state numbers fit in 16 bits; wide
   // cells hold the target's row offset, which saves a multiplication.
   const bool narrow = states <= 0x10000;
-  narrow_.assign(narrow ? delta_.size() : 0, 0);
-  wide_.assign(narrow ? 0 : delta_.size(), 0);
-  const std::uint32_t* old_cells = delta_.data();
+  narrow_.assign(narrow ? delta.size() : 0, 0);
+  wide_.assign(narrow ? 0 : delta.size(), 0);
+  const std::uint32_t* old_cells = delta.data();
   const std::uint32_t* new_number = renumbered.data();
   for (std::size_t old_state = 0; old_state < states; ++old_state) {
     const std::size_t new_row = std::size_t{new_number[old_state]} * classes;
@@ -156,8 +154,6 @@ void PatternSet::Build(std::vector<std::string> entries) {
       for (std::uint32_t c = 0; c < classes; ++c) to[c] = new_number[from[c]] * classes;
     }
   }
-  delta_.clear();
-  delta_.shrink_to_fit();
 
   seen_.assign(n, 0);
   first_position_.assign(n, 0);

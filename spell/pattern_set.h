@@ -1,16 +1,16 @@
-// One dictionary's pattern list, ready to be searched in a line.
-// A hit is an entry that occurs in the line, with the 1-based position of
-// its first occurrence. Hits come in list order, each entry at most once;
-// overlapping and nested entries are all found.
+// A pattern list (or several lists one after another), ready to be searched
+// in a line. A hit is an entry that occurs in the line, with the 1-based
+// position of its first occurrence. Hits come in list order, each entry at
+// most once; overlapping and nested entries are all found.
 #ifndef LUMEK_SPELL_PATTERN_SET_H_
 #define LUMEK_SPELL_PATTERN_SET_H_
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <string>
 #include <limits>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -56,10 +56,9 @@ class PatternSet {
   std::vector<std::string> entries_;
   std::array<std::uint8_t, 256> byte_class_{};
   std::uint32_t class_count_ = 1;
-  // The transition table: a row of class_count_ cells per state. While it
-  // is built: state numbers in delta_; then either narrow_ (state numbers,
-  // when they fit) or wide_ (row offsets of the target states).
-  std::vector<std::uint32_t> delta_;
+  // The transition table: a row of class_count_ cells per state, in
+  // narrow_ (state numbers, when they fit in 16 bits) or else in wide_ (row
+  // offsets of the target states).
   std::vector<std::uint16_t> narrow_;
   std::vector<std::uint32_t> wide_;
   std::uint32_t first_output_ = 0;  // states from here on end some entry
