@@ -4,17 +4,12 @@
 #include <stdexcept>
 #include <vector>
 
+#include "support/cp1251.h"
+
 #include "support/ini.h"
 
 namespace lumek {
 namespace {
-
-char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
-
-bool EqualNoCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return AsciiLower(x) == AsciiLower(y); });
-}
 
 // Edit distance ignoring ASCII case, for the "did you mean" offer.
 std::size_t Distance(std::string_view a, std::string_view b) {
@@ -52,7 +47,7 @@ std::string Printable(std::string_view cp1251) { return Cp1251ToUtf8(cp1251); }
 
 const OptionKey* FindOptionKey(std::string_view name) {
   for (const OptionKey& key : kOptionKeys)
-    if (EqualNoCase(key.name, name)) return &key;
+    if (EqualIgnoringAsciiCase(key.name, name)) return &key;
   return nullptr;
 }
 

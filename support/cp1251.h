@@ -52,6 +52,16 @@ inline constexpr char ToUpper(char c) {
 }
 std::string LowerCase(std::string_view s);
 
+// Only A..Z folded: for keys and names that are ASCII by nature (ini keys,
+// version-block paths), where Cyrillic must not be folded.
+inline constexpr char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
+inline constexpr bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
+  return true;
+}
+
 // A set of 8-bit characters.
 class CharSet {
  public:

@@ -19,17 +19,6 @@ std::uint32_t LittleEndian(std::string_view bytes, std::size_t at, int size) {
   return v;
 }
 
-bool SameIgnoringAsciiCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x + 32);
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y + 32);
-    if (x != y) return false;
-  }
-  return true;
-}
-
 FixedFileInfo DecodeFixed(std::string_view bytes) {
   std::array<std::uint32_t, 13> w{};
   for (std::size_t i = 0; i < w.size(); ++i) w[i] = LittleEndian(bytes, i * 4, 4);
@@ -103,7 +92,7 @@ std::optional<std::string_view> QueryVersionValue(std::string_view block, std::s
     const std::size_t value_size = LittleEndian(block, at, 4);
     at += 4;
     if (block.size() - at < value_size) return std::nullopt;
-    if (SameIgnoringAsciiCase(record_path, path)) return block.substr(at, value_size);
+    if (EqualIgnoringAsciiCase(record_path, path)) return block.substr(at, value_size);
     at += value_size;
   }
   return std::nullopt;

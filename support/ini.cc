@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "support/cp1251.h"
+
 namespace lumek {
 namespace {
 
@@ -16,17 +18,6 @@ std::string_view TrimBlanks(std::string_view s) {
   while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
   while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
   return s;
-}
-
-bool EqualNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x + 32);
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y + 32);
-    if (x != y) return false;
-  }
-  return true;
 }
 
 // The section name of a header line, or nothing for any other line.
@@ -116,7 +107,7 @@ std::string IniFile::Load() {
 std::size_t IniFile::FindSection(std::string_view section) const {
   for (std::size_t i = 0; i < lines_.size(); ++i) {
     const auto name = SectionName(lines_[i]);
-    if (name && EqualNoCase(*name, section)) return i;
+    if (name && EqualIgnoringAsciiCase(*name, section)) return i;
   }
   return std::string::npos;
 }
@@ -125,7 +116,7 @@ std::size_t IniFile::FindKey(std::size_t header, std::string_view key) const {
   for (std::size_t i = header + 1; i < lines_.size(); ++i) {
     if (SectionName(lines_[i])) break;
     const auto name = KeyName(lines_[i]);
-    if (name && EqualNoCase(*name, key)) return i;
+    if (name && EqualIgnoringAsciiCase(*name, key)) return i;
   }
   return std::string::npos;
 }
