@@ -3,11 +3,13 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "run/appendix.h"
 #include "run/document_file.h"
 #include "run/line_checks.h"
+#include "run/word_collector.h"
 #include "support/cp1251.h"
 #include "support/messages.h"
 #include "support/typography.h"
@@ -80,8 +82,6 @@ RunResult CheckRun::Run(const RunOptions& given, ReportSink& sink) {
 
   if (options.report_mode >= 1 && options.report_mode <= 3) checker_.SetReportMode(options.report_mode);
   checker_.SetCheckRepeats(options.check_repeats);
-  RunWordLists lists;
-
   if (std::string error = sink.Create(); !error.empty()) {
     host_.ShowCaptionMessage(msg::kCloseReport.view());
     result.outcome = RunOutcome::kNoReport;
@@ -156,6 +156,9 @@ RunResult CheckRun::Run(const RunOptions& given, ReportSink& sink) {
     return result;
   };
 
+  std::optional<WordCollector> words;
+  words.emplace(options, background_words_);
+  CharSet document_chars;  // every character of every line, untrimmed
   std::string line;
   std::vector<std::string> check_lines;
   std::string out;
@@ -164,7 +167,7 @@ RunResult CheckRun::Run(const RunOptions& given, ReportSink& sink) {
     host_.ProcessEvents();
     if (host_.StopRequested()) return finish(RunOutcome::kStopped, {});
 
-    lists.document_chars.AddAll(line);
+    document_chars.AddAll(line);
     const std::string_view trimmed = TrimControl(line);
 
     if (checker_.CheckLine(trimmed, options.dictionary_level, options.typo_count) > 0) {
@@ -175,7 +178,8 @@ RunResult CheckRun::Run(const RunOptions& given, ReportSink& sink) {
       ++problems;
     }
     check_lines.clear();
-    problems += RunLineChecks(trimmed, options, allowed, &lists, &check_lines);
+    problems += ReportLineChecks(trimmed, options, allowed, &check_lines);
+    words->Add(trimmed);
     for (const std::string& text : check_lines) report.Line(text);
     if (!report.error().empty()) return finish(RunOutcome::kWriteFailed, {});
 
@@ -201,11 +205,13 @@ RunResult CheckRun::Run(const RunOptions& given, ReportSink& sink) {
   if (!source->error().empty()) return finish(RunOutcome::kSourceFailed, source->error());
 
   source->Close();
+  RunWordLists& lists = words->Finish();
+  lists.document_chars = document_chars;
   if (!WriteAppendix(lists, options, &report, [this] { host_.SetCaption(msg::kAppendixCaption.view()); })) {
     return finish(RunOutcome::kWriteFailed, {});
   }
   if (std::string error = sink.Close(); !error.empty()) return finish(RunOutcome::kWriteFailed, error);
-  lists = RunWordLists();  // released before the report is shown, as on every way out
+  words.reset();  // the lists are released before the report is shown, as on every way out
 
   host_.SetCaption(msg::kOpeningReport.view());
   host_.ProcessEvents();

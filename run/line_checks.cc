@@ -183,11 +183,10 @@ void CollectWords(std::string_view line, const RunOptions& options, RunWordLists
   }
 }
 
-int RunLineChecks(std::string_view line, const RunOptions& options, const CharSet& allowed,
-                  RunWordLists* lists, std::vector<std::string>* out) {
+int ReportLineChecks(std::string_view line, const RunOptions& options, const CharSet& allowed,
+                     std::vector<std::string>* out) {
   int problems = 0;
   if (options.begin_end) CheckBeginEnd(line, out);
-  CollectCapitalWords(line, &lists->capital_words);
   if (std::string extra = ExtraChars(line, allowed); !extra.empty()) {
     std::string text(kExtraForm.view());
     text += extra;
@@ -200,7 +199,18 @@ int RunLineChecks(std::string_view line, const RunOptions& options, const CharSe
     out->push_back(std::move(number));
     ++problems;
   }
+  return problems;
+}
+
+void CollectLineWords(std::string_view line, const RunOptions& options, RunWordLists* lists) {
+  CollectCapitalWords(line, &lists->capital_words);
   CollectWords(line, options, lists);
+}
+
+int RunLineChecks(std::string_view line, const RunOptions& options, const CharSet& allowed,
+                  RunWordLists* lists, std::vector<std::string>* out) {
+  const int problems = ReportLineChecks(line, options, allowed, out);
+  CollectLineWords(line, options, lists);
   return problems;
 }
 

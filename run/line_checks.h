@@ -50,8 +50,16 @@ std::string NumberCheck(std::string_view line, bool numbers_allowed, bool report
 // letters) and files each into the lists.
 void CollectWords(std::string_view line, const RunOptions& options, RunWordLists* lists);
 
-// The five checks in their order for one line: appends the report lines to
+// The checks that write report lines, in their order: appends the lines to
 // *out and returns how many of them count as problems.
+int ReportLineChecks(std::string_view line, const RunOptions& options, const CharSet& allowed,
+                     std::vector<std::string>* out);
+
+// Files the line's capitalised words and its words into the word lists
+// (not document_chars).
+void CollectLineWords(std::string_view line, const RunOptions& options, RunWordLists* lists);
+
+// Both of the above for one line.
 int RunLineChecks(std::string_view line, const RunOptions& options, const CharSet& allowed,
                   RunWordLists* lists, std::vector<std::string>* out);
 

@@ -14,6 +14,8 @@
 #include <string_view>
 #include <vector>
 
+#include "support/huge_pages.h"
+
 namespace lumek {
 
 struct PatternHit {
@@ -59,8 +61,8 @@ class PatternSet {
   // The transition table: a row of class_count_ cells per state, in
   // narrow_ (state numbers, when they fit in 16 bits) or else in wide_ (row
   // offsets of the target states).
-  std::vector<std::uint16_t> narrow_;
-  std::vector<std::uint32_t> wide_;
+  TableVector<std::uint16_t> narrow_;
+  TableVector<std::uint32_t> wide_;
   std::uint32_t first_output_ = 0;  // states from here on end some entry
   std::vector<std::uint32_t> output_head_;  // state -> first output record or kNone
   // Output records: the entry, and the next record of the same state (its

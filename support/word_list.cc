@@ -109,7 +109,7 @@ void FoldedIndex::Clear() {
 }
 
 void FoldedIndex::Grow() {
-  std::vector<Slot> old = std::move(slots_);
+  TableVector<Slot> old = std::move(slots_);
   slots_.assign(old.empty() ? 16 : old.size() * 2, Slot());
   mask_ = slots_.size() - 1;
   for (const Slot& slot : old) {

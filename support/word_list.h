@@ -16,6 +16,8 @@
 #include <string_view>
 #include <vector>
 
+#include "support/huge_pages.h"
+
 namespace lumek {
 
 // <0, 0 or >0 as a sorts before, equal to or after b.
@@ -101,7 +103,7 @@ class FoldedIndex {
   std::size_t SlotOf(std::string_view word, std::uint32_t place) const;
   void Grow();
 
-  std::vector<Slot> slots_;
+  TableVector<Slot> slots_;
   std::size_t mask_ = 0;
   std::size_t used_ = 0;
 };

@@ -9,9 +9,11 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "run/line_checks.h"
+#include "run/word_collector.h"
 #include "support/cp1251.h"
 #include "support/text_lines.h"
 #include "support/word_list.h"
@@ -197,6 +199,56 @@ TEST(CollectCapitalWords, AgreesWithTheWordByWordReference) {
     ReferenceCapitalWords(line, &want);
     ASSERT_EQ(Entries(got), Entries(want)) << U(line);
   }
+}
+
+// Enough lines for many hand-overs to the filing thread, some long ones
+// among them, and lines that are empty.
+std::vector<std::string> ManyLines(std::mt19937& rng) {
+  const std::string pieces[] = {W("Дом"), W("дом"), W("кто-То"), W("Ёлка"), "XIV", "Vista", ". ", " ", ", "};
+  std::vector<std::string> lines;
+  for (int l = 0; l < 12000; ++l) {
+    std::string line;
+    const int count = l % 1000 == 0 ? 40000 : std::uniform_int_distribution<int>(0, 12)(rng);
+    for (int p = 0; p < count; ++p) {
+      line += std::uniform_int_distribution<int>(0, 3)(rng) == 0
+                  ? RandomWord(rng)
+                  : pieces[std::uniform_int_distribution<std::size_t>(0, std::size(pieces) - 1)(rng)];
+      line += ' ';
+    }
+    lines.push_back(std::move(line));
+  }
+  return lines;
+}
+
+TEST(WordCollector, FilesLikeTheLineByLineCollection) {
+  std::mt19937 rng(23);
+  const std::vector<std::string> lines = ManyLines(rng);
+  RunOptions options;
+  options.list_latin = true;
+  RunWordLists want;
+  for (const std::string& line : lines) CollectLineWords(line, options, &want);
+  for (const bool background : {false, true}) {
+    SCOPED_TRACE(background ? "background" : "inline");
+    WordCollector collector(options, background);
+    EXPECT_EQ(collector.background(), background && std::thread::hardware_concurrency() > 1);
+    for (const std::string& line : lines) collector.Add(line);
+    const RunWordLists& got = collector.Finish();
+    EXPECT_EQ(Entries(got.all_words), Entries(want.all_words));
+    EXPECT_EQ(Entries(got.once_words), Entries(want.once_words));
+    EXPECT_EQ(Entries(got.long_words), Entries(want.long_words));
+    EXPECT_EQ(Entries(got.latin_words), Entries(want.latin_words));
+    EXPECT_EQ(Entries(got.capital_words), Entries(want.capital_words));
+  }
+}
+
+TEST(WordCollector, StopsWithLinesStillQueued) {
+  // A run that is stopped drops the collector without Finish: the thread
+  // must end without filing the rest, and nothing may leak or hang.
+  std::mt19937 rng(29);
+  const std::vector<std::string> lines = ManyLines(rng);
+  WordCollector collector(RunOptions{}, true);
+  EXPECT_EQ(collector.background(), std::thread::hardware_concurrency() > 1);
+  for (const std::string& line : lines) collector.Add(line);
 }
 
 TEST(TextLineReaderTest, SkipCountsTheLinesNextDelivers) {

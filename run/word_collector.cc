@@ -1,0 +1,108 @@
+#include "run/word_collector.h"
+
+#include <utility>
+
+namespace lumek {
+namespace {
+
+// A batch is handed over when it holds this much text or this many lines:
+// large enough that the hand-over costs nothing next to the filing, small
+// enough that the queue stays a few hundred kilobytes.
+constexpr std::size_t kBatchBytes = 128 * 1024;
+constexpr std::size_t kBatchLines = 2048;
+// Batches waiting for the thread at most; the driver waits beyond that, so
+// memory stays flat however long the text.
+constexpr std::size_t kMaxQueued = 4;
+
+}  // namespace
+
+WordCollector::WordCollector(const RunOptions& options, bool background) : options_(options) {
+  if (background && std::thread::hardware_concurrency() > 1) worker_ = std::thread([this] { Work(); });
+}
+
+WordCollector::~WordCollector() {
+  if (!worker_.joinable()) return;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    closing_ = true;
+    abandon_ = true;
+  }
+  queued_.notify_one();
+  worker_.join();
+}
+
+void WordCollector::Add(std::string_view line) {
+  if (!worker_.joinable()) {
+    CollectLineWords(line, options_, &lists_);
+    return;
+  }
+  current_.text += line;
+  current_.ends.push_back(current_.text.size());
+  if (current_.text.size() >= kBatchBytes || current_.ends.size() >= kBatchLines) HandOver();
+}
+
+void WordCollector::HandOver() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  filed_.wait(lock, [this] { return queue_.size() < kMaxQueued || failure_; });
+  if (failure_) {
+    current_.Clear();  // the run will fail at Finish; nothing more is filed
+    return;
+  }
+  queue_.push_back(std::move(current_));
+  if (spare_.empty()) {
+    current_ = Batch();
+  } else {
+    current_ = std::move(spare_.back());
+    spare_.pop_back();
+  }
+  lock.unlock();
+  queued_.notify_one();
+}
+
+RunWordLists& WordCollector::Finish() {
+  if (worker_.joinable()) {
+    if (!current_.ends.empty()) HandOver();
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      closing_ = true;
+    }
+    queued_.notify_one();
+    worker_.join();
+    if (failure_) std::rethrow_exception(failure_);
+  }
+  return lists_;
+}
+
+void WordCollector::Work() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  for (;;) {
+    queued_.wait(lock, [this] { return !queue_.empty() || closing_; });
+    if (abandon_ || queue_.empty()) return;
+    Batch batch = std::move(queue_.front());
+    queue_.pop_front();
+    lock.unlock();
+    try {
+      File(batch);
+    } catch (...) {
+      lock.lock();
+      failure_ = std::current_exception();
+      filed_.notify_all();
+      return;
+    }
+    batch.Clear();
+    lock.lock();
+    spare_.push_back(std::move(batch));
+    filed_.notify_all();
+  }
+}
+
+void WordCollector::File(const Batch& batch) {
+  const std::string_view text = batch.text;
+  std::size_t start = 0;
+  for (const std::size_t end : batch.ends) {
+    CollectLineWords(text.substr(start, end - start), options_, &lists_);
+    start = end;
+  }
+}
+
+}  // namespace lumek

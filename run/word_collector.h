@@ -1,0 +1,74 @@
+// Files the words of every checked line into the run's word lists. Only the
+// appendix reads those lists, at the end of the run, so on a machine with a
+// second processor core the filing runs on a thread of its own, a batch of
+// lines at a time, while the driver goes on checking; the lines are filed
+// in their order either way, so the lists come out the same.
+#ifndef LUMEK_RUN_WORD_COLLECTOR_H_
+#define LUMEK_RUN_WORD_COLLECTOR_H_
+
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "run/line_checks.h"
+#include "run/options.h"
+
+namespace lumek {
+
+class WordCollector {
+ public:
+  // `background` asks for the thread; it is used only where the machine
+  // has more than one core.
+  WordCollector(const RunOptions& options, bool background);
+  // Stops the thread without filing what is still queued.
+  ~WordCollector();
+  WordCollector(const WordCollector&) = delete;
+  WordCollector& operator=(const WordCollector&) = delete;
+
+  // Files the words of a trimmed line (a copy is taken).
+  void Add(std::string_view line);
+  // Waits until every line added is filed and returns the lists (their
+  // document_chars untouched). Rethrows what the filing threw, such as
+  // std::bad_alloc. Add must not be called afterwards.
+  RunWordLists& Finish();
+
+  bool background() const { return worker_.joinable(); }
+
+ private:
+  struct Batch {
+    std::string text;                // the lines, one after another
+    std::vector<std::size_t> ends;  // where each line ends in text
+    void Clear() {
+      text.clear();
+      ends.clear();
+    }
+  };
+
+  void HandOver();  // queues current_ for the thread
+  void Work();      // the thread's loop
+  void File(const Batch& batch);
+
+  const RunOptions options_;
+  RunWordLists lists_;
+  Batch current_;
+
+  std::mutex mutex_;
+  std::condition_variable queued_;  // a batch was queued, or the end
+  std::condition_variable filed_;   // a batch was filed, or the thread ended
+  std::deque<Batch> queue_;
+  std::vector<Batch> spare_;        // filed batches, kept for their memory
+  bool closing_ = false;            // no more batches will come
+  bool abandon_ = false;            // stop without filing the rest
+  std::exception_ptr failure_;
+  std::thread worker_;
+};
+
+}  // namespace lumek
+
+#endif  // LUMEK_RUN_WORD_COLLECTOR_H_
