@@ -63,11 +63,13 @@ once() {
 }
 
 # The two programs take turns, so that both meet the same load on a shared
-# machine; the fastest run of each counts, and the largest peak memory.
+# machine; the shortest wall time and the shortest processor time of each
+# count (a run on two cores spends more processor time than wall time),
+# and the largest peak memory.
 best() {  # best "wall cpu rss" "wall cpu rss"
   awk -v a="$1" -v b="$2" 'BEGIN { split(a, x, " "); split(b, y, " ");
     if (x[1] == "") { print b; exit }
-    w = x[1] < y[1] ? x[1] : y[1]; c = x[1] < y[1] ? x[2] : y[2]; r = x[3] > y[3] ? x[3] : y[3]
+    w = x[1] < y[1] ? x[1] : y[1]; c = x[2] < y[2] ? x[2] : y[2]; r = x[3] > y[3] ? x[3] : y[3]
     print w, c, r }'
 }
 grep_best=""
