@@ -157,7 +157,7 @@ RunResult CheckRun::Run(const RunOptions& given, ReportSink& sink) {
   };
 
   std::optional<WordCollector> words;
-  words.emplace(options, background_words_);
+  words.emplace(options, /*background=*/true);
   CharSet document_chars;  // every character of every line, untrimmed
   std::string line;
   std::vector<std::string> check_lines;

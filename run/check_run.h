@@ -63,10 +63,6 @@ class CheckRun {
   // Word source exists (a run on it fails with ShowError).
   void SetSourceFactory(SourceKind kind, SourceFactory factory);
 
-  // Whether the words are filed into the appendix's lists on a second
-  // thread where the machine has one (the default); the report is the same.
-  void SetBackgroundWordFiling(bool on) { background_words_ = on; }
-
   // One run, from the options taken at its start, into `report` (made anew).
   RunResult Run(const RunOptions& options, ReportSink& report);
 
@@ -75,7 +71,6 @@ class CheckRun {
   LineChecker& checker_;
   SourceFactory text_factory_;
   SourceFactory word_factory_;
-  bool background_words_ = true;
 };
 
 }  // namespace lumek
