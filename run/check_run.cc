@@ -156,8 +156,7 @@ RunResult CheckRun::Run(const RunOptions& given, ReportSink& sink) {
     return result;
   };
 
-  std::optional<WordCollector> words;
-  words.emplace(options, /*background=*/true);
+  std::optional<WordCollector> words(std::in_place, options, /*background=*/true);
   CharSet document_chars;  // every character of every line, untrimmed
   std::string line;
   std::vector<std::string> check_lines;

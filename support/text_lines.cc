@@ -21,14 +21,19 @@ bool TextLineReader::Fill() {
   return end_ > 0;
 }
 
-bool TextLineReader::Next(std::string* line) {
-  line->clear();
+bool TextLineReader::LineStarts() {
   if (ended_) return false;
   if (pos_ == end_ && !Fill()) return false;
   if (buffer_[pos_] == kCtrlZ) {
     ended_ = true;
     return false;
   }
+  return true;
+}
+
+bool TextLineReader::Next(std::string* line) {
+  line->clear();
+  if (!LineStarts()) return false;
   // A line whose first bytes are CRs still starts there; Ctrl-Z only counts
   // as the very first byte of a line.
   while (true) {
@@ -51,12 +56,7 @@ bool TextLineReader::Next(std::string* line) {
 }
 
 bool TextLineReader::Skip() {
-  if (ended_) return false;
-  if (pos_ == end_ && !Fill()) return false;
-  if (buffer_[pos_] == kCtrlZ) {
-    ended_ = true;
-    return false;
-  }
+  if (!LineStarts()) return false;
   while (true) {
     const char* start = buffer_.data() + pos_;
     const char* lf = static_cast<const char*>(std::memchr(start, '\n', end_ - pos_));

@@ -32,6 +32,9 @@ class TextLineReader {
 
  private:
   bool Fill();
+  // Whether a line starts here: false at the end of the text or at a Ctrl-Z
+  // that begins a line.
+  bool LineStarts();
 
   std::istream& in_;
   std::vector<char> buffer_;
