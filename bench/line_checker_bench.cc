@@ -16,6 +16,7 @@
 #include "spell/dictionaries.h"
 #include "spell/pattern_set.h"
 #include "spell/spell.h"
+#include "tests/reference/plain_scan.h"
 
 namespace lumek::bench {
 namespace {
@@ -65,7 +66,7 @@ void BM_CheckLine(benchmark::State& state) {
   const int level = static_cast<int>(state.range(0));
   const std::vector<std::string>& lines = f.Lines(state.range(1));
   LineChecker checker(f.folder, nullptr);
-  checker.SetReferenceScan(state.range(2) != 0);
+  if (state.range(2) != 0) checker.SetListSearch(PlainListSearch());
   checker.SetReportMode(3);
   std::size_t i = 0, bytes = 0;
   for (auto _ : state) {

@@ -9,6 +9,7 @@
 #include "run/appendix.h"
 #include "run/document_file.h"
 #include "run/line_checks.h"
+#include "run/line_step.h"
 #include "run/word_collector.h"
 #include "support/cp1251.h"
 #include "support/messages.h"
@@ -161,15 +162,15 @@ RunResult CheckRun::Run(const RunOptions& given, ReportSink& sink) {
   std::string line;
   std::vector<std::string> check_lines;
   std::string out;
+  LineStep step(options, allowed);
   while (source->Next(&line)) {
-    NormalizeTypography(&line);
     host_.ProcessEvents();
     if (host_.StopRequested()) return finish(RunOutcome::kStopped, {});
 
-    document_chars.AddAll(line);
-    const std::string_view trimmed = TrimControl(line);
-
-    if (checker_.CheckLine(trimmed, options.dictionary_level, options.typo_count) > 0) {
+    const bool checker_found = step.Check(checker_, line) > 0;
+    document_chars.AddAll(step.normalized());
+    const std::string_view trimmed = step.checked();
+    if (checker_found) {
       out = checker_.ProblemText();
       out += '\t';
       out += FindingContext(checker_.ContextText(), trimmed);
@@ -177,7 +178,9 @@ RunResult CheckRun::Run(const RunOptions& given, ReportSink& sink) {
       ++problems;
     }
     check_lines.clear();
-    problems += ReportLineChecks(trimmed, options, allowed, &check_lines);
+    step.RenderRunCheckLines(&check_lines);
+    problems += step.RunCheckProblems();
+    for (const Finding& f : step.findings()) ++result.counts_by_kind[static_cast<std::size_t>(f.kind)];
     words->Add(trimmed);
     for (const std::string& text : check_lines) report.Line(text);
     if (!report.error().empty()) return finish(RunOutcome::kWriteFailed, {});

@@ -14,6 +14,7 @@
 #include "run/options.h"
 #include "run/report.h"
 #include "run/source.h"
+#include "spell/finding.h"
 #include "spell/spell.h"
 
 namespace lumek {
@@ -34,6 +35,8 @@ struct RunResult {
   std::string error;
   std::int64_t lines_checked = 0;
   std::int64_t problem_count = 0;
+  // The findings of the lines checked, by kind.
+  KindCounts counts_by_kind{};
 };
 
 // Makes the source of a run; the options name the file or document.

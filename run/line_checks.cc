@@ -5,11 +5,6 @@
 namespace lumek {
 namespace {
 
-constexpr auto kBeginForm = W1251("Символ в начале\t");
-constexpr auto kEndForm = W1251("Символ в конце\t..");
-constexpr auto kExtraForm = W1251("Лишние символы \"");
-constexpr auto kNumberForm = W1251("Число ");
-constexpr auto kZeroForm = W1251("Ноль \t");
 constexpr auto kChapter = W1251("глава");
 constexpr auto kPart = W1251("часть");
 
@@ -38,32 +33,39 @@ bool IsSentenceEnd(char c) { return c == '!' || c == '.' || c == '?' || Byte(c) 
 
 bool IsWordChar(char c) { return c == '-' || IsLatin(c) || IsCyrillic(c); }
 
-bool IsRomanLetter(char c) {
-  switch (c) {
-    case 'C': case 'D': case 'I': case 'L': case 'M': case 'V': case 'X':
-      return true;
-    default:
-      return false;
-  }
-}
-
 }  // namespace
 
-void CheckBeginEnd(std::string_view line, std::vector<std::string>* out) {
+// Adds a finding of the run's checks on [first, end) of `line` (0-based),
+// the place without blanks at its ends.
+void AddRunFinding(std::string_view line, FindingKind kind, std::size_t first, std::size_t end,
+                   std::string_view fragment, Findings* out) {
+  while (first < end && line[first] == ' ') ++first;
+  while (end > first && line[end - 1] == ' ') --end;
+  Finding& f = out->emplace_back();
+  f.kind = kind;
+  f.fragment.assign(fragment);
+  f.column = static_cast<int>(first) + 1;
+  f.length = static_cast<int>(end - first);
+}
+
+void CheckBeginEnd(std::string_view line, Findings* out) {
   if (line.size() <= 3) return;
   const std::string start = LowerCase(line.substr(0, 5));
   if (start == kChapter.view() || start == kPart.view()) return;
   if (!BeginChars().Contains(line.front())) {
-    std::string text(kBeginForm.view());
-    text += TrimControl(line.substr(0, 10));
-    text += "..";
-    out->push_back(std::move(text));
+    const std::string_view head = TrimControl(line.substr(0, 10));
+    AddRunFinding(line, FindingKind::kLineStart, 0, head.size(), head, out);
   }
   if (!EndChars().Contains(line.back())) {
-    std::string text(kEndForm.view());
-    text += TrimControl(RightStr(line, 10));
-    out->push_back(std::move(text));
+    const std::string_view tail = TrimControl(RightStr(line, 10));
+    AddRunFinding(line, FindingKind::kLineEnd, line.size() - tail.size(), line.size(), tail, out);
   }
+}
+
+void CheckBeginEnd(std::string_view line, std::vector<std::string>* out) {
+  Findings findings;
+  CheckBeginEnd(line, &findings);
+  RenderRunCheckLines(findings, line, out);
 }
 
 void CollectCapitalWords(std::string_view line, SortedWordList* capital) {
@@ -102,27 +104,48 @@ std::string ExtraChars(std::string_view line, const CharSet& allowed) {
   return extra;
 }
 
-std::string NumberCheck(std::string_view line, bool numbers_allowed, bool report_zero) {
+void ExtraCharRuns(std::string_view line, const CharSet& allowed, Findings* out) {
+  for (std::size_t i = 0; i < line.size();) {
+    if (allowed.Contains(line[i])) {
+      ++i;
+      continue;
+    }
+    std::size_t end = i + 1;
+    while (end < line.size() && !allowed.Contains(line[end])) ++end;
+    // A run is placed on its characters as they are; a blank is always
+    // allowed, so no run has one at its ends.
+    Finding& f = out->emplace_back();
+    f.kind = FindingKind::kExtraCharacters;
+    f.fragment.assign(line.substr(i, end - i));
+    f.column = static_cast<int>(i) + 1;
+    f.length = static_cast<int>(end - i);
+    i = end;
+  }
+}
+
+void NumberCheck(std::string_view line, bool numbers_allowed, bool report_zero, Findings* out) {
   // s is " " + line; s[i] (1-based, i >= 2) is line[i - 2], s[i - 1] is the
   // character before it, the added blank for the line's first character.
   for (std::size_t i = line.size() + 1; i >= 2; --i) {
     const char current = line[i - 2];
     const char before = i >= 3 ? line[i - 3] : ' ';
     if (IsDigit(before) && IsDigit(current) && !numbers_allowed) {
-      std::string text(kNumberForm.view());
-      text += before;
-      text += current;
-      text += '\t';
-      text += line;
-      return text;
+      AddRunFinding(line, FindingKind::kNumber, i - 3, i - 1, line.substr(i - 3, 2), out);
+      return;
     }
     if (!IsDigit(before) && current == '0' && report_zero) {
-      std::string text(kZeroForm.view());
-      text += line;
-      return text;
+      AddRunFinding(line, FindingKind::kZero, i - 2, i - 1, line.substr(i - 2, 1), out);
+      return;
     }
   }
-  return {};
+}
+
+std::string NumberCheck(std::string_view line, bool numbers_allowed, bool report_zero) {
+  Findings findings;
+  NumberCheck(line, numbers_allowed, report_zero, &findings);
+  std::vector<std::string> lines;
+  RenderRunCheckLines(findings, line, &lines);
+  return lines.empty() ? std::string() : std::move(lines.front());
 }
 
 void CollectWords(std::string_view line, const RunOptions& options, RunWordLists* lists) {
@@ -183,23 +206,28 @@ void CollectWords(std::string_view line, const RunOptions& options, RunWordLists
   }
 }
 
+void LineCheckFindings(std::string_view line, const RunOptions& options, const CharSet& allowed,
+                       Findings* out) {
+  if (options.begin_end) CheckBeginEnd(line, out);
+  ExtraCharRuns(line, allowed, out);
+  NumberCheck(line, options.symb_numb, options.report_zero, out);
+}
+
+int CountedProblems(std::span<const Finding> findings) {
+  bool extra = false, number = false;
+  for (const Finding& f : findings) {
+    extra |= f.kind == FindingKind::kExtraCharacters;
+    number |= f.kind == FindingKind::kNumber || f.kind == FindingKind::kZero;
+  }
+  return (extra ? 1 : 0) + (number ? 1 : 0);
+}
+
 int ReportLineChecks(std::string_view line, const RunOptions& options, const CharSet& allowed,
                      std::vector<std::string>* out) {
-  int problems = 0;
-  if (options.begin_end) CheckBeginEnd(line, out);
-  if (std::string extra = ExtraChars(line, allowed); !extra.empty()) {
-    std::string text(kExtraForm.view());
-    text += extra;
-    text += "\"\t";
-    text += line;
-    out->push_back(std::move(text));
-    ++problems;
-  }
-  if (std::string number = NumberCheck(line, options.symb_numb, options.report_zero); !number.empty()) {
-    out->push_back(std::move(number));
-    ++problems;
-  }
-  return problems;
+  Findings findings;
+  LineCheckFindings(line, options, allowed, &findings);
+  RenderRunCheckLines(findings, line, out);
+  return CountedProblems(findings);
 }
 
 void CollectLineWords(std::string_view line, const RunOptions& options, RunWordLists* lists) {

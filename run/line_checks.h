@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "run/options.h"
+#include "spell/finding.h"
 #include "support/cp1251.h"
 #include "support/word_list.h"
 
@@ -31,6 +32,8 @@ struct RunWordLists {
 // last character cannot begin or end a sentence; lines beginning "глава" or
 // "часть" in any case are exempt. Not counted as problems.
 void CheckBeginEnd(std::string_view line, std::vector<std::string>* out);
+// The same as findings: the quoted text placed in the line.
+void CheckBeginEnd(std::string_view line, Findings* out);
 
 // Adds to *capital the words (a Cyrillic letter, then Cyrillic letters and
 // hyphens) that begin with a Cyrillic capital and follow no sentence-end
@@ -40,15 +43,28 @@ void CollectCapitalWords(std::string_view line, SortedWordList* capital);
 
 // The characters of the line outside `allowed`, in line order, repeats kept.
 std::string ExtraChars(std::string_view line, const CharSet& allowed);
+// The same as one finding per contiguous run of such characters.
+void ExtraCharRuns(std::string_view line, const CharSet& allowed, Findings* out);
 
 // The "Число" or "Ноль" report line for the hit nearest the line's end, or
 // an empty text: two adjacent digits (unless `numbers_allowed`), or a 0 after
 // a non-digit or at the start (when `report_zero`).
 std::string NumberCheck(std::string_view line, bool numbers_allowed, bool report_zero);
+// The same as a finding on the two digits or the 0.
+void NumberCheck(std::string_view line, bool numbers_allowed, bool report_zero, Findings* out);
 
 // Splits the line into words (runs of hyphens and Latin and Cyrillic
 // letters) and files each into the lists.
 void CollectWords(std::string_view line, const RunOptions& options, RunWordLists* lists);
+
+// The findings of the checks that write report lines, in their order, with
+// places in columns of `line`.
+void LineCheckFindings(std::string_view line, const RunOptions& options, const CharSet& allowed,
+                       Findings* out);
+// How many report lines of such findings count as problems: the
+// "Лишние символы" line and the "Число" or "Ноль" line (the begin and end
+// lines do not count).
+int CountedProblems(std::span<const Finding> findings);
 
 // The checks that write report lines, in their order: appends the lines to
 // *out and returns how many of them count as problems.

@@ -5,16 +5,6 @@
 
 namespace lumek {
 
-void PlainScan(std::span<const std::string> entries, std::string_view line, bool first_only,
-               std::vector<PatternHit>* hits) {
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    const std::size_t pos = line.find(entries[i]);
-    if (pos == std::string_view::npos) continue;
-    hits->push_back({i, pos + 1});
-    if (first_only) return;
-  }
-}
-
 void PatternSet::Build(std::vector<std::string> entries) {
   entries_ = std::move(entries);
   const std::size_t n = entries_.size();

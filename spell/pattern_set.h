@@ -26,8 +26,8 @@ struct PatternHit {
 
 // The entries are compiled into one automaton (Aho-Corasick, as a complete
 // transition table over classes of bytes), so a line costs one pass over its
-// bytes however many entries there are. FindHits gives exactly what
-// PlainScan gives on the same entries.
+// bytes however many entries there are. FindHits gives exactly what one
+// substring search per entry, in list order, would give.
 class PatternSet {
  public:
   PatternSet() = default;
@@ -88,10 +88,6 @@ class PatternSet {
   void Scan(const Cell* table, std::string_view line, std::size_t entry_end) const;
   void Found(std::size_t state, std::size_t end_index, std::size_t entry_end) const;
 };
-
-// The reference scan: one substring search per entry, in list order.
-void PlainScan(std::span<const std::string> entries, std::string_view line, bool first_only,
-               std::vector<PatternHit>* hits);
 
 }  // namespace lumek
 

@@ -1,5 +1,6 @@
 #include "spell/rules.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -8,18 +9,6 @@
 namespace lumek {
 namespace {
 
-constexpr auto kZeroWord = W1251(" (ноль)");
-constexpr auto kNoDigitBeforePercent = W1251("Нет цифры перед знаком процента;");
-constexpr auto kDigitAtStart = W1251("Цифра в начале слова ");
-constexpr auto kDigitInside = W1251("Цифра в середине слова ");
-constexpr auto kDigitAtEnd = W1251("Цифра в конце слова ");
-constexpr auto kNoBlankAndDotAfterYear = W1251("Нет пробела и точки после года ");
-constexpr auto kNoDotAfterYear = W1251("Нет точки после года ");
-constexpr auto kOneQuote = W1251(" одна кавычка;");
-constexpr auto kMixedScript = W1251("Смесь РусLatРус ");
-constexpr auto kRomanSuffix = W1251("Лишняя буква после римской ");
-constexpr auto kQuotesCount = W1251(" кавычки ");
-constexpr auto kBracketsWord = W1251(" скобки;");
 constexpr auto kSmallGe = W1251("г");
 constexpr auto kLoneChars = W1251("0БГДЕЖЗЙЛМНПРФХЦШЩЪЫЬЭЮбгдежзйлмнпрфхцчшщъыьэю");
 
@@ -64,7 +53,8 @@ const std::array<std::uint8_t, 256>& CharRoles() {
   return roles;
 }
 
-bool IsRomanLetter(int c) { return c == 'C' || c == 'D' || c == 'I' || c == 'V' || c == 'X'; }
+// The Roman-suffix rule leaves out L and M, so that "XL-размер" passes.
+bool IsSuffixRomanLetter(int c) { return c != 'L' && c != 'M' && IsRomanLetter(static_cast<char>(c)); }
 
 // The working line with 1-based positions; a position outside it holds no
 // character (-1), so every test of a character there fails.
@@ -94,46 +84,56 @@ class Line {
   std::string_view s_;
 };
 
-void AppendQuoted(std::string_view message, std::string_view fragment, std::string* out) {
-  out->append(message);
-  out->push_back('"');
-  out->append(fragment);
-  out->append("\";");
+// Adds a finding whose fragment starts at working-line position `from`.
+// The place covers the fragment without blanks at its ends and inside the
+// line (the working line's added blanks are outside it); a working
+// position p is column p - 1 of the line.
+void Add(const Line& w, FindingKind kind, long from, std::string_view fragment, Findings* out) {
+  long first = from, last = from + static_cast<long>(fragment.size()) - 1;
+  while (first <= last && w.Is(first, ' ')) ++first;
+  while (last >= first && w.Is(last, ' ')) --last;
+  first = std::max(first, 2L);
+  last = std::min(last, w.size() - 1);
+  Finding& f = out->emplace_back();
+  f.kind = kind;
+  f.fragment.assign(fragment);
+  f.column = static_cast<int>(first - 1);
+  f.length = static_cast<int>(std::max(0L, last - first + 1));
 }
 
 // Year ranges whose dash became a 0: 191301914, 1913 01914, 19130 1914,
 // 1913 0 1914. The matched fragment is appended as it stands.
-void YearRangeRules(const Line& w, long p, std::string* out) {
+void YearRangeRules(const Line& w, long p, Findings* out) {
   if (!w.YearDigit(p) || !w.Digits(p + 1, p + 3)) return;
   const bool digit_before = w.Digit(p - 1);
   if (!digit_before && w.Is(p + 4, '0') && w.YearDigit(p + 5) && w.Digits(p + 6, p + 8)) {
-    out->append(w.Slice(p, 9));
+    Add(w, FindingKind::kYearRange, p, w.Slice(p, 9), out);
   } else if (!digit_before &&
              ((w.Is(p + 4, ' ') && w.Is(p + 5, '0')) || (w.Is(p + 4, '0') && w.Is(p + 5, ' '))) &&
              w.YearDigit(p + 6) && w.Digits(p + 7, p + 9)) {
-    out->append(w.Slice(p, 10));
+    Add(w, FindingKind::kYearRange, p, w.Slice(p, 10), out);
   } else if (!w.Lone(p - 1) && w.Is(p + 4, ' ') && w.Is(p + 5, '0') && w.Is(p + 6, ' ') &&
              w.YearDigit(p + 7) && w.Digits(p + 8, p + 10)) {
-    out->append(w.Slice(p, 11));
+    Add(w, FindingKind::kYearRange, p, w.Slice(p, 11), out);
   }
 }
 
-void YearAbbreviationRule(const Line& w, long p, std::string* out) {
+void YearAbbreviationRule(const Line& w, long p, Findings* out) {
   if (!w.Digit(p) || w.Digit(p - 1)) return;
   const std::string_view t = w.Slice(p, 7);
   if (t.size() < 6 || !w.Digits(p, p + 3)) return;
   const int year = (t[0] - '0') * 1000 + (t[1] - '0') * 100 + (t[2] - '0') * 10 + (t[3] - '0');
   if (year < 1801 || year > 2009) return;
   const char ge = kSmallGe.view()[0];
-  if (t[4] == ge && t[5] == ' ') AppendQuoted(kNoBlankAndDotAfterYear, t, out);
-  if (t.size() == 7 && t[5] == ge && t[6] == ' ') AppendQuoted(kNoDotAfterYear, t, out);
+  if (t[4] == ge && t[5] == ' ') Add(w, FindingKind::kYearWithoutBlankAndDot, p, t, out);
+  if (t.size() == 7 && t[5] == ge && t[6] == ' ') Add(w, FindingKind::kYearWithoutDot, p, t, out);
 }
 
-void RomanSuffixRule(const Line& w, long p, std::string* out) {
-  if (p > w.size() - 3 || !IsRomanLetter(w.At(p)) || !w.Is(p + 1, '-') || !w.Small(p + 2)) return;
+void RomanSuffixRule(const Line& w, long p, Findings* out) {
+  if (p > w.size() - 3 || !IsSuffixRomanLetter(w.At(p)) || !w.Is(p + 1, '-') || !w.Small(p + 2)) return;
   long s = p;
   while (s > 1 && (w.Digit(s - 1) || IsLatin(static_cast<char>(w.At(s - 1))))) {
-    if (!IsRomanLetter(w.At(s - 1))) return;  // glued to other Latin letters or digits
+    if (!IsSuffixRomanLetter(w.At(s - 1))) return;  // glued to other Latin letters or digits
     --s;
   }
   if (RomanValue(w.Slice(s, p - s + 1)) <= 0) return;
@@ -146,15 +146,15 @@ void RomanSuffixRule(const Line& w, long p, std::string* out) {
     if (lowered.find(LowerCase(rest.substr(0, bar))) != std::string::npos) return;
     rest = bar == std::string_view::npos ? std::string_view() : rest.substr(bar + 1);
   }
-  AppendQuoted(kRomanSuffix, fragment, out);
+  Add(w, FindingKind::kRomanNumeralSuffix, s, fragment, out);
 }
 
 }  // namespace
 
 void ApplyCharacterRules(std::string_view working_line, const AbbrLookup& is_abbreviation,
-                         std::string* problem_text) {
+                         Findings* findings) {
   const Line w(working_line);
-  std::string& out = *problem_text;
+  Findings& out = *findings;
   int parentheses = 0, squares = 0, curlies = 0, quotes = 0;
 
   const std::array<std::uint8_t, 256>& roles = CharRoles();
@@ -170,22 +170,19 @@ void ApplyCharacterRules(std::string_view working_line, const AbbrLookup& is_abb
     const bool lone = ((role & kLoneRole) != 0) & (working_line[static_cast<std::size_t>(p)] == ' ') &
                       ((before == ' ') | (before == '"') | (before == '('));
     if (lone) [[unlikely]] {  // lone letter or zero
-      out += " \"";
-      out += ch;
-      out += ch == '0' ? kZeroWord.str() : std::string("\" ");
-      out += ';';
+      Add(w, FindingKind::kLoneCharacter, p, w.Slice(p, 1), &out);
     }
     // Most characters (small letters, blanks, commas, full stops) start
     // none of the rules below.
     if ((role & kRuleRole) == 0) continue;
     if (ch == '1' || ch == '2') YearRangeRules(w, p, &out);
-    if (ch == '%' && !w.Is(p - 1, '%') && !w.Digit(p - 1)) out.append(kNoDigitBeforePercent);
+    if (ch == '%' && !w.Is(p - 1, '%') && !w.Digit(p - 1)) Add(w, FindingKind::kPercentWithoutDigit, p, w.Slice(p, 1), &out);
     if (IsDigit(ch)) {
       if (p <= w.size() - 3 && w.Opener(p - 1) && w.Small(p + 1) && w.Small(p + 2))
-        AppendQuoted(kDigitAtStart, w.Slice(p, 3), &out);
-      if (w.Cyr(p - 1) && w.Cyr(p + 1)) AppendQuoted(kDigitInside, w.Slice(p - 1, 3), &out);
+        Add(w, FindingKind::kDigitAtWordStart, p, w.Slice(p, 3), &out);
+      if (w.Cyr(p - 1) && w.Cyr(p + 1)) Add(w, FindingKind::kDigitInsideWord, p - 1, w.Slice(p - 1, 3), &out);
       if (p >= 3 && !w.Digit(p + 1) && !w.Cyr(p + 1) && w.Small(p - 2) && w.Small(p - 1))
-        AppendQuoted(kDigitAtEnd, w.Slice(p - 2, 3), &out);
+        Add(w, FindingKind::kDigitAtWordEnd, p - 2, w.Slice(p - 2, 3), &out);
       YearAbbreviationRule(w, p, &out);
     }
 
@@ -195,9 +192,7 @@ void ApplyCharacterRules(std::string_view working_line, const AbbrLookup& is_abb
       while (w.Cyr(e + 1)) ++e;
       const std::string_view word = w.Slice(s, e - s + 1);
       if (!is_abbreviation || !is_abbreviation(word)) {
-        out += " \"";
-        out.append(word);
-        out += "\";";
+        Add(w, FindingKind::kCapitalInsideWord, s, word, &out);
       }
     }
 
@@ -215,30 +210,31 @@ void ApplyCharacterRules(std::string_view working_line, const AbbrLookup& is_abb
       case '}': --curlies; break;
       case '"':
         ++quotes;
-        if (w.Is(p - 1, ' ') && w.Is(p + 1, ' ')) out.append(kOneQuote);
+        if (w.Is(p - 1, ' ') && w.Is(p + 1, ' ')) Add(w, FindingKind::kLoneQuote, p, w.Slice(p, 1), &out);
         break;
       default: break;
     }
 
     if (IsLatin(ch) && (w.Cyr(p - 1) || w.Cyr(p + 1))) {
       out.clear();
-      AppendQuoted(kMixedScript, w.Slice(p - 1, 3), &out);
+      Add(w, FindingKind::kLatinInsideCyrillic, p - 1, w.Slice(p - 1, 3), &out);
     }
-    if (IsRomanLetter(c)) RomanSuffixRule(w, p, &out);
+    if (IsSuffixRomanLetter(c)) RomanSuffixRule(w, p, &out);
   }
 
   const auto summary = [&out](int counter, char open, char close) {
     if (counter == 0) return;
-    out.append(2, counter > 0 ? open : close);
-    out.append(kBracketsWord);
+    Finding& f = out.emplace_back();
+    f.kind = FindingKind::kBrackets;
+    f.fragment.assign(2, counter > 0 ? open : close);
   };
   summary(parentheses, '(', ')');
   summary(squares, '[', ']');
   summary(curlies, '{', '}');
   if (quotes % 2 != 0) {
-    out.append(kQuotesCount);
-    out += std::to_string(quotes);
-    out += ';';
+    Finding& f = out.emplace_back();
+    f.kind = FindingKind::kOddQuotes;
+    f.fragment = std::to_string(quotes);
   }
 }
 

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "spell/finding.h"
+
 namespace lumek {
 
 // Whether a word with a capital after a small letter is an accepted
@@ -15,10 +17,12 @@ using AbbrLookup = std::function<bool(std::string_view word)>;
 
 // Runs the character scan over every character of the line inside
 // `working_line` (the line with one blank added at each end) and then the
-// bracket and quote summary, writing descriptions into *problem_text. The
-// mixed-script rule replaces *problem_text instead of appending to it.
+// bracket and quote summary, appending findings to *findings with places
+// in columns of the line inside the working line. The mixed-script rule
+// replaces all of *findings (those of the line so far) instead of
+// appending to them.
 void ApplyCharacterRules(std::string_view working_line, const AbbrLookup& is_abbreviation,
-                         std::string* problem_text);
+                         Findings* findings);
 
 // The value of a Roman numeral read greedily from M down to I; the sum
 // reached so far when a character cannot be matched; 0 for an empty text or

@@ -18,7 +18,6 @@ constexpr auto kKpSpaceB = W1251("КП (б)");
 constexpr auto kKpCapB = W1251("КП(Б)");
 constexpr auto kKpSpaceCapB = W1251("КП (Б)");
 constexpr auto kNumberSign = W1251(" п/п ");
-constexpr auto kRepeat = W1251("; Повтор ");
 
 // A table of a character class, for the loops that visit every character.
 class ByteTable {
@@ -136,12 +135,21 @@ std::string HitContext(std::string_view searched, std::size_t position, int repo
 }
 
 std::string FindRepeat(std::string_view line) {
+  std::size_t begin = 0, end = 0;
+  return FindRepeat(line, &begin, &end);
+}
+
+std::string FindRepeat(std::string_view line, std::size_t* begin, std::size_t* end) {
   // The words are views of the line, compared as FindRepeat's small-letter
   // forms; a string is made only for the answer. A word holds Cyrillic
   // letters only, so "W1 W2" equals "W3 w" exactly when W1 equals W3 and W2
   // equals w.
   std::string_view w1, w2, w3;
   const std::size_t n = line.size();
+  const auto span = [&](std::string_view first, std::string_view last) {
+    *begin = static_cast<std::size_t>(first.data() - line.data());
+    *end = static_cast<std::size_t>(last.data() - line.data()) + last.size();
+  };
   std::size_t i = 0;  // 0-based here
   while (i < n) {
     while (i < n && IsRepeatSeparator(line[i])) ++i;
@@ -150,11 +158,15 @@ std::string FindRepeat(std::string_view line) {
     const std::string_view w = line.substr(i, j - i);
     // Lengths first: most neighbouring words differ in length.
     if (!w3.empty() && w3.size() == w.size() && SameRepeatWord(w3, w) &&
-        !(w3.size() == 1 && IsCyrillicCapital(w3[0])))
+        !(w3.size() == 1 && IsCyrillicCapital(w3[0]))) {
+      span(w3, w);
       return RepeatWord(w);
+    }
     if (!w3.empty() && w1.size() == w3.size() && w2.size() == w.size() && SameRepeatWord(w1, w3) &&
-        SameRepeatWord(w2, w))
+        SameRepeatWord(w2, w)) {
+      span(w1, w);
       return RepeatWord(w3) + " " + RepeatWord(w);
+    }
     w1 = w2;
     w2 = w3;
     w3 = w;
@@ -163,26 +175,86 @@ std::string FindRepeat(std::string_view line) {
   return {};
 }
 
+void SearchLineOrigins(std::string_view working_line, std::vector<std::uint32_t>* origins) {
+  // MakeSearchLine's rules again, keeping where each character came from.
+  const std::string_view number_sign = kNumberSign.view();
+  origins->clear();
+  bool in_run = false;
+  for (std::size_t i = 0; i < working_line.size();) {
+    const char c = working_line[i];
+    if (c == ' ' && working_line.substr(i).starts_with(number_sign)) {
+      origins->push_back(static_cast<std::uint32_t>(i));
+      in_run = false;
+      i += number_sign.size();
+      continue;
+    }
+    if (!IsPunctuationRun(c)) {
+      origins->push_back(static_cast<std::uint32_t>(i));
+      in_run = false;
+    } else if (!in_run) {
+      origins->push_back(static_cast<std::uint32_t>(i));
+      in_run = true;
+    }
+    ++i;
+  }
+}
+
 LineChecker::LineChecker(std::string dictionary_folder, MessageSink on_failure)
     : dictionaries_(std::move(dictionary_folder), std::move(on_failure)) {}
 
+void LineChecker::AddAt(FindingKind kind, std::size_t first, std::size_t end, std::string_view fragment) {
+  // Working-line index i is column i of the line: the line starts after
+  // the added blank. Blanks at the ends are outside the place.
+  while (first < end && working_[first] == ' ') ++first;
+  while (end > first && working_[end - 1] == ' ') --end;
+  first = std::max<std::size_t>(first, 1);
+  end = std::min(end, working_.size() - 1);
+  Finding& f = findings_.emplace_back();
+  f.kind = kind;
+  f.fragment.assign(fragment);
+  f.column = static_cast<int>(first);
+  f.length = end > first ? static_cast<int>(end - first) : 0;
+}
+
+void LineChecker::AddFromSearchLine(FindingKind kind, std::size_t first, std::size_t end,
+                                    std::string_view fragment) {
+  if (!origins_ready_) {
+    SearchLineOrigins(working_, &origins_);
+    origins_ready_ = true;
+  }
+  // A character of the search line that is not a blank stands for itself;
+  // the ends of a hit are trimmed to such characters first.
+  std::size_t s = first, e = end;
+  while (s < e && search_[s] == ' ') ++s;
+  while (e > s && search_[e - 1] == ' ') --e;
+  if (s == e) {
+    s = first;
+    e = std::max(end, first + 1);
+  }
+  e = std::min(e, origins_.size());
+  s = std::min(s, e - 1);
+  AddAt(kind, origins_[s], origins_[e - 1] + 1, fragment);
+}
+
 bool LineChecker::ScanList(const PatternSet& list, std::size_t entry_end, std::string_view searched,
-                           std::string_view given_line, bool first_only, int* result) {
+                           bool case_list, bool first_only, int* result) {
   hits_.clear();
-  if (reference_scan_) {
-    const std::span<const std::string> entries(list.entries());
-    PlainScan(entries.first(std::min(entry_end, entries.size())), searched, first_only, &hits_);
+  if (list_search_) {
+    list_search_(list, entry_end, searched, first_only, &hits_);
   } else {
     list.FindHits(searched, first_only, &hits_, entry_end);
   }
   for (const PatternHit& hit : hits_) {
-    problem_text_ += list.entries()[hit.entry];
-    problem_text_ += ';';
+    const std::string& entry = list.entries()[hit.entry];
+    FindingKind kind = FindingKind::kDictionaryCase;
+    if (!case_list) {
+      kind = hit.entry < dictionaries_.FoldedEnd(2)   ? FindingKind::kDictionaryFast
+             : hit.entry < dictionaries_.FoldedEnd(3) ? FindingKind::kDictionaryMain
+                                                      : FindingKind::kDictionaryAdvanced;
+    }
+    AddFromSearchLine(kind, hit.position - 1, hit.position - 1 + entry.size(), entry);
     if (report_mode_ == 1 || report_mode_ == 2) {
-      context_text_ += "; ";
-      context_text_ += HitContextView(searched, hit.position, report_mode_);
-    } else if (report_mode_ == 3) {
-      context_text_.assign(given_line);
+      findings_.back().context.assign(HitContextView(searched, hit.position, report_mode_));
     }
     if (first_only) {
       *result = static_cast<int>(hit.position);
@@ -195,8 +267,8 @@ bool LineChecker::ScanList(const PatternSet& list, std::size_t entry_end, std::s
 int LineChecker::CheckLine(std::string_view line, int dictionary_level, int typo_count) {
   if (typo_count < 1) typo_count = 1;
   if (!dictionaries_.Load()) return kDictionaryFailure;
-  problem_text_.clear();
-  context_text_.clear();
+  findings_.clear();
+  origins_ready_ = false;
 
   working_.assign(1, ' ');
   working_ += line;
@@ -206,42 +278,39 @@ int LineChecker::CheckLine(std::string_view line, int dictionary_level, int typo
   if (working_.find(kKp.view()) != std::string::npos) {
     for (const std::string_view literal :
          {kKpO.view(), kKpSpaceO.view(), kKpSpaceB.view(), kKpCapB.view(), kKpSpaceCapB.view()}) {
-      if (working_.find(literal) != std::string::npos) {
-        problem_text_.append(literal);
-        problem_text_ += ';';
+      if (const std::size_t at = working_.find(literal); at != std::string::npos) {
+        AddAt(FindingKind::kKpVariant, at, at + literal.size(), literal);
       }
     }
   }
 
   // An empty line leaves a working line of two blanks: the scan visits nothing.
   ApplyCharacterRules(
-      working_, [this](std::string_view word) { return dictionaries_.AbbrContains(word); },
-      &problem_text_);
+      working_, [this](std::string_view word) { return dictionaries_.AbbrContains(word); }, &findings_);
 
-  if (dictionary_level >= 2) {
-    const bool first_only = typo_count == 1;
-    int result = 0;
-    MakeSearchLine(working_, &search_);
-    const PatternSet& case_list = dictionaries_.Case();
-    if (ScanList(case_list, case_list.entries().size(), search_, line, first_only, &result)) return result;
-    FoldLine(search_, &folded_);
-    if (check_repeats_) {
-      const std::string repeat = FindRepeat(search_);
-      if (!repeat.empty()) {
-        problem_text_.append(kRepeat);
-        problem_text_ += '"';
-        problem_text_ += repeat;
-        problem_text_ += "\" ";
-      }
-    }
-    // The fast, main and advanced lists in one pass: their hits come in
-    // the lists' order, so the first of them is the one the list-by-list
-    // scan would stop at.
-    if (ScanList(dictionaries_.Folded(dictionary_level), dictionaries_.FoldedEnd(dictionary_level), folded_,
-                 line, first_only, &result))
-      return result;
+  int result = 0;
+  const bool ended_early = dictionary_level >= 2 && SearchDictionaries(dictionary_level, typo_count == 1, &result);
+  RenderProblemText(findings_, &problem_text_);
+  RenderContextText(findings_, report_mode_, line, &context_text_);
+  if (ended_early) return result;
+  return findings_.empty() ? 0 : kProblemsFound;
+}
+
+bool LineChecker::SearchDictionaries(int dictionary_level, bool first_only, int* result) {
+  MakeSearchLine(working_, &search_);
+  const PatternSet& case_list = dictionaries_.Case();
+  if (ScanList(case_list, case_list.entries().size(), search_, true, first_only, result)) return true;
+  FoldLine(search_, &folded_);
+  if (check_repeats_) {
+    std::size_t begin = 0, end = 0;
+    const std::string repeat = FindRepeat(search_, &begin, &end);
+    if (!repeat.empty()) AddFromSearchLine(FindingKind::kRepeat, begin, end, repeat);
   }
-  return problem_text_.empty() ? 0 : kProblemsFound;
+  // The fast, main and advanced lists in one pass: their hits come in the
+  // lists' order, so the first of them is the one the list-by-list scan
+  // would stop at.
+  return ScanList(dictionaries_.Folded(dictionary_level), dictionaries_.FoldedEnd(dictionary_level), folded_,
+                  false, first_only, result);
 }
 
 }  // namespace lumek

@@ -5,11 +5,14 @@
 #define LUMEK_SPELL_SPELL_H_
 
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "spell/dictionaries.h"
+#include "spell/finding.h"
 #include "spell/pattern_set.h"
 
 namespace lumek {
@@ -18,6 +21,11 @@ namespace lumek {
 inline constexpr int kDictionaryFailure = -32768;
 // CheckLine's result when the check ran to its end and found something.
 inline constexpr int kProblemsFound = 555;
+
+// How a pattern list is searched: the hits of the entries below
+// `entry_end` in `line`, as PatternSet::FindHits gives them.
+using ListSearch = std::function<void(const PatternSet& list, std::size_t entry_end, std::string_view line,
+                                      bool first_only, std::vector<PatternHit>* hits)>;
 
 class LineChecker {
  public:
@@ -36,6 +44,10 @@ class LineChecker {
   // the searched line when typo_count is 1.
   int CheckLine(std::string_view line, int dictionary_level, int typo_count);
 
+  // The findings of the last line, in the order of the problem text; their
+  // places are columns of the line given to CheckLine.
+  const Findings& LastFindings() const { return findings_; }
+
   std::string GetProblemText() const { return problem_text_; }
   const std::string& ProblemText() const { return problem_text_; }
   // The report context of the last line's dictionary hits; modes 1 and 2
@@ -52,27 +64,39 @@ class LineChecker {
 
   const Dictionaries& dictionaries() const { return dictionaries_; }
 
-  // For tests and benchmarks: search each list with PlainScan, one substring
-  // search per entry, instead of its compiled automaton.
-  void SetReferenceScan(bool on) { reference_scan_ = on; }
+  // Replaces how the lists are searched (by default, each list's compiled
+  // automaton); tests and benchmarks put a plain scan here to compare.
+  void SetListSearch(ListSearch search) { list_search_ = std::move(search); }
 
  private:
-  // Scans the entries below `entry_end` of `list` in `searched`; returns
-  // true when the line's check ends here (typo_count 1 and a hit), with
-  // *result set to the hit's position.
-  bool ScanList(const PatternSet& list, std::size_t entry_end, std::string_view searched,
-                std::string_view given_line, bool first_only, int* result);
+  // Scans the entries below `entry_end` of `list` in `searched`, adding a
+  // finding per hit; returns true when the line's check ends here
+  // (first_only and a hit), with *result set to the hit's position.
+  bool ScanList(const PatternSet& list, std::size_t entry_end, std::string_view searched, bool case_list,
+                bool first_only, int* result);
+  // The case list, repeated words and the folded lists; true when the
+  // check ended at a first hit.
+  bool SearchDictionaries(int dictionary_level, bool first_only, int* result);
+  // Adds a finding placed on working-line indexes [first, end).
+  void AddAt(FindingKind kind, std::size_t first, std::size_t end, std::string_view fragment);
+  // Adds a finding placed on search-line indexes [first, end).
+  void AddFromSearchLine(FindingKind kind, std::size_t first, std::size_t end, std::string_view fragment);
 
   Dictionaries dictionaries_;
+  Findings findings_;
   std::string problem_text_;
   std::string context_text_;
   int report_mode_ = 2;
   bool check_repeats_ = true;
-  bool reference_scan_ = false;
+  ListSearch list_search_;
   // Scratch buffers kept between calls so that a line costs no allocation.
   std::string working_;
   std::string search_;
   std::string folded_;
+  // Where each search-line character came from in the working line; made
+  // only for a line with a dictionary hit or a repeat.
+  std::vector<std::uint32_t> origins_;
+  bool origins_ready_ = false;
   std::vector<PatternHit> hits_;
 };
 
@@ -96,6 +120,13 @@ std::string HitContext(std::string_view searched, std::size_t position, int repo
 // The first word or two-word group written twice in a row, in small letters
 // (a one-letter word keeps its case); empty when there is none.
 std::string FindRepeat(std::string_view line);
+// The same, with the 0-based span [*begin, *end) of the repeated words.
+std::string FindRepeat(std::string_view line, std::size_t* begin, std::size_t* end);
+
+// For each character of the search line made from `working_line`, the
+// 0-based index in the working line of the character (or the first of the
+// punctuation run or of " п/п ") it stands for.
+void SearchLineOrigins(std::string_view working_line, std::vector<std::uint32_t>* origins);
 
 }  // namespace lumek
 

@@ -22,6 +22,10 @@ inline constexpr bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 inline constexpr bool IsLatin(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
+// The Latin capitals of Roman numerals: C, D, I, L, M, V, X.
+inline constexpr bool IsRomanLetter(char c) {
+  return c == 'C' || c == 'D' || c == 'I' || c == 'L' || c == 'M' || c == 'V' || c == 'X';
+}
 // Ё, ё and А..я.
 inline constexpr bool IsCyrillic(char c) {
   const unsigned char b = Byte(c);

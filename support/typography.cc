@@ -49,4 +49,13 @@ void NormalizeTypography(std::string* line) {
   s = std::move(out);
 }
 
+void TypographyOrigins(std::string_view line, std::vector<std::uint32_t>* origins) {
+  origins->clear();
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    const int to = kTable[static_cast<unsigned char>(line[i])];
+    const int count = to == kDrop ? 0 : to == kEllipsis ? 3 : 1;
+    origins->insert(origins->end(), count, static_cast<std::uint32_t>(i));
+  }
+}
+
 }  // namespace lumek

@@ -3,7 +3,10 @@
 #ifndef LUMEK_SUPPORT_TYPOGRAPHY_H_
 #define LUMEK_SUPPORT_TYPOGRAPHY_H_
 
+#include <cstdint>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace lumek {
 
@@ -13,6 +16,11 @@ namespace lumek {
 // double curly quotes (0x91..0x94) and guillemets (0xAB, 0xBB) to a double
 // quote; Word's optional hyphen (0x1F) removed. Nothing else changes.
 void NormalizeTypography(std::string* line);
+
+// For each byte of NormalizeTypography's result of `line`, the 0-based
+// index of the byte of `line` it came from (the three full stops of an
+// ellipsis all come from the ellipsis).
+void TypographyOrigins(std::string_view line, std::vector<std::uint32_t>* origins);
 
 }  // namespace lumek
 

@@ -12,6 +12,7 @@
 #include "spell/spell.h"
 #include "support/cp1251.h"
 #include "tests/test_util.h"
+#include "tests/reference/plain_scan.h"
 
 namespace lumek {
 namespace {
@@ -296,7 +297,7 @@ TEST(PatternSetTest, LineCheckerAgreesWithThePlainScan) {
 
     LineChecker fast_checker(folder, nullptr);
     LineChecker plain_checker(folder, nullptr);
-    plain_checker.SetReferenceScan(true);
+    plain_checker.SetListSearch(PlainListSearch());
     for (int l = 0; l < 200; ++l) {
       const std::string line = gen.Line(all, gen.Int(0, 150));
       const int level = gen.Int(1, 4);
@@ -313,6 +314,7 @@ TEST(PatternSetTest, LineCheckerAgreesWithThePlainScan) {
       ASSERT_EQ(fast_checker.CheckLine(line, level, typos), want);
       ASSERT_EQ(U(fast_checker.GetProblemText()), U(plain_checker.GetProblemText()));
       ASSERT_EQ(U(fast_checker.ContextText()), U(plain_checker.ContextText()));
+      ASSERT_EQ(fast_checker.LastFindings(), plain_checker.LastFindings());
     }
   }
 }

@@ -12,6 +12,7 @@
 #include "spell/spell.h"
 #include "tests/dictionary_fixture.h"
 #include "tests/test_util.h"
+#include "tests/reference/plain_scan.h"
 
 namespace lumek {
 namespace {

@@ -1,0 +1,60 @@
+// What a check run makes of one line as its source delivers it: the
+// typography normalised, the control characters at its ends trimmed, the
+// line checker's and the run's own checks, and every finding placed in
+// columns of the line as it was read.
+#ifndef LUMEK_RUN_LINE_STEP_H_
+#define LUMEK_RUN_LINE_STEP_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "run/options.h"
+#include "spell/finding.h"
+#include "support/cp1251.h"
+
+namespace lumek {
+
+class LineChecker;
+
+class LineStep {
+ public:
+  // `allowed` is AllowedChars(options); both outlive the step.
+  LineStep(const RunOptions& options, const CharSet& allowed) : options_(options), allowed_(allowed) {}
+
+  // Checks one line as read (Windows-1251, one byte a character). Returns
+  // CheckLine's result; the checker's texts are those of this line.
+  int Check(LineChecker& checker, std::string_view as_read);
+
+  // The line after NormalizeTypography, and that line trimmed: the text
+  // the checks saw. Valid until the next Check.
+  std::string_view normalized() const { return normalized_; }
+  std::string_view checked() const { return checked_; }
+  // The line checker's findings (when CheckLine found a problem), then the
+  // run's own, placed in the line as read.
+  const Findings& findings() const { return findings_; }
+  // How many of findings() are the line checker's.
+  std::size_t checker_findings() const { return checker_findings_; }
+  // The report lines of the run's own checks, in order.
+  void RenderRunCheckLines(std::vector<std::string>* out) const;
+  // How many report lines of the run's own checks count as problems.
+  int RunCheckProblems() const;
+
+ private:
+  // Moves the places from columns of checked() to columns of `as_read`.
+  void PlaceInLineAsRead(std::string_view as_read);
+
+  const RunOptions& options_;
+  const CharSet& allowed_;
+  std::string normalized_;
+  std::string_view checked_;
+  Findings findings_;
+  std::size_t checker_findings_ = 0;
+  std::vector<std::uint32_t> origins_;
+};
+
+}  // namespace lumek
+
+#endif  // LUMEK_RUN_LINE_STEP_H_

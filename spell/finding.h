@@ -1,0 +1,103 @@
+// A finding: one problem of one line as a value, with its kind, the text
+// the classic report quotes and its place in the line. The classic texts
+// (the line checker's problem and context texts, the report lines of the
+// run's own checks) are rendered from findings.
+#ifndef LUMEK_SPELL_FINDING_H_
+#define LUMEK_SPELL_FINDING_H_
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace lumek {
+
+// One kind per rule and per dictionary list. The order is the order of
+// KindId's table; kCount is not a kind.
+enum class FindingKind : std::uint8_t {
+  kKpVariant,             // a near-variant of "КП(б)"
+  kLoneCharacter,         // a letter (or 0) that cannot stand alone
+  kYearRange,             // a year range whose dash became a 0
+  kPercentWithoutDigit,   // "%" after no digit
+  kDigitAtWordStart,
+  kDigitInsideWord,
+  kDigitAtWordEnd,
+  kYearWithoutBlankAndDot,  // "1990г "
+  kYearWithoutDot,          // "1990 г "
+  kCapitalInsideWord,
+  kLoneQuote,             // a double quote between two blanks
+  kLatinInsideCyrillic,   // the mixed-script rule: replaces the line's earlier findings
+  kRomanNumeralSuffix,    // a letter after a Roman numeral and a hyphen
+  kBrackets,              // unbalanced brackets of one kind: no place
+  kOddQuotes,             // an odd number of double quotes: no place
+  kRepeat,                // a word or two written twice in a row
+  kDictionaryCase,
+  kDictionaryFast,
+  kDictionaryMain,
+  kDictionaryAdvanced,
+  kLineStart,             // the run's own checks from here on
+  kLineEnd,
+  kExtraCharacters,       // one contiguous run of characters the options do not allow
+  kNumber,
+  kZero,
+  kCount
+};
+
+inline constexpr std::size_t kFindingKindCount = static_cast<std::size_t>(FindingKind::kCount);
+
+// The stable identifier of a kind, e.g. "digit-inside-word".
+std::string_view KindId(FindingKind kind);
+// The kind of an identifier; kCount when there is none.
+FindingKind KindFromId(std::string_view id);
+// What the kind is about, in Russian (Windows-1251): the words of the
+// classic message where it has them ("Цифра в середине слова"), otherwise
+// a short name ("Одиночная буква").
+std::string_view KindMessage(FindingKind kind);
+// Whether findings of the kind are about the line as a whole (no place).
+bool IsLineWide(FindingKind kind);
+// Whether a finding of the kind is one of the run's own checks rather than
+// the line checker's.
+bool IsRunCheck(FindingKind kind);
+
+struct Finding {
+  FindingKind kind = FindingKind::kCount;
+  // The text the classic report quotes (Windows-1251): the fragment of the
+  // line, the dictionary entry as listed (with its blanks), the repeated
+  // words in small letters, the brackets ("((") or the count of quotes.
+  std::string fragment;
+  // Dictionary kinds in report modes 1 and 2: the hit's context.
+  std::string context;
+  // 1-based column and length in characters of the line as it was read;
+  // column 0 for a finding about the line as a whole. The place never
+  // includes blanks at the ends of the text it covers.
+  int column = 0;
+  int length = 0;
+
+  friend bool operator==(const Finding&, const Finding&) = default;
+};
+
+using Findings = std::vector<Finding>;
+
+// The line checker's problem text of a line: each of its findings in the
+// classic form, in order.
+void RenderProblemText(std::span<const Finding> findings, std::string* out);
+
+// The line checker's context text of a line in report mode `report_mode`:
+// "; " and the context of each dictionary finding (modes 1 and 2), the line
+// itself when there is a dictionary finding (mode 3), else empty.
+void RenderContextText(std::span<const Finding> findings, int report_mode, std::string_view line, std::string* out);
+
+// The report lines (without line ends) of the run's own checks of `line`
+// (the trimmed line they were made from), in order: the "Лишние символы"
+// runs of the line gather into one report line.
+void RenderRunCheckLines(std::span<const Finding> findings, std::string_view line, std::vector<std::string>* out);
+
+// Per-kind counters of a run.
+using KindCounts = std::array<std::int64_t, kFindingKindCount>;
+
+}  // namespace lumek
+
+#endif  // LUMEK_SPELL_FINDING_H_

@@ -1,0 +1,151 @@
+// Findings as values: their kinds and their places in the line as read,
+// through the same per-line step the check run takes.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "run/line_step.h"
+#include "run/options.h"
+#include "spell/finding.h"
+#include "tests/dictionary_fixture.h"
+#include "tests/test_util.h"
+
+namespace lumek {
+namespace {
+
+using test::DictionaryFixture;
+using test::U;
+using test::W;
+
+DictionaryFixture& Dictionaries() {
+  static DictionaryFixture* fixture = new DictionaryFixture(
+      {.case_list = "ЕРЕВМ\r\n", .fast = " бщ\r\n", .main = "ует\r\n", .adv = "приве\r\n"});
+  return *fixture;
+}
+
+struct PlaceRow {
+  const char* name;
+  const char* line;    // UTF-8, as a source would deliver it (in Windows-1251)
+  const char* kind;
+  const char* placed;  // the line's text at the finding's place; empty: no place
+  int level = 3;
+  bool report_zero = false;
+  bool begin_end = false;
+};
+
+// Typographic characters (« » — … and the optional hyphen \x1F, which the
+// checks never see) stand before the findings, so that every place has to
+// be carried back through the typography step and the trimming.
+const PlaceRow kPlaceRows[] = {
+    {"kp", "«Дело» … КП(о) и", "kp-variant", "КП(о)"},
+    {"lone", "\t «Он» б дом", "lone-character", "б"},
+    {"year_range", "— годы 191301914 …", "year-range", "191301914"},
+    {"percent", "рост … % мал", "percent-without-digit", "%"},
+    {"digit_start", "… «1ого» дня", "digit-at-word-start", "1ог"},
+    {"digit_inside", "  — сл0во", "digit-inside-word", "л0в"},
+    {"digit_end", "… слов0 и", "digit-at-word-end", "ов0"},
+    {"year_blank_dot", "«в» 1990г и", "year-without-blank-and-dot", "1990г и"},
+    {"year_dot", "«в» 1990 г и", "year-without-dot", "1990 г"},
+    {"capital", "… сл\x1FОво", "capital-inside-word", "сл\x1FОво"},
+    {"lone_quote", "текст « текст", "lone-quote", "«"},
+    {"latin", "— слoво", "latin-inside-cyrillic", "лoв"},
+    {"roman", "— XX-го века", "roman-numeral-suffix", "XX-го"},
+    {"brackets", "… (скобка", "brackets", ""},
+    {"odd_quotes", "… \"кавычка", "odd-quotes", ""},
+    {"repeat", "— и дом, дом стоит", "repeat", "дом, дом"},
+    {"case_list", "… код ЕРЕВМ.", "dictionary-case", "ЕРЕВМ"},
+    {"fast_list", "… «бщий»", "dictionary-fast", "бщ"},
+    {"main_list", "«Ветер» дует", "dictionary-main", "ует"},
+    {"adv_list", "— привет", "dictionary-advanced", "приве", 4},
+    {"line_start", "…начало строки.", "line-start", "…начало", 3, false, true},
+    {"line_end", "Конец строки —", "line-end", "ц строки —", 3, false, true},
+    {"extra", "«Слово» @# и", "extra-characters", "@#"},
+    {"extra_tab", "  \tдом\tи", "extra-characters", "\t"},
+    {"number", "… 12 дней", "number", "12"},
+    {"zero", "… 0 и", "zero", "0", 3, true},
+};
+
+TEST(FindingPlaces, TextAtThePlaceIsTheFragment) {
+  for (const PlaceRow& row : kPlaceRows) {
+    SCOPED_TRACE(row.name);
+    RunOptions options;
+    options.dictionary_level = row.level;
+    options.report_zero = row.report_zero;
+    options.begin_end = row.begin_end;
+    const CharSet allowed = AllowedChars(options);
+    LineStep step(options, allowed);
+    const std::string line = W(row.line);
+    step.Check(Dictionaries().checker(), line);
+
+    const FindingKind kind = KindFromId(row.kind);
+    ASSERT_NE(kind, FindingKind::kCount);
+    const Finding* found = nullptr;
+    for (const Finding& f : step.findings())
+      if (f.kind == kind && found == nullptr) found = &f;
+    ASSERT_NE(found, nullptr) << "no finding of kind " << row.kind;
+    if (*row.placed == '\0') {
+      EXPECT_EQ(found->column, 0);
+      EXPECT_TRUE(IsLineWide(kind));
+      continue;
+    }
+    ASSERT_GE(found->column, 1);
+    ASSERT_LE(static_cast<std::size_t>(found->column - 1 + found->length), line.size());
+    EXPECT_EQ(U(line.substr(found->column - 1, found->length)), row.placed);
+  }
+}
+
+TEST(FindingPlaces, EveryKindHasARow) {
+  std::vector<bool> seen(kFindingKindCount);
+  for (const PlaceRow& row : kPlaceRows) seen[static_cast<std::size_t>(KindFromId(row.kind))] = true;
+  for (std::size_t i = 0; i < kFindingKindCount; ++i)
+    EXPECT_TRUE(seen[i]) << KindId(static_cast<FindingKind>(i));
+}
+
+// Which findings a line gives: exactly what its report lines show, split
+// per problem, and nothing that the classic report hides.
+TEST(FindingGranularity, Rows) {
+  struct Row {
+    const char* name;
+    const char* line;
+    int typos;
+    std::vector<std::string> kinds;
+    bool digits_and_latin_allowed = true;
+  } rows[] = {
+      // The mixed-script rule wipes what came before it on the line.
+      {"mixed_script_wipes", "сл0во б слoво", 2, {"latin-inside-cyrillic"}},
+      {"after_the_wipe", "слoво б", 2, {"latin-inside-cyrillic", "lone-character"}},
+      // With one typo the first dictionary hit ends the check.
+      {"first_hit_only", "дует привет", 1, {"dictionary-main"}},
+      {"every_hit", "бщ дует, «бщий»", 2, {"dictionary-fast", "dictionary-main"}},
+      // One finding per run of extra characters, one "Число" for the line.
+      {"extra_runs", "а @@ б # в 12 и 34", 2,
+       {"lone-character", "extra-characters", "extra-characters", "extra-characters", "extra-characters",
+        "number"},
+       false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    RunOptions options;
+    options.typo_count = row.typos;
+    options.symb_num = options.symb_lat = row.digits_and_latin_allowed;
+    const CharSet allowed = AllowedChars(options);
+    LineStep step(options, allowed);
+    step.Check(Dictionaries().checker(), W(row.line));
+    std::vector<std::string> kinds;
+    for (const Finding& f : step.findings()) kinds.emplace_back(KindId(f.kind));
+    EXPECT_EQ(kinds, row.kinds);
+  }
+}
+
+TEST(FindingKinds, IdsRoundTrip) {
+  for (std::size_t i = 0; i < kFindingKindCount; ++i) {
+    const auto kind = static_cast<FindingKind>(i);
+    EXPECT_EQ(KindFromId(KindId(kind)), kind);
+    EXPECT_FALSE(KindMessage(kind).empty());
+  }
+  EXPECT_EQ(KindFromId("no-such-kind"), FindingKind::kCount);
+}
+
+}  // namespace
+}  // namespace lumek
