@@ -19,6 +19,8 @@ constexpr auto kNone = W1251("(нет)");
 // exchanged for.
 constexpr auto kLookAlike = W1251("щшъьсе");
 constexpr auto kPartners = W1251("шщьъес");
+// Longer words are not searched for look-alike variants.
+constexpr std::size_t kMaxLookAlikeWord = 64;
 
 // A double quote, the word, a double quote, TAB, `second`.
 std::string PairLine(std::string_view prefix, std::string_view word, std::string_view second) {
@@ -69,6 +71,10 @@ std::vector<std::pair<std::string, std::string>> LookAlikePairs(const SortedWord
   std::vector<std::pair<std::string, std::string>> pairs;
   std::string variant;
   for (const std::string& w : long_words) {
+    // Each variant costs a look-up as long as the word: a longer word
+    // (no word of a language) would make the search grow with the square
+    // of its length.
+    if (w.size() > kMaxLookAlikeWord) continue;
     for (std::size_t k = 0; k < kLookAlike.size; ++k) {
       const char letter = kLookAlike.data[k];
       for (std::size_t at = w.find(letter); at != std::string::npos; at = w.find(letter, at + 1)) {

@@ -25,15 +25,15 @@ int LineStep::Check(LineChecker& checker, std::string_view as_read) {
 
 void LineStep::PlaceInLineAsRead(std::string_view as_read) {
   // Column c of the checked line is byte trim + c - 1 of the normalised
-  // line, which came from byte origins_[...] of the line as read.
+  // line, which came from byte origins_.Source(...) of the line as read.
   TypographyOrigins(as_read, &origins_);
   const std::size_t trim = static_cast<std::size_t>(checked_.data() - normalized_.data());
   for (Finding& f : findings_) {
-    if (f.column <= 0 || origins_.empty()) continue;
-    const std::size_t first = std::min(trim + static_cast<std::size_t>(f.column) - 1, origins_.size() - 1);
-    const std::size_t last = std::min(first + static_cast<std::size_t>(std::max(f.length, 1)) - 1, origins_.size() - 1);
-    f.column = static_cast<int>(origins_[first]) + 1;
-    f.length = f.length == 0 ? 0 : static_cast<int>(origins_[last] - origins_[first]) + 1;
+    if (f.column <= 0) continue;
+    const std::size_t first = trim + static_cast<std::size_t>(f.column) - 1;
+    const std::size_t last = first + static_cast<std::size_t>(std::max(f.length, 1)) - 1;
+    f.column = static_cast<int>(origins_.Source(first)) + 1;
+    f.length = f.length == 0 ? 0 : static_cast<int>(origins_.Source(last) - origins_.Source(first)) + 1;
   }
 }
 

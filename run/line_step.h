@@ -14,6 +14,7 @@
 #include "run/options.h"
 #include "spell/finding.h"
 #include "support/cp1251.h"
+#include "support/offset_map.h"
 
 namespace lumek {
 
@@ -52,7 +53,7 @@ class LineStep {
   std::string_view checked_;
   Findings findings_;
   std::size_t checker_findings_ = 0;
-  std::vector<std::uint32_t> origins_;
+  OffsetMap origins_;
 };
 
 }  // namespace lumek

@@ -186,7 +186,8 @@ void RenderContextText(std::span<const Finding> findings, int report_mode, std::
       out->append("; ");
       out->append(f.context);
     } else if (report_mode == 3) {
-      out->assign(line);
+      out->assign(line);  // once, however many hits: the line can be long
+      return;
     }
   }
 }

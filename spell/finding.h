@@ -81,6 +81,17 @@ struct Finding {
 
 using Findings = std::vector<Finding>;
 
+// Bounds on what one line can produce, so that no input makes a report or
+// the memory of a line grow faster than its length: a line has at most
+// kMaxLineFindings findings of the line checker (the rest are not
+// reported); a word quoted by the capital-inside-word rule is cut to
+// kMaxQuotedWord characters followed by "..." (and quoted once); a
+// dictionary hit's context reaches at most kMaxContextSide characters to
+// either side of the hit, "..." marking a cut. Ordinary text meets none.
+inline constexpr std::size_t kMaxLineFindings = 10000;
+inline constexpr long kMaxQuotedWord = 64;
+inline constexpr std::size_t kMaxContextSide = 256;
+
 // The line checker's problem text of a line: each of its findings in the
 // classic form, in order.
 void RenderProblemText(std::span<const Finding> findings, std::string* out);

@@ -89,6 +89,7 @@ class Line {
 // line (the working line's added blanks are outside it); a working
 // position p is column p - 1 of the line.
 void Add(const Line& w, FindingKind kind, long from, std::string_view fragment, Findings* out) {
+  if (out->size() >= kMaxLineFindings) return;
   long first = from, last = from + static_cast<long>(fragment.size()) - 1;
   while (first <= last && w.Is(first, ' ')) ++first;
   while (last >= first && w.Is(last, ' ')) --last;
@@ -99,6 +100,19 @@ void Add(const Line& w, FindingKind kind, long from, std::string_view fragment, 
   f.fragment.assign(fragment);
   f.column = static_cast<int>(first - 1);
   f.length = static_cast<int>(std::max(0L, last - first + 1));
+}
+
+// A capital-inside-word finding: the word, cut to kMaxQuotedWord characters
+// and "..." when longer; placed on the whole word.
+void AddCapitalWord(const Line& w, long start, long length, Findings* out) {
+  if (length <= kMaxQuotedWord) {
+    Add(w, FindingKind::kCapitalInsideWord, start, w.Slice(start, length), out);
+    return;
+  }
+  std::string cut(w.Slice(start, kMaxQuotedWord));
+  cut += "...";
+  Add(w, FindingKind::kCapitalInsideWord, start, w.Slice(start, length), out);
+  out->back().fragment = std::move(cut);
 }
 
 // Year ranges whose dash became a 0: 191301914, 1913 01914, 19130 1914,
@@ -156,6 +170,9 @@ void ApplyCharacterRules(std::string_view working_line, const AbbrLookup& is_abb
   const Line w(working_line);
   Findings& out = *findings;
   int parentheses = 0, squares = 0, curlies = 0, quotes = 0;
+  // The word of the last capital inside a word.
+  long word_start = 0, word_end = 0;
+  bool word_is_abbreviation = false, word_quoted = false;
 
   const std::array<std::uint8_t, 256>& roles = CharRoles();
   for (long p = 2; p <= w.size() - 1; ++p) {
@@ -187,12 +204,22 @@ void ApplyCharacterRules(std::string_view working_line, const AbbrLookup& is_abb
     }
 
     if (IsCyrillicCapital(ch) && w.Small(p - 1)) {  // a capital inside a word
-      long s = p, e = p;
-      while (w.Cyr(s - 1)) --s;
-      while (w.Cyr(e + 1)) ++e;
-      const std::string_view word = w.Slice(s, e - s + 1);
-      if (!is_abbreviation || !is_abbreviation(word)) {
-        Add(w, FindingKind::kCapitalInsideWord, s, word, &out);
+      // The word is found and looked up once, however many capitals it has.
+      if (p > word_end) {
+        word_start = word_end = p;
+        while (w.Cyr(word_start - 1)) --word_start;
+        while (w.Cyr(word_end + 1)) ++word_end;
+        word_quoted = false;
+        word_is_abbreviation =
+            is_abbreviation && is_abbreviation(w.Slice(word_start, word_end - word_start + 1));
+      }
+      // A word is quoted once per such capital; a word too long to quote is
+      // quoted once, cut, so that no line's report grows with the square
+      // of its length.
+      const long length = word_end - word_start + 1;
+      if (!word_is_abbreviation && !(length > kMaxQuotedWord && word_quoted)) {
+        AddCapitalWord(w, word_start, length, &out);
+        word_quoted = true;
       }
     }
 

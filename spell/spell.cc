@@ -34,26 +34,48 @@ class ByteTable {
 constexpr ByteTable IsPunctuationRun("!\"()*+,./:;<=>?[\\]^{|}");
 constexpr ByteTable IsRepeatSeparator(" !\"(),.:?");
 
-std::string_view HitContextView(std::string_view searched, std::size_t position, int report_mode) {
-  // 1-based walks over the searched line, as the report context is defined.
+void AppendHitContext(std::string_view searched, std::size_t position, int report_mode, std::string* out) {
+  // 1-based walks over the searched line, as the report context is defined,
+  // each side stopping kMaxContextSide characters from the hit.
   const std::size_t n = searched.size();
+  const std::size_t lowest = position > kMaxContextSide ? position - kMaxContextSide : 1;
+  const std::size_t highest = std::min(n, position + kMaxContextSide);
   const auto letter = [&](std::size_t i) { return IsCyrillic(searched[i - 1]); };
   std::size_t s = position, e = position;
+  bool cut_before = false, cut_after = false;
   const auto back = [&](bool letters) {
-    while (s > 1 && letter(s - 1) == letters) --s;
+    while (s > 1 && letter(s - 1) == letters) {
+      if (s == lowest) {
+        cut_before = true;
+        return;
+      }
+      --s;
+    }
   };
   const auto forward = [&](bool letters) {
-    while (e < n && letter(e + 1) == letters) ++e;
+    while (e < n && letter(e + 1) == letters) {
+      if (e == highest) {
+        cut_after = true;
+        return;
+      }
+      ++e;
+    }
   };
   back(true);
   forward(true);
   if (report_mode == 2) {
-    back(false);
-    back(true);
-    forward(false);
-    forward(true);
+    if (!cut_before) {
+      back(false);
+      if (!cut_before) back(true);
+    }
+    if (!cut_after) {
+      forward(false);
+      if (!cut_after) forward(true);
+    }
   }
-  return searched.substr(s - 1, e - s + 1);
+  if (cut_before) out->append("...");
+  out->append(searched.substr(s - 1, e - s + 1));
+  if (cut_after) out->append("...");
 }
 
 // A word of FindRepeat as it is compared: a word of two letters or more in
@@ -131,7 +153,9 @@ void FoldLine(std::string_view search_line, std::string* out) {
 }
 
 std::string HitContext(std::string_view searched, std::size_t position, int report_mode) {
-  return std::string(HitContextView(searched, position, report_mode));
+  std::string context;
+  AppendHitContext(searched, position, report_mode, &context);
+  return context;
 }
 
 std::string FindRepeat(std::string_view line) {
@@ -175,24 +199,27 @@ std::string FindRepeat(std::string_view line, std::size_t* begin, std::size_t* e
   return {};
 }
 
-void SearchLineOrigins(std::string_view working_line, std::vector<std::uint32_t>* origins) {
-  // MakeSearchLine's rules again, keeping where each character came from.
+void SearchLineOrigins(std::string_view working_line, OffsetMap* map) {
+  // MakeSearchLine's rules again, noting where the one-to-one run breaks.
   const std::string_view number_sign = kNumberSign.view();
-  origins->clear();
+  map->Clear();
+  std::size_t made = 0;
   bool in_run = false;
   for (std::size_t i = 0; i < working_line.size();) {
     const char c = working_line[i];
     if (c == ' ' && working_line.substr(i).starts_with(number_sign)) {
-      origins->push_back(static_cast<std::uint32_t>(i));
+      map->Note(made++, i);
       in_run = false;
       i += number_sign.size();
+      map->Note(made, i);
       continue;
     }
     if (!IsPunctuationRun(c)) {
-      origins->push_back(static_cast<std::uint32_t>(i));
+      if (in_run) map->Note(made, i);
+      ++made;
       in_run = false;
     } else if (!in_run) {
-      origins->push_back(static_cast<std::uint32_t>(i));
+      map->Note(made++, i);
       in_run = true;
     }
     ++i;
@@ -202,7 +229,8 @@ void SearchLineOrigins(std::string_view working_line, std::vector<std::uint32_t>
 LineChecker::LineChecker(std::string dictionary_folder, MessageSink on_failure)
     : dictionaries_(std::move(dictionary_folder), std::move(on_failure)) {}
 
-void LineChecker::AddAt(FindingKind kind, std::size_t first, std::size_t end, std::string_view fragment) {
+bool LineChecker::AddAt(FindingKind kind, std::size_t first, std::size_t end, std::string_view fragment) {
+  if (findings_.size() >= kMaxLineFindings) return false;
   // Working-line index i is column i of the line: the line starts after
   // the added blank. Blanks at the ends are outside the place.
   while (first < end && working_[first] == ' ') ++first;
@@ -214,9 +242,10 @@ void LineChecker::AddAt(FindingKind kind, std::size_t first, std::size_t end, st
   f.fragment.assign(fragment);
   f.column = static_cast<int>(first);
   f.length = end > first ? static_cast<int>(end - first) : 0;
+  return true;
 }
 
-void LineChecker::AddFromSearchLine(FindingKind kind, std::size_t first, std::size_t end,
+bool LineChecker::AddFromSearchLine(FindingKind kind, std::size_t first, std::size_t end,
                                     std::string_view fragment) {
   if (!origins_ready_) {
     SearchLineOrigins(working_, &origins_);
@@ -231,9 +260,9 @@ void LineChecker::AddFromSearchLine(FindingKind kind, std::size_t first, std::si
     s = first;
     e = std::max(end, first + 1);
   }
-  e = std::min(e, origins_.size());
+  e = std::min(e, search_.size());
   s = std::min(s, e - 1);
-  AddAt(kind, origins_[s], origins_[e - 1] + 1, fragment);
+  return AddAt(kind, origins_.Source(s), origins_.Source(e - 1) + 1, fragment);
 }
 
 bool LineChecker::ScanList(const PatternSet& list, std::size_t entry_end, std::string_view searched,
@@ -252,9 +281,9 @@ bool LineChecker::ScanList(const PatternSet& list, std::size_t entry_end, std::s
              : hit.entry < dictionaries_.FoldedEnd(3) ? FindingKind::kDictionaryMain
                                                       : FindingKind::kDictionaryAdvanced;
     }
-    AddFromSearchLine(kind, hit.position - 1, hit.position - 1 + entry.size(), entry);
+    if (!AddFromSearchLine(kind, hit.position - 1, hit.position - 1 + entry.size(), entry)) break;
     if (report_mode_ == 1 || report_mode_ == 2) {
-      findings_.back().context.assign(HitContextView(searched, hit.position, report_mode_));
+      AppendHitContext(searched, hit.position, report_mode_, &findings_.back().context);
     }
     if (first_only) {
       *result = static_cast<int>(hit.position);

@@ -14,6 +14,7 @@
 #include "spell/dictionaries.h"
 #include "spell/finding.h"
 #include "spell/pattern_set.h"
+#include "support/offset_map.h"
 
 namespace lumek {
 
@@ -77,10 +78,12 @@ class LineChecker {
   // The case list, repeated words and the folded lists; true when the
   // check ended at a first hit.
   bool SearchDictionaries(int dictionary_level, bool first_only, int* result);
-  // Adds a finding placed on working-line indexes [first, end).
-  void AddAt(FindingKind kind, std::size_t first, std::size_t end, std::string_view fragment);
-  // Adds a finding placed on search-line indexes [first, end).
-  void AddFromSearchLine(FindingKind kind, std::size_t first, std::size_t end, std::string_view fragment);
+  // Adds a finding placed on working-line indexes [first, end); false when
+  // the line has all the findings it may have.
+  bool AddAt(FindingKind kind, std::size_t first, std::size_t end, std::string_view fragment);
+  // Adds a finding placed on search-line indexes [first, end); false as
+  // AddAt.
+  bool AddFromSearchLine(FindingKind kind, std::size_t first, std::size_t end, std::string_view fragment);
 
   Dictionaries dictionaries_;
   Findings findings_;
@@ -95,7 +98,7 @@ class LineChecker {
   std::string folded_;
   // Where each search-line character came from in the working line; made
   // only for a line with a dictionary hit or a repeat.
-  std::vector<std::uint32_t> origins_;
+  OffsetMap origins_;
   bool origins_ready_ = false;
   std::vector<PatternHit> hits_;
 };
@@ -114,7 +117,8 @@ std::string FoldLine(std::string_view search_line);
 void FoldLine(std::string_view search_line, std::string* out);
 
 // The context of a hit at 1-based `position` of `searched` for report mode
-// 1 or 2 (the word; the word and its neighbours).
+// 1 or 2 (the word; the word and its neighbours), reaching at most
+// kMaxContextSide characters to either side, "..." marking a cut.
 std::string HitContext(std::string_view searched, std::size_t position, int report_mode);
 
 // The first word or two-word group written twice in a row, in small letters
@@ -123,10 +127,10 @@ std::string FindRepeat(std::string_view line);
 // The same, with the 0-based span [*begin, *end) of the repeated words.
 std::string FindRepeat(std::string_view line, std::size_t* begin, std::size_t* end);
 
-// For each character of the search line made from `working_line`, the
-// 0-based index in the working line of the character (or the first of the
-// punctuation run or of " п/п ") it stands for.
-void SearchLineOrigins(std::string_view working_line, std::vector<std::uint32_t>* origins);
+// Notes in *map, for each character of the search line made from
+// `working_line`, the 0-based index in the working line of the character
+// (or the first of the punctuation run or of " п/п ") it stands for.
+void SearchLineOrigins(std::string_view working_line, OffsetMap* map);
 
 }  // namespace lumek
 

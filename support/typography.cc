@@ -49,12 +49,20 @@ void NormalizeTypography(std::string* line) {
   s = std::move(out);
 }
 
-void TypographyOrigins(std::string_view line, std::vector<std::uint32_t>* origins) {
-  origins->clear();
+void TypographyOrigins(std::string_view line, OffsetMap* map) {
+  map->Clear();
+  std::size_t grown = 0, dropped = 0;  // made byte = source byte + grown - dropped
   for (std::size_t i = 0; i < line.size(); ++i) {
     const int to = kTable[static_cast<unsigned char>(line[i])];
-    const int count = to == kDrop ? 0 : to == kEllipsis ? 3 : 1;
-    origins->insert(origins->end(), count, static_cast<std::uint32_t>(i));
+    if (to == kKeep || to >= 0) continue;  // one byte for one
+    const std::size_t made = i + grown - dropped;
+    if (to == kEllipsis) {
+      for (std::size_t k = 0; k < 3; ++k) map->Note(made + k, i);
+      grown += 2;
+    } else {
+      ++dropped;
+    }
+    map->Note(i + 1 + grown - dropped, i + 1);
   }
 }
 

@@ -3,10 +3,10 @@
 #ifndef LUMEK_SUPPORT_TYPOGRAPHY_H_
 #define LUMEK_SUPPORT_TYPOGRAPHY_H_
 
-#include <cstdint>
 #include <string>
 #include <string_view>
-#include <vector>
+
+#include "support/offset_map.h"
 
 namespace lumek {
 
@@ -17,10 +17,10 @@ namespace lumek {
 // quote; Word's optional hyphen (0x1F) removed. Nothing else changes.
 void NormalizeTypography(std::string* line);
 
-// For each byte of NormalizeTypography's result of `line`, the 0-based
-// index of the byte of `line` it came from (the three full stops of an
-// ellipsis all come from the ellipsis).
-void TypographyOrigins(std::string_view line, std::vector<std::uint32_t>* origins);
+// Notes in *map, for the bytes of NormalizeTypography's result of `line`,
+// the byte of `line` each came from (the three full stops of an ellipsis
+// all come from the ellipsis).
+void TypographyOrigins(std::string_view line, OffsetMap* map);
 
 }  // namespace lumek
 
