@@ -1,0 +1,88 @@
+// Inputs no text should contain: lumek-cli still ends normally, writes a
+// whole report, and neither the report nor the run grows faster than the
+// input.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+#include "support/cp1251.h"
+#include "tests/test_util.h"
+
+namespace lumek {
+namespace {
+
+using test::MakeTempFolder;
+using test::ReadFile;
+using test::RunCommand;
+using test::W;
+using test::WriteFile;
+
+std::string Quote(const std::string& s) { return "'" + s + "'"; }
+
+// The small dictionaries of the report fixtures: the run's cost here is the
+// input, not the loading of the shipped lists.
+const std::string kDict = "--dict-dir '" + std::string(LUMEK_TESTDATA) + "/check/dict'";
+
+std::string AlternatingCase(std::size_t length) {
+  const std::string letters = W("АбВгДеЖзИк");
+  std::string s;
+  for (std::size_t i = 0; i < length; ++i) s += letters[i % letters.size()];
+  return s;
+}
+
+std::string RandomBytes(std::size_t length) {
+  std::mt19937 random(7);
+  std::string s(length, '\0');
+  for (char& c : s) c = static_cast<char>(random() & 0xFF);
+  return s;
+}
+
+std::string Repeated(std::string_view piece, std::size_t times) {
+  std::string s;
+  for (std::size_t i = 0; i < times; ++i) s += piece;
+  return s;
+}
+
+TEST(HostileInput, ReportStaysWholeAndBounded) {
+  struct Row {
+    const char* name;
+    std::string text;
+    const char* options;
+  } rows[] = {
+      // Each inner capital used to quote the whole word again.
+      {"long_mixed_case_word", AlternatingCase(200000) + "\r\n", ""},
+      {"long_mixed_case_word_words_context", AlternatingCase(200000) + "\r\n", "--set rbRepWord2=1"},
+      // Contexts of many dictionary hits in one long paragraph.
+      {"one_long_paragraph", Repeated(W("Пр0верка тескта, слoва и скобки ( «кавычки» — 1913 01914 г. "), 20000) + "\r\n",
+       "--set rbRepWord2=1 --set rbAdv=1"},
+      {"binary_with_nul_bytes", RandomBytes(1 << 20), ""},
+      {"only_line_ends", std::string(1 << 20, '\n'), ""},
+  };
+  const std::string folder = MakeTempFolder();
+  const std::string footer = W("Набор символов документа:");
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::string input = folder + "input.txt";
+    const std::string report = folder + "Report.doc";
+    WriteFile(input, row.text);
+    std::string out;
+    const int status = RunCommand(Quote(LUMEK_CLI) + " check --quiet " + kDict + " " + row.options + " --report " +
+                                      Quote(report) + " " + Quote(input) + " 2>&1",
+                                  &out);
+    EXPECT_EQ(status, 0) << out;
+    const std::string written = ReadFile(report);
+    EXPECT_NE(written.find(footer), std::string::npos) << "the appendix is missing";
+    EXPECT_LE(written.size(), 8 * row.text.size() + 65536);
+
+    // `lines` prints one line's texts, bounded the same way.
+    const int lines_status = RunCommand(Quote(LUMEK_CLI) + " lines " + kDict + " --typos 2 --context 2 < " + Quote(input) +
+                                            " > " + Quote(report),
+                                        &out);
+    EXPECT_EQ(lines_status, 0);
+    EXPECT_LE(ReadFile(report).size(), 8 * row.text.size() + 65536);
+  }
+}
+
+}  // namespace
+}  // namespace lumek
