@@ -7,7 +7,8 @@ namespace {
 
 struct KindInfo {
   std::string_view id;
-  std::string_view message;  // Windows-1251
+  std::string_view message;      // Windows-1251
+  std::string_view explanation;  // Windows-1251
 };
 
 constexpr auto kKp = W1251("Вариант КП(б)");
@@ -36,33 +37,60 @@ constexpr auto kExtra = W1251("Лишние символы");
 constexpr auto kNumber = W1251("Число");
 constexpr auto kZero = W1251("Ноль");
 
+// What each kind means, for readers without the program at hand.
+constexpr auto kExplainKpVariant = W1251("Похоже на искажённое обозначение «КП(б)».");
+constexpr auto kExplainLoneCharacter = W1251("Эта буква (или ноль) не бывает отдельным словом: вероятно, слово разорвано или символ распознан неверно.");
+constexpr auto kExplainYearRange = W1251("Вероятно, тире между двумя годами распознано как ноль.");
+constexpr auto kExplainPercentWithoutDigit = W1251("Перед знаком процента нет числа.");
+constexpr auto kExplainDigitAtWordStart = W1251("Цифра в начале слова: вероятно, буква распознана как цифра.");
+constexpr auto kExplainDigitInsideWord = W1251("Цифра внутри слова: вероятно, буква распознана как цифра (например, «0» вместо «о»).");
+constexpr auto kExplainDigitAtWordEnd = W1251("Цифра в конце слова: вероятно, буква распознана как цифра.");
+constexpr auto kExplainYearWithoutBlankAndDot = W1251("После года сокращение «г» написано слитно и без точки.");
+constexpr auto kExplainYearWithoutDot = W1251("После сокращения «г» у года нет точки.");
+constexpr auto kExplainCapitalInsideWord = W1251("Заглавная буква внутри слова, которого нет в списке сокращений.");
+constexpr auto kExplainLoneQuote = W1251("Кавычка стоит отдельно между пробелами.");
+constexpr auto kExplainLatinInsideCyrillic = W1251("Латинская буква внутри русского слова: вероятно, похожая буква другого алфавита.");
+constexpr auto kExplainRomanNumeralSuffix = W1251("После римского числа через дефис стоит окончание.");
+constexpr auto kExplainBrackets = W1251("Открывающих и закрывающих скобок этого вида в абзаце не поровну.");
+constexpr auto kExplainOddQuotes = W1251("В абзаце нечётное число кавычек.");
+constexpr auto kExplainRepeat = W1251("Слово или пара слов повторены подряд.");
+constexpr auto kExplainDictionaryCase = W1251("Фрагмент из списка типичных ошибок распознавания и набора (список заглавных форм).");
+constexpr auto kExplainDictionaryFast = W1251("Фрагмент из списка типичных ошибок распознавания и набора (быстрый список).");
+constexpr auto kExplainDictionaryMain = W1251("Фрагмент из списка типичных ошибок распознавания и набора (основной список).");
+constexpr auto kExplainDictionaryAdvanced = W1251("Фрагмент из списка типичных ошибок распознавания и набора (расширенный список).");
+constexpr auto kExplainLineStart = W1251("Абзац начинается с символа, с которого предложение не начинается.");
+constexpr auto kExplainLineEnd = W1251("Абзац кончается символом, которым предложение не кончается.");
+constexpr auto kExplainExtraCharacters = W1251("Символы, которых нет среди разрешённых в настройках.");
+constexpr auto kExplainNumber = W1251("Число в тексте, хотя числа в настройках не разрешены.");
+constexpr auto kExplainZero = W1251("Ноль не после цифры: вероятно, буква «О» распознана как ноль.");
+
 // Indexed by FindingKind.
 constexpr std::array<KindInfo, kFindingKindCount> kKinds = {{
-    {"kp-variant", kKp.view()},
-    {"lone-character", kLone.view()},
-    {"year-range", kYearRange.view()},
-    {"percent-without-digit", kPercent.view()},
-    {"digit-at-word-start", kDigitStart.view()},
-    {"digit-inside-word", kDigitInside.view()},
-    {"digit-at-word-end", kDigitEnd.view()},
-    {"year-without-blank-and-dot", kYearBlankDot.view()},
-    {"year-without-dot", kYearDot.view()},
-    {"capital-inside-word", kCapital.view()},
-    {"lone-quote", kLoneQuote.view()},
-    {"latin-inside-cyrillic", kMixed.view()},
-    {"roman-numeral-suffix", kRoman.view()},
-    {"brackets", kBrackets.view()},
-    {"odd-quotes", kQuotes.view()},
-    {"repeat", kRepeat.view()},
-    {"dictionary-case", kDictCase.view()},
-    {"dictionary-fast", kDictFast.view()},
-    {"dictionary-main", kDictMain.view()},
-    {"dictionary-advanced", kDictAdv.view()},
-    {"line-start", kLineStart.view()},
-    {"line-end", kLineEnd.view()},
-    {"extra-characters", kExtra.view()},
-    {"number", kNumber.view()},
-    {"zero", kZero.view()},
+    {"kp-variant", kKp.view(), kExplainKpVariant.view()},
+    {"lone-character", kLone.view(), kExplainLoneCharacter.view()},
+    {"year-range", kYearRange.view(), kExplainYearRange.view()},
+    {"percent-without-digit", kPercent.view(), kExplainPercentWithoutDigit.view()},
+    {"digit-at-word-start", kDigitStart.view(), kExplainDigitAtWordStart.view()},
+    {"digit-inside-word", kDigitInside.view(), kExplainDigitInsideWord.view()},
+    {"digit-at-word-end", kDigitEnd.view(), kExplainDigitAtWordEnd.view()},
+    {"year-without-blank-and-dot", kYearBlankDot.view(), kExplainYearWithoutBlankAndDot.view()},
+    {"year-without-dot", kYearDot.view(), kExplainYearWithoutDot.view()},
+    {"capital-inside-word", kCapital.view(), kExplainCapitalInsideWord.view()},
+    {"lone-quote", kLoneQuote.view(), kExplainLoneQuote.view()},
+    {"latin-inside-cyrillic", kMixed.view(), kExplainLatinInsideCyrillic.view()},
+    {"roman-numeral-suffix", kRoman.view(), kExplainRomanNumeralSuffix.view()},
+    {"brackets", kBrackets.view(), kExplainBrackets.view()},
+    {"odd-quotes", kQuotes.view(), kExplainOddQuotes.view()},
+    {"repeat", kRepeat.view(), kExplainRepeat.view()},
+    {"dictionary-case", kDictCase.view(), kExplainDictionaryCase.view()},
+    {"dictionary-fast", kDictFast.view(), kExplainDictionaryFast.view()},
+    {"dictionary-main", kDictMain.view(), kExplainDictionaryMain.view()},
+    {"dictionary-advanced", kDictAdv.view(), kExplainDictionaryAdvanced.view()},
+    {"line-start", kLineStart.view(), kExplainLineStart.view()},
+    {"line-end", kLineEnd.view(), kExplainLineEnd.view()},
+    {"extra-characters", kExtra.view(), kExplainExtraCharacters.view()},
+    {"number", kNumber.view(), kExplainNumber.view()},
+    {"zero", kZero.view(), kExplainZero.view()},
 }};
 
 // The classic texts around the fragments.
@@ -101,6 +129,10 @@ FindingKind KindFromId(std::string_view id) {
   for (std::size_t i = 0; i < kFindingKindCount; ++i)
     if (kKinds[i].id == id) return static_cast<FindingKind>(i);
   return FindingKind::kCount;
+}
+
+std::string_view KindExplanation(FindingKind kind) {
+  return kind < FindingKind::kCount ? Info(kind).explanation : std::string_view();
 }
 
 std::string_view KindMessage(FindingKind kind) {

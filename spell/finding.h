@@ -56,6 +56,9 @@ FindingKind KindFromId(std::string_view id);
 // classic message where it has them ("Цифра в середине слова"), otherwise
 // a short name ("Одиночная буква").
 std::string_view KindMessage(FindingKind kind);
+// A plain Russian sentence (Windows-1251) saying what findings of the kind
+// mean, for the formats a reader meets without the program at hand.
+std::string_view KindExplanation(FindingKind kind);
 // Whether findings of the kind are about the line as a whole (no place).
 bool IsLineWide(FindingKind kind);
 // Whether a finding of the kind is one of the run's own checks rather than
