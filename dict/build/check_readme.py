@@ -15,6 +15,8 @@ Usage: check_readme.py [README [DICT_DIR]]
   must give the file's counts.
 - "N of them are forms of aspell-ru (listed in `PATH`)": PATH has N lines,
   each a whole-word entry of the extended list.
+- The independent check's table "| forms.txt | lines | level 2 | 3 | 4 |":
+  the file's lines, and the hits tests/independent_text_test.cc allows.
 
 Prints each failure and exits 1 when there is one. Standard library only.
 """
@@ -127,6 +129,22 @@ def main():
         for w in forms:
             if " " + w + " " not in sets["LumekAdv.dic"]:
                 failures.append(f"{w} of {m.group(2)} is not a whole-word entry of LumekAdv.dic")
+
+    # The independent check's table: the lines of each file, and the hits the
+    # test allows at each level.
+    test = open(os.path.join(ROOT, "tests", "independent_text_test.cc"), encoding="utf-8").read()
+    allowed = {(f, int(l)): int(n) for f, l, n in re.findall(r'\{"(\w+\.txt)", (\d), (\d+)\}', test)}
+    rows = re.findall(r"^\| (\w+\.txt) \| (\d+) \| (\d+) \| (\d+) \| (\d+) \|", text, re.M)
+    if len(rows) != 2:
+        failures.append("the independent check's table should have a row for forms.txt and sentences.txt")
+    for name, lines, *hits in rows:
+        path = os.path.join(ROOT, "tests", "data", "independent", name)
+        if len(read_list(path)) != int(lines):
+            failures.append(f"{name}: the table says {lines} lines, the file has {len(read_list(path))}")
+        for level, n in zip((2, 3, 4), hits):
+            if allowed.get((name, level)) != int(n):
+                failures.append(f"{name} level {level}: the table says {n} hits, the test allows "
+                                f"{allowed.get((name, level))}")
 
     if examples < 20:
         failures.append(f"only {examples} examples found: is the ␣ notation still used?")
