@@ -282,8 +282,8 @@ TEST(PatternSetTest, EveryPieceCountAndTableWidthGiveThePlainScanHits) {
         {20 * floor + 3, 8},
     };
     for (const auto& [length, pieces] : lengths) {
+      ASSERT_EQ(Pieces(length, longest), pieces);
       for (int l = 0; l < 12; ++l) {
-        ASSERT_EQ(Pieces(length, longest), pieces);
         std::string line;
         while (line.size() < length) line += gen.Line(entries, 200);
         line.resize(length);
