@@ -49,7 +49,8 @@ std::vector<std::string> DictionaryHits(LineChecker& checker, const std::string&
   std::string entry;
   for (char c : all.substr(rules.size())) {
     if (c == ';') {
-      out.push_back("[" + U(entry) + "]");
+      out.emplace_back(1, '[');
+      out.back().append(U(entry)).push_back(']');
       entry.clear();
     } else {
       entry.push_back(c);
