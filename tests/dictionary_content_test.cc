@@ -98,6 +98,9 @@ TEST(DictionaryContentTest, FilesHaveTheShippedFormat) {
 // A committed sample of correct word forms (frequent words of the corpus
 // and forms of the word lists, with е and with ё, capitalised and not, in
 // lines with punctuation) must pass the full check without a dictionary hit.
+// The generator writes this sample from the words it filters every entry
+// against, so it guards the committed files, not the generator;
+// independent_text_test.cc checks text the generator never reads.
 TEST(DictionaryContentTest, CorrectFormsAreNotHit) {
   LineChecker checker(kDictFolder, [](std::string_view) {});
   const std::vector<std::string> lines = Lines(ReadFile(std::string(LUMEK_TESTDATA) + "/dict/correct_forms.txt"));
@@ -113,22 +116,41 @@ TEST(DictionaryContentTest, CorrectFormsAreNotHit) {
   }
 }
 
-// Typical damage is caught at the full level and the known mixed-case words
-// are accepted by the case-switch rule.
-TEST(DictionaryContentTest, TypicalDamageIsCaught) {
-  LineChecker checker(kDictFolder, [](std::string_view) {});
-  const char* damaged[] = {
-      "Следующая групиа параметров",       // п read as и
-      "используется для нмпортирования",   // и read as н
-      "по умопчанию не предусмотрен",      // л read as п
-      "нажмите правой кнопкой мыщи",       // ш read as щ
-      "выберите нужный вам метдо",         // two letters swapped
+// Damaged lines are caught by the entries named (each an entry of the list
+// its level adds), the blanks of an entry keep it off correct words, and the
+// known mixed-case words are accepted by the case-switch rule.
+TEST(DictionaryContentTest, TypicalDamageIsCaughtByTheNamedEntries) {
+  struct Row {
+    const char* line;
+    int level;
+    const char* entry;  // nullptr: no finding at all
   };
-  for (const char* utf8 : damaged) {
-    SCOPED_TRACE(utf8);
-    EXPECT_GT(checker.CheckLine(W(utf8), 3, 1), 0);
+  const Row rows[] = {
+      {"Следующая групиа параметров", 3, "пиа "},          // п read as и: a word ending of the main list
+      {"используется для нмпортирования", 3, "нмп"},       // и read as н
+      {"по умопчанию не предусмотрен", 3, "мопч"},         // л read as п
+      {"нажмите правой кнопкой мыщи", 3, "мыщ"},           // ш read as щ
+      {"выберите нужный вам метдо", 3, "метд"},            // two letters swapped
+      {"в тахих случаях", 3, " тахих "},                   // a whole wrong word of the main list
+      {"последукяцих шагов", 2, "кя"},                     // ю read as кя: the fast list
+      {"бщий доступ", 2, " бщ"},                           // a word start of the fast list ...
+      {"общий доступ", 4, nullptr},                        // ... which leaves общий alone
+      {"вставьте ККарты памяти", 2, " ККа"},               // a capital typed twice: the case list
+      {"код ошибки ЕРЕВМ", 2, " ЕРЕВМ "},                  // EPERM read as Cyrillic: the case list
+      {"нужный выбо", 3, nullptr},                         // a wrong word of the extended list ...
+      {"нужный выбо", 4, " выбо "},                        // ... found at level 4 only
+      {"Грузовики КамАЗ и СНиП", 4, nullptr},              // the abbreviation list
+  };
+  LineChecker checker(kDictFolder, [](std::string_view) {});
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::string(row.line) + " level " + std::to_string(row.level));
+    const int result = checker.CheckLine(W(row.line), row.level, 2);
+    if (row.entry == nullptr) {
+      EXPECT_EQ(result, 0) << U(checker.ProblemText());
+    } else {
+      EXPECT_NE(checker.ProblemText().find(W(row.entry) + ";"), std::string::npos) << U(checker.ProblemText());
+    }
   }
-  EXPECT_EQ(checker.CheckLine(W("Грузовики КамАЗ и СНиП"), 3, 1), 0) << U(checker.GetProblemText());
 }
 
 }  // namespace

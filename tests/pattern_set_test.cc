@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "spell/spell.h"
@@ -210,6 +212,98 @@ TEST(PatternSetTest, ManyStatesGiveThePlainScanHits) {
   }
 }
 
+// The pieces a scan cuts a line of `length` bytes into when its longest
+// entry has `longest` bytes: each piece at least 2 * longest + 16 bytes.
+std::size_t Pieces(std::size_t length, std::size_t longest) {
+  const std::size_t floor = 2 * longest + 16;
+  for (const std::size_t pieces : {8, 4, 2}) {
+    if (length >= pieces * floor) return pieces;
+  }
+  return 1;
+}
+
+// Lays entries across each place where a scan cuts a search line of
+// `length` bytes, which holds *line from byte `offset` on: a longest entry
+// ending at the first byte of a piece (the chain of that piece must start
+// far enough back to see it whole) and another entry across the cut at
+// random.
+void LayAcrossCuts(Generator& gen, const std::vector<std::string>& entries, std::size_t length,
+                   std::size_t offset, std::string* line) {
+  std::size_t longest = 0;
+  std::vector<const std::string*> longest_entries;
+  for (const std::string& e : entries) longest = std::max(longest, e.size());
+  for (const std::string& e : entries) {
+    if (e.size() == longest) longest_entries.push_back(&e);
+  }
+  const std::size_t pieces = Pieces(length, longest);
+  const std::size_t piece = (length + pieces - 1) / pieces;
+  for (std::size_t k = 1; k < pieces; ++k) {
+    const std::size_t cut = k * piece;
+    const std::string& e = entries[static_cast<std::size_t>(gen.Int(0, static_cast<int>(entries.size()) - 1))];
+    const std::size_t end = cut + static_cast<std::size_t>(gen.Int(0, std::max(0, static_cast<int>(e.size()) - 2)));
+    const std::string& whole = *longest_entries[static_cast<std::size_t>(
+        gen.Int(0, static_cast<int>(longest_entries.size()) - 1))];
+    for (const auto& [entry, last] : {std::pair{&e, end}, std::pair{&whole, cut}}) {
+      if (last + 1 < entry->size() + offset || last >= offset + line->size()) continue;
+      line->replace(last + 1 - entry->size() - offset, entry->size(), *entry);
+    }
+  }
+}
+
+// The scan cuts a line into 1, 2, 4 or 8 pieces by its length against the
+// longest entry (at least 2 * longest + 16 bytes a piece), over a table of
+// 16-bit cells up to 65,536 states and 32-bit cells beyond. Lines of each
+// length class, just below and at each threshold, over a small and a large
+// automaton, with entries laid across the cuts, give the plain scan's hits,
+// also when only a first part of the list is searched.
+TEST(PatternSetTest, EveryPieceCountAndTableWidthGiveThePlainScanHits) {
+  Generator gen(4242);
+  std::vector<std::string> small = gen.Entries(300);
+  std::vector<std::string> large;
+  for (int i = 0; i < 14000; ++i) large.push_back(gen.Text(5, 9));
+  large.insert(large.end(), small.begin(), small.end());  // the generator's overlapping entries too
+  struct Row {
+    const char* name;
+    const std::vector<std::string>* entries;
+    bool wide;
+  };
+  for (const Row& row : {Row{"16-bit table", &small, false}, Row{"32-bit table", &large, true}}) {
+    SCOPED_TRACE(row.name);
+    const std::vector<std::string>& entries = *row.entries;
+    PatternSet set;
+    set.Build(entries);
+    ASSERT_EQ(set.state_count() > 0x10000u, row.wide);
+    std::size_t longest = 0;
+    for (const std::string& e : entries) longest = std::max(longest, e.size());
+    const std::size_t floor = 2 * longest + 16;
+    // (length, pieces): below a threshold the scan takes the fewer pieces.
+    const std::pair<std::size_t, std::size_t> lengths[] = {
+        {longest, 1},        {2 * floor - 1, 1}, {2 * floor, 2},          {4 * floor - 1, 2},
+        {4 * floor, 4},      {8 * floor - 1, 4}, {8 * floor, 8},          {8 * floor + 5, 8},
+        {20 * floor + 3, 8},
+    };
+    for (const auto& [length, pieces] : lengths) {
+      ASSERT_EQ(Pieces(length, longest), pieces);
+      for (int l = 0; l < 12; ++l) {
+        std::string line;
+        while (line.size() < length) line += gen.Line(entries, 200);
+        line.resize(length);
+        LayAcrossCuts(gen, entries, length, 0, &line);
+        for (const std::size_t entry_end : {entries.size(), entries.size() / 2, std::size_t{1}}) {
+          const std::vector<std::string> part(entries.begin(), entries.begin() + static_cast<long>(entry_end));
+          for (const bool first_only : {false, true}) {
+            std::vector<PatternHit> got;
+            set.FindHits(line, first_only, &got, entry_end);
+            ASSERT_EQ(Describe(got), Describe(Plain(part, line, first_only)))
+                << "length " << length << " (" << pieces << " pieces), entries below " << entry_end
+                << ", first_only " << first_only << "\nline [" << U(line) << "]";
+          }
+        }
+      }
+    }
+  }
+}
+
 // The search line as two separate passes, the way it is defined.
 std::string ReferenceSearchLine(std::string_view working_line) {
   const std::string replaced = ReplaceAll(working_line, W(" п/п "), " ");
@@ -315,6 +409,66 @@ TEST(PatternSetTest, LineCheckerAgreesWithThePlainScan) {
       ASSERT_EQ(U(fast_checker.GetProblemText()), U(plain_checker.GetProblemText()));
       ASSERT_EQ(U(fast_checker.ContextText()), U(plain_checker.ContextText()));
       ASSERT_EQ(fast_checker.LastFindings(), plain_checker.LastFindings());
+    }
+  }
+}
+
+// The shipped lists take every piece count too: the case list and the fast
+// list over 16-bit tables, the main and extended lists (one set) over a
+// 32-bit table. Lines of entries of all lists, without punctuation (so the
+// search line is the line with a blank at each end), sized to just below and
+// at each list's thresholds, give a checker the same findings as one that
+// searches with the plain scan.
+TEST(PatternSetTest, ShippedListsAgreeWithThePlainScanAtEveryPieceCount) {
+  const std::string folder = std::string(LUMEK_TESTDATA) + "/../../dict/";
+  LineChecker fast_checker(folder, nullptr);
+  LineChecker plain_checker(folder, nullptr);
+  plain_checker.SetReferenceScan(true);
+  ASSERT_EQ(fast_checker.CheckLine("", 4, 1), 0);  // loads the lists
+  ASSERT_EQ(plain_checker.CheckLine("", 4, 1), 0);
+  const Dictionaries& lists = fast_checker.dictionaries();
+  std::vector<std::string> pool;
+  for (const PatternSet* set : {&lists.Case(), &lists.Folded(4)}) {
+    pool.insert(pool.end(), set->entries().begin(), set->entries().end());
+  }
+  struct Row {
+    const char* name;
+    const PatternSet* set;
+    bool wide;
+    std::vector<int> levels;
+  };
+  const Row rows[] = {
+      {"case list", &lists.Case(), false, {2}},
+      {"fast list", &lists.Folded(2), false, {2}},
+      {"main and extended lists", &lists.Folded(4), true, {3, 4}},
+  };
+  Generator gen(1251);
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    ASSERT_EQ(row.set->state_count() > 0x10000u, row.wide);
+    std::size_t longest = 0;
+    for (const std::string& e : row.set->entries()) longest = std::max(longest, e.size());
+    const std::size_t floor = 2 * longest + 16;
+    for (const std::size_t searched : {2 * floor - 1, 2 * floor, 4 * floor - 1, 4 * floor, 8 * floor - 1, 8 * floor,
+                                       12 * floor + 1}) {
+      for (int l = 0; l < 3; ++l) {
+        std::string line;
+        while (line.size() < searched - 2) {
+          line += pool[static_cast<std::size_t>(gen.Int(0, static_cast<int>(pool.size()) - 1))];
+        }
+        line.resize(searched - 2);
+        LayAcrossCuts(gen, row.set->entries(), searched, 1, &line);
+        for (const int level : row.levels) {
+          for (const int typos : {1, 2}) {
+            SCOPED_TRACE("search line of " + std::to_string(searched) + " bytes, level " + std::to_string(level) +
+                         ", typos " + std::to_string(typos) + "\nline [" + U(line) + "]");
+            const int want = plain_checker.CheckLine(line, level, typos);
+            ASSERT_EQ(fast_checker.CheckLine(line, level, typos), want);
+            ASSERT_EQ(U(fast_checker.ProblemText()), U(plain_checker.ProblemText()));
+            ASSERT_EQ(U(fast_checker.ContextText()), U(plain_checker.ContextText()));
+          }
+        }
+      }
     }
   }
 }

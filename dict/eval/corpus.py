@@ -17,7 +17,9 @@ import subprocess
 import sys
 
 # The packages the corpus is cut from. Other Russian documentation packages
-# are kept for independent evaluation and must not be added here.
+# are kept for independent evaluation and must not be added here:
+# manpages-ru gives the held-out paragraphs of tests/data/independent
+# (independent.py), which neither split may see.
 PACKAGES = [
     "kicad-doc-ru",
     "doublecmd-help-ru",

@@ -29,7 +29,7 @@ test::TestOffice* office = nullptr;
 class OfficeEnvironment : public ::testing::Environment {
  public:
   void SetUp() override {
-    if (!test::TestOffice::Installed()) return;
+    // main() runs no test without the office.
     std::string error;
     office_ = test::TestOffice::Start(&error);
     ASSERT_NE(office_, nullptr) << error;
@@ -49,7 +49,6 @@ const ::testing::Environment* const environment = ::testing::AddGlobalTestEnviro
 class LibreOfficeTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!test::TestOffice::Installed()) GTEST_SKIP() << "LibreOffice is not installed";
     ASSERT_NE(office, nullptr);
   }
   void TearDown() override {
