@@ -423,7 +423,7 @@ TEST(PatternSetTest, ShippedListsAgreeWithThePlainScanAtEveryPieceCount) {
   const std::string folder = std::string(LUMEK_TESTDATA) + "/../../dict/";
   LineChecker fast_checker(folder, nullptr);
   LineChecker plain_checker(folder, nullptr);
-  plain_checker.SetReferenceScan(true);
+  plain_checker.SetListSearch(PlainListSearch());
   ASSERT_EQ(fast_checker.CheckLine("", 4, 1), 0);  // loads the lists
   ASSERT_EQ(plain_checker.CheckLine("", 4, 1), 0);
   const Dictionaries& lists = fast_checker.dictionaries();
