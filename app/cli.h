@@ -26,6 +26,8 @@ struct LinesOptions {
   int context = 2;          // ReportMode
   bool no_repeats = false;  // CheckRepeats false
   std::string dict_dir;     // overrides ProgramFolder
+  bool deep = false;        // the deep mode
+  std::string accept;       // the accept list (default: the data folder's, when there is one)
 };
 void AddLinesCommand(CLI::App& app, LinesOptions* options, int* status);
 
@@ -40,7 +42,13 @@ struct CheckOptions {
   std::vector<std::string> sets;  // KEY=VALUE, applied in order
   bool open = false;              // hand the report to xdg-open
   bool quiet = false;             // no progress bar
+  bool deep = false;              // the deep mode
+  std::string accept;             // the accept list (default: the data folder's, when there is one)
 };
+
+// The accept list file a command uses: `given`, or the data folder's
+// accept.txt when it exists, or empty. *error is set when `given` cannot be read.
+std::string AcceptFile(const std::string& given, std::string* error);
 void AddCheckCommand(CLI::App& app, CheckOptions* options, int* status);
 
 }  // namespace lumek::cli

@@ -93,6 +93,13 @@ int RunCheck(const CheckOptions& given, bool file_given) {
   // FILE or --word is the source whatever the source keys say.
   run_options.source_kind = given.word ? SourceKind::kWordDocument : SourceKind::kTextFile;
   run_options.file_name = given.file;
+  run_options.deep = given.deep;
+  std::string accept_error;
+  run_options.accept_file = AcceptFile(given.accept, &accept_error);
+  if (!accept_error.empty()) {
+    PrintError(accept_error);
+    return kExitFailure;
+  }
 
   const bool progress = !given.quiet && isatty(STDERR_FILENO) == 1;
   TerminalHost host(&interrupted, progress, given.open);
@@ -168,6 +175,10 @@ void AddCheckCommand(CLI::App& app, CheckOptions* options, int* status) {
       ->type_name("KEY=VALUE");
   cmd->add_flag("--open", options->open, "Hand the finished report to the desktop's default handler (xdg-open)");
   cmd->add_flag("--quiet", options->quiet, "No progress bar");
+  cmd->add_flag("--deep", options->deep, "Deep mode: a lexicon check and OCR rules beyond the level");
+  cmd->add_option("--accept", options->accept,
+                  "Accept list: words never reported (default: accept.txt in the data folder, when there is one)")
+      ->type_name("FILE");
   cmd->callback([options, status, file] { *status = RunCheck(*options, file->count() > 0); });
 }
 

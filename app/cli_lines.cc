@@ -2,12 +2,14 @@
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
+#include <fstream>
 #include <iostream>
 #include <string>
 
 #include "app/cli.h"
 #include "spell/spell.h"
 #include "support/cp1251.h"
+#include "support/folders.h"
 
 namespace lumek::cli {
 namespace {
@@ -17,6 +19,15 @@ int RunLines(const LinesOptions& options) {
                       [](std::string_view message) { PrintError(Cp1251ToUtf8(message)); });
   checker.SetReportMode(options.context);
   checker.SetCheckRepeats(!options.no_repeats);
+  checker.SetDeep(options.deep);
+  std::string error;
+  const std::string accept = AcceptFile(options.accept, &error);
+  if (!error.empty()) {
+    PrintError(error);
+    return kExitFailure;
+  }
+  if (!accept.empty()) checker.Accept().Load(accept);
+  if (options.deep && !checker.LexiconReady()) PrintError("the lexicon (hunspell-ru) cannot be loaded; the deep mode goes on without it");
 
   std::string out;
   const auto check = [&](std::string_view line) {
@@ -52,6 +63,15 @@ int RunLines(const LinesOptions& options) {
 
 }  // namespace
 
+std::string AcceptFile(const std::string& given, std::string* error) {
+  if (!given.empty()) {
+    if (!std::ifstream(given)) *error = "--accept: cannot read \"" + given + "\"";
+    return given;
+  }
+  std::string standard = DataFolder(ProgramFolder()) + std::string(kAcceptFileName);
+  return std::ifstream(standard) ? standard : std::string();
+}
+
 void AddLinesCommand(CLI::App& app, LinesOptions* options, int* status) {
   CLI::App* cmd = app.add_subcommand(
       "lines", "Check each line of standard input (Windows-1251) and print RESULT<TAB>problems<TAB>context.");
@@ -63,6 +83,10 @@ void AddLinesCommand(CLI::App& app, LinesOptions* options, int* status) {
       ->capture_default_str();
   cmd->add_flag("--no-repeats", options->no_repeats, "Do not look for repeated words");
   cmd->add_option("--dict-dir", options->dict_dir, "Folder of the dictionary files (default: beside the program)");
+  cmd->add_flag("--deep", options->deep, "Deep mode: a lexicon check and OCR rules beyond the level");
+  cmd->add_option("--accept", options->accept,
+                  "Accept list: words never reported (default: accept.txt in the data folder, when there is one)")
+      ->type_name("FILE");
   cmd->callback([options, status] { *status = RunLines(*options); });
 }
 

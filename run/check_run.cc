@@ -83,6 +83,9 @@ RunResult CheckRun::Run(const RunOptions& given, ReportSink& sink) {
 
   if (options.report_mode >= 1 && options.report_mode <= 3) checker_.SetReportMode(options.report_mode);
   checker_.SetCheckRepeats(options.check_repeats);
+  checker_.SetDeep(options.deep);
+  checker_.ResetText();
+  if (!options.accept_file.empty()) checker_.Accept().Load(options.accept_file);
   if (std::string error = sink.Create(); !error.empty()) {
     host_.ShowCaptionMessage(msg::kCloseReport.view());
     result.outcome = RunOutcome::kNoReport;

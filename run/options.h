@@ -140,6 +140,12 @@ struct RunOptions {
   bool latin_skip_roman = true;  // cbRepDicLatRim: Roman numerals are not Latin words
   bool list_capital = true;      // cbRepDicBig: capitalised words inside sentences
   bool list_once = true;         // cbRepDicOne: words met once
+
+  // The deep mode (--deep): the line checker's deep findings and refinements.
+  bool deep = false;
+  // The accept list's file (--accept, or the data folder's accept.txt);
+  // empty for none. Read at the start of the run.
+  std::string accept_file;
 };
 
 // AllowedChars of a run: the space and the characters the options add.

@@ -36,6 +36,11 @@ constexpr auto kLineEnd = W1251("Символ в конце");
 constexpr auto kExtra = W1251("Лишние символы");
 constexpr auto kNumber = W1251("Число");
 constexpr auto kZero = W1251("Ноль");
+constexpr auto kUnknown = W1251("Нет в словаре");
+constexpr auto kLatinLike = W1251("Латиница вместо кириллицы");
+constexpr auto kCyrillicLike = W1251("Кириллица вместо латиницы");
+constexpr auto kPeriodSmall = W1251("Точка перед строчной");
+constexpr auto kSpeck = W1251("Лишний знак");
 
 // What each kind means, for readers without the program at hand.
 constexpr auto kExplainKpVariant = W1251("Похоже на искажённое обозначение «КП(б)».");
@@ -63,6 +68,11 @@ constexpr auto kExplainLineEnd = W1251("Абзац кончается симво
 constexpr auto kExplainExtraCharacters = W1251("Символы, которых нет среди разрешённых в настройках.");
 constexpr auto kExplainNumber = W1251("Число в тексте, хотя числа в настройках не разрешены.");
 constexpr auto kExplainZero = W1251("Ноль не после цифры: вероятно, буква «О» распознана как ноль.");
+constexpr auto kExplainUnknownWord = W1251("Слова нет в словаре, а похожее слово есть: вероятно, буква распознана или набрана неверно.");
+constexpr auto kExplainLatinLookalikeWord = W1251("Русское слово написано похожими латинскими буквами (например, «Ha» вместо «На»).");
+constexpr auto kExplainCyrillicLookalikeCapitals = W1251("Слово из заглавных русских букв, похожих на латинские, которого нет в словаре: вероятно, латинское сокращение распознано как русское.");
+constexpr auto kExplainPeriodBeforeSmall = W1251("После точки внутри предложения идёт строчная буква: вероятно, точка лишняя или это запятая.");
+constexpr auto kExplainLoneSpeck = W1251("Точка, запятая или апостроф стоит отдельно между словами: вероятно, соринка на странице.");
 
 // Indexed by FindingKind.
 constexpr std::array<KindInfo, kFindingKindCount> kKinds = {{
@@ -91,6 +101,11 @@ constexpr std::array<KindInfo, kFindingKindCount> kKinds = {{
     {"extra-characters", kExtra.view(), kExplainExtraCharacters.view()},
     {"number", kNumber.view(), kExplainNumber.view()},
     {"zero", kZero.view(), kExplainZero.view()},
+    {"unknown-word", kUnknown.view(), kExplainUnknownWord.view()},
+    {"latin-lookalike-word", kLatinLike.view(), kExplainLatinLookalikeWord.view()},
+    {"cyrillic-lookalike-capitals", kCyrillicLike.view(), kExplainCyrillicLookalikeCapitals.view()},
+    {"period-before-small", kPeriodSmall.view(), kExplainPeriodBeforeSmall.view()},
+    {"lone-speck", kSpeck.view(), kExplainLoneSpeck.view()},
 }};
 
 // The classic texts around the fragments.
@@ -141,7 +156,9 @@ std::string_view KindMessage(FindingKind kind) {
 
 bool IsLineWide(FindingKind kind) { return kind == FindingKind::kBrackets || kind == FindingKind::kOddQuotes; }
 
-bool IsRunCheck(FindingKind kind) { return kind >= FindingKind::kLineStart && kind < FindingKind::kCount; }
+bool IsRunCheck(FindingKind kind) { return kind >= FindingKind::kLineStart && kind <= FindingKind::kZero; }
+
+bool IsDeep(FindingKind kind) { return kind >= FindingKind::kUnknownWord && kind < FindingKind::kCount; }
 
 void RenderProblemText(std::span<const Finding> findings, std::string* out) {
   out->clear();
@@ -179,6 +196,11 @@ void RenderProblemText(std::span<const Finding> findings, std::string* out) {
       case FindingKind::kYearWithoutDot:
       case FindingKind::kLatinInsideCyrillic:
       case FindingKind::kRomanNumeralSuffix:
+      case FindingKind::kUnknownWord:
+      case FindingKind::kLatinLookalikeWord:
+      case FindingKind::kCyrillicLookalikeCapitals:
+      case FindingKind::kPeriodBeforeSmall:
+      case FindingKind::kLoneSpeck:
         AppendQuoted(f, out);
         break;
       case FindingKind::kCapitalInsideWord:

@@ -43,6 +43,11 @@ enum class FindingKind : std::uint8_t {
   kExtraCharacters,       // one contiguous run of characters the options do not allow
   kNumber,
   kZero,
+  kUnknownWord,           // the deep mode from here on: a word the lexicon does not know
+  kLatinLookalikeWord,    // a Russian word written in Latin look-alike letters
+  kCyrillicLookalikeCapitals,  // capitals made of Cyrillic look-alikes of Latin ones
+  kPeriodBeforeSmall,     // a period followed by a small letter inside a sentence
+  kLoneSpeck,             // a lone period, comma or apostrophe between words
   kCount
 };
 
@@ -64,6 +69,8 @@ bool IsLineWide(FindingKind kind);
 // Whether a finding of the kind is one of the run's own checks rather than
 // the line checker's.
 bool IsRunCheck(FindingKind kind);
+// Whether findings of the kind come only from the deep mode.
+bool IsDeep(FindingKind kind);
 
 struct Finding {
   FindingKind kind = FindingKind::kCount;

@@ -282,6 +282,7 @@ bool LineChecker::ScanList(const PatternSet& list, std::size_t entry_end, std::s
                                                       : FindingKind::kDictionaryAdvanced;
     }
     if (!AddFromSearchLine(kind, hit.position - 1, hit.position - 1 + entry.size(), entry)) break;
+    hit_positions_.emplace_back(findings_.size() - 1, hit.position);
     if (report_mode_ == 1 || report_mode_ == 2) {
       AppendHitContext(searched, hit.position, report_mode_, &findings_.back().context);
     }
@@ -318,11 +319,82 @@ int LineChecker::CheckLine(std::string_view line, int dictionary_level, int typo
       working_, [this](std::string_view word) { return dictionaries_.AbbrContains(word); }, &findings_);
 
   int result = 0;
-  const bool ended_early = dictionary_level >= 2 && SearchDictionaries(dictionary_level, typo_count == 1, &result);
+  hit_positions_.clear();
+  // With an accept list every hit is found first, and the first one left
+  // ends the check as the first hit would have.
+  const bool first_only = typo_count == 1;
+  const bool filter = !accept_.empty();
+  bool ended_early =
+      dictionary_level >= 2 && SearchDictionaries(dictionary_level, first_only && !filter, &result);
+  if (filter) ended_early = DropAcceptedHits(first_only, &result);
+  if (deep_) ApplyDeep(!ended_early);
   RenderProblemText(findings_, &problem_text_);
   RenderContextText(findings_, report_mode_, line, &context_text_);
   if (ended_early) return result;
   return findings_.empty() ? 0 : kProblemsFound;
+}
+
+void LineChecker::ResetText() {
+  if (deep_check_) deep_check_->Reset();
+}
+
+void LineChecker::SetLexicon(std::string base) {
+  lexicon_base_ = std::move(base);
+  lexicon_.reset();
+  deep_check_.reset();
+}
+
+Lexicon* LineChecker::EnsureLexicon() {
+  if (!lexicon_) lexicon_ = std::make_unique<Lexicon>(lexicon_base_);
+  return lexicon_->ok() ? lexicon_.get() : nullptr;
+}
+
+bool LineChecker::LexiconReady() { return EnsureLexicon() != nullptr; }
+
+bool LineChecker::InAcceptedWord(std::size_t first, std::size_t end) {
+  const auto letter = [](char c) { return IsCyrillic(c) || IsLatin(c) || IsDigit(c); };
+  for (std::size_t i = first; i < end; ++i)
+    if (!letter(working_[i])) return false;
+  while (first > 0 && letter(working_[first - 1])) --first;
+  while (end < working_.size() && letter(working_[end])) ++end;
+  return end > first && accept_.Accepts(std::string_view(working_).substr(first, end - first), EnsureLexicon());
+}
+
+bool LineChecker::DropAcceptedHits(bool first_only, int* result) {
+  std::size_t kept = 0, next_hit = 0;
+  bool ended = false;
+  for (std::size_t i = 0; i < findings_.size(); ++i) {
+    std::size_t position = 0;
+    if (next_hit < hit_positions_.size() && hit_positions_[next_hit].first == i) {
+      position = hit_positions_[next_hit++].second;
+      const Finding& f = findings_[i];
+      if (InAcceptedWord(static_cast<std::size_t>(f.column), static_cast<std::size_t>(f.column + f.length))) continue;
+    }
+    if (kept != i) findings_[kept] = std::move(findings_[i]);
+    ++kept;
+    if (position != 0 && first_only) {
+      *result = static_cast<int>(position);
+      ended = true;
+      break;
+    }
+  }
+  findings_.resize(kept);
+  return ended;
+}
+
+void LineChecker::ApplyDeep(bool add) {
+  // The refinements of the repeat and lone-0 rules.
+  std::erase_if(findings_, [this](const Finding& f) {
+    const auto first = static_cast<std::size_t>(f.column);
+    if (f.kind == FindingKind::kRepeat) return IsDeliberateRepeat(working_, first, first + static_cast<std::size_t>(f.length));
+    if (f.kind == FindingKind::kLoneCharacter && f.fragment == "0") return IsZeroInNumberRange(working_, first);
+    return false;
+  });
+  if (!deep_check_) deep_check_ = std::make_unique<DeepCheck>(EnsureLexicon(), &accept_);
+  deep_check_->Check(working_, &deep_hits_);
+  if (!add) return;
+  for (const DeepHit& hit : deep_hits_)
+    if (!AddAt(hit.kind, hit.first, hit.end, std::string_view(working_).substr(hit.first, hit.end - hit.first))) break;
 }
 
 bool LineChecker::SearchDictionaries(int dictionary_level, bool first_only, int* result) {

@@ -7,12 +7,16 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "spell/accept_list.h"
+#include "spell/deep.h"
 #include "spell/dictionaries.h"
 #include "spell/finding.h"
+#include "spell/lexicon.h"
 #include "spell/pattern_set.h"
 #include "support/offset_map.h"
 
@@ -65,6 +69,23 @@ class LineChecker {
 
   const Dictionaries& dictionaries() const { return dictionaries_; }
 
+  // The deep mode, off by default: after the line's other findings come
+  // those of DeepCheck (not after a first hit that ends the check), and a
+  // repeat across a sentence end or of a triple, or a lone 0 in a number
+  // range, is not reported. The words seen are counted from the first line
+  // checked in the mode until ResetText.
+  void SetDeep(bool on) { deep_ = on; }
+  bool Deep() const { return deep_; }
+  void ResetText();
+  // The accept list, empty by default: no dictionary hit inside one of its
+  // words is reported, and the deep mode never reports them. Empty, it
+  // changes nothing.
+  AcceptList& Accept() { return accept_; }
+  // Where the lexicon lies (the .aff/.dic base); it is loaded when the
+  // first line needs it. LexiconReady loads it and says whether it loaded.
+  void SetLexicon(std::string base);
+  bool LexiconReady();
+
   // Replaces how the lists are searched (by default, each list's compiled
   // automaton); tests and benchmarks put a plain scan here to compare.
   void SetListSearch(ListSearch search) { list_search_ = std::move(search); }
@@ -84,6 +105,16 @@ class LineChecker {
   // Adds a finding placed on search-line indexes [first, end); false as
   // AddAt.
   bool AddFromSearchLine(FindingKind kind, std::size_t first, std::size_t end, std::string_view fragment);
+  // Drops the dictionary findings inside accepted words; with first_only,
+  // also every finding after the first dictionary finding left, whose
+  // position goes to *result (and true comes back), as the search would
+  // have ended there.
+  bool DropAcceptedHits(bool first_only, int* result);
+  // Whether the working-line text [first, end) lies inside one accepted word.
+  bool InAcceptedWord(std::size_t first, std::size_t end);
+  // The deep mode's refinements and findings; `add` false only counts the words.
+  void ApplyDeep(bool add);
+  Lexicon* EnsureLexicon();
 
   Dictionaries dictionaries_;
   Findings findings_;
@@ -101,6 +132,15 @@ class LineChecker {
   OffsetMap origins_;
   bool origins_ready_ = false;
   std::vector<PatternHit> hits_;
+  // The search-line position of each dictionary finding: (finding index, position).
+  std::vector<std::pair<std::size_t, std::size_t>> hit_positions_;
+
+  bool deep_ = false;
+  AcceptList accept_;
+  std::string lexicon_base_ = std::string(kDefaultLexicon);
+  std::unique_ptr<Lexicon> lexicon_;
+  std::unique_ptr<DeepCheck> deep_check_;
+  std::vector<DeepHit> deep_hits_;
 };
 
 // The search line: the working line (the line with a blank at each end)

@@ -1,0 +1,250 @@
+#include "spell/deep.h"
+
+#include <array>
+
+#include "spell/accept_list.h"
+#include "spell/lexicon.h"
+#include "support/cp1251.h"
+
+namespace lumek {
+namespace {
+
+constexpr char kSmallE = static_cast<char>(0xE5);
+
+bool IsWordChar(char c) { return IsCyrillic(c) || IsLatin(c) || IsDigit(c); }
+
+// The Cyrillic letter a Latin letter is read for; 0 when it has none.
+// Small n, u, r and m are OCR's readings of п, и, г and т.
+constexpr std::array<char, 128> kLatinLookalike = [] {
+  std::array<char, 128> t{};
+  const auto set = [&](char latin, unsigned char cyrillic) { t[static_cast<unsigned char>(latin)] = static_cast<char>(cyrillic); };
+  set('A', 0xC0); set('B', 0xC2); set('C', 0xD1); set('E', 0xC5); set('H', 0xCD); set('K', 0xCA);
+  set('M', 0xCC); set('O', 0xCE); set('P', 0xD0); set('T', 0xD2); set('X', 0xD5); set('Y', 0xD3);
+  set('a', 0xE0); set('c', 0xF1); set('e', 0xE5); set('o', 0xEE); set('p', 0xF0); set('x', 0xF5);
+  set('y', 0xF3); set('k', 0xEA); set('n', 0xEF); set('u', 0xE8); set('r', 0xE3); set('m', 0xF2);
+  return t;
+}();
+
+// Cyrillic capitals that look like Latin ones: А В Е К М Н О Р С Т У Х.
+bool IsLookalikeCapital(char c) {
+  switch (Byte(c)) {
+    case 0xC0: case 0xC2: case 0xC5: case 0xCA: case 0xCC: case 0xCD:
+    case 0xCE: case 0xD0: case 0xD1: case 0xD2: case 0xD3: case 0xD5:
+      return true;
+    default:
+      return false;
+  }
+}
+
+struct Token {
+  std::size_t first = 0, end = 0;
+  bool cyrillic = false;  // letters only, all Cyrillic
+  bool latin = false;     // letters only, all Latin
+};
+
+// The word tokens of the working line: runs of letters and digits.
+void Tokens(std::string_view w, std::vector<Token>* out) {
+  out->clear();
+  const std::size_t n = w.size();
+  for (std::size_t i = 0; i < n;) {
+    if (!IsWordChar(w[i])) {
+      ++i;
+      continue;
+    }
+    Token t;
+    t.first = i;
+    bool cyr = true, lat = true;
+    for (; i < n && IsWordChar(w[i]); ++i) {
+      cyr &= IsCyrillic(w[i]);
+      lat &= IsLatin(w[i]);
+    }
+    t.end = i;
+    t.cyrillic = cyr;
+    t.latin = lat;
+    out->push_back(t);
+  }
+}
+
+// Whether the token stands in something that is no prose: a path, an
+// address, a file name, a name with underscores.
+bool InCode(std::string_view w, const Token& t) {
+  const char before = w[t.first - 1];
+  const char after = w[t.end];
+  const auto code = [](char c) { return c == '/' || c == '\\' || c == '_' || c == '@' || c == '=' || c == '<' || c == '>'; };
+  if (code(before) || code(after)) return true;
+  if (before == '.' && t.first >= 2 && IsWordChar(w[t.first - 2])) return true;
+  if (after == '.' && t.end + 1 < w.size() && IsWordChar(w[t.end + 1])) return true;
+  return false;
+}
+
+// The hyphenated word around the token (letters joined by single hyphens).
+std::string_view Compound(std::string_view w, const Token& t) {
+  std::size_t b = t.first, e = t.end;
+  while (b >= 2 && w[b - 1] == '-' && IsCyrillic(w[b - 2])) {
+    b -= 2;
+    while (b > 0 && IsCyrillic(w[b - 1])) --b;
+  }
+  while (e + 1 < w.size() && w[e] == '-' && IsCyrillic(w[e + 1])) {
+    e += 2;
+    while (e < w.size() && IsCyrillic(w[e])) ++e;
+  }
+  return w.substr(b, e - b);
+}
+
+bool AllSmall(std::string_view s) {
+  for (const char c : s)
+    if (!IsCyrillicSmall(c)) return false;
+  return true;
+}
+
+bool IsSentenceEnd(char c) { return c == '.' || c == '!' || c == '?' || c == ';' || c == ':'; }
+
+}  // namespace
+
+int DeepCheck::See(std::string_view word) {
+  key_ = LowerCase(word);
+  for (char& c : key_)
+    if (Byte(c) == kSmallYo) c = kSmallE;
+  const auto it = seen_.find(key_);
+  if (it != seen_.end()) return ++it->second;
+  seen_.emplace(key_, 1);
+  return 1;
+}
+
+void DeepCheck::Check(std::string_view w, std::vector<DeepHit>* out) {
+  out->clear();
+  std::vector<Token> tokens;
+  Tokens(w, &tokens);
+  const auto add = [&](FindingKind kind, std::size_t first, std::size_t end) { out->push_back({kind, first, end}); };
+  const auto accepted = [&](std::string_view word) { return accept_ != nullptr && accept_->Accepts(word, lexicon_); };
+  const bool lexicon = lexicon_ != nullptr && lexicon_->ok();
+
+  for (std::size_t k = 0; k < tokens.size(); ++k) {
+    const Token& t = tokens[k];
+    const std::string_view word = w.substr(t.first, t.end - t.first);
+    const Token* prev = k > 0 ? &tokens[k - 1] : nullptr;
+    const Token* next = k + 1 < tokens.size() ? &tokens[k + 1] : nullptr;
+
+    if (t.cyrillic) {
+      const int count = See(word);
+      if (!lexicon || count != 1 || InCode(w, t)) continue;
+      if (word.size() >= 3 && AllSmall(word)) {
+        const std::string_view compound = Compound(w, t);
+        if (compound.size() != word.size() && lexicon_->Knows(compound)) continue;
+        if (!lexicon_->Knows(word) && !accepted(word) && lexicon_->IsNearMiss(word))
+          add(FindingKind::kUnknownWord, t.first, t.end);
+      } else if (word.size() >= 2 && IsCyrillicCapital(word[0])) {
+        bool lookalike = true;
+        for (const char c : word) lookalike &= IsLookalikeCapital(c);
+        if (lookalike && !accepted(word) && !lexicon_->Knows(word) && !lexicon_->Knows(LowerCase(word))) {
+          std::string capitalised = LowerCase(word);
+          capitalised[0] = ToUpper(capitalised[0]);
+          if (!lexicon_->Knows(capitalised)) add(FindingKind::kCyrillicLookalikeCapitals, t.first, t.end);
+        }
+      }
+      continue;
+    }
+
+    if (t.latin && lexicon && !InCode(w, t)) {
+      // A Russian word read in Latin look-alikes: every letter has one, the
+      // reading is a word, and the neighbours are Russian words.
+      const bool russian_around = (prev != nullptr || next != nullptr) && (prev == nullptr || prev->cyrillic) &&
+                                  (next == nullptr || next->cyrillic);
+      if (!russian_around) continue;
+      std::string reading;
+      for (const char c : word) {
+        const char r = kLatinLookalike[static_cast<unsigned char>(c)];
+        if (r == 0) {
+          reading.clear();
+          break;
+        }
+        reading.push_back(r);
+      }
+      if (reading.empty()) continue;
+      if (lexicon_->Knows(LowerCase(reading)) || lexicon_->Knows(reading))
+        add(FindingKind::kLatinLookalikeWord, t.first, t.end);
+    }
+  }
+
+  // Specks of punctuation: a period before a small letter after a word of
+  // five letters or more (no abbreviation), a lone . , ' between words.
+  for (std::size_t i = 1; i + 2 < w.size(); ++i) {
+    const char c = w[i];
+    if (c == '.' && w[i + 1] == ' ' && IsCyrillicSmall(w[i + 2]) && IsCyrillicSmall(w[i - 1])) {
+      std::size_t b = i;
+      while (b > 0 && IsCyrillic(w[b - 1])) --b;
+      if (i - b >= 5 && AllSmall(w.substr(b, i - b)) && w[b - 1] == ' ') add(FindingKind::kPeriodBeforeSmall, i, i + 1);
+    } else if ((c == '.' || c == ',' || c == '\'' || c == '`') && w[i - 1] == ' ' && w[i + 1] == ' ' && i >= 2 &&
+               IsCyrillic(w[i - 2]) && IsCyrillicSmall(w[i + 2])) {
+      add(FindingKind::kLoneSpeck, i, i + 1);
+    }
+  }
+}
+
+bool IsDeliberateRepeat(std::string_view w, std::size_t first, std::size_t end) {
+  for (std::size_t i = first; i < end && i < w.size(); ++i)
+    if (IsSentenceEnd(w[i])) return true;
+  // The word before the first or after the last, ignoring separators.
+  std::size_t b = first;
+  while (b < end && IsCyrillic(w[b])) ++b;
+  const std::string_view head = w.substr(first, b - first);
+  const auto same = [&](std::string_view other) { return LowerCase(other) == LowerCase(head); };
+  // Up to two words after: "ждать, ждать и ждать".
+  std::size_t i = end;
+  for (int words = 0; words < 2; ++words) {
+    while (i < w.size() && !IsCyrillic(w[i])) {
+      if (IsSentenceEnd(w[i])) return false;
+      ++i;
+    }
+    std::size_t j = i;
+    while (j < w.size() && IsCyrillic(w[j])) ++j;
+    if (j > i && same(w.substr(i, j - i))) return true;
+    i = j;
+  }
+  // And the word before the first.
+  std::size_t e = first;
+  while (e > 0 && !IsCyrillic(w[e - 1])) {
+    if (IsSentenceEnd(w[e - 1])) return false;
+    --e;
+  }
+  std::size_t s = e;
+  while (s > 0 && IsCyrillic(w[s - 1])) --s;
+  return e > s && same(w.substr(s, e - s));
+}
+
+bool IsZeroInNumberRange(std::string_view w, std::size_t at) {
+  // The neighbouring non-blank tokens of the 0.
+  const auto token_before = [&](std::size_t i) {
+    std::size_t e = i;
+    while (e > 0 && w[e - 1] == ' ') --e;
+    std::size_t s = e;
+    while (s > 0 && IsWordChar(w[s - 1])) --s;
+    if (s == e && e > 0) --s;  // a punctuation character
+    return w.substr(s, e - s);
+  };
+  const auto token_after = [&](std::size_t i) {
+    std::size_t s = i;
+    while (s < w.size() && w[s] == ' ') ++s;
+    std::size_t e = s;
+    while (e < w.size() && IsWordChar(w[e])) ++e;
+    if (s == e && e < w.size()) ++e;
+    return w.substr(s, e - s);
+  };
+  const std::string_view before = token_before(at);
+  const std::string_view after = token_after(at + 1);
+  const auto number = [](std::string_view t) { return !t.empty() && IsDigit(t.front()); };
+  const auto is = [](std::string_view t, std::string_view utf8_free_word) { return LowerCase(t) == utf8_free_word; };
+  static constexpr auto kFrom = W1251("от");
+  static constexpr auto kTo = W1251("до");
+  static constexpr auto kOr = W1251("или");
+  static constexpr auto kAnd = W1251("и");
+  static constexpr auto kWith = W1251("с");
+  static constexpr auto kBetween = W1251("между");
+  if (number(before) || number(after)) return true;
+  if (is(before, kFrom.view()) || is(before, kWith.view()) || is(before, kBetween.view())) return true;
+  if (is(after, kTo.view()) || is(after, kOr.view()) || is(after, kAnd.view())) return true;
+  if (after == "-" || after == "," || after == ".." || before == "-" || before == "[" || before == "(") return true;
+  return false;
+}
+
+}  // namespace lumek

@@ -1,0 +1,67 @@
+// The deep mode's checks of a line, beyond the three levels: a lexicon
+// check where it is precise, whole words in the other script's look-alike
+// letters, OCR specks of punctuation; and the refinements of the repeat and
+// lone-0 rules. Positions are 0-based indexes of the working line (the line
+// with a blank added at each end). Keeps the counts of the words seen so
+// far, so one object serves one text. Not re-entrant.
+#ifndef LUMEK_SPELL_DEEP_H_
+#define LUMEK_SPELL_DEEP_H_
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "spell/finding.h"
+
+namespace lumek {
+
+class AcceptList;
+class Lexicon;
+
+struct DeepHit {
+  FindingKind kind = FindingKind::kCount;
+  std::size_t first = 0;  // working-line indexes [first, end)
+  std::size_t end = 0;
+};
+
+class DeepCheck {
+ public:
+  // Both may be null (no lexicon: no lexicon or look-alike-word findings);
+  // both outlive the check.
+  DeepCheck(Lexicon* lexicon, AcceptList* accept) : lexicon_(lexicon), accept_(accept) {}
+
+  DeepCheck(const DeepCheck&) = delete;  // holds the counts of one text
+  DeepCheck& operator=(const DeepCheck&) = delete;
+
+  // The deep findings of `working` in line order, into *out (cleared).
+  // A lower-case word is reported only at its first appearance in the
+  // text: a word met again is more likely a name or term than damage.
+  void Check(std::string_view working, std::vector<DeepHit>* out);
+
+  // Forgets the words seen so far (a new text).
+  void Reset() { seen_.clear(); }
+
+ private:
+  // Counts the word (its small-letter form) and returns the count so far.
+  int See(std::string_view word);
+
+  Lexicon* lexicon_;
+  AcceptList* accept_;
+  std::unordered_map<std::string, int> seen_;
+  std::string key_;
+};
+
+// Whether the repeat on working-line indexes [first, end) is one that the
+// deep mode does not report: across a sentence end ("до окна. Окна") or
+// part of a deliberate triple ("ждать, ждать и ждать").
+bool IsDeliberateRepeat(std::string_view working, std::size_t first, std::size_t end);
+
+// Whether the lone 0 at working-line index `at` belongs to a number range
+// or list ("от 0 до 100", "0 или 1", "0, 1, 2").
+bool IsZeroInNumberRange(std::string_view working, std::size_t at);
+
+}  // namespace lumek
+
+#endif  // LUMEK_SPELL_DEEP_H_

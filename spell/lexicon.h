@@ -1,0 +1,57 @@
+// The lexicon of the deep mode and of the accept list: hunspell's Russian
+// dictionary (Debian's hunspell-ru), loaded once, asked in Windows-1251
+// whatever the dictionary's own encoding, with each distinct word's answer
+// kept. ё and е count as one letter.
+#ifndef LUMEK_SPELL_LEXICON_H_
+#define LUMEK_SPELL_LEXICON_H_
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+class Hunspell;
+
+namespace lumek {
+
+// Where Debian puts hunspell-ru, without the .aff/.dic ending.
+inline constexpr std::string_view kDefaultLexicon = "/usr/share/hunspell/ru_RU";
+
+class Lexicon {
+ public:
+  // Loads `base`.aff and `base`.dic; ok() is false when either is missing.
+  explicit Lexicon(std::string base = std::string(kDefaultLexicon));
+  ~Lexicon();
+
+  Lexicon(const Lexicon&) = delete;  // owns the loaded dictionary (tens of MB)
+  Lexicon& operator=(const Lexicon&) = delete;
+
+  bool ok() const { return hunspell_ != nullptr; }
+  const std::string& base() const { return base_; }
+
+  // Whether the lexicon knows the word (Windows-1251) as written, or with
+  // one е read as ё, or with ё as е. False when !ok().
+  bool Knows(std::string_view word);
+  // Whether a word of small Cyrillic letters is one slip away from a word
+  // the lexicon knows: one letter changed, left out, added, two
+  // neighbours swapped, or one of OCR's two-for-one readings (пл for м,
+  // ии for ш ...) undone.
+  bool IsNearMiss(std::string_view word);
+  // The stems of the word (Windows-1251, small letters), as the lexicon
+  // derives them; empty when it knows none.
+  std::vector<std::string> Stems(std::string_view word);
+
+ private:
+  bool Ask(const std::string& cp1251);
+
+  std::string base_;
+  std::unique_ptr<Hunspell> hunspell_;
+  bool utf8_ = false;
+  std::unordered_map<std::string, bool> known_;
+  std::string scratch_;
+};
+
+}  // namespace lumek
+
+#endif  // LUMEK_SPELL_LEXICON_H_
