@@ -97,6 +97,18 @@ bool AllSmall(std::string_view s) {
   return true;
 }
 
+bool AllCapitals(std::string_view s) {
+  for (const char c : s)
+    if (!IsCyrillicCapital(c)) return false;
+  return true;
+}
+
+bool HasSmall(std::string_view w, const Token& t) {
+  for (std::size_t i = t.first; i < t.end; ++i)
+    if (IsCyrillicSmall(w[i])) return true;
+  return false;
+}
+
 bool IsSentenceEnd(char c) { return c == '.' || c == '!' || c == '?' || c == ';' || c == ':'; }
 
 }  // namespace
@@ -133,13 +145,21 @@ void DeepCheck::Check(std::string_view w, std::vector<DeepHit>* out) {
         if (compound.size() != word.size() && lexicon_->Knows(compound)) continue;
         if (!lexicon_->Knows(word) && !accepted(word) && lexicon_->IsNearMiss(word))
           add(FindingKind::kUnknownWord, t.first, t.end);
-      } else if (word.size() >= 2 && IsCyrillicCapital(word[0])) {
+      } else if (word.size() >= 2 && AllCapitals(word)) {
+        // A word in capitals that the lexicon knows in no case form: a Latin
+        // word read as Cyrillic (two letters only when all are look-alikes:
+        // Russian abbreviations are mostly of two letters).
         bool lookalike = true;
         for (const char c : word) lookalike &= IsLookalikeCapital(c);
-        if (lookalike && !accepted(word) && !lexicon_->Knows(word) && !lexicon_->Knows(LowerCase(word))) {
-          std::string capitalised = LowerCase(word);
-          capitalised[0] = ToUpper(capitalised[0]);
-          if (!lexicon_->Knows(capitalised)) add(FindingKind::kCyrillicLookalikeCapitals, t.first, t.end);
+        const std::string lower = LowerCase(word);
+        std::string capitalised = lower;
+        capitalised[0] = ToUpper(capitalised[0]);
+        const bool known = lexicon_->Knows(word) || lexicon_->Knows(lower) || lexicon_->Knows(capitalised);
+        if (!known && (word.size() >= 3 || lookalike) && !accepted(word)) {
+          add(FindingKind::kLatinReadAsCyrillic, t.first, t.end);
+        } else if (known && word.size() >= 4 && prev != nullptr && next != nullptr && HasSmall(w, *prev) &&
+                   HasSmall(w, *next)) {
+          add(FindingKind::kCapitalsInsideLine, t.first, t.end);
         }
       }
       continue;
@@ -148,9 +168,13 @@ void DeepCheck::Check(std::string_view w, std::vector<DeepHit>* out) {
     if (t.latin && lexicon && !InCode(w, t)) {
       // A Russian word read in Latin look-alikes: every letter has one, the
       // reading is a word, and the neighbours are Russian words.
+      // Single letters and words in capitals are left alone: variables,
+      // the C language, Latin abbreviations.
       const bool russian_around = (prev != nullptr || next != nullptr) && (prev == nullptr || prev->cyrillic) &&
                                   (next == nullptr || next->cyrillic);
-      if (!russian_around) continue;
+      bool capitals = true;
+      for (const char c : word) capitals &= c >= 'A' && c <= 'Z';
+      if (!russian_around || word.size() < 2 || capitals) continue;
       std::string reading;
       for (const char c : word) {
         const char r = kLatinLookalike[static_cast<unsigned char>(c)];

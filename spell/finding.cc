@@ -41,6 +41,7 @@ constexpr auto kLatinLike = W1251("Латиница вместо кирилли�
 constexpr auto kCyrillicLike = W1251("Кириллица вместо латиницы");
 constexpr auto kPeriodSmall = W1251("Точка перед строчной");
 constexpr auto kSpeck = W1251("Лишний знак");
+constexpr auto kCapitalsWord = W1251("Слово заглавными");
 
 // What each kind means, for readers without the program at hand.
 constexpr auto kExplainKpVariant = W1251("Похоже на искажённое обозначение «КП(б)».");
@@ -70,8 +71,9 @@ constexpr auto kExplainNumber = W1251("Число в тексте, хотя чи
 constexpr auto kExplainZero = W1251("Ноль не после цифры: вероятно, буква «О» распознана как ноль.");
 constexpr auto kExplainUnknownWord = W1251("Слова нет в словаре, а похожее слово есть: вероятно, буква распознана или набрана неверно.");
 constexpr auto kExplainLatinLookalikeWord = W1251("Русское слово написано похожими латинскими буквами (например, «Ha» вместо «На»).");
-constexpr auto kExplainCyrillicLookalikeCapitals = W1251("Слово из заглавных русских букв, похожих на латинские, которого нет в словаре: вероятно, латинское сокращение распознано как русское.");
+constexpr auto kExplainLatinReadAsCyrillic = W1251("Слово заглавными русскими буквами, которого нет в словаре: вероятно, латинское слово или сокращение распознано русскими буквами.");
 constexpr auto kExplainPeriodBeforeSmall = W1251("После точки внутри предложения идёт строчная буква: вероятно, точка лишняя или это запятая.");
+constexpr auto kExplainCapitalsInsideLine = W1251("Слово написано заглавными буквами среди слов строчными: вероятно, регистр распознан неверно.");
 constexpr auto kExplainLoneSpeck = W1251("Точка, запятая или апостроф стоит отдельно между словами: вероятно, соринка на странице.");
 
 // Indexed by FindingKind.
@@ -103,9 +105,10 @@ constexpr std::array<KindInfo, kFindingKindCount> kKinds = {{
     {"zero", kZero.view(), kExplainZero.view()},
     {"unknown-word", kUnknown.view(), kExplainUnknownWord.view()},
     {"latin-lookalike-word", kLatinLike.view(), kExplainLatinLookalikeWord.view()},
-    {"cyrillic-lookalike-capitals", kCyrillicLike.view(), kExplainCyrillicLookalikeCapitals.view()},
+    {"latin-read-as-cyrillic", kCyrillicLike.view(), kExplainLatinReadAsCyrillic.view()},
     {"period-before-small", kPeriodSmall.view(), kExplainPeriodBeforeSmall.view()},
     {"lone-speck", kSpeck.view(), kExplainLoneSpeck.view()},
+    {"capitals-inside-line", kCapitalsWord.view(), kExplainCapitalsInsideLine.view()},
 }};
 
 // The classic texts around the fragments.
@@ -198,9 +201,10 @@ void RenderProblemText(std::span<const Finding> findings, std::string* out) {
       case FindingKind::kRomanNumeralSuffix:
       case FindingKind::kUnknownWord:
       case FindingKind::kLatinLookalikeWord:
-      case FindingKind::kCyrillicLookalikeCapitals:
+      case FindingKind::kLatinReadAsCyrillic:
       case FindingKind::kPeriodBeforeSmall:
       case FindingKind::kLoneSpeck:
+      case FindingKind::kCapitalsInsideLine:
         AppendQuoted(f, out);
         break;
       case FindingKind::kCapitalInsideWord:

@@ -45,9 +45,10 @@ enum class FindingKind : std::uint8_t {
   kZero,
   kUnknownWord,           // the deep mode from here on: a word the lexicon does not know
   kLatinLookalikeWord,    // a Russian word written in Latin look-alike letters
-  kCyrillicLookalikeCapitals,  // capitals made of Cyrillic look-alikes of Latin ones
+  kLatinReadAsCyrillic,   // a word in capitals that no lexicon knows: a Latin one read as Cyrillic
   kPeriodBeforeSmall,     // a period followed by a small letter inside a sentence
   kLoneSpeck,             // a lone period, comma or apostrophe between words
+  kCapitalsInsideLine,    // a word in capitals between words in small letters
   kCount
 };
 

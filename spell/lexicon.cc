@@ -3,6 +3,8 @@
 #include <hunspell/hunspell.hxx>
 
 #include <array>
+#include <cmath>
+#include <cstdlib>
 #include <filesystem>
 
 #include "support/cp1251.h"
@@ -15,15 +17,51 @@ constexpr char kSmallYoChar = static_cast<char>(kSmallYo);
 constexpr char kCapitalE = static_cast<char>(0xC5);
 constexpr char kCapitalYoChar = static_cast<char>(kCapitalYo);
 
-// OCR reads one letter as two: undoing it is one slip.
-constexpr auto kPl = W1251("пл");
-constexpr auto kIi = W1251("ии");
-constexpr auto kIo = W1251("ио");
-constexpr auto kLl = W1251("лл");
-constexpr auto kNl = W1251("нл");
-constexpr auto kM = W1251("м");
-constexpr auto kSh = W1251("ш");
-constexpr auto kYu = W1251("ю");
+// The slips a near miss undoes, over the small letters а..я (0..31) and ё (32).
+struct SlipTable {
+  std::array<std::array<bool, 33>, 33> ocr{};   // letters OCR confuses, both ways
+  std::array<std::array<bool, 33>, 33> near{};  // neighbouring keys of the ЙЦУКЕН layout
+  std::vector<std::pair<std::string, std::string>> two_for_one;  // OCR's reading of one letter as two
+};
+
+const SlipTable& Slips() {
+  static const SlipTable table = [] {
+    SlipTable t;
+    const auto index = [](char c) { return Byte(c) == kSmallYo ? 32 : Byte(c) - 0xE0; };
+    // The pairs that reading rendered pages back showed (dict/build/generate.py).
+    constexpr auto kPairs = W1251(
+        "ин пн пи шщ ьъ ес вз лп оа ос ад нк ий цщ ци тг зэ жх кх бв бь уч ял лд "
+        "ео еа мн ыь ъь пв юо хж ая дл кж шт вн аи тп оэ");
+    const std::string_view pairs = kPairs.view();
+    for (std::size_t i = 0; i + 1 < pairs.size(); i += 3) {
+      t.ocr[index(pairs[i])][index(pairs[i + 1])] = t.ocr[index(pairs[i + 1])][index(pairs[i])] = true;
+    }
+    constexpr auto kRow0 = W1251("йцукенгшщзхъ");
+    constexpr auto kRow1 = W1251("фывапролджэ");
+    constexpr auto kRow2 = W1251("ячсмитьбю");
+    const std::array<std::string_view, 3> rows = {kRow0.view(), kRow1.view(), kRow2.view()};
+    for (int r = 0; r < 3; ++r)
+      for (int c = 0; c < static_cast<int>(rows[r].size()); ++c)
+        for (int r2 = 0; r2 < 3; ++r2)
+          for (int c2 = 0; c2 < static_cast<int>(rows[r2].size()); ++c2) {
+            if (r == r2 && c == c2) continue;
+            // Rows are shifted by half a key, as in generate.py.
+            const double d = (c2 - c) + 0.5 * (r2 - r);
+            if (std::abs(r - r2) <= 1 && d >= -1 && d <= 1) t.near[index(rows[r][c])][index(rows[r2][c2])] = true;
+          }
+    constexpr auto kSplits = W1251("пл м лл м ии ш пи ш ьл ы ио ю ги н хк ж ср ф п ри л ли тъ ть");
+    std::string_view splits = kSplits.view();
+    std::vector<std::string> parts;
+    while (!splits.empty()) {
+      const std::size_t blank = splits.find(' ');
+      parts.emplace_back(splits.substr(0, blank));
+      splits = blank == std::string_view::npos ? std::string_view() : splits.substr(blank + 1);
+    }
+    for (std::size_t i = 0; i + 1 < parts.size(); i += 2) t.two_for_one.emplace_back(parts[i], parts[i + 1]);
+    return t;
+  }();
+  return table;
+}
 
 }  // namespace
 
@@ -70,42 +108,48 @@ bool Lexicon::Knows(std::string_view word) {
 
 bool Lexicon::IsNearMiss(std::string_view word) {
   if (!hunspell_) return false;
-  std::string w(word);
+  const std::string w(word);
   const auto known = [&](const std::string& v) { return !v.empty() && Ask(v); };
-  // Letters of the alphabet, а..я and ё.
+  const SlipTable& slips = Slips();
+  const auto small = [](char c) { return Byte(c) >= 0xE0 ? Byte(c) - 0xE0 : 32; };  // ё is 32
   std::string letters;
   for (int b = 0xE0; b <= 0xFF; ++b) letters.push_back(static_cast<char>(b));
   letters.push_back(kSmallYoChar);
+  std::string v;
   for (std::size_t i = 0; i < w.size(); ++i) {
-    std::string v = w;
-    v.erase(i, 1);
-    if (known(v)) return true;
-    if (i + 1 < w.size()) {
+    if (!IsCyrillicSmall(w[i])) return false;
+    // A letter added by a slip: the same or a neighbouring key after a letter.
+    if (i > 0 && (w[i] == w[i - 1] || slips.near[small(w[i - 1])][small(w[i])])) {
+      v = w;
+      v.erase(i, 1);
+      if (known(v)) return true;
+    }
+    if (i + 1 < w.size() && w[i] != w[i + 1]) {
       v = w;
       std::swap(v[i], v[i + 1]);
       if (known(v)) return true;
     }
+    // A letter read or typed for another: an OCR pair or a neighbouring key.
     for (const char c : letters) {
-      if (c == w[i]) continue;
+      if (c == w[i] || !(slips.ocr[small(w[i])][small(c)] || slips.near[small(w[i])][small(c)])) continue;
       v = w;
       v[i] = c;
       if (known(v)) return true;
     }
   }
-  for (std::size_t i = 0; i <= w.size(); ++i) {
-    for (const char c : letters) {
-      std::string v = w;
-      v.insert(v.begin() + static_cast<std::ptrdiff_t>(i), c);
-      if (known(v)) return true;
+  // A letter left out.
+  if (w.size() >= 3) {
+    for (std::size_t i = 0; i <= w.size(); ++i) {
+      for (const char c : letters) {
+        v = w;
+        v.insert(v.begin() + static_cast<std::ptrdiff_t>(i), c);
+        if (known(v)) return true;
+      }
     }
   }
-  const std::array<std::pair<std::string_view, std::string_view>, 5> two_for_one = {{
-      {kPl.view(), kM.view()}, {kIi.view(), kSh.view()}, {kIo.view(), kYu.view()},
-      {kLl.view(), kM.view()}, {kNl.view(), kM.view()},
-  }};
-  for (const auto& [two, one] : two_for_one) {
+  for (const auto& [two, one] : slips.two_for_one) {
     for (std::size_t at = w.find(two); at != std::string::npos; at = w.find(two, at + 1)) {
-      std::string v = w;
+      v = w;
       v.replace(at, two.size(), one);
       if (known(v)) return true;
     }

@@ -7,12 +7,15 @@ paragraph a line, Windows-1251, line i of each file made from line i of
 clean.txt). Prints a Markdown table: for each set the share of damaged lines
 flagged (recall) and of undamaged lines flagged (false alarms), for
 `lumek-cli lines` at levels 1 to 4 with --typos 1 --context 3 and repeats on,
-and for hunspell-ru (a line counts as flagged when hunspell reports a word).
+the same at levels 3 and 4 with --deep (the deep mode), and for hunspell-ru
+(a line counts as flagged when hunspell reports a word).
 
 An OCR line is undamaged when it equals the clean paragraph once blanks,
 quotes, dashes and ё/е are made uniform; damaged when its words (runs of
 letters and digits) differ; a line that differs only in punctuation is
-counted apart and left out of both measures.
+counted apart and left out of both measures; the rows "punctuation only"
+give the share of those lines flagged, and "damage with punctuation" the
+recall with them counted as damaged.
 """
 import re
 import subprocess
@@ -31,10 +34,10 @@ def read_lines(path):
     return [l.rstrip(b"\r") for l in lines]
 
 
-def flagged_lumek(cli, dict_dir, lines, level):
+def flagged_lumek(cli, dict_dir, lines, level, extra=()):
     out = subprocess.run(
         [cli, "lines", "--level", str(level), "--typos", "1", "--context", "3",
-         "--dict-dir", dict_dir],
+         "--dict-dir", dict_dir, *extra],
         input=b"\n".join(lines) + b"\n", capture_output=True, check=True).stdout
     rows = out.split(b"\n")[:len(lines)]
     return [int(r.split(b"\t", 1)[0]) > 0 for r in rows]
@@ -87,6 +90,9 @@ def main():
     for level in range(3):
         sets[f"ocr{level}"] = read_lines(f"{set_dir}/ocr{level}.txt")
     checkers = [(f"level {l}", lambda lines, l=l: flagged_lumek(cli, dict_dir, lines, l)) for l in LEVELS]
+    for l in (3, 4):
+        checkers.append((f"level {l} deep",
+                         lambda lines, l=l: flagged_lumek(cli, dict_dir, lines, l, ("--deep",))))
     checkers.append(("hunspell-ru", flagged_hunspell))
     header = "| set | measure | lines | " + " | ".join(name for name, _ in checkers) + " |"
     print(header)
@@ -106,7 +112,9 @@ def main():
     for label, measure, key, mask in rows:
         cells = [share(results[name][key], mask) for name, _ in checkers]
         print(f"| {label} | {measure} | {cells[0][1]} | " + " | ".join(c[0] for c in cells) + " |")
-    for measure, kind in (("recall", "damaged"), ("false alarms", "same")):
+    for measure, kind in (("recall", "damaged"), ("false alarms", "same"),
+                          ("punctuation only, flagged", "punct"),
+                          ("recall, damage with punctuation", "damaged punct")):
         cells = []
         count = 0
         for name, _ in checkers:
@@ -114,7 +122,7 @@ def main():
             for level in range(3):
                 kinds = classify(clean, sets[f"ocr{level}"])
                 for f, k in zip(results[name][f"ocr{level}"], kinds):
-                    if k == kind:
+                    if k in kind.split():
                         total += 1
                         hit += f
             cells.append(f"{100.0 * hit / total:.1f} %" if total else "–")
