@@ -271,4 +271,12 @@ bool IsZeroInNumberRange(std::string_view w, std::size_t at) {
   return false;
 }
 
+bool IsFormatDirective(std::string_view w, std::size_t at) {
+  // Flags, a width, a precision and length letters, then the conversion.
+  std::size_t i = at + 1;
+  while (i < w.size() && i < at + 8 && (IsDigit(w[i]) || w[i] == '-' || w[i] == '+' || w[i] == '#' || w[i] == '.'))
+    ++i;
+  return i < w.size() && IsLatin(w[i]);
+}
+
 }  // namespace lumek

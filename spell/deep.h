@@ -1,7 +1,7 @@
 // The deep mode's checks of a line, beyond the three levels: a lexicon
 // check where it is precise, whole words in the other script's look-alike
-// letters, OCR specks of punctuation; and the refinements of the repeat and
-// lone-0 rules. Positions are 0-based indexes of the working line (the line
+// letters, OCR specks of punctuation; and the refinements of the repeat,
+// lone-0 and percent rules. Positions are 0-based indexes of the working line (the line
 // with a blank added at each end). Keeps the counts of the words seen so
 // far, so one object serves one text. Not re-entrant.
 #ifndef LUMEK_SPELL_DEEP_H_
@@ -61,6 +61,10 @@ bool IsDeliberateRepeat(std::string_view working, std::size_t first, std::size_t
 // Whether the lone 0 at working-line index `at` belongs to a number range
 // or list ("от 0 до 100", "0 или 1", "0, 1, 2").
 bool IsZeroInNumberRange(std::string_view working, std::size_t at);
+
+// Whether the "%" at working-line index `at` begins a format directive
+// ("%s", "%-10d", "%lu") rather than standing for per cent.
+bool IsFormatDirective(std::string_view working, std::size_t at);
 
 }  // namespace lumek
 

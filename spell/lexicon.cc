@@ -118,8 +118,10 @@ bool Lexicon::IsNearMiss(std::string_view word) {
   std::string v;
   for (std::size_t i = 0; i < w.size(); ++i) {
     if (!IsCyrillicSmall(w[i])) return false;
-    // A letter added by a slip: the same or a neighbouring key after a letter.
-    if (i > 0 && (w[i] == w[i - 1] || slips.near[small(w[i - 1])][small(w[i])])) {
+    // A letter added by a slip: a doubled one, or a key next to its
+    // neighbour's.
+    if ((i > 0 && (w[i] == w[i - 1] || slips.near[small(w[i - 1])][small(w[i])])) ||
+        (i + 1 < w.size() && slips.near[small(w[i + 1])][small(w[i])])) {
       v = w;
       v.erase(i, 1);
       if (known(v)) return true;

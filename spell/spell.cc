@@ -383,11 +383,12 @@ bool LineChecker::DropAcceptedHits(bool first_only, int* result) {
 }
 
 void LineChecker::ApplyDeep(bool add) {
-  // The refinements of the repeat and lone-0 rules.
+  // The refinements of the repeat, lone-0 and percent rules.
   std::erase_if(findings_, [this](const Finding& f) {
     const auto first = static_cast<std::size_t>(f.column);
     if (f.kind == FindingKind::kRepeat) return IsDeliberateRepeat(working_, first, first + static_cast<std::size_t>(f.length));
     if (f.kind == FindingKind::kLoneCharacter && f.fragment == "0") return IsZeroInNumberRange(working_, first);
+    if (f.kind == FindingKind::kPercentWithoutDigit) return IsFormatDirective(working_, first);
     return false;
   });
   if (!deep_check_) deep_check_ = std::make_unique<DeepCheck>(EnsureLexicon(), &accept_);
