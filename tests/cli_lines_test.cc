@@ -74,6 +74,37 @@ TEST(CliLinesTest, OptionsReachTheChecker) {
   }
 }
 
+// The deep mode and the accept list from the command line: a line with only
+// deep findings gives 555, an accepted word hides its hit, an accept list
+// that cannot be read ends the run.
+TEST(CliLinesTest, DeepAndAccept) {
+  DictionaryFixture f({.main = "ует\n"});
+  const std::string folder = test::MakeTempFolder();
+  test::WriteFile(folder + "accept.txt", W("дует\r\n"));
+  const std::string input = W("Он будает дома\nветер дует\n");
+  const struct {
+    const char* options;
+    int status;
+    const char* out;  // UTF-8
+  } rows[] = {
+      {"", 0, "0\t\t\n9\tует;\t; ветер дует \n"},
+      {"--deep", 0, "555\tНет в словаре \"будает\";\t\n9\tует;\t; ветер дует \n"},
+      {"--accept accept.txt", 0, "0\t\t\n0\t\t\n"},
+      {"--accept missing.txt", 1, ""},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.options);
+    std::string options = r.options;
+    if (const std::size_t at = options.find(".txt"); at != std::string::npos) {
+      options.insert(options.rfind(' ', at) + 1, folder);
+    }
+    const CliRun run = RunCli(LinesArgs(f, options), input);
+    EXPECT_EQ(run.status, r.status) << run.err;
+    EXPECT_EQ(run.out, W(r.out));
+  }
+  std::filesystem::remove_all(folder);
+}
+
 TEST(CliLinesTest, OnlyOneCrBeforeLfIsRemoved) {
   DictionaryFixture f({.fast = "масв\n"});
   const CliRun run = RunCli(LinesArgs(f, "--context 3"),

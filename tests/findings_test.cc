@@ -32,6 +32,7 @@ struct PlaceRow {
   int level = 3;
   bool report_zero = false;
   bool begin_end = false;
+  bool deep = false;
 };
 
 // Typographic characters (« » — … and the optional hyphen \x1F, which the
@@ -66,6 +67,12 @@ const PlaceRow kPlaceRows[] = {
     {"extra_tab", "  \tдом\tи", "extra-characters", "\t"},
     {"number", "… 12 дней", "number", "12"},
     {"zero", "… 0 и", "zero", "0", 3, true},
+    {"unknown_word", "Он … будает дома", "unknown-word", "будает", 3, false, false, true},
+    {"latin_lookalike", "Книга … Ha столе", "latin-lookalike-word", "Ha", 3, false, false, true},
+    {"latin_read_as_cyrillic", "Ошибка … ЕВОЗУ возникает", "latin-read-as-cyrillic", "ЕВОЗУ", 3, false, false, true},
+    {"period_before_small", "«Длинное» предложение. продолжение", "period-before-small", ".", 3, false, false, true},
+    {"lone_speck", "… одно , другое", "lone-speck", ",", 3, false, false, true},
+    {"capitals_inside_line", "Функция … ВЫЗОВ делает", "capitals-inside-line", "ВЫЗОВ", 3, false, false, true},
 };
 
 TEST(FindingPlaces, TextAtThePlaceIsTheFragment) {
@@ -78,7 +85,9 @@ TEST(FindingPlaces, TextAtThePlaceIsTheFragment) {
     const CharSet allowed = AllowedChars(options);
     LineStep step(options, allowed);
     const std::string line = W(row.line);
+    Dictionaries().checker().SetDeep(row.deep);
     step.Check(Dictionaries().checker(), line);
+    Dictionaries().checker().SetDeep(false);
 
     const FindingKind kind = KindFromId(row.kind);
     ASSERT_NE(kind, FindingKind::kCount);

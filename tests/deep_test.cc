@@ -1,0 +1,197 @@
+// The deep mode and the accept list through the line checker: which kinds
+// a line gives with and without them, the first-hit result with accepted
+// words, and the words-seen-once rule. The lexicon is Debian's hunspell-ru.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "spell/accept_list.h"
+#include "spell/deep.h"
+#include "spell/lexicon.h"
+#include "spell/spell.h"
+#include "tests/dictionary_fixture.h"
+#include "tests/test_util.h"
+
+namespace lumek {
+namespace {
+
+using test::DictionaryFixture;
+using test::U;
+using test::W;
+
+std::vector<std::string> Kinds(const LineChecker& checker) {
+  std::vector<std::string> kinds;
+  for (const Finding& f : checker.LastFindings()) kinds.emplace_back(KindId(f.kind));
+  return kinds;
+}
+
+bool HaveLexicon() {
+  static const bool have = Lexicon().ok();
+  return have;
+}
+
+class DeepTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!HaveLexicon()) GTEST_SKIP() << "hunspell-ru is not installed";
+  }
+};
+
+// Each line as the first of a text (every word met for the first time), at
+// level 3 with every hit, without and with the deep mode.
+TEST_F(DeepTest, KindsWithoutAndWithTheDeepMode) {
+  struct Row {
+    const char* name;
+    const char* line;  // UTF-8
+    std::vector<std::string> plain;
+    std::vector<std::string> deep;
+  } rows[] = {
+      {"near_miss", "Он будает дома", {}, {"unknown-word"}},
+      {"known_word", "Он будет дома", {}, {}},
+      {"capitalised_word_is_left", "Будает дома", {}, {}},
+      {"yo_and_e_are_one", "Он еще тут и ещё там", {}, {}},
+      {"no_known_word_near", "окна и абсолютиню", {}, {}},
+      {"word_in_a_path", "файл /usr/bin/будает", {}, {}},
+      {"latin_lookalike", "Книга лежит Ha столе", {}, {"latin-lookalike-word"}},
+      {"single_latin_letter", "Переменная y равна", {}, {}},
+      {"latin_capitals", "Пакет APT ставит", {}, {}},
+      {"latin_among_latin", "use no cache", {}, {}},
+      {"unknown_capitals", "Ошибка ЕВОЗУ возникает", {}, {"latin-read-as-cyrillic"}},
+      {"short_abbreviation", "термин ОС тут", {}, {}},
+      {"capitals_among_small", "Функция ВЫЗОВ делает", {}, {"capitals-inside-line"}},
+      {"short_capitals", "НЕ делайте так", {}, {}},
+      {"period_before_small", "Это длинное предложение. продолжение", {}, {"period-before-small"}},
+      {"abbreviation_period", "см. рис. тут", {}, {}},
+      {"lone_speck", "одно , другое", {}, {"lone-speck"}},
+      {"repeat_across_sentences", "до окна. Окна", {"repeat"}, {}},
+      {"deliberate_triple", "ждать, ждать и ждать", {"repeat"}, {}},
+      {"real_repeat", "это это ошибка", {"repeat"}, {"repeat"}},
+      {"zero_in_range", "от 0 до 100", {"lone-character"}, {}},
+      {"lone_zero", "буква 0 тут", {"lone-character"}, {"lone-character"}},
+      {"format_directive", "формат %s строки", {"percent-without-digit"}, {}},
+      {"percent_alone", "без % тут", {"percent-without-digit"}, {"percent-without-digit"}},
+  };
+  DictionaryFixture f;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    for (const bool deep : {false, true}) {
+      f.checker().SetDeep(deep);
+      f.checker().ResetText();
+      const int result = f.checker().CheckLine(W(row.line), 3, 2);
+      const std::vector<std::string>& expected = deep ? row.deep : row.plain;
+      EXPECT_EQ(Kinds(f.checker()), expected) << (deep ? "deep" : "plain");
+      EXPECT_EQ(result, expected.empty() ? 0 : kProblemsFound);
+    }
+  }
+}
+
+TEST_F(DeepTest, DeepFindingsAreFurtherItemsOfTheProblemText) {
+  DictionaryFixture f;
+  f.checker().SetDeep(true);
+  f.checker().CheckLine(W("Он будает, Ha столе"), 3, 2);
+  EXPECT_EQ(U(f.checker().ProblemText()),
+            "Нет в словаре \"будает\";Латиница вместо кириллицы \"Ha\";");
+}
+
+TEST_F(DeepTest, AWordIsReportedAtItsFirstAppearanceOnly) {
+  DictionaryFixture f;
+  f.checker().SetDeep(true);
+  const std::string line = W("Он будает дома");
+  EXPECT_EQ(f.checker().CheckLine(line, 3, 2), kProblemsFound);
+  EXPECT_EQ(f.checker().CheckLine(W("Будает опять"), 3, 2), 0);  // counted, not checked
+  EXPECT_EQ(f.checker().CheckLine(line, 3, 2), 0);
+  f.checker().ResetText();
+  EXPECT_EQ(f.checker().CheckLine(line, 3, 2), kProblemsFound);
+}
+
+TEST_F(DeepTest, NoDeepFindingsAfterAFirstHitEndsTheCheck) {
+  DictionaryFixture f({.fast = " бщ\r\n"});
+  f.checker().SetDeep(true);
+  EXPECT_EQ(f.checker().CheckLine(W("бщий будает"), 3, 1), 1);
+  EXPECT_EQ(Kinds(f.checker()), std::vector<std::string>{"dictionary-fast"});
+}
+
+// The accept list: hits inside accepted words (or forms of them) go, at
+// any level and with or without the deep mode; the first hit left gives
+// the result when one hit ends the check.
+TEST_F(DeepTest, AcceptedWordsHideTheirHits) {
+  struct Row {
+    const char* name;
+    const char* line;
+    int typos;
+    int result;
+    std::vector<std::string> kinds;
+  } rows[] = {
+      {"listed_word", "в юникод формате", 2, 0, {}},
+      {"inflected_form", "два окна тут", 2, 0, {}},
+      {"other_words_keep_hits", "юникод бщий", 2, kProblemsFound, {"dictionary-fast"}},
+      // Without the list, the fast list's first entry ни would end it at 3.
+      {"first_hit_left_ends_the_check", "юникод бщий", 1, 8, {"dictionary-fast"}},
+      {"hit_across_words_stays", "юникод кодекс", 2, kProblemsFound, {"dictionary-main"}},
+      {"not_accepted", "кодекс юникода", 2, kProblemsFound, {"dictionary-fast", "dictionary-main"}},
+  };
+  DictionaryFixture f({.fast = "ни\r\n бщ\r\n", .main = "икод \r\nкна\r\nд к\r\nикода\r\n"});
+  f.checker().Accept().Add(W("Юникод"));
+  f.checker().Accept().Add(W("окно"));
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(f.checker().CheckLine(W(row.line), 3, row.typos), row.result);
+    EXPECT_EQ(Kinds(f.checker()), row.kinds);
+  }
+}
+
+TEST_F(DeepTest, AcceptedWordsAreNeverDeepFindings) {
+  DictionaryFixture f;
+  f.checker().SetDeep(true);
+  f.checker().Accept().Add(W("будает"));
+  f.checker().Accept().Add(W("ЕВОЗУ"));
+  EXPECT_EQ(f.checker().CheckLine(W("Он будает, ЕВОЗУ"), 3, 2), 0);
+}
+
+TEST(AcceptList, FileLinesAndKeys) {
+  const std::string folder = test::MakeTempFolder();
+  test::WriteFile(folder + "accept.txt", W("# names\r\nЁжиков\r\n\r\n  кэш \n"));
+  AcceptList list;
+  EXPECT_FALSE(list.Load(folder + "missing.txt"));
+  ASSERT_TRUE(list.Load(folder + "accept.txt"));
+  EXPECT_TRUE(list.Accepts(W("ежиков"), nullptr));
+  EXPECT_TRUE(list.Accepts(W("КЭШ"), nullptr));
+  EXPECT_FALSE(list.Accepts(W("# names"), nullptr));
+  EXPECT_FALSE(list.Accepts(W("кэша"), nullptr));  // no lexicon, no forms
+  ASSERT_TRUE(AcceptList::AppendToFile(folder + "accept.txt", W("виджет")));
+  AcceptList again;
+  ASSERT_TRUE(again.Load(folder + "accept.txt"));
+  EXPECT_TRUE(again.Accepts(W("Виджет"), nullptr));
+  std::filesystem::remove_all(folder);
+}
+
+TEST(DeepRules, ZeroInNumberRange) {
+  const struct {
+    const char* line;  // the 0 is the first one
+    bool range;
+  } rows[] = {
+      {" от 0 до 9 ", true}, {" 0 или 1 ", true}, {" 0, 1, 2 ", true}, {" [0 ", true},
+      {" буква 0 тут ", false}, {" слово 0 ", false},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.line);
+    const std::string w = W(r.line);
+    EXPECT_EQ(IsZeroInNumberRange(w, w.find('0')), r.range);
+  }
+}
+
+TEST(DeepRules, FormatDirective) {
+  const struct {
+    const char* text;
+    bool directive;
+  } rows[] = {{" %s ", true}, {" %-10lu ", true}, {" %.2f ", true}, {" % ", false}, {" %, ", false}, {" 5% ", false}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.text);
+    const std::string w = r.text;
+    EXPECT_EQ(IsFormatDirective(w, w.find('%')), r.directive);
+  }
+}
+
+}  // namespace
+}  // namespace lumek
