@@ -36,11 +36,7 @@ bool IsLookalikeCapital(char c) {
   }
 }
 
-struct Token {
-  std::size_t first = 0, end = 0;
-  bool cyrillic = false;  // letters only, all Cyrillic
-  bool latin = false;     // letters only, all Latin
-};
+using Token = DeepToken;
 
 // The word tokens of the working line: runs of letters and digits.
 void Tokens(std::string_view w, std::vector<Token>* out) {
@@ -114,9 +110,12 @@ bool IsSentenceEnd(char c) { return c == '.' || c == '!' || c == '?' || c == ';'
 }  // namespace
 
 int DeepCheck::See(std::string_view word) {
-  key_ = LowerCase(word);
-  for (char& c : key_)
-    if (Byte(c) == kSmallYo) c = kSmallE;
+  // One buffer for every word: most words were seen before and need no string of their own.
+  key_.resize(word.size());
+  for (std::size_t i = 0; i < word.size(); ++i) {
+    const char c = ToLower(word[i]);
+    key_[i] = Byte(c) == kSmallYo ? kSmallE : c;
+  }
   const auto it = seen_.find(key_);
   if (it != seen_.end()) return ++it->second;
   seen_.emplace(key_, 1);
@@ -125,7 +124,7 @@ int DeepCheck::See(std::string_view word) {
 
 void DeepCheck::Check(std::string_view w, std::vector<DeepHit>* out) {
   out->clear();
-  std::vector<Token> tokens;
+  std::vector<Token>& tokens = tokens_;
   Tokens(w, &tokens);
   const auto add = [&](FindingKind kind, std::size_t first, std::size_t end) { out->push_back({kind, first, end}); };
   const auto accepted = [&](std::string_view word) { return accept_ != nullptr && accept_->Accepts(word, lexicon_); };

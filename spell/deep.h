@@ -26,6 +26,13 @@ struct DeepHit {
   std::size_t end = 0;
 };
 
+// A word of the line: a run of letters and digits.
+struct DeepToken {
+  std::size_t first = 0, end = 0;  // working-line indexes [first, end)
+  bool cyrillic = false;           // letters only, all Cyrillic
+  bool latin = false;              // letters only, all Latin
+};
+
 class DeepCheck {
  public:
   // Both may be null (no lexicon: no lexicon or look-alike-word findings);
@@ -51,6 +58,7 @@ class DeepCheck {
   AcceptList* accept_;
   std::unordered_map<std::string, int> seen_;
   std::string key_;
+  std::vector<DeepToken> tokens_;  // scratch, kept between lines
 };
 
 // Whether the repeat on working-line indexes [first, end) is one that the
