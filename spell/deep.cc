@@ -160,6 +160,10 @@ void DeepCheck::Check(std::string_view w, std::vector<DeepHit>* out) {
                    HasSmall(w, *next)) {
           add(FindingKind::kCapitalsInsideLine, t.first, t.end);
         }
+      } else if (word.size() >= 4 && IsCyrillicCapital(word[0]) && IsCyrillicCapital(word[1]) && !AllCapitals(word)) {
+        // Capitals then small letters (МУОСТВете): a Latin name in
+        // CamelCase read as Cyrillic, unless the lexicon knows it.
+        if (!lexicon_->Knows(word) && !accepted(word)) add(FindingKind::kLatinReadAsCyrillic, t.first, t.end);
       }
       continue;
     }
