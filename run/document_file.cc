@@ -504,18 +504,16 @@ DocumentParagraphs ReadDocumentFile(const std::string& path, DocumentFormat form
   return ReadDocumentBytes(bytes, format, path);
 }
 
-bool DocumentFileSource::Open(std::int64_t* line_count) {
-  error_.clear();
+Status DocumentFileSource::Open(std::int64_t* line_count) {
   next_ = 0;
   DocumentParagraphs document = ReadDocumentFile(path_, format_);
   if (!document.ok()) {
     paragraphs_.clear();
-    error_ = std::move(document.error);
-    return false;
+    return Status::Error(std::move(document.error));
   }
   paragraphs_ = std::move(document.paragraphs);
   *line_count = static_cast<std::int64_t>(paragraphs_.size());
-  return true;
+  return Status::Ok();
 }
 
 bool DocumentFileSource::Next(std::string* line) {

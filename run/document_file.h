@@ -52,7 +52,7 @@ class DocumentFileSource : public LineSource {
  public:
   DocumentFileSource(std::string path, DocumentFormat format) : path_(std::move(path)), format_(format) {}
 
-  bool Open(std::int64_t* line_count) override;
+  Status Open(std::int64_t* line_count) override;
   bool Next(std::string* line) override;
   void Close() override { paragraphs_.clear(); }
 

@@ -159,7 +159,7 @@ TEST(CliCheck, UnreadableFile) {
 TEST(CliCheck, DictionaryFailureIsToldOncePerRun) {
   const std::string folder = MakeTempFolder();
   const CliResult result = Cli("check --dict-dir " + Quote(folder) + " --report - " + Quote(kData + "forms.txt"));
-  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.status, 4);  // the run ended without its dictionaries
   EXPECT_EQ(result.err, "lumek-cli: Не могу загрузить файл орфографии " + folder + "\"LumekMain.dic\"\n");
   // The driver's own checks still ran.
   EXPECT_NE(result.out.find(W("Лишние символы \"100\"")), std::string::npos);

@@ -9,7 +9,7 @@
 #include <QUrl>
 
 #include "run/office/libreoffice.h"
-#include "run/word_processor.h"
+#include "run/office_app.h"
 
 class QWidget;
 
@@ -33,7 +33,7 @@ class Desktop {
   // The word processor in Word's place (WordApp), connected at the first run
   // on the open document and kept for the desktop's life; null when there is
   // none, and a run on the open document then says it is unavailable.
-  virtual WordProcessor* WordApp() { return nullptr; }
+  virtual OfficeApp* WordApp() { return nullptr; }
 };
 
 // The real desktop: QFileDialog, QMessageBox and QDesktopServices.
@@ -44,7 +44,7 @@ class SystemDesktop : public Desktop {
   void ShowMessage(QWidget* parent, const QString& caption, const QString& text) override;
   void ShowError(QWidget* parent, const QString& caption, const QString& text) override;
   void OpenUrl(const QUrl& url) override;
-  WordProcessor* WordApp() override { return &word_app_; }
+  OfficeApp* WordApp() override { return &word_app_; }
 
  private:
   LibreOffice word_app_;  // LibreOffice Writer, reached on its usual pipe

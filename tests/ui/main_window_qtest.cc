@@ -22,7 +22,7 @@
 
 #include "support/cp1251.h"
 #include "tests/test_util.h"
-#include "tests/fake_word_processor.h"
+#include "tests/fake_office_app.h"
 #include "ui/desktop.h"
 #include "ui/main_window.h"
 #include "ui/texts.h"
@@ -52,14 +52,14 @@ class FakeDesktop : public Desktop {
     errors.push_back(caption + QLatin1Char('|') + text);
   }
   void OpenUrl(const QUrl& url) override { urls.push_back(url); }
-  WordProcessor* WordApp() override { return word; }
+  OfficeApp* WordApp() override { return word; }
 
   std::deque<QString> choices;  // answers of the open-file dialog; empty: cancel
   bool answer_ok = false;
   std::function<void()> on_question;
   QStringList offered, questions, messages, errors;
   QList<QUrl> urls;
-  WordProcessor* word = nullptr;  // the open document's word processor; none when null
+  OfficeApp* word = nullptr;  // the open document's word processor; none when null
 };
 
 QString Q(const char* utf8) { return QString::fromUtf8(utf8); }
@@ -762,7 +762,7 @@ void MainWindowTest::missingDictionariesAreReportedOncePerRun() {
 }
 
 void MainWindowTest::wordRunReadsTheOpenDocumentUntilCancel() {
-  test::FakeWordProcessor word;
+  test::FakeOfficeApp word;
   word.paragraphs = {u"Гл0ва первая\r", u"вторая\r", u"третья\r"};
   word.unreadable_from = 3;
   desktop_.word = &word;

@@ -1,16 +1,16 @@
 // A scripted word processor for the Word source's tests: paragraphs in
 // memory, failures on demand, and a log of the calls made.
-#ifndef LUMEK_TESTS_FAKE_WORD_PROCESSOR_H_
-#define LUMEK_TESTS_FAKE_WORD_PROCESSOR_H_
+#ifndef LUMEK_TESTS_FAKE_OFFICE_APP_H_
+#define LUMEK_TESTS_FAKE_OFFICE_APP_H_
 
 #include <string>
 #include <vector>
 
-#include "run/word_processor.h"
+#include "run/office_app.h"
 
 namespace lumek::test {
 
-class FakeWordProcessor : public WordProcessor {
+class FakeOfficeApp : public OfficeApp {
  public:
   std::vector<std::u16string> paragraphs;
   std::string connect_error;  // non-empty: Connect fails with it
@@ -19,32 +19,32 @@ class FakeWordProcessor : public WordProcessor {
   int unreadable_from = 0;    // non-zero: this paragraph and those after fail
   std::vector<std::string> calls;  // "connect", "bind", "count", "text 3"
 
-  WordStatus Connect() override {
+  Status Connect() override {
     calls.push_back("connect");
-    return connect_error.empty() ? WordStatus::Ok() : WordStatus::Error(connect_error);
+    return connect_error.empty() ? Status::Ok() : Status::Error(connect_error);
   }
-  WordStatus BindActiveDocument() override {
+  Status BindActiveDocument() override {
     calls.push_back("bind");
-    return bind_error.empty() ? WordStatus::Ok() : WordStatus::Error(bind_error);
+    return bind_error.empty() ? Status::Ok() : Status::Error(bind_error);
   }
-  WordStatus ParagraphCount(int* count) override {
+  Status ParagraphCount(int* count) override {
     calls.push_back("count");
     *count = static_cast<int>(paragraphs.size());
-    return WordStatus::Ok();
+    return Status::Ok();
   }
-  WordStatus ParagraphText(int index, std::u16string* text) override {
+  Status ParagraphText(int index, std::u16string* text) override {
     calls.push_back("text " + std::to_string(index));
-    if (unreadable_from > 0 && index >= unreadable_from) return WordStatus::Error("document closed");
+    if (unreadable_from > 0 && index >= unreadable_from) return Status::Error("document closed");
     if (failing_reads > 0) {
       --failing_reads;
-      return WordStatus::Error("read failed");
+      return Status::Error("read failed");
     }
-    if (index < 1 || index > static_cast<int>(paragraphs.size())) return WordStatus::Error("no such paragraph");
+    if (index < 1 || index > static_cast<int>(paragraphs.size())) return Status::Error("no such paragraph");
     *text = paragraphs[static_cast<std::size_t>(index - 1)];
-    return WordStatus::Ok();
+    return Status::Ok();
   }
 };
 
 }  // namespace lumek::test
 
-#endif  // LUMEK_TESTS_FAKE_WORD_PROCESSOR_H_
+#endif  // LUMEK_TESTS_FAKE_OFFICE_APP_H_
