@@ -268,6 +268,48 @@ TEST_F(SettingsFileTest, SaveWritesTheKeysInSaveOrder) {
   EXPECT_EQ(back.GetInt("Top"), 20);
 }
 
+TEST_F(SettingsFileTest, FileNamesWindows1251CannotHoldSurviveInExtra) {
+  struct Row {
+    const char* name;
+    const char* file_name;  // UTF-8
+    bool extra;             // also written to [Extra]
+  };
+  const Row rows[] = {
+      {"latin", "/home/u/book.txt", false},
+      {"cyrillic", "/home/u/книга.txt", false},
+      {"chinese", "/home/u/书.txt", true},
+      {"greek extended", "/home/u/ἀρχή.txt", true},
+      {"question mark", "/home/u/?.txt", false},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    SetUp();
+    Options o;
+    o.SetString("edFileName", r.file_name);
+    IniFile ini(path_);
+    ASSERT_TRUE(WriteSettings(o, &ini).ok());
+    const std::string bytes = ReadFile(path_);
+    EXPECT_NE(bytes.find("edFileName=" + Utf8ToCp1251(r.file_name) + "\r\n"), std::string::npos);
+    EXPECT_EQ(bytes.find("[Extra]"), r.extra ? bytes.find("[Extra]\r\nFileName=" + std::string(r.file_name))
+                                             : std::string::npos);
+    EXPECT_EQ(Read(bytes).Snapshot().file_name, r.file_name);
+  }
+
+  // [Extra] is kept in step once written, so an older full name cannot
+  // come back for a later name of the same Windows-1251 form.
+  SetUp();
+  IniFile ini(path_);
+  Options o;
+  o.SetString("edFileName", "/a/书.txt");
+  ASSERT_TRUE(WriteSettings(o, &ini).ok());
+  o.SetString("edFileName", "/a/?.txt");
+  ASSERT_TRUE(WriteSettings(o, &ini).ok());
+  EXPECT_EQ(Read(ReadFile(path_)).Snapshot().file_name, "/a/?.txt");
+  // An edFileName changed by hand is no longer the full name's form.
+  EXPECT_EQ(Read("[Main]\r\nedFileName=/b/x.txt\r\n[Extra]\r\nFileName=/a/书.txt\r\n").Snapshot().file_name,
+            "/b/x.txt");
+}
+
 TEST_F(SettingsFileTest, SaveStopsAtTheFirstFailedWrite) {
   Options o;
   IniFile ini(MakeTempFolder() + "gone/lumek.ini");

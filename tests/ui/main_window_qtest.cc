@@ -121,6 +121,8 @@ class MainWindowTest : public QObject {
   void restoreEdgeCases();
   void saveWritesTheKeysInOrderAndKeepsForeignOnes();
   void failedSaveIsShownAndTheWindowCloses();
+  void fileNameOutsideWindows1251SurvivesARestart_data();
+  void fileNameOutsideWindows1251SurvivesARestart();
   void commandLineFileAgainstTheSavedName();
   void contactLinksAndAboutBox();
   void runFromStartMatchesTheTerminal();
@@ -568,6 +570,29 @@ void MainWindowTest::saveWritesTheKeysInOrderAndKeepsForeignOnes() {
   QVERIFY(lines.contains(QStringLiteral("rbRepWord1=1")));
   QVERIFY(lines.contains(QStringLiteral("rbRepWord3=0")));
   QCOMPARE(lines.mid(lines.indexOf(QStringLiteral("[Other]"))), (QStringList{"[Other]", "x=1"}));
+}
+
+void MainWindowTest::fileNameOutsideWindows1251SurvivesARestart_data() {
+  QTest::addColumn<QString>("name");
+  QTest::addColumn<QString>("classic");  // edFileName as [Main] holds it, in UTF-8
+  QTest::newRow("chinese") << Q("/home/u/书.txt") << Q("/home/u/?.txt");
+  QTest::newRow("greek extended") << Q("/home/u/ἀρχή.txt") << Q("/home/u/????.txt");
+  QTest::newRow("cyrillic") << Q("/home/u/книга.txt") << Q("/home/u/книга.txt");
+}
+
+void MainWindowTest::fileNameOutsideWindows1251SurvivesARestart() {
+  QFETCH(QString, name);
+  QFETCH(QString, classic);
+  {
+    auto w = Start();
+    Find<QLineEdit>(w.get(), "edFileName")->setText(name);
+    w->close();
+  }
+  const std::string saved = test::ReadFile(data_folder_ + "lumek.ini");
+  QVERIFY(IniLines(saved).contains(QStringLiteral("edFileName=") + classic));
+  auto again = Start(saved);
+  QCOMPARE(Find<QLineEdit>(again.get(), "edFileName")->text(), name);
+  QVERIFY(Find<QRadioButton>(again.get(), "rbTXT")->isChecked());
 }
 
 void MainWindowTest::failedSaveIsShownAndTheWindowCloses() {
