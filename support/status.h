@@ -25,6 +25,8 @@ class Status {
   }
 
   bool ok() const { return !failed_; }
+  // ok(), so that a caller that only tests for success reads `if (!s)`.
+  explicit operator bool() const { return ok(); }
   // Empty on success.
   const std::string& message() const { return message_; }
   // Empty when the message says all.

@@ -51,8 +51,8 @@ TEST(CliCheck, ReportsMatchTheExpectedOnes) {
     std::string args;
     const char* expected;
   };
-  // A settings file as the window leaves it for a file name that
-  // Windows-1251 cannot hold.
+  // A settings file with the [Extra] section the window adds for a file
+  // name that Windows-1251 cannot hold.
   const std::string extra_ini = MakeTempFolder() + "lumek.ini";
   WriteFile(extra_ini, ReadFile(kData + "forms.ini") + "[Extra]\r\nFileName=/a/书.txt\r\n");
   const Row rows[] = {
