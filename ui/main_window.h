@@ -64,7 +64,6 @@ class TfmMain : public QWidget, public RunObserver {
   int CaptionCountdown() const { return time_cap_tag_; }
   bool CaptionTimerActive() const;
   bool Running() const { return running_; }
-  const std::string& DataFolder() const { return startup_.data_folder; }
 
   // The handlers.
   void btStartClick();
