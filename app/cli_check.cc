@@ -94,6 +94,8 @@ void OpenReport(const std::string& path) {
   if (error != 0) PrintError(std::string("cannot run xdg-open: ") + std::strerror(error));
 }
 
+// The exit status of a run that started: its failures first, then the
+// missing dictionaries, then what it found.
 int StatusOf(const RunResult& result, bool fail_on_findings) {
   switch (result.outcome) {
     case RunOutcome::kStopped:
@@ -175,9 +177,12 @@ int RunCheck(const CheckOptions& given, bool file_given) {
     InterruptGuard guard;
     result = run.Run(run_options, observer);
   }
+  if (result.outcome == RunOutcome::kFinished) {
+    observer.PhaseChanged(RunPhase::kOpeningReport);
+    if (given.open) OpenReport(report_path);
+  }
   observer.ClearStatus();
   if (!result.status.ok()) PrintError(Cp1251ToUtf8(result.status.ToString()));
-  if (result.outcome == RunOutcome::kFinished && given.open) OpenReport(report_path);
   return StatusOf(result, given.fail_on_findings);
 }
 

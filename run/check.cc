@@ -184,10 +184,32 @@ RunResult CheckRun::Run(const RunOptions& options, RunObserver& observer) {
   RunProgress progress;
   progress.line_count = line_count;
   std::optional<WordCollector> words(std::in_place, options, /*background=*/true);
-  CharSet document_chars;  // every character of every line, untrimmed
-  std::string line;
   std::vector<std::string> check_lines;
   std::string out;
+  // The checks of one line and their report lines; returns the problems
+  // counted. One step, so that what the checks give can change in one place.
+  const auto check_line = [&](std::string_view trimmed) {
+    std::int64_t problems = 0;
+    const int checked = checker_.CheckLine(trimmed, static_cast<int>(options.dictionary_level),
+                                           static_cast<int>(options.typo_count));
+    if (checked > 0) {
+      out = checker_.ProblemText();
+      out += '\t';
+      out += FindingContext(checker_.ContextText(), trimmed);
+      report.Line(out);
+      ++problems;
+    } else if (checked == kDictionaryFailure) {
+      result.dictionaries_failed = true;
+    }
+    check_lines.clear();
+    problems += ReportLineChecks(trimmed, options, allowed, &check_lines);
+    words->Add(trimmed);
+    for (const std::string& text : check_lines) report.Line(text);
+    return problems;
+  };
+
+  CharSet document_chars;  // every character of every line, untrimmed
+  std::string line;
   std::int64_t line_no = 1;
   while (source->Next(&line)) {
     NormalizeTypography(&line);
@@ -199,22 +221,7 @@ RunResult CheckRun::Run(const RunOptions& options, RunObserver& observer) {
     document_chars.AddAll(line);
     const std::string_view trimmed = TrimControl(line);
 
-    // The checks of one line and their report lines.
-    const int checked = checker_.CheckLine(trimmed, static_cast<int>(options.dictionary_level),
-                                           static_cast<int>(options.typo_count));
-    if (checked > 0) {
-      out = checker_.ProblemText();
-      out += '\t';
-      out += FindingContext(checker_.ContextText(), trimmed);
-      report.Line(out);
-      ++progress.problems;
-    } else if (checked == kDictionaryFailure) {
-      result.dictionaries_failed = true;
-    }
-    check_lines.clear();
-    progress.problems += ReportLineChecks(trimmed, options, allowed, &check_lines);
-    words->Add(trimmed);
-    for (const std::string& text : check_lines) report.Line(text);
+    progress.problems += check_line(trimmed);
     if (!report.status().ok()) {
       source->Close();
       return finish(RunOutcome::kWriteFailed, Status::Ok(), line_no - 1, progress.problems);
