@@ -248,9 +248,11 @@ RunResult CheckRun::Run(const RunOptions& options, RunObserver& observer) {
 
   RunWordLists& lists = words->Finish();
   lists.document_chars = document_chars;
-  WriteAppendix(lists, options, &report, [&observer] { observer.PhaseChanged(RunPhase::kAppendix); });
+  const bool written =
+      WriteAppendix(lists, options, &report, [&observer] { observer.PhaseChanged(RunPhase::kAppendix); });
   words.reset();  // the lists are released before the report is shown, as on every way out
-  return finish(RunOutcome::kFinished, Status::Ok(), line_no - 1, progress.problems);
+  return finish(written ? RunOutcome::kFinished : RunOutcome::kWriteFailed, Status::Ok(), line_no - 1,
+                progress.problems);
 }
 
 }  // namespace lumek

@@ -181,7 +181,9 @@ Status IniFile::WriteString(std::string_view section, std::string_view key, std:
 }
 
 Status IniFile::WriteError(std::string cause) const {
-  return Status::Error(msg::kUnableToWriteTo.str() + Utf8ToCp1251(path_), std::move(cause));
+  std::string message(msg::kUnableToWriteTo.view());
+  message += Utf8ToCp1251(path_);
+  return Status::Error(std::move(message), std::move(cause));
 }
 
 Status IniFile::WriteInteger(std::string_view section, std::string_view key, int value) {

@@ -311,7 +311,9 @@ TEST_F(CheckRunTest, MissingFileQuestion) {
   for (const Row& r : rows) {
     SCOPED_TRACE(r.file_name);
     EXPECT_EQ(TextFileMissing(r.file_name), !r.question.empty());
-    if (!r.question.empty()) EXPECT_EQ(U(MissingFileQuestion(r.file_name)), r.question);
+    if (!r.question.empty()) {
+      EXPECT_EQ(U(MissingFileQuestion(r.file_name)), r.question);
+    }
   }
 
   // The report is made anew before the question; a front end that does not

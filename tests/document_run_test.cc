@@ -1,5 +1,5 @@
 // The check run on the document sources: a document file chosen as the file
-// to check, and the Word source on a scripted word processor.
+// to check, and the open-document source on a scripted office application.
 #include <gtest/gtest.h>
 
 #include <string>

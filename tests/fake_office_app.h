@@ -1,4 +1,4 @@
-// A scripted word processor for the Word source's tests: paragraphs in
+// A scripted office application for the open-document source's tests: paragraphs in
 // memory, failures on demand, and a log of the calls made.
 #ifndef LUMEK_TESTS_FAKE_OFFICE_APP_H_
 #define LUMEK_TESTS_FAKE_OFFICE_APP_H_

@@ -1,5 +1,5 @@
 // What the window asks of the desktop: modal dialogs, handing addresses to
-// their default handlers, and the word processor whose open document it
+// their default handlers, and the office application whose open document it
 // checks. The window calls nothing else of the desktop, so tests answer
 // these calls themselves.
 #ifndef LUMEK_UI_DESKTOP_H_
@@ -30,7 +30,7 @@ class Desktop {
   // Opens a file or an address with its default handler, without a shell;
   // the outcome is not examined.
   virtual void OpenUrl(const QUrl& url) = 0;
-  // The word processor in Word's place (WordApp), connected at the first run
+  // The office application in Word's place (WordApp), connected at the first run
   // on the open document and kept for the desktop's life; null when there is
   // none, and a run on the open document then says it is unavailable.
   virtual OfficeApp* WordApp() { return nullptr; }
