@@ -161,7 +161,10 @@ Status IniFile::WriteString(std::string_view section, std::string_view key, std:
   std::vector<std::string> before = lines_;
   const std::size_t header = FindSection(section);
   if (header == std::string::npos) {
-    lines_.push_back("[" + std::string(section) + "]");
+    std::string header_line = "[";
+    header_line += section;
+    header_line += ']';
+    lines_.push_back(std::move(header_line));
     lines_.push_back(std::move(line));
   } else if (const std::size_t at = FindKey(header, key); at != std::string::npos) {
     lines_[at] = std::move(line);
