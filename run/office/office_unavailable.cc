@@ -13,14 +13,14 @@ LibreOffice::~LibreOffice() = default;
 
 pid_t LibreOffice::started_process() const { return 0; }
 
-Status LibreOffice::Connect() { return Status::Error(msg::kOfficeUnavailable); }
-Status LibreOffice::BindActiveDocument() { return Status::Error(msg::kOfficeUnavailable); }
+Status LibreOffice::Connect() { return Status::Error(msg::kOfficeUnavailable.str()); }
+Status LibreOffice::BindActiveDocument() { return Status::Error(msg::kOfficeUnavailable.str()); }
 Status LibreOffice::ParagraphCount(int* count) {
   *count = 0;
-  return Status::Error(msg::kOfficeUnavailable);
+  return Status::Error(msg::kOfficeUnavailable.str());
 }
 Status LibreOffice::ParagraphText(int, std::u16string*) {
-  return Status::Error(msg::kOfficeUnavailable);
+  return Status::Error(msg::kOfficeUnavailable.str());
 }
 
 }  // namespace lumek
