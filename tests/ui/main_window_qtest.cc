@@ -675,6 +675,8 @@ void MainWindowTest::runFromStartMatchesTheTerminal() {
   QCOMPARE(w->CaptionCountdown(), 10);
   QVERIFY(captions.contains(Q("Работа...")));
   QVERIFY(captions.filter(QRegularExpression(Q("^30 / 30 Проблем: \\d+$"))).size() == 1);
+  // The run's last captions, then the window's own while it hands the report over.
+  QCOMPARE(captions.mid(captions.size() - 3), (QStringList{Q("Словарь..."), Q("Открытие отчёта..."), Q("Готово.")}));
   const std::string report_path = data_folder_ + "Report.doc";
   QCOMPARE(desktop_.urls, QList<QUrl>{QUrl::fromLocalFile(QString::fromStdString(report_path))});
   const std::string report = test::ReadFile(report_path);
