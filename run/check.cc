@@ -193,9 +193,11 @@ RunResult CheckRun::Run(const RunOptions& options, RunObserver& observer) {
   LineStep step(options, allowed);
   // The checks of one line as read and their report lines; returns the
   // problems counted.
-  const auto check_line = [&](std::string_view line) {
+  const bool wants_findings = observer.WantsFindings();
+  std::string line_utf8;
+  const auto check_line = [&](std::string_view line, std::int64_t line_no) {
     std::int64_t problems = 0;
-    const int checked = step.Check(checker_, line);
+    const int checked = step.Check(checker_, line, source->ColumnsAsRead());
     const std::string_view trimmed = step.checked();
     if (checked > 0) {
       out = checker_.ProblemText();
@@ -210,6 +212,11 @@ RunResult CheckRun::Run(const RunOptions& options, RunObserver& observer) {
     step.RenderRunCheckLines(&check_lines);
     problems += step.RunCheckProblems();
     for (const Finding& f : step.findings()) ++kind_counts[static_cast<std::size_t>(f.kind)];
+    if (wants_findings && !step.findings().empty()) {
+      const std::string* as_read = source->LineAsReadUtf8();
+      if (as_read == nullptr) line_utf8 = Cp1251ToUtf8(line);
+      observer.LineFindings(line_no, as_read != nullptr ? *as_read : line_utf8, step.findings());
+    }
     words->Add(trimmed);
     for (const std::string& text : check_lines) report.Line(text);
     return problems;
@@ -224,7 +231,7 @@ RunResult CheckRun::Run(const RunOptions& options, RunObserver& observer) {
       return finish(RunOutcome::kStopped, Status::Ok(), line_no - 1, progress.problems);
     }
 
-    progress.problems += check_line(line);
+    progress.problems += check_line(line, line_no);
     document_chars.AddAll(step.normalized());
     if (!report.status().ok()) {
       source->Close();

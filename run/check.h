@@ -12,6 +12,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -19,6 +20,7 @@
 #include "run/options.h"
 #include "run/report.h"
 #include "run/source.h"
+#include "spell/finding.h"
 #include "spell/spell.h"
 #include "support/status.h"
 
@@ -75,6 +77,14 @@ class RunObserver {
   // The open document's paragraph cannot be read: true tries it again
   // (the "Пауза" question, msg::kPauseCaption and msg::kPauseText).
   virtual bool RetryUnreadableParagraph() = 0;
+
+  // Whether LineFindings is wanted: the run then converts each line with
+  // findings to UTF-8 for it.
+  virtual bool WantsFindings() const { return false; }
+  // The findings of source line `line_no` (from 1), with places in
+  // characters of `line_as_read` (UTF-8, the line as the source read it).
+  virtual void LineFindings(std::int64_t /*line_no*/, std::string_view /*line_as_read*/,
+                            std::span<const Finding> /*findings*/) {}
 };
 
 enum class RunOutcome {

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "support/offset_map.h"
 #include "support/status.h"
 #include "support/text_lines.h"
 
@@ -28,6 +29,15 @@ class LineSource {
   virtual void Close() = 0;
   // The failure that ended Next; ok otherwise.
   const Status& status() const { return status_; }
+
+  // The line last returned by Next as it was read, in UTF-8, for a source
+  // whose lines are not simply Windows-1251 bytes as read (another
+  // encoding, characters Windows-1251 cannot hold); null when converting
+  // Next's line to UTF-8 gives it.
+  virtual const std::string* LineAsReadUtf8() const { return nullptr; }
+  // For each byte of the line last returned by Next, the 0-based character
+  // (code point) of the line as read it came from; null when one to one.
+  virtual const OffsetMap* ColumnsAsRead() const { return nullptr; }
 
  protected:
   Status status_;

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <span>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -193,6 +196,44 @@ TEST_F(CheckRunTest, FormsOfOneLineInOrderAndTheCount) {
                                    "Ноль \tжыл в 1985 г, Иван 0%",
                                }));
   EXPECT_EQ(result.problem_count, 3);
+}
+
+// An observer that also takes each line's findings.
+class FindingsObserver : public FakeObserver {
+ public:
+  bool WantsFindings() const override { return true; }
+  void LineFindings(std::int64_t line_no, std::string_view line_as_read, std::span<const Finding> findings) override {
+    std::vector<std::string> kinds;
+    for (const Finding& f : findings) kinds.emplace_back(KindId(f.kind));
+    lines.push_back({line_no, std::string(line_as_read), kinds});
+  }
+  struct Line {
+    std::int64_t line_no;
+    std::string text;  // UTF-8
+    std::vector<std::string> kinds;
+  };
+  std::vector<Line> lines;
+};
+
+TEST_F(CheckRunTest, FindingsReachTheObserverAndAreCountedByKind) {
+  RunOptions options = TextFile({"Да.", "жыл в 1985 г, «Иван» 0%"});
+  options.begin_end = true;
+  options.report_zero = true;
+  options.dictionary_level = DictionaryLevel::kFast;
+  FindingsObserver observer;
+  CheckRun run(checker_, sink_);
+  const RunResult result = run.Run(options, observer);
+  ASSERT_EQ(result.outcome, RunOutcome::kFinished);
+  ASSERT_EQ(observer.lines.size(), 1u);
+  EXPECT_EQ(observer.lines[0].line_no, 2);
+  EXPECT_EQ(observer.lines[0].text, "жыл в 1985 г, «Иван» 0%");  // as read, not normalised
+  const std::vector<std::string> kinds = observer.lines[0].kinds;
+  EXPECT_EQ(std::count(kinds.begin(), kinds.end(), "extra-characters"), 2);  // "1985" and "0%"
+  EXPECT_EQ(result.counts_by_kind.at("extra-characters"), 2);
+  EXPECT_EQ(result.counts_by_kind.at("zero"), 1);
+  EXPECT_EQ(result.counts_by_kind.at("line-start"), 1);
+  EXPECT_EQ(result.counts_by_kind.at("line-end"), 1);
+  EXPECT_EQ(result.counts_by_kind.count("repeat"), 0u);
 }
 
 TEST_F(CheckRunTest, ProgressCaptionEveryTenthLineAndTitleOnEachRise) {
