@@ -11,7 +11,21 @@ class App;
 
 namespace lumek::cli {
 
-enum ExitStatus { kExitOk = 0, kExitFailure = 1, kExitUsage = 2, kExitInterrupted = 130 };
+// The exit statuses of lumek-cli, one table for every subcommand.
+enum ExitStatus {
+  kExitOk = 0,               // the run ended, whatever it found
+  kExitFailure = 1,          // a file, report or office failure
+  kExitUsage = 2,            // a usage error
+  kExitFindings = 3,         // problems found, with --fail-on-findings
+  kExitNoDictionaries = 4,   // the run ended without its dictionaries
+  kExitInterrupted = 130,    // Ctrl+C
+};
+
+// The table above for --help.
+inline constexpr const char* kExitStatusHelp =
+    "Exit status: 0 the run ended (whatever it found), 1 a file, report or office failure, 2 usage error,\n"
+    "3 problems found (--fail-on-findings), 4 the run ended but the dictionaries could not be loaded,\n"
+    "130 interrupted (Ctrl+C).";
 
 // Writes "lumek-cli: " and the UTF-8 message on standard error.
 void PrintError(const std::string& utf8_message);
@@ -44,6 +58,7 @@ struct CheckOptions {
   bool quiet = false;             // no progress bar
   bool deep = false;              // the deep mode
   std::string accept;             // the accept list (default: the data folder's, when there is one)
+  bool fail_on_findings = false;  // exit 3 when problems were found
 };
 
 // The accept list file a command uses: `given`, or the data folder's

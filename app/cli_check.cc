@@ -1,31 +1,37 @@
-// lumek-cli check: one check run on a text file, hosted by the terminal.
+// lumek-cli check: one check run on a text file or the open document,
+// observed from the terminal.
 #include <CLI/CLI.hpp>
 
+#include <spawn.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <climits>
 #include <csignal>
+#include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include "app/cli.h"
-#include "app/terminal_host.h"
-#include "run/check_run.h"
+#include "app/terminal_observer.h"
+#include "run/check.h"
 #include "run/office/libreoffice.h"
 #include "run/options.h"
 #include "run/report.h"
-#include "run/word_source.h"
 #include "spell/spell.h"
 #include "support/cp1251.h"
 #include "support/folders.h"
 #include "support/ini.h"
 #include "support/messages.h"
 
+extern char** environ;
+
 namespace lumek::cli {
 namespace {
 
-// Set by the SIGINT handler, read by the terminal host. A signal handler can
+// Set by the SIGINT handler, read by the terminal observer. A signal handler can
 // reach nothing but a global of this type; it is the only one.
 volatile std::sig_atomic_t interrupted = 0;
 
@@ -56,9 +62,7 @@ class InterruptGuard {
 std::string BuildOptions(const CheckOptions& given, Options* options) {
   if (!given.settings.empty()) {
     IniFile file(given.settings);
-    if (std::string error = file.Load(); !error.empty()) {
-      return "--settings: cannot read \"" + given.settings + "\": " + error;
-    }
+    if (Status s = file.Load(); !s.ok()) return "--settings: cannot read: " + Cp1251ToUtf8(s.message());
     ReadSettings(file, options);
   }
   for (const std::string& assignment : given.sets) {
@@ -70,9 +74,42 @@ std::string BuildOptions(const CheckOptions& given, Options* options) {
     if (Cp1251ToUtf8(value) != utf8_value) {
       return "--set " + key + ": the value is not UTF-8 text of Windows-1251 characters";
     }
-    if (std::string error = options->Set(key, value); !error.empty()) return "--set: " + error;
+    if (Status s = options->Set(key, value); !s.ok()) return "--set: " + s.message();
   }
   return {};
+}
+
+// Hands the finished report to xdg-open, without a shell; the outcome is
+// not examined beyond xdg-open being there at all.
+void OpenReport(const std::string& path) {
+  // An absolute path, so that a report named like an option ("-x.doc")
+  // reaches xdg-open as a file.
+  char resolved[PATH_MAX];
+  const std::string absolute = realpath(path.c_str(), resolved) != nullptr ? resolved : path;
+  char program[] = "xdg-open";
+  std::string argument = absolute;
+  char* argv[] = {program, argument.data(), nullptr};
+  pid_t pid;
+  const int error = posix_spawnp(&pid, program, nullptr, nullptr, argv, environ);
+  if (error != 0) PrintError(std::string("cannot run xdg-open: ") + std::strerror(error));
+}
+
+// The exit status of a run that started: its failures first, then the
+// missing dictionaries, then what it found.
+int StatusOf(const RunResult& result, bool fail_on_findings) {
+  switch (result.outcome) {
+    case RunOutcome::kStopped:
+      return kExitInterrupted;
+    case RunOutcome::kNoReport:
+    case RunOutcome::kSourceFailed:
+    case RunOutcome::kWriteFailed:
+      return kExitFailure;
+    case RunOutcome::kFinished:
+      break;
+  }
+  if (result.dictionaries_failed) return kExitNoDictionaries;
+  if (fail_on_findings && result.problem_count > 0) return kExitFindings;
+  return kExitOk;
 }
 
 int RunCheck(const CheckOptions& given, bool file_given) {
@@ -91,7 +128,7 @@ int RunCheck(const CheckOptions& given, bool file_given) {
   }
   RunOptions run_options = options.Snapshot();
   // FILE or --word is the source whatever the source keys say.
-  run_options.source_kind = given.word ? SourceKind::kWordDocument : SourceKind::kTextFile;
+  run_options.source_kind = given.word ? SourceKind::kOpenDocument : SourceKind::kTextFile;
   run_options.file_name = given.file;
   run_options.deep = given.deep;
   std::string accept_error;
@@ -100,16 +137,6 @@ int RunCheck(const CheckOptions& given, bool file_given) {
     PrintError(accept_error);
     return kExitFailure;
   }
-
-  const bool progress = !given.quiet && isatty(STDERR_FILENO) == 1;
-  TerminalHost host(&interrupted, progress, given.open);
-  LineChecker checker(DictionaryFolder(given.dict_dir),
-                      [&host](std::string_view message) { host.ShowDictionaryFailure(message); });
-  CheckRun run(host, checker);
-  LibreOfficeOptions office_options;
-  office_options.pipe_name = given.office_pipe;
-  LibreOffice office(office_options);
-  run.SetSourceFactory(SourceKind::kWordDocument, WordSourceFactory(office, host));
 
   std::string report_path = given.report;
   if (report_path.empty()) report_path = DataFolder(ProgramFolder()) + "Report.doc";
@@ -125,25 +152,45 @@ int RunCheck(const CheckOptions& given, bool file_given) {
   FileReportSink sink = report_path == "-" ? FileReportSink::ForDescriptor(STDOUT_FILENO)
                                            : FileReportSink(report_path);
 
+  const bool progress = !given.quiet && isatty(STDERR_FILENO) == 1;
+  TerminalObserver observer(&interrupted, progress);
+  bool dictionary_failure_shown = false;  // one message per run, not one per line
+  LineChecker checker(DictionaryFolder(given.dict_dir), [&](std::string_view message) {
+    if (dictionary_failure_shown) return;
+    dictionary_failure_shown = true;
+    observer.ClearStatus();
+    PrintError(Cp1251ToUtf8(message));
+  });
+  LibreOfficeOptions office_options;
+  office_options.pipe_name = given.office_pipe;
+  LibreOffice office(office_options);
+  CheckRun run(checker, sink);
+  run.SetOfficeApp(&office);
+
+  if (Status s = run.CreateReport(); !s.ok()) {
+    PrintError(Cp1251ToUtf8(Status::Error(msg::kCloseReport.str(), s.message()).ToString()));
+    return kExitFailure;
+  }
+  // The terminal offers no file dialog: a missing file ends the run with the
+  // first line of the window's question.
+  if (run_options.source_kind == SourceKind::kTextFile && TextFileMissing(run_options.file_name)) {
+    const std::string question = MissingFileQuestion(run_options.file_name);
+    PrintError(Cp1251ToUtf8(question.substr(0, question.find('\r'))));
+    return kExitFailure;
+  }
+
   RunResult result;
   {
     InterruptGuard guard;
-    result = run.Run(run_options, sink);
+    result = run.Run(run_options, observer);
   }
-  switch (result.outcome) {
-    case RunOutcome::kFinished:
-      return kExitOk;
-    case RunOutcome::kStopped:
-      return kExitInterrupted;
-    case RunOutcome::kNoReport:
-      PrintError(Cp1251ToUtf8(std::string(msg::kCloseReport.view()) + " (" + result.error + ")"));
-      return kExitFailure;
-    case RunOutcome::kNoFile:
-    case RunOutcome::kSourceFailed:
-    case RunOutcome::kWriteFailed:
-      return kExitFailure;  // the host has shown the message
+  if (result.outcome == RunOutcome::kFinished) {
+    observer.PhaseChanged(RunPhase::kOpeningReport);
+    if (given.open) OpenReport(report_path);
   }
-  return kExitFailure;
+  observer.ClearStatus();
+  if (!result.status.ok()) PrintError(Cp1251ToUtf8(result.status.ToString()));
+  return StatusOf(result, given.fail_on_findings);
 }
 
 }  // namespace
@@ -179,6 +226,9 @@ void AddCheckCommand(CLI::App& app, CheckOptions* options, int* status) {
   cmd->add_option("--accept", options->accept,
                   "Accept list: words never reported (default: accept.txt in the data folder, when there is one)")
       ->type_name("FILE");
+  cmd->add_flag("--fail-on-findings", options->fail_on_findings,
+                "Exit with status 3 when the run found problems (the count of the progress display)");
+  cmd->footer(kExitStatusHelp);
   cmd->callback([options, status, file] { *status = RunCheck(*options, file->count() > 0); });
 }
 

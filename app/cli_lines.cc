@@ -2,14 +2,12 @@
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
-#include <fstream>
 #include <iostream>
 #include <string>
 
 #include "app/cli.h"
 #include "spell/spell.h"
 #include "support/cp1251.h"
-#include "support/folders.h"
 
 namespace lumek::cli {
 namespace {
@@ -62,15 +60,6 @@ int RunLines(const LinesOptions& options) {
 }
 
 }  // namespace
-
-std::string AcceptFile(const std::string& given, std::string* error) {
-  if (!given.empty()) {
-    if (!std::ifstream(given)) *error = "--accept: cannot read \"" + given + "\"";
-    return given;
-  }
-  std::string standard = DataFolder(ProgramFolder()) + std::string(kAcceptFileName);
-  return std::ifstream(standard) ? standard : std::string();
-}
 
 void AddLinesCommand(CLI::App& app, LinesOptions* options, int* status) {
   CLI::App* cmd = app.add_subcommand(

@@ -5,25 +5,12 @@
 #include <iostream>
 
 #include "app/cli.h"
-#include "support/folders.h"
-
-namespace lumek::cli {
-
-void PrintError(const std::string& utf8_message) {
-  std::cerr << "lumek-cli: " << utf8_message << std::endl;
-}
-
-std::string DictionaryFolder(const std::string& dict_dir) {
-  if (dict_dir.empty()) return ProgramFolder();
-  return dict_dir.back() == '/' ? dict_dir : dict_dir + "/";
-}
-
-}  // namespace lumek::cli
 
 int main(int argc, char** argv) {
   using namespace lumek::cli;
   CLI::App app("LUMEK: proof-reads Russian text (Windows-1251) for typing and OCR damage.", "lumek-cli");
   app.require_subcommand(1);
+  app.footer(kExitStatusHelp);
   int status = kExitOk;
   LinesOptions lines;
   AddLinesCommand(app, &lines, &status);

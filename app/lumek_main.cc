@@ -7,7 +7,7 @@
 #include <iostream>
 
 #include "support/cp1251.h"
-#include "support/file_vers.h"
+#include "ui/shell/file_vers.h"
 #include "support/folders.h"
 #include "ui/desktop.h"
 #include "ui/main_window.h"

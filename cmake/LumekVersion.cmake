@@ -21,4 +21,6 @@ function(lumek_embed_version target)
   set(out ${CMAKE_BINARY_DIR}/generated/version_block_${target}.cc)
   configure_file(${PROJECT_SOURCE_DIR}/cmake/version_block.cc.in ${out} @ONLY)
   target_sources(${target} PRIVATE ${out})
+  # The block's layout is the version reader's, beside the window.
+  target_link_libraries(${target} PRIVATE lumek_shell)
 endfunction()

@@ -49,10 +49,10 @@ bool WriteHyphenSection(const SortedWordList& long_words, ReportWriter* report) 
       report->Line(PairLine("\"", w, joined));
       any = true;
     }
-    if (!report->error().empty()) return false;
+    if (!report->status().ok()) return false;
   }
   if (!any) report->Line(kNone.view());
-  return report->error().empty();
+  return report->status().ok();
 }
 
 bool WriteList(std::string_view header, const SortedWordList& list, ReportWriter* report) {
@@ -62,7 +62,7 @@ bool WriteList(std::string_view header, const SortedWordList& list, ReportWriter
     if (!report->Line(w)) return false;
   }
   if (list.empty()) report->Line(kNone.view());
-  return report->error().empty();
+  return report->status().ok();
 }
 
 }  // namespace
@@ -111,7 +111,7 @@ bool WriteAppendix(const RunWordLists& lists, const RunOptions& options, ReportW
   if (options.list_once && !WriteList(kOnceHeader.view(), lists.once_words, report)) return false;
   report->Line(kCharsHeader.view());
   report->Text(lists.document_chars.Members());
-  return report->error().empty();
+  return report->status().ok();
 }
 
 }  // namespace lumek

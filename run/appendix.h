@@ -26,7 +26,7 @@ std::vector<std::pair<std::string, std::string>> LookAlikePairs(const SortedWord
 // hyphens, look-alike words, Latin words, capitalised words, words met once,
 // and the document's character set (no line end after it).
 // `on_dictionary` runs right after the hyphen section's header (the
-// "Словарь..." caption). False when a write failed (see report->error()).
+// "Словарь..." caption). False when a write failed (see report->status()).
 bool WriteAppendix(const RunWordLists& lists, const RunOptions& options, ReportWriter* report,
                    const std::function<void()>& on_dictionary);
 

@@ -420,11 +420,15 @@ template <typename Walker>
 DocumentParagraphs WalkPart(std::string_view xml, std::string_view name, std::string_view part) {
   DocumentParagraphs result;
   pugi::xml_document doc;
-  if (!ParseXml(xml, name, part, &doc, &result.error)) return result;
+  std::string error;
+  if (!ParseXml(xml, name, part, &doc, &error)) {
+    result.status = Status::Error(std::move(error));
+    return result;
+  }
   Walker walker(&result.paragraphs);
   if (!walker.Walk(doc)) {
     result.paragraphs.clear();
-    result.error = Damaged(name, std::string(msg::kDocumentNoBody) + std::string(part));
+    result.status = Status::Error(Damaged(name, std::string(msg::kDocumentNoBody) + std::string(part)));
   }
   return result;
 }
@@ -452,12 +456,15 @@ DocumentParagraphs ReadDocumentBytes(std::string_view bytes, DocumentFormat form
   zip_error_fini(&zerr);
   if (!zip) {
     if (source != nullptr) zip_source_free(source);
-    result.error = Damaged(name, msg::kDocumentNotZip);
+    result.status = Status::Error(Damaged(name, msg::kDocumentNotZip));
     return result;
   }
   const std::string part = format == DocumentFormat::kDocx ? DocxMainPart(zip.get()) : "content.xml";
   std::string xml;
-  if (!ReadPart(zip.get(), name, part, &xml, &result.error)) return result;
+  if (std::string error; !ReadPart(zip.get(), name, part, &xml, &error)) {
+    result.status = Status::Error(std::move(error));
+    return result;
+  }
   zip.reset();
   return format == DocumentFormat::kDocx ? WalkPart<DocxWalker>(xml, name, part)
                                          : WalkPart<OdfWalker>(xml, name, part);
@@ -469,7 +476,7 @@ DocumentParagraphs ReadDocumentFile(const std::string& path, DocumentFormat form
   // as with text files, only a regular file is read.
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
-    result.error = FileErrorText(msg::kCannotOpenFile, path, errno);
+    result.status = Status::Error(FileErrorText(msg::kCannotOpenFile, path, errno));
     return result;
   }
   struct stat st;
@@ -477,8 +484,9 @@ DocumentParagraphs ReadDocumentFile(const std::string& path, DocumentFormat form
   if (!stat_ok || !S_ISREG(st.st_mode) || st.st_size > kMaxFileSize) {
     const int err = !stat_ok ? errno : S_ISDIR(st.st_mode) ? EISDIR : S_ISREG(st.st_mode) ? EFBIG : 0;
     close(fd);
-    result.error = err != 0 ? FileErrorText(msg::kCannotOpenFile, path, err)
-                            : msg::kCannotOpenFile.str() + Quoted(path) + ": " + msg::kNotRegularFile.str();
+    result.status = Status::Error(err != 0 ? FileErrorText(msg::kCannotOpenFile, path, err)
+                                           : msg::kCannotOpenFile.str() + Quoted(path) + ": " +
+                                                 msg::kNotRegularFile.str());
     return result;
   }
   fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
@@ -498,24 +506,22 @@ DocumentParagraphs ReadDocumentFile(const std::string& path, DocumentFormat form
   }
   close(fd);
   if (err != 0) {
-    result.error = FileErrorText(msg::kCannotReadFile, path, err);
+    result.status = Status::Error(FileErrorText(msg::kCannotReadFile, path, err));
     return result;
   }
   return ReadDocumentBytes(bytes, format, path);
 }
 
-bool DocumentFileSource::Open(std::int64_t* line_count) {
-  error_.clear();
+Status DocumentFileSource::Open(std::int64_t* line_count) {
   next_ = 0;
   DocumentParagraphs document = ReadDocumentFile(path_, format_);
   if (!document.ok()) {
     paragraphs_.clear();
-    error_ = std::move(document.error);
-    return false;
+    return document.status;
   }
   paragraphs_ = std::move(document.paragraphs);
   *line_count = static_cast<std::int64_t>(paragraphs_.size());
-  return true;
+  return Status::Ok();
 }
 
 bool DocumentFileSource::Next(std::string* line) {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "run/source.h"
+#include "support/status.h"
 
 namespace lumek {
 
@@ -31,9 +32,9 @@ DocumentFormat DocumentFormatOf(std::string_view file_name);
 
 struct DocumentParagraphs {
   std::vector<std::string> paragraphs;
-  // Windows-1251; empty when the document was read.
-  std::string error;
-  bool ok() const { return error.empty(); }
+  // Failed when the document could not be read (message in Windows-1251).
+  Status status;
+  bool ok() const { return status.ok(); }
 };
 
 // Reads the document in the file `path` (the operating system's bytes). An
@@ -52,7 +53,7 @@ class DocumentFileSource : public LineSource {
  public:
   DocumentFileSource(std::string path, DocumentFormat format) : path_(std::move(path)), format_(format) {}
 
-  bool Open(std::int64_t* line_count) override;
+  Status Open(std::int64_t* line_count) override;
   bool Next(std::string* line) override;
   void Close() override { paragraphs_.clear(); }
 

@@ -8,8 +8,8 @@
 
 namespace lumek {
 
-int LineStep::Check(LineChecker& checker, std::string_view as_read) {
-  normalized_.assign(as_read);
+int LineStep::Check(LineChecker& checker, std::string_view line, const OffsetMap* columns) {
+  normalized_.assign(line);
   NormalizeTypography(&normalized_);
   checked_ = TrimControl(normalized_);
   const int result = checker.CheckLine(checked_, static_cast<int>(options_.dictionary_level),
@@ -19,21 +19,27 @@ int LineStep::Check(LineChecker& checker, std::string_view as_read) {
   if (result > 0) findings_ = checker.LastFindings();
   checker_findings_ = findings_.size();
   LineCheckFindings(checked_, options_, allowed_, &findings_);
-  if (!findings_.empty()) PlaceInLineAsRead(as_read);
+  if (!findings_.empty()) PlaceInLineAsRead(line, columns);
   return result;
 }
 
-void LineStep::PlaceInLineAsRead(std::string_view as_read) {
+void LineStep::PlaceInLineAsRead(std::string_view line, const OffsetMap* columns) {
   // Column c of the checked line is byte trim + c - 1 of the normalised
-  // line, which came from byte origins_.Source(...) of the line as read.
-  TypographyOrigins(as_read, &origins_);
+  // line, which came from byte origins_.Source(...) of the source's line,
+  // which stands for character columns->Source(...) of the line as read.
+  TypographyOrigins(line, &origins_);
   const std::size_t trim = static_cast<std::size_t>(checked_.data() - normalized_.data());
+  const auto as_read = [&](std::size_t normalized_byte) {
+    const std::size_t byte = origins_.Source(normalized_byte);
+    return columns != nullptr ? columns->Source(byte) : byte;
+  };
   for (Finding& f : findings_) {
     if (f.column <= 0) continue;
     const std::size_t first = trim + static_cast<std::size_t>(f.column) - 1;
     const std::size_t last = first + static_cast<std::size_t>(std::max(f.length, 1)) - 1;
-    f.column = static_cast<int>(origins_.Source(first)) + 1;
-    f.length = f.length == 0 ? 0 : static_cast<int>(origins_.Source(last) - origins_.Source(first)) + 1;
+    const std::size_t from = as_read(first);
+    f.column = static_cast<int>(from) + 1;
+    f.length = f.length == 0 ? 0 : static_cast<int>(as_read(last) - from) + 1;
   }
 }
 

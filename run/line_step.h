@@ -25,9 +25,11 @@ class LineStep {
   // `allowed` is AllowedChars(options); both outlive the step.
   LineStep(const RunOptions& options, const CharSet& allowed) : options_(options), allowed_(allowed) {}
 
-  // Checks one line as read (Windows-1251, one byte a character). Returns
+  // Checks one line as the source returned it (Windows-1251). Returns
   // CheckLine's result; the checker's texts are those of this line.
-  int Check(LineChecker& checker, std::string_view as_read);
+  // `columns` maps each byte of `line` to its character in the line as
+  // read (null: one to one).
+  int Check(LineChecker& checker, std::string_view line, const OffsetMap* columns = nullptr);
 
   // The line after NormalizeTypography, and that line trimmed: the text
   // the checks saw. Valid until the next Check.
@@ -44,8 +46,9 @@ class LineStep {
   int RunCheckProblems() const;
 
  private:
-  // Moves the places from columns of checked() to columns of `as_read`.
-  void PlaceInLineAsRead(std::string_view as_read);
+  // Moves the places from columns of checked() to characters of the line
+  // as read.
+  void PlaceInLineAsRead(std::string_view line, const OffsetMap* columns);
 
   const RunOptions& options_;
   const CharSet& allowed_;

@@ -73,7 +73,7 @@ Options::Options() {
   for (std::size_t i = 0; i < kOptionCount; ++i) {
     const OptionKey& key = kOptionKeys[i];
     Value& v = values_[i];
-    if (key.type == OptionType::kString) {
+    if (key.type == OptionType::kString || key.type == OptionType::kPath) {
       v.present = true;
       v.text = key.default_value;
     } else if (!key.default_value.empty()) {
@@ -86,7 +86,11 @@ Options::Options() {
 std::size_t Options::IndexOf(std::string_view key, OptionType type) const {
   const OptionKey* found = FindOptionKey(key);
   if (found == nullptr) throw std::logic_error("no settings key " + std::string(key));
-  if (found->type != type) throw std::logic_error("settings key of another type: " + std::string(key));
+  // A path is a text too: its bytes are the system's rather than Windows-1251.
+  const bool text_asked = type == OptionType::kString && found->type == OptionType::kPath;
+  if (found->type != type && !text_asked) {
+    throw std::logic_error("settings key of another type: " + std::string(key));
+  }
   return static_cast<std::size_t>(found - kOptionKeys.data());
 }
 
@@ -126,55 +130,61 @@ void Options::SetString(std::string_view key, std::string_view value) {
   values_[IndexOf(key, OptionType::kString)].text = value;
 }
 
-std::string Options::Set(std::string_view key, std::string_view value) {
+Status Options::Set(std::string_view key, std::string_view value) {
   const OptionKey* found = FindOptionKey(key);
   if (found == nullptr) {
     std::string error = "unknown settings key \"" + Printable(key) + "\"";
     if (const std::string_view near = NearestKey(key); !near.empty()) {
       error += " (did you mean \"" + std::string(near) + "\"?)";
     }
-    return error;
+    return Status::Error(std::move(error));
   }
   switch (found->type) {
     case OptionType::kBoolean:
       if (value != "0" && value != "1") {
-        return "bad value \"" + Printable(value) + "\" for " + std::string(found->name) + ": 0 or 1 expected";
+        return Status::Error("bad value \"" + Printable(value) + "\" for " + std::string(found->name) +
+                             ": 0 or 1 expected");
       }
       SetBool(found->name, value == "1");
-      return {};
+      return Status::Ok();
     case OptionType::kInteger:
       if (const auto number = ParseIniInteger(value)) {
         SetInt(found->name, *number);
-        return {};
+        return Status::Ok();
       }
-      return "bad value \"" + Printable(value) + "\" for " + std::string(found->name) + ": an integer expected";
+      return Status::Error("bad value \"" + Printable(value) + "\" for " + std::string(found->name) +
+                           ": an integer expected");
     case OptionType::kString:
       SetString(found->name, value);
-      return {};
+      return Status::Ok();
+    case OptionType::kPath:
+      SetString(found->name, Cp1251ToUtf8(value));
+      return Status::Ok();
   }
-  return {};
+  return Status::Ok();
 }
 
 RunOptions Options::Snapshot() const {
   RunOptions o;
   if (GetBool("rbWord")) {
-    o.source_kind = SourceKind::kWordDocument;
+    o.source_kind = SourceKind::kOpenDocument;
   } else if (GetBool("rbTXT")) {
     o.source_kind = SourceKind::kTextFile;
   } else {
     o.source_kind = SourceKind::kNone;
   }
-  o.file_name = Cp1251ToUtf8(GetString("edFileName"));
+  o.file_name = GetString("edFileName");
 
-  o.dictionary_level = 1;
-  if (GetBool("rbFast")) o.dictionary_level = 2;
-  if (GetBool("rbFull")) o.dictionary_level = 3;
-  if (GetBool("rbAdv")) o.dictionary_level = 4;
-  o.typo_count = GetBool("rbKol2") ? 2 : 1;
-  o.report_mode = 0;
-  if (GetBool("rbRepWord1")) o.report_mode = 1;
-  if (GetBool("rbRepWord2")) o.report_mode = 2;
-  if (GetBool("rbRepWord3")) o.report_mode = 3;
+  // Each test overrides the one before, as the run reads the buttons.
+  o.dictionary_level = DictionaryLevel::kRulesOnly;
+  if (GetBool("rbFast")) o.dictionary_level = DictionaryLevel::kFast;
+  if (GetBool("rbFull")) o.dictionary_level = DictionaryLevel::kFull;
+  if (GetBool("rbAdv")) o.dictionary_level = DictionaryLevel::kAdvanced;
+  o.typo_count = GetBool("rbKol2") ? TypoCount::kSeveral : TypoCount::kOne;
+  o.report_mode = ReportMode::kNone;
+  if (GetBool("rbRepWord1")) o.report_mode = ReportMode::kWord;
+  if (GetBool("rbRepWord2")) o.report_mode = ReportMode::kNeighbours;
+  if (GetBool("rbRepWord3")) o.report_mode = ReportMode::kLine;
   o.check_repeats = GetBool("cbCheckDouble");
 
   o.symb_rus = GetBool("cbSymbRus");
@@ -203,38 +213,66 @@ void ReadSettings(const IniFile& file, Options* options) {
   for (const OptionKey& key : kOptionKeys) {
     const bool present = file.HasKey(kSettingsSection, key.name);
     const std::string value = present ? file.ReadString(kSettingsSection, key.name, "") : "";
-    if (key.type == OptionType::kString) {
-      options->SetString(key.name, present ? value : std::string(key.default_value));
-      continue;
-    }
-    const auto number = present ? ParseIniInteger(value) : std::nullopt;
-    if (key.type == OptionType::kInteger) {
-      if (number) options->SetInt(key.name, *number);  // no default: the window's own place
-    } else {
-      options->SetBool(key.name, number ? *number != 0 : key.default_value == "1");
+    switch (key.type) {
+      case OptionType::kString:
+        options->SetString(key.name, present ? value : std::string(key.default_value));
+        break;
+      case OptionType::kPath: {
+        const std::string classic = present ? value : std::string(key.default_value);
+        std::string path = Cp1251ToUtf8(classic);
+        // The name in full, unless edFileName was changed by hand since.
+        if (file.HasKey(kExtraSection, kExtraFileName)) {
+          std::string full = file.ReadString(kExtraSection, kExtraFileName, "");
+          if (Utf8ToCp1251(full) == classic) path = std::move(full);
+        }
+        options->SetString(key.name, path);
+        break;
+      }
+      case OptionType::kInteger:
+      case OptionType::kBoolean: {
+        const auto number = present ? ParseIniInteger(value) : std::nullopt;
+        if (key.type == OptionType::kInteger) {
+          if (number) options->SetInt(key.name, *number);  // no default: the window's own place
+        } else {
+          options->SetBool(key.name, number ? *number != 0 : key.default_value == "1");
+        }
+        break;
+      }
     }
   }
 }
 
-std::string WriteSettings(const Options& options, IniFile* file) {
+Status WriteSettings(const Options& options, IniFile* file) {
   for (const std::string_view name : kSaveOrder) {
     const OptionKey* key = FindOptionKey(name);
-    std::string error;
+    Status status;
     switch (key->type) {
       case OptionType::kInteger:
         if (!options.Has(name)) continue;
-        error = file->WriteInteger(kSettingsSection, name, options.GetInt(name));
+        status = file->WriteInteger(kSettingsSection, name, options.GetInt(name));
         break;
       case OptionType::kBoolean:
-        error = file->WriteBool(kSettingsSection, name, options.GetBool(name));
+        status = file->WriteBool(kSettingsSection, name, options.GetBool(name));
         break;
       case OptionType::kString:
-        error = file->WriteString(kSettingsSection, name, options.GetString(name));
+        status = file->WriteString(kSettingsSection, name, options.GetString(name));
         break;
+      case OptionType::kPath: {
+        const std::string& path = options.GetString(name);
+        const std::string classic = Utf8ToCp1251(path);
+        status = file->WriteString(kSettingsSection, name, classic);
+        // The full name goes to [Extra] when Windows-1251 loses part of it,
+        // and is kept in step there once it has been written.
+        const bool lossy = Cp1251ToUtf8(classic) != path;
+        if (status.ok() && (lossy || file->HasKey(kExtraSection, kExtraFileName))) {
+          status = file->WriteString(kExtraSection, kExtraFileName, path);
+        }
+        break;
+      }
     }
-    if (!error.empty()) return error;
+    if (!status.ok()) return status;
   }
-  return {};
+  return Status::Ok();
 }
 
 }  // namespace lumek

@@ -11,12 +11,16 @@
 #include <string_view>
 
 #include "support/cp1251.h"
+#include "support/status.h"
 
 namespace lumek {
 
 class IniFile;
 
-enum class OptionType { kInteger, kBoolean, kString };
+// kPath: a file name, held in the system's bytes (UTF-8); the settings
+// file keeps it in Windows-1251 and, when that cannot hold it, in full in
+// the [Extra] section too.
+enum class OptionType { kInteger, kBoolean, kString, kPath };
 
 // The group of radio buttons a Boolean key belongs to; within a group at
 // most one button is selected.
@@ -33,58 +37,63 @@ struct OptionKey {
   OptionType type;
   std::string_view default_value;  // "0"/"1", a text; empty for Top and Left
   RadioGroup group;
+  int save_order;                  // the key's place when the file is written, from 0
 };
 
 inline constexpr std::size_t kOptionCount = 31;
 
-// The keys in the order the settings file is read (and Restore applies them).
-// Top and Left have no default of their own: the window keeps the position
-// the system gave it.
+// Each key once, in the order the settings file is read (and Restore
+// applies them). Top and Left have no default of their own: the window
+// keeps the position the system gave it.
 inline constexpr std::array<OptionKey, kOptionCount> kOptionKeys = {{
-    {"Top", OptionType::kInteger, "", RadioGroup::kNone},
-    {"Left", OptionType::kInteger, "", RadioGroup::kNone},
-    {"edFileName", OptionType::kString, "", RadioGroup::kNone},
-    {"rbWord", OptionType::kBoolean, "1", RadioGroup::kSource},
-    {"rbTXT", OptionType::kBoolean, "0", RadioGroup::kSource},
-    {"rbDBF", OptionType::kBoolean, "0", RadioGroup::kSource},
-    {"rbFast", OptionType::kBoolean, "0", RadioGroup::kSpeed},
-    {"rbFull", OptionType::kBoolean, "1", RadioGroup::kSpeed},
-    {"rbAdv", OptionType::kBoolean, "0", RadioGroup::kSpeed},
-    {"rbKol1", OptionType::kBoolean, "0", RadioGroup::kTypos},
-    {"rbKol2", OptionType::kBoolean, "1", RadioGroup::kTypos},
-    {"cbCheckDouble", OptionType::kBoolean, "1", RadioGroup::kNone},
-    {"cbSymbRus", OptionType::kBoolean, "1", RadioGroup::kNone},
-    {"cbSymbRim", OptionType::kBoolean, "1", RadioGroup::kNone},
-    {"cbSymbLat", OptionType::kBoolean, "0", RadioGroup::kNone},
-    {"cbSymbNum", OptionType::kBoolean, "0", RadioGroup::kNone},
-    {"cbSymbNum0", OptionType::kBoolean, "0", RadioGroup::kNone},
-    {"cbSymbNumb", OptionType::kBoolean, "0", RadioGroup::kNone},
-    {"cbSymbPrep", OptionType::kBoolean, "1", RadioGroup::kNone},
-    {"cbSymbOver", OptionType::kBoolean, "0", RadioGroup::kNone},
-    {"cbSymbBeginEnd", OptionType::kBoolean, "0", RadioGroup::kNone},
-    {"edSymbOver", OptionType::kString, "", RadioGroup::kNone},
-    {"rbRepWord1", OptionType::kBoolean, "0", RadioGroup::kContext},
-    {"rbRepWord2", OptionType::kBoolean, "0", RadioGroup::kContext},
-    {"rbRepWord3", OptionType::kBoolean, "1", RadioGroup::kContext},
-    {"cbRepDicTire", OptionType::kBoolean, "1", RadioGroup::kNone},
-    {"cbRepDicLike", OptionType::kBoolean, "1", RadioGroup::kNone},
-    {"cbRepDicLat", OptionType::kBoolean, "1", RadioGroup::kNone},
-    {"cbRepDicLatRim", OptionType::kBoolean, "1", RadioGroup::kNone},
-    {"cbRepDicBig", OptionType::kBoolean, "1", RadioGroup::kNone},
-    {"cbRepDicOne", OptionType::kBoolean, "1", RadioGroup::kNone},
+    {"Top", OptionType::kInteger, "", RadioGroup::kNone, 1},
+    {"Left", OptionType::kInteger, "", RadioGroup::kNone, 0},
+    {"edFileName", OptionType::kPath, "", RadioGroup::kNone, 30},
+    {"rbWord", OptionType::kBoolean, "1", RadioGroup::kSource, 2},
+    {"rbTXT", OptionType::kBoolean, "0", RadioGroup::kSource, 3},
+    {"rbDBF", OptionType::kBoolean, "0", RadioGroup::kSource, 4},
+    {"rbFast", OptionType::kBoolean, "0", RadioGroup::kSpeed, 5},
+    {"rbFull", OptionType::kBoolean, "1", RadioGroup::kSpeed, 6},
+    {"rbAdv", OptionType::kBoolean, "0", RadioGroup::kSpeed, 7},
+    {"rbKol1", OptionType::kBoolean, "0", RadioGroup::kTypos, 8},
+    {"rbKol2", OptionType::kBoolean, "1", RadioGroup::kTypos, 9},
+    {"cbCheckDouble", OptionType::kBoolean, "1", RadioGroup::kNone, 10},
+    {"cbSymbRus", OptionType::kBoolean, "1", RadioGroup::kNone, 11},
+    {"cbSymbRim", OptionType::kBoolean, "1", RadioGroup::kNone, 12},
+    {"cbSymbLat", OptionType::kBoolean, "0", RadioGroup::kNone, 13},
+    {"cbSymbNum", OptionType::kBoolean, "0", RadioGroup::kNone, 14},
+    {"cbSymbNum0", OptionType::kBoolean, "0", RadioGroup::kNone, 15},
+    {"cbSymbNumb", OptionType::kBoolean, "0", RadioGroup::kNone, 16},
+    {"cbSymbPrep", OptionType::kBoolean, "1", RadioGroup::kNone, 17},
+    {"cbSymbOver", OptionType::kBoolean, "0", RadioGroup::kNone, 18},
+    {"cbSymbBeginEnd", OptionType::kBoolean, "0", RadioGroup::kNone, 20},
+    {"edSymbOver", OptionType::kString, "", RadioGroup::kNone, 19},
+    {"rbRepWord1", OptionType::kBoolean, "0", RadioGroup::kContext, 21},
+    {"rbRepWord2", OptionType::kBoolean, "0", RadioGroup::kContext, 22},
+    {"rbRepWord3", OptionType::kBoolean, "1", RadioGroup::kContext, 23},
+    {"cbRepDicTire", OptionType::kBoolean, "1", RadioGroup::kNone, 24},
+    {"cbRepDicLike", OptionType::kBoolean, "1", RadioGroup::kNone, 25},
+    {"cbRepDicLat", OptionType::kBoolean, "1", RadioGroup::kNone, 26},
+    {"cbRepDicLatRim", OptionType::kBoolean, "1", RadioGroup::kNone, 27},
+    {"cbRepDicBig", OptionType::kBoolean, "1", RadioGroup::kNone, 28},
+    {"cbRepDicOne", OptionType::kBoolean, "1", RadioGroup::kNone, 29},
 }};
 
-// The order in which the keys are written (a new file gets them so).
-inline constexpr std::array<std::string_view, kOptionCount> kSaveOrder = {
-    "Left",       "Top",        "rbWord",        "rbTXT",        "rbDBF",          "rbFast",
-    "rbFull",     "rbAdv",      "rbKol1",        "rbKol2",       "cbCheckDouble",  "cbSymbRus",
-    "cbSymbRim",  "cbSymbLat",  "cbSymbNum",     "cbSymbNum0",   "cbSymbNumb",     "cbSymbPrep",
-    "cbSymbOver", "edSymbOver", "cbSymbBeginEnd", "rbRepWord1",  "rbRepWord2",     "rbRepWord3",
-    "cbRepDicTire", "cbRepDicLike", "cbRepDicLat", "cbRepDicLatRim", "cbRepDicBig", "cbRepDicOne",
-    "edFileName"};
+// The keys in the order they are written (a new file gets them so), from
+// the table's save_order column.
+constexpr std::array<std::string_view, kOptionCount> MakeSaveOrder() {
+  std::array<std::string_view, kOptionCount> order{};
+  for (const OptionKey& key : kOptionKeys) order[static_cast<std::size_t>(key.save_order)] = key.name;
+  return order;
+}
+inline constexpr std::array<std::string_view, kOptionCount> kSaveOrder = MakeSaveOrder();
 
-// The settings file's one section.
+// The settings file's classic section, and the one section for the settings
+// the classic one cannot hold (UTF-8 values).
 inline constexpr std::string_view kSettingsSection = "Main";
+inline constexpr std::string_view kExtraSection = "Extra";
+// [Extra]: the file name in full when Windows-1251 cannot hold it.
+inline constexpr std::string_view kExtraFileName = "FileName";
 
 // The key of that name, matched ignoring ASCII case as in the settings file;
 // null when there is none.
@@ -92,26 +101,44 @@ const OptionKey* FindOptionKey(std::string_view name);
 
 enum class SourceKind {
   kNone = 0,          // neither rbWord nor rbTXT selected: no lines
-  kWordDocument = 1,  // rbWord
+  kOpenDocument = 1,  // rbWord: the document open in the office
   kTextFile = 2,      // rbTXT
+};
+
+// DictionaryLevel, CheckLine's second argument.
+enum class DictionaryLevel {
+  kRulesOnly = 1,  // none of rbFast, rbFull, rbAdv
+  kFast = 2,       // rbFast: the case and fast lists
+  kFull = 3,       // rbFull: and the main list
+  kAdvanced = 4,   // rbAdv: and the advanced list
+};
+
+// TypoCount, CheckLine's third argument.
+enum class TypoCount {
+  kOne = 1,      // rbKol1, or no button: the first dictionary hit only
+  kSeveral = 2,  // rbKol2 ("Несколько"): every dictionary hit
+};
+
+// The line checker's ReportMode.
+enum class ReportMode {
+  kNone = 0,        // no button: the checker keeps the mode it has
+  kWord = 1,        // rbRepWord1: the word
+  kNeighbours = 2,  // rbRepWord2: the word and its neighbours
+  kLine = 3,        // rbRepWord3: the whole line
 };
 
 // What a check run reads from the options, taken once at its start. The
 // defaults are those of a new user (the settings keys' defaults).
 struct RunOptions {
   // SourceKind: rbWord selected gives the Word document, rbTXT the text file.
-  SourceKind source_kind = SourceKind::kWordDocument;
+  SourceKind source_kind = SourceKind::kOpenDocument;
   // edFileName: the text file to check, a path in the operating system's
   // bytes (UTF-8 on Linux).
   std::string file_name;
 
-  // DictionaryLevel: 2 rbFast, 3 rbFull, 4 rbAdv; 1 (rules only) when none.
-  int dictionary_level = 3;
-  // TypoCount: 2 with rbKol2 ("Несколько": every dictionary hit), else 1.
-  int typo_count = 2;
-  // ReportMode: 1..3 from rbRepWord1..3; 0 when none is selected, and then
-  // the line checker keeps the mode it has.
-  int report_mode = 3;
+  DictionaryLevel dictionary_level = DictionaryLevel::kFull;
+  TypoCount typo_count = TypoCount::kSeveral;
+  ReportMode report_mode = ReportMode::kLine;
   // cbCheckDouble: look for repeated words.
   bool check_repeats = true;
 
@@ -154,7 +181,8 @@ CharSet AllowedChars(const RunOptions& options);
 // The state of the options, keyed by the settings keys; starts at the
 // defaults. Booleans of a radio group behave as the buttons do: true
 // selects one and clears the others of its group, false clears that one only.
-// Texts are Windows-1251. Copyable: it is a small value.
+// Texts are Windows-1251, paths (edFileName) UTF-8. Copyable: it is a small
+// value.
 class Options {
  public:
   Options();
@@ -172,11 +200,11 @@ class Options {
 
   // Sets a key from text (a "KEY=VALUE" of the command line, the value in
   // Windows-1251): Booleans take 0 or 1, integers decimal or 0x-hex digits,
-  // strings anything. Returns an empty text, or what is wrong (an unknown
-  // key, with the nearest key offered, or a bad value), in English.
-  std::string Set(std::string_view key, std::string_view value);
+  // strings anything. A failure says what is wrong (an unknown key, with the
+  // nearest key offered, or a bad value) in English: a usage message.
+  Status Set(std::string_view key, std::string_view value);
 
-  // The snapshot a run reads; edFileName becomes a UTF-8 path.
+  // The snapshot a run reads.
   RunOptions Snapshot() const;
 
  private:
@@ -191,16 +219,18 @@ class Options {
 };
 
 // Restore: applies the keys of the settings file's section in the read
-// order, each read by the rules of its type. A key the file lacks, or whose
+// order, each read by the rules of its type. edFileName is taken from
+// [Extra] when the name there has edFileName as its Windows-1251 form. A key the file lacks, or whose
 // value is not a number where one is needed, leaves the option as it stands
 // (on a fresh state: its default). Radio keys act as buttons, so within a
 // group the last one read as 1 wins and 0 only clears its own button.
 void ReadSettings(const IniFile& file, Options* options);
 
 // Save: writes the keys in the save order, each at once; stops at the first
-// key that cannot be written and returns why (empty when all were written).
-// Top and Left are written only when they have a value.
-std::string WriteSettings(const Options& options, IniFile* file);
+// key that cannot be written and returns its failure. Top and Left are
+// written only when they have a value. A file name that Windows-1251 cannot
+// hold is also written in full to [Extra] (and kept there in step once it is).
+Status WriteSettings(const Options& options, IniFile* file);
 
 }  // namespace lumek
 

@@ -33,16 +33,16 @@ FileReportSink::~FileReportSink() {
   if (fd_ >= 0 && owns_fd_) close(fd_);
 }
 
-std::string FileReportSink::Create() {
+Status FileReportSink::Create() {
   buffer_.clear();
-  if (!owns_fd_) return {};
+  if (!owns_fd_) return Status::Ok();
   if (fd_ >= 0) close(fd_);
   fd_ = open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd_ < 0) return FileErrorText(msg::kCannotCreateFile, path_, errno);
-  return {};
+  if (fd_ < 0) return Status::Error(FileErrorText(msg::kCannotCreateFile, path_, errno));
+  return Status::Ok();
 }
 
-std::string FileReportSink::Flush() {
+Status FileReportSink::Flush() {
   std::size_t done = 0;
   while (done < buffer_.size()) {
     const ssize_t n = write(fd_, buffer_.data() + done, buffer_.size() - done);
@@ -55,30 +55,32 @@ std::string FileReportSink::Flush() {
         text += msg::kStandardOutput.view();
         text += ": ";
         text += SystemErrorText(error);
-        return text;
+        return Status::Error(std::move(text));
       }
-      return FileErrorText(msg::kCannotWriteFile, path_, error);
+      return Status::Error(FileErrorText(msg::kCannotWriteFile, path_, error));
     }
     done += static_cast<std::size_t>(n);
   }
   buffer_.clear();
-  return {};
+  return Status::Ok();
 }
 
-std::string FileReportSink::Write(std::string_view bytes) {
+Status FileReportSink::Write(std::string_view bytes) {
   buffer_.append(bytes);
-  if (buffer_.size() < kBufferSize) return {};
+  if (buffer_.size() < kBufferSize) return Status::Ok();
   return Flush();
 }
 
-std::string FileReportSink::Close() {
-  if (fd_ < 0) return {};
-  std::string error = Flush();
+Status FileReportSink::Close() {
+  if (fd_ < 0) return Status::Ok();
+  Status status = Flush();
   if (owns_fd_) {
-    if (close(fd_) != 0 && error.empty()) error = FileErrorText(msg::kCannotWriteFile, path_, errno);
+    if (close(fd_) != 0 && status.ok()) {
+      status = Status::Error(FileErrorText(msg::kCannotWriteFile, path_, errno));
+    }
   }
   fd_ = -1;
-  return error;
+  return status;
 }
 
 bool ReportWriter::Line(std::string_view text) {
@@ -88,9 +90,9 @@ bool ReportWriter::Line(std::string_view text) {
 }
 
 bool ReportWriter::Text(std::string_view text) {
-  if (!error_.empty()) return false;
-  error_ = sink_.Write(text);
-  return error_.empty();
+  if (!status_.ok()) return false;
+  status_ = sink_.Write(text);
+  return status_.ok();
 }
 
 }  // namespace lumek

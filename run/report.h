@@ -1,6 +1,7 @@
 // Where a check run writes its report: a file made anew for each run (or
 // an already open descriptor, such as standard output), written through a
-// buffer. Every operation reports its failure as a returned text.
+// buffer. Every operation returns a Status; a failure's message names the
+// file and the system's reason (Windows-1251).
 #ifndef LUMEK_RUN_REPORT_H_
 #define LUMEK_RUN_REPORT_H_
 
@@ -8,18 +9,20 @@
 #include <string>
 #include <string_view>
 
+#include "support/status.h"
+
 namespace lumek {
 
 // The report's bytes go to a sink; a test may keep them in memory.
 class ReportSink {
  public:
   virtual ~ReportSink() = default;
-  // Creates the report anew (empty). Empty text, or why it failed.
-  virtual std::string Create() = 0;
-  // Writes bytes. Empty text, or why it failed.
-  virtual std::string Write(std::string_view bytes) = 0;
-  // Flushes and closes. Empty text, or why it failed.
-  virtual std::string Close() = 0;
+  // Creates the report anew (empty).
+  virtual Status Create() = 0;
+  // Writes bytes.
+  virtual Status Write(std::string_view bytes) = 0;
+  // Flushes and closes.
+  virtual Status Close() = 0;
   // The file to hand to the desktop's handler; empty when there is none.
   virtual std::string path() const = 0;
 };
@@ -37,14 +40,14 @@ class FileReportSink : public ReportSink {
   FileReportSink(const FileReportSink&) = delete;  // owns a descriptor
   FileReportSink& operator=(const FileReportSink&) = delete;
 
-  std::string Create() override;
-  std::string Write(std::string_view bytes) override;
-  std::string Close() override;
+  Status Create() override;
+  Status Write(std::string_view bytes) override;
+  Status Close() override;
   std::string path() const override { return path_; }
 
  private:
   FileReportSink() = default;
-  std::string Flush();
+  Status Flush();
 
   std::string path_;  // empty for a descriptor
   int fd_ = -1;
@@ -58,14 +61,14 @@ class ReportWriter {
  public:
   explicit ReportWriter(ReportSink& sink) : sink_(sink) {}
 
-  // False (with error()) once any write has failed.
+  // False (with status() failed) once any write has failed.
   bool Line(std::string_view text);
   bool Text(std::string_view text);
-  const std::string& error() const { return error_; }
+  const Status& status() const { return status_; }
 
  private:
   ReportSink& sink_;
-  std::string error_;
+  Status status_;
   std::string scratch_;
 };
 

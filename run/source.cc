@@ -49,28 +49,27 @@ TextFileSource::TextFileSource(std::string path) : path_(std::move(path)) {}
 
 TextFileSource::~TextFileSource() { CloseReader(); }
 
-bool TextFileSource::OpenReader() {
+Status TextFileSource::OpenReader() {
   CloseReader();
   // Not blocking, so that a FIFO cannot hold the run before it is refused;
   // only a regular file can be read twice (counted, then checked).
   const int fd = open(path_.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
-    error_ = FileErrorText(msg::kCannotOpenFile, path_, errno);
-    return false;
+    return Status::Error(FileErrorText(msg::kCannotOpenFile, path_, errno));
   }
   struct stat st;
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     const bool folder = S_ISDIR(st.st_mode);
     close(fd);
-    error_ = folder ? FileErrorText(msg::kCannotOpenFile, path_, EISDIR)
-                    : msg::kCannotOpenFile.str() + "\"" + Utf8ToCp1251(path_) + "\": " + msg::kNotRegularFile.str();
-    return false;
+    return Status::Error(folder ? FileErrorText(msg::kCannotOpenFile, path_, EISDIR)
+                                : msg::kCannotOpenFile.str() + "\"" + Utf8ToCp1251(path_) +
+                                      "\": " + msg::kNotRegularFile.str());
   }
   fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   buffer_ = std::make_unique<FdBuffer>(fd);
   stream_ = std::make_unique<std::istream>(buffer_.get());
   reader_ = std::make_unique<TextLineReader>(*stream_);
-  return true;
+  return Status::Ok();
 }
 
 void TextFileSource::CloseReader() {
@@ -79,18 +78,16 @@ void TextFileSource::CloseReader() {
   buffer_.reset();
 }
 
-bool TextFileSource::Open(std::int64_t* line_count) {
-  error_.clear();
-  if (!OpenReader()) return false;
+Status TextFileSource::Open(std::int64_t* line_count) {
+  status_ = Status::Ok();
+  if (Status s = OpenReader(); !s.ok()) return s;
   std::int64_t count = 0;
   while (reader_->Skip()) ++count;
   if (buffer_->error_number() != 0) {
     // As Next: a line that a failed read cut short is not a line.
-    error_ = FileErrorText(msg::kCannotReadFile, path_, buffer_->error_number());
-  }
-  if (!error_.empty()) {
+    const int error_number = buffer_->error_number();
     CloseReader();
-    return false;
+    return Status::Error(FileErrorText(msg::kCannotReadFile, path_, error_number));
   }
   *line_count = count;
   return OpenReader();
@@ -102,7 +99,7 @@ bool TextFileSource::Next(std::string* line) {
   // delivered.
   if (reader_->Next(line) && buffer_->error_number() == 0) return true;
   if (buffer_->error_number() != 0) {
-    error_ = FileErrorText(msg::kCannotReadFile, path_, buffer_->error_number());
+    status_ = Status::Error(FileErrorText(msg::kCannotReadFile, path_, buffer_->error_number()));
   }
   return false;
 }

@@ -140,10 +140,10 @@ Dictionaries::Dictionaries(std::string folder, MessageSink on_failure)
       on_failure_(std::move(on_failure)),
       watch_(folder_, {kFastFile, kMainFile, kCaseFile, kAbbrFile, kAdvFile}) {}
 
-bool Dictionaries::Load() {
+Status Dictionaries::Load() {
   // The ages are compared only when the watch saw something, but then
   // exactly as before: a reload happens when an age differs.
-  if (loaded_ && !watch_.MaybeChanged()) return true;
+  if (loaded_ && !watch_.MaybeChanged()) return Status::Ok();
   static constexpr const char* kAgeOrder[5] = {kFastFile, kMainFile, kCaseFile, kAbbrFile, kAdvFile};
   for (int i = 0; i < 5; ++i) {
     const std::int64_t age = FileAge(folder_ + kAgeOrder[i]);
@@ -152,7 +152,7 @@ bool Dictionaries::Load() {
       loaded_ = false;
     }
   }
-  if (loaded_) return true;
+  if (loaded_) return Status::Ok();
 
   struct Target {
     const char* file;
@@ -167,15 +167,13 @@ bool Dictionaries::Load() {
                                 {kAbbrFile, &abbr_list, false}};
   for (const Target& t : kReadOrder) {
     if (!ReadDictionaryFile(folder_ + t.file, /*skip_blank_lines=*/t.pattern_file, t.list)) {
-      if (on_failure_) {
-        std::string message(msg::kCannotLoadDictionary.view());
-        message += Utf8ToCp1251(folder_);  // folder names on Linux are UTF-8
-        message += '"';
-        message += t.file;
-        message += '"';
-        on_failure_(message);
-      }
-      return false;
+      std::string message(msg::kCannotLoadDictionary.view());
+      message += Utf8ToCp1251(folder_);  // folder names on Linux are UTF-8
+      message += '"';
+      message += t.file;
+      message += '"';
+      if (on_failure_) on_failure_(message);
+      return Status::Error(std::move(message));
     }
   }
   // Compiled only once all five files are read: after a failure nothing
@@ -191,7 +189,7 @@ bool Dictionaries::Load() {
   folded_.Build(std::move(folded));
   abbr_ = std::move(abbr_list);
   loaded_ = true;
-  return true;
+  return Status::Ok();
 }
 
 }  // namespace lumek

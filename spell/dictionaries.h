@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "spell/pattern_set.h"
+#include "support/status.h"
 #include "support/word_list.h"
 
 namespace lumek {
@@ -79,10 +80,10 @@ class Dictionaries {
   Dictionaries(const Dictionaries&) = delete;  // owns compiled pattern sets
   Dictionaries& operator=(const Dictionaries&) = delete;
 
-  // True when the five lists are loaded and match the files on disk; reads
+  // Ok when the five lists are loaded and match the files on disk; reads
   // nothing when no file's age changed since the last successful load. On a
-  // failure the sink gets the message and false is returned.
-  bool Load();
+  // failure the sink gets the message, which the status holds as well.
+  Status Load();
 
   // The case list, searched in the search line.
   const PatternSet& Case() const { return case_; }

@@ -8,6 +8,8 @@
 #include <cstring>
 
 #include "support/cp1251.h"
+#include "support/errors.h"
+#include "support/messages.h"
 
 namespace lumek {
 namespace {
@@ -74,10 +76,10 @@ std::optional<int> ParseIniInteger(std::string_view text) {
   return static_cast<int>(value);
 }
 
-std::string IniFile::Load() {
+Status IniFile::Load() {
   lines_.clear();
   const int fd = open(path_.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return ErrnoText(errno);
+  if (fd < 0) return Status::Error(FileErrorText(msg::kCannotOpenFile, path_, errno));
   std::string bytes;
   char buffer[8192];
   for (;;) {
@@ -86,7 +88,7 @@ std::string IniFile::Load() {
       if (errno == EINTR) continue;
       const int error = errno;
       close(fd);
-      return ErrnoText(error);
+      return Status::Error(FileErrorText(msg::kCannotReadFile, path_, error));
     }
     if (n == 0) break;
     bytes.append(buffer, static_cast<std::size_t>(n));
@@ -101,7 +103,7 @@ std::string IniFile::Load() {
     lines_.push_back(std::move(line));
     start = end + 1;
   }
-  return {};
+  return Status::Ok();
 }
 
 std::size_t IniFile::FindSection(std::string_view section) const {
@@ -150,8 +152,8 @@ bool IniFile::ReadBool(std::string_view section, std::string_view key, bool def)
   return ReadInteger(section, key, def ? 1 : 0) != 0;
 }
 
-std::string IniFile::WriteString(std::string_view section, std::string_view key, std::string_view value) {
-  if (value.find_first_of("\r\n") != std::string_view::npos) return "the value holds a line end";
+Status IniFile::WriteString(std::string_view section, std::string_view key, std::string_view value) {
+  if (value.find_first_of("\r\n") != std::string_view::npos) return WriteError("the value holds a line end");
   std::string line(key);
   line += '=';
   line += value;
@@ -159,7 +161,10 @@ std::string IniFile::WriteString(std::string_view section, std::string_view key,
   std::vector<std::string> before = lines_;
   const std::size_t header = FindSection(section);
   if (header == std::string::npos) {
-    lines_.push_back("[" + std::string(section) + "]");
+    std::string header_line = "[";
+    header_line += section;
+    header_line += ']';
+    lines_.push_back(std::move(header_line));
     lines_.push_back(std::move(line));
   } else if (const std::size_t at = FindKey(header, key); at != std::string::npos) {
     lines_[at] = std::move(line);
@@ -173,15 +178,22 @@ std::string IniFile::WriteString(std::string_view section, std::string_view key,
     lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(insert), std::move(line));
   }
   std::string error = Save();
-  if (!error.empty()) lines_ = std::move(before);
-  return error;
+  if (error.empty()) return Status::Ok();
+  lines_ = std::move(before);
+  return WriteError(std::move(error));
 }
 
-std::string IniFile::WriteInteger(std::string_view section, std::string_view key, int value) {
+Status IniFile::WriteError(std::string cause) const {
+  std::string message(msg::kUnableToWriteTo.view());
+  message += Utf8ToCp1251(path_);
+  return Status::Error(std::move(message), std::move(cause));
+}
+
+Status IniFile::WriteInteger(std::string_view section, std::string_view key, int value) {
   return WriteString(section, key, std::to_string(value));
 }
 
-std::string IniFile::WriteBool(std::string_view section, std::string_view key, bool value) {
+Status IniFile::WriteBool(std::string_view section, std::string_view key, bool value) {
   return WriteString(section, key, value ? "1" : "0");
 }
 

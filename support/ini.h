@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "support/status.h"
+
 namespace lumek {
 
 // The longest value read back; a longer one is cut to this length.
@@ -28,9 +30,9 @@ class IniFile {
   // Binds the object to `path` (the operating system's bytes); reads nothing.
   explicit IniFile(std::string path) : path_(std::move(path)) {}
 
-  // Reads the file. Returns an empty text, or the reason the file could not
-  // be read; then the object holds no key, so every read gives its default.
-  std::string Load();
+  // Reads the file. A failure says why the file could not be read; then the
+  // object holds no key, so every read gives its default.
+  Status Load();
 
   // A value with the blanks around it and one pair of enclosing quotes
   // (both ' or both ") dropped, cut to kIniMaxValue; `def` when the key is
@@ -45,12 +47,13 @@ class IniFile {
   // Each write replaces the key's line in place, or adds the key at the end
   // of its section, or adds the section at the end of the file, and then
   // writes the whole file at once; lines that are not this key's stay as
-  // they were. Returns an empty text, or why the value or the file could not
-  // be written (the file is then left as it was on disk, or cut short when
-  // the disk failed during the write). A value holding CR or LF is refused.
-  std::string WriteString(std::string_view section, std::string_view key, std::string_view value);
-  std::string WriteInteger(std::string_view section, std::string_view key, int value);
-  std::string WriteBool(std::string_view section, std::string_view key, bool value);
+  // they were. A failure is "Unable to write to " and the path, with why the
+  // value or the file could not be written as its cause (the file is then
+  // left as it was on disk, or cut short when the disk failed during the
+  // write). A value holding CR or LF is refused.
+  Status WriteString(std::string_view section, std::string_view key, std::string_view value);
+  Status WriteInteger(std::string_view section, std::string_view key, int value);
+  Status WriteBool(std::string_view section, std::string_view key, bool value);
 
   const std::string& path() const { return path_; }
 
@@ -59,7 +62,9 @@ class IniFile {
   std::size_t FindSection(std::string_view section) const;
   // Index of the key's line within the section starting at `header`, or npos.
   std::size_t FindKey(std::size_t header, std::string_view key) const;
+  // Writes the lines; empty, or the system's reason.
   std::string Save() const;
+  Status WriteError(std::string cause) const;
 
   std::string path_;
   std::vector<std::string> lines_;  // without their line ends

@@ -37,7 +37,7 @@ inline constexpr auto kCannotWriteFile = W1251("Ошибка записи в ф�
 inline constexpr auto kNotRegularFile = W1251("Это не обычный файл");
 // The report's name in those messages when it goes to standard output.
 inline constexpr auto kStandardOutput = W1251("стандартный вывод");
-// The Word source when this build cannot reach Word.
+// The open document when this build or this desktop has no office.
 inline constexpr auto kNoWordSource = W1251("Открытый документ Word недоступен.");
 
 // The settings file could not be written; followed by its full path.
@@ -65,7 +65,7 @@ inline constexpr auto kDocumentBadXml = W1251("ошибка XML в части ")
 inline constexpr auto kDocumentXmlPosition = W1251(", позиция ");
 inline constexpr auto kDocumentNoBody = W1251("нет текста документа в части ");
 
-// The Word source: the word processor reached through its automation interface.
+// The open-document source: the office reached through its automation interface.
 inline constexpr auto kNoOpenDocument = W1251("Нет открытого документа");
 inline constexpr auto kOfficeUnavailable =
     W1251("Проверка открытого документа недоступна: программа собрана без поддержки LibreOffice.");

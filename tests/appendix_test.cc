@@ -149,7 +149,7 @@ TEST(Appendix, AFailedWriteStopsIt) {
   sink.fail_after = 200;
   ReportWriter report(sink);
   EXPECT_FALSE(WriteAppendix(lists, RunOptions{}, &report, nullptr));
-  EXPECT_EQ(report.error(), "disk full");
+  EXPECT_EQ(report.status().message(), "disk full");
   EXPECT_LE(sink.bytes.size(), 200u);
 }
 

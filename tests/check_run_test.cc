@@ -1,6 +1,9 @@
-#include "run/check_run.h"
+#include "run/check.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <span>
 
 #include <memory>
 #include <string>
@@ -12,7 +15,7 @@
 namespace lumek {
 namespace {
 
-using test::FakeHost;
+using test::FakeObserver;
 using test::MakeTempFolder;
 using test::MemorySink;
 using test::U;
@@ -63,11 +66,11 @@ class CheckRunTest : public ::testing::Test {
   }
 
   RunResult Run(const RunOptions& options) {
-    CheckRun run(host_, checker_);
-    return run.Run(options, sink_);
+    CheckRun run(checker_, sink_);
+    return run.Run(options, host_);
   }
 
-  FakeHost host_;
+  FakeObserver host_;
   MemorySink sink_;
   std::vector<std::string> dictionary_messages_;
   LineChecker checker_;
@@ -103,18 +106,51 @@ TEST(ProgressPercent, RoundsHalvesToEven) {
   }
 }
 
+TEST(CaptionFor, PhasesAndProgress) {
+  struct Row {
+    const char* name;
+    CaptionTexts texts;
+    const char* caption;
+    const char* title;
+    bool message;
+  };
+  RunProgress quiet{7, 153, 4, 5, false, false};
+  RunProgress tenth{20, 153, 4, 13, true, false};
+  RunProgress rose{20, 153, 4, 13, true, true};
+  RunProgress title_only{1, 1000, 0, 0, false, true};
+  const Row rows[] = {
+      {"connecting", CaptionFor(RunPhase::kConnecting), "Подключение...", "", false},
+      {"opening", CaptionFor(RunPhase::kOpening), "Открытие...", "", false},
+      {"running", CaptionFor(RunPhase::kRunning), "Работа...", "", false},
+      {"appendix", CaptionFor(RunPhase::kAppendix), "Словарь...", "", false},
+      {"opening report", CaptionFor(RunPhase::kOpeningReport), "Открытие отчёта...", "", false},
+      {"done", CaptionFor(RunPhase::kDone), "Готово.", "", true},
+      {"report busy", CaptionFor(RunPhase::kReportBusy), "Закройте отчет.", "", true},
+      {"line between", CaptionFor(quiet), "", "", false},
+      {"tenth line", CaptionFor(tenth), "20 / 153 Проблем: 4", "", false},
+      {"tenth line, risen", CaptionFor(rose), "20 / 153 Проблем: 4", "13% Проверка", false},
+      {"first line", CaptionFor(title_only), "", "0% Проверка", false},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    EXPECT_EQ(U(r.texts.caption), r.caption);
+    EXPECT_EQ(U(r.texts.title), r.title);
+    EXPECT_EQ(r.texts.message, r.message);
+  }
+}
+
 TEST_F(CheckRunTest, ContextOfTheLineCheckerFindings) {
   struct Row {
     const char* name;
-    int report_mode;
-    int typo_count;
+    ReportMode report_mode;
+    TypoCount typo_count;
     const char* report_line;
   };
   const Row rows[] = {
-      {"word", 1, 2, "жы;шы;\tжыл; шыл"},
-      {"word and neighbours", 2, 2, "жы;шы;\tон жыл и; и шыл  "},
-      {"paragraph", 3, 2, "жы;шы;\tОн жыл и шыл."},
-      {"first hit only", 1, 1, "жы;\tжыл"},
+      {"word", ReportMode::kWord, TypoCount::kSeveral, "жы;шы;\tжыл; шыл"},
+      {"word and neighbours", ReportMode::kNeighbours, TypoCount::kSeveral, "жы;шы;\tон жыл и; и шыл  "},
+      {"paragraph", ReportMode::kLine, TypoCount::kSeveral, "жы;шы;\tОн жыл и шыл."},
+      {"first hit only", ReportMode::kWord, TypoCount::kOne, "жы;\tжыл"},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
@@ -133,12 +169,12 @@ TEST_F(CheckRunTest, ContextOfTheLineCheckerFindings) {
 TEST_F(CheckRunTest, NoContextButtonKeepsTheCheckersMode) {
   checker_.SetReportMode(1);
   RunOptions options = TextFile({"Он жыл."});
-  options.report_mode = 0;
+  options.report_mode = ReportMode::kNone;
   ASSERT_EQ(Run(options).outcome, RunOutcome::kFinished);
   EXPECT_EQ(checker_.ReportMode(), 1);
   EXPECT_EQ(Body(sink_.bytes), std::vector<std::string>{"жы;\tжыл"});
 
-  options.report_mode = 3;
+  options.report_mode = ReportMode::kLine;
   options.check_repeats = false;
   ASSERT_EQ(Run(options).outcome, RunOutcome::kFinished);
   EXPECT_EQ(checker_.ReportMode(), 3);
@@ -149,7 +185,7 @@ TEST_F(CheckRunTest, FormsOfOneLineInOrderAndTheCount) {
   RunOptions options = TextFile({"жыл в 1985 г, Иван 0%"});
   options.begin_end = true;
   options.report_zero = true;
-  options.dictionary_level = 2;
+  options.dictionary_level = DictionaryLevel::kFast;
   const RunResult result = Run(options);
   ASSERT_EQ(result.outcome, RunOutcome::kFinished);
   EXPECT_EQ(Body(sink_.bytes), (std::vector<std::string>{
@@ -160,6 +196,44 @@ TEST_F(CheckRunTest, FormsOfOneLineInOrderAndTheCount) {
                                    "Ноль \tжыл в 1985 г, Иван 0%",
                                }));
   EXPECT_EQ(result.problem_count, 3);
+}
+
+// An observer that also takes each line's findings.
+class FindingsObserver : public FakeObserver {
+ public:
+  bool WantsFindings() const override { return true; }
+  void LineFindings(std::int64_t line_no, std::string_view line_as_read, std::span<const Finding> findings) override {
+    std::vector<std::string> kinds;
+    for (const Finding& f : findings) kinds.emplace_back(KindId(f.kind));
+    lines.push_back({line_no, std::string(line_as_read), kinds});
+  }
+  struct Line {
+    std::int64_t line_no;
+    std::string text;  // UTF-8
+    std::vector<std::string> kinds;
+  };
+  std::vector<Line> lines;
+};
+
+TEST_F(CheckRunTest, FindingsReachTheObserverAndAreCountedByKind) {
+  RunOptions options = TextFile({"Да.", "жыл в 1985 г, «Иван» 0%"});
+  options.begin_end = true;
+  options.report_zero = true;
+  options.dictionary_level = DictionaryLevel::kFast;
+  FindingsObserver observer;
+  CheckRun run(checker_, sink_);
+  const RunResult result = run.Run(options, observer);
+  ASSERT_EQ(result.outcome, RunOutcome::kFinished);
+  ASSERT_EQ(observer.lines.size(), 1u);
+  EXPECT_EQ(observer.lines[0].line_no, 2);
+  EXPECT_EQ(observer.lines[0].text, "жыл в 1985 г, «Иван» 0%");  // as read, not normalised
+  const std::vector<std::string> kinds = observer.lines[0].kinds;
+  EXPECT_EQ(std::count(kinds.begin(), kinds.end(), "extra-characters"), 2);  // "1985" and "0%"
+  EXPECT_EQ(result.counts_by_kind.at("extra-characters"), 2);
+  EXPECT_EQ(result.counts_by_kind.at("zero"), 1);
+  EXPECT_EQ(result.counts_by_kind.at("line-start"), 1);
+  EXPECT_EQ(result.counts_by_kind.at("line-end"), 1);
+  EXPECT_EQ(result.counts_by_kind.count("repeat"), 0u);
 }
 
 TEST_F(CheckRunTest, ProgressCaptionEveryTenthLineAndTitleOnEachRise) {
@@ -173,8 +247,7 @@ TEST_F(CheckRunTest, ProgressCaptionEveryTenthLineAndTitleOnEachRise) {
   EXPECT_EQ(result.lines_checked, 25);
   EXPECT_EQ(result.problem_count, 1);
   EXPECT_EQ(host_.Calls("caption"), (std::vector<std::string>{"Открытие...", "Работа...", "10 / 25 Проблем: 1",
-                                                               "20 / 25 Проблем: 1", "Словарь...",
-                                                               "Открытие отчёта..."}));
+                                                               "20 / 25 Проблем: 1", "Словарь..."}));
   const auto titles = host_.Calls("title");
   ASSERT_EQ(titles.size(), 25u);  // 4% steps: every line raises it
   EXPECT_EQ(titles.front(), "4% Проверка");
@@ -190,12 +263,16 @@ TEST_F(CheckRunTest, TitleShowsEachPercentageOnce) {
   ASSERT_EQ(titles.size(), 101u);
   EXPECT_EQ(titles.front(), "0% Проверка");
   EXPECT_EQ(titles[50], "50% Проверка");
-  EXPECT_EQ(host_.Calls("caption").size(), 2u + 100u + 2u);
+  EXPECT_EQ(host_.Calls("caption").size(), 2u + 100u + 1u);
 }
 
-TEST_F(CheckRunTest, AFinishedRunTalksToItsHostInOrder) {
+TEST_F(CheckRunTest, AFinishedRunTellsItsObserverInOrder) {
   RunOptions options = TextFile({"Да."});
-  ASSERT_EQ(Run(options).outcome, RunOutcome::kFinished);
+  const RunResult result = Run(options);
+  ASSERT_EQ(result.outcome, RunOutcome::kFinished);
+  EXPECT_TRUE(result.status.ok());
+  EXPECT_FALSE(result.dictionaries_failed);
+  EXPECT_EQ(result.report_path, "/reports/Report.doc");
   std::vector<std::string> calls;
   for (const auto& [kind, text] : host_.log) calls.push_back(kind + ": " + text);
   EXPECT_EQ(calls, (std::vector<std::string>{
@@ -204,12 +281,8 @@ TEST_F(CheckRunTest, AFinishedRunTalksToItsHostInOrder) {
                        "running: 1",
                        "title: 100% Проверка",
                        "caption: Словарь...",
-                       "caption: Открытие отчёта...",
-                       "open: /reports/Report.doc",
-                       "caption message: Готово.",
-                       "running: 0",
                    }));
-  EXPECT_EQ(host_.events, 2);  // once for the line, once before the report is opened
+  EXPECT_EQ(host_.polls, 1);  // once per line
   EXPECT_TRUE(sink_.closed);
 }
 
@@ -221,27 +294,26 @@ TEST_F(CheckRunTest, EmptySourceGivesTheAppendixAlone) {
             "\r\nСлова с дефисом:\r\n(нет)\r\n\r\nПохожие слова:\r\n(нет)\r\n"
             "\r\nСлова с латинскими буквами\r\n(нет)\r\n\r\nСлова с большой буквы\r\n(нет)\r\n"
             "\r\nСлова встречаются по одному разу\r\n(нет)\r\nНабор символов документа:\r\n");
-  EXPECT_EQ(host_.Calls("caption message"), std::vector<std::string>{"Готово."});
 }
 
 TEST_F(CheckRunTest, StopKeepsTheLinesSoFarWithoutAppendix) {
   RunOptions options = TextFile({"Один #", "Два #", "Три #", "Четыре #", "Пять #"});
-  host_.stop_at_event = 4;
+  host_.stop_at_poll = 4;
   const RunResult result = Run(options);
   EXPECT_EQ(result.outcome, RunOutcome::kStopped);
+  EXPECT_TRUE(result.status.ok());
   EXPECT_EQ(result.lines_checked, 3);
   EXPECT_EQ(U(sink_.bytes),
             "Лишние символы \"#\"\tОдин #\r\nЛишние символы \"#\"\tДва #\r\nЛишние символы \"#\"\tТри #\r\n");
   EXPECT_TRUE(sink_.closed);
-  EXPECT_TRUE(host_.Calls("open").empty());
   EXPECT_TRUE(host_.Calls("caption message").empty());
-  EXPECT_EQ(host_.Calls("running"), (std::vector<std::string>{"1", "0"}));
+  EXPECT_EQ(host_.Calls("caption").back(), "Работа...");  // no appendix
 
-  FakeHost first_line_host;
-  first_line_host.stop_at_event = 1;
-  CheckRun run(first_line_host, checker_);
+  FakeObserver first_line_host;
+  first_line_host.stop_at_poll = 1;
   MemorySink sink;
-  EXPECT_EQ(run.Run(options, sink).outcome, RunOutcome::kStopped);
+  CheckRun run(checker_, sink);
+  EXPECT_EQ(run.Run(options, first_line_host).outcome, RunOutcome::kStopped);
   EXPECT_EQ(sink.bytes, "");
 }
 
@@ -250,66 +322,63 @@ TEST_F(CheckRunTest, ReportThatCannotBeCreated) {
   RunOptions options = TextFile({"Да."});
   const RunResult result = Run(options);
   EXPECT_EQ(result.outcome, RunOutcome::kNoReport);
-  EXPECT_EQ(result.error, "busy");
-  std::vector<std::string> calls;
-  for (const auto& [kind, text] : host_.log) calls.push_back(kind + ": " + text);
-  EXPECT_EQ(calls, std::vector<std::string>{"caption message: Закройте отчет."});
-  EXPECT_EQ(host_.events, 0);
+  EXPECT_EQ(U(result.status.message()), "Закройте отчет.");
+  EXPECT_EQ(result.status.cause(), "busy");
+  EXPECT_TRUE(host_.log.empty());
+  EXPECT_EQ(host_.polls, 0);
+
+  // Made as the run's first step, with the same failure.
+  MemorySink sink;
+  sink.create_error = "busy";
+  CheckRun run(checker_, sink);
+  EXPECT_EQ(run.CreateReport().message(), "busy");
 }
 
 TEST_F(CheckRunTest, MissingFileQuestion) {
   const std::string folder = MakeTempFolder();
+  const RunOptions existing = TextFile({"Да."});
   struct Row {
     std::string file_name;
-    std::string question;
+    std::string question;  // empty: the file is there, nothing to ask
   };
   const Row rows[] = {
-      {folder + "нет.txt", "Выбрать файл?|Файл \"" + folder + "нет.txt\" не найден\rВыбрать файл сейчас?"},
-      {"", "Выбрать файл?|Файл не укзазан.\rВыбрать файл сейчас?"},
-      {" \t", "Выбрать файл?|Файл не укзазан.\rВыбрать файл сейчас?"},
+      {folder + "нет.txt", "Файл \"" + folder + "нет.txt\" не найден\rВыбрать файл сейчас?"},
+      {"", "Файл не укзазан.\rВыбрать файл сейчас?"},
+      {" \t", "Файл не укзазан.\rВыбрать файл сейчас?"},
       // A folder is no file.
-      {folder, "Выбрать файл?|Файл \"" + folder + "\" не найден\rВыбрать файл сейчас?"},
+      {folder, "Файл \"" + folder + "\" не найден\rВыбрать файл сейчас?"},
+      {existing.file_name, ""},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.file_name);
-    FakeHost host;
-    MemorySink sink;
-    sink.bytes = "old report";
-    CheckRun run(host, checker_);
-    RunOptions options;
-    options.source_kind = SourceKind::kTextFile;
-    options.file_name = r.file_name;
-    EXPECT_EQ(run.Run(options, sink).outcome, RunOutcome::kNoFile);
-    EXPECT_EQ(host.Calls("ask"), std::vector<std::string>{r.question});
-    EXPECT_TRUE(host.Calls("choose").empty());
-    EXPECT_TRUE(host.Calls("running").empty());
-    EXPECT_EQ(sink.bytes, "");  // made anew before the question, left empty
-    EXPECT_TRUE(sink.closed);
+    EXPECT_EQ(TextFileMissing(r.file_name), !r.question.empty());
+    if (!r.question.empty()) {
+      EXPECT_EQ(U(MissingFileQuestion(r.file_name)), r.question);
+    }
   }
+
+  // The report is made anew before the question; a front end that does not
+  // go on leaves it empty, and closed.
+  MemorySink sink;
+  sink.bytes = "old report";
+  {
+    CheckRun run(checker_, sink);
+    ASSERT_TRUE(run.CreateReport().ok());
+  }
+  EXPECT_EQ(sink.bytes, "");
+  EXPECT_TRUE(sink.closed);
 }
 
-TEST_F(CheckRunTest, MissingFileChosenInTheDialog) {
-  const RunOptions chosen = TextFile({"Текст #"});
-  host_.answer_ok = true;
-  host_.chosen_file = chosen.file_name;
-  RunOptions options = chosen;
+TEST_F(CheckRunTest, MissingFileFailsToOpen) {
+  RunOptions options;
+  options.source_kind = SourceKind::kTextFile;
   options.file_name = "/nowhere/book.txt";
-  ASSERT_EQ(Run(options).outcome, RunOutcome::kFinished);
-  EXPECT_EQ(host_.Calls("choose"), std::vector<std::string>{"/nowhere/book.txt"});
-  EXPECT_EQ(Body(sink_.bytes), std::vector<std::string>{"Лишние символы \"#\"\tТекст #"});
-
-  // The dialog cancelled: the name stays and fails to open.
-  FakeHost host;
-  host.answer_ok = true;
-  CheckRun run(host, checker_);
-  MemorySink sink;
-  const RunResult result = run.Run(options, sink);
+  const RunResult result = Run(options);
   EXPECT_EQ(result.outcome, RunOutcome::kSourceFailed);
-  EXPECT_EQ(host.Calls("error"),
-            std::vector<std::string>{"Не удается открыть файл \"/nowhere/book.txt\": Нет такого файла или каталога"});
-  EXPECT_EQ(host.Calls("caption").back(), "Открытие...");
-  EXPECT_TRUE(host.Calls("running").empty());
-  EXPECT_TRUE(sink.closed);
+  EXPECT_EQ(U(result.status.message()), "Не удается открыть файл \"/nowhere/book.txt\": Нет такого файла или каталога");
+  EXPECT_EQ(host_.Calls("caption"), std::vector<std::string>{"Открытие..."});
+  EXPECT_TRUE(host_.Calls("running").empty());
+  EXPECT_TRUE(sink_.closed);
 }
 
 // A source that delivers its lines and then fails, or fails to open.
@@ -317,20 +386,17 @@ class ScriptedSource : public LineSource {
  public:
   ScriptedSource(std::vector<std::string> lines, std::string fail_with, bool open_fails = false)
       : lines_(std::move(lines)), fail_with_(std::move(fail_with)), open_fails_(open_fails) {}
-  bool Open(std::int64_t* line_count) override {
-    if (open_fails_) {
-      error_ = fail_with_;
-      return false;
-    }
+  Status Open(std::int64_t* line_count) override {
+    if (open_fails_) return Status::Error(fail_with_);
     *line_count = static_cast<std::int64_t>(lines_.size());
-    return true;
+    return Status::Ok();
   }
   bool Next(std::string* line) override {
     if (next_ < lines_.size()) {
       *line = lines_[next_++];
       return true;
     }
-    error_ = fail_with_;
+    if (!fail_with_.empty()) status_ = Status::Error(fail_with_);
     return false;
   }
   void Close() override {}
@@ -343,45 +409,49 @@ class ScriptedSource : public LineSource {
 };
 
 TEST_F(CheckRunTest, SourceFailingDuringTheRun) {
-  CheckRun run(host_, checker_);
-  run.SetSourceFactory(SourceKind::kTextFile, [](const RunOptions&) {
+  CheckRun run(checker_, sink_);
+  run.SetSourceFactory(SourceKind::kTextFile, [](const RunOptions&, RetryQuestion) {
     return std::make_unique<ScriptedSource>(std::vector<std::string>{W("Раз #"), W("Два")}, W("сбой чтения"));
   });
   RunOptions options = TextFile({"не читается"});
-  const RunResult result = run.Run(options, sink_);
+  const RunResult result = run.Run(options, host_);
   EXPECT_EQ(result.outcome, RunOutcome::kSourceFailed);
-  EXPECT_EQ(host_.Calls("error"), std::vector<std::string>{"сбой чтения"});
+  EXPECT_EQ(U(result.status.message()), "сбой чтения");
+  EXPECT_EQ(result.lines_checked, 2);
   EXPECT_EQ(U(sink_.bytes), "Лишние символы \"#\"\tРаз #\r\n");  // no appendix
-  EXPECT_EQ(host_.Calls("running"), (std::vector<std::string>{"1", "0"}));
-  EXPECT_TRUE(host_.Calls("open").empty());
+  EXPECT_EQ(host_.Calls("running"), std::vector<std::string>{"1"});
+  EXPECT_TRUE(sink_.closed);
 }
 
-TEST_F(CheckRunTest, WordSource) {
+TEST_F(CheckRunTest, OpenDocumentSource) {
   RunOptions options;  // rbWord by default
-  EXPECT_EQ(Run(options).outcome, RunOutcome::kSourceFailed);
-  EXPECT_EQ(host_.Calls("error"), std::vector<std::string>{"Открытый документ Word недоступен."});
+  const RunResult no_office = Run(options);
+  EXPECT_EQ(no_office.outcome, RunOutcome::kSourceFailed);
+  EXPECT_EQ(U(no_office.status.message()), "Открытый документ Word недоступен.");
   EXPECT_EQ(host_.Calls("caption"), std::vector<std::string>{"Подключение..."});
+  EXPECT_TRUE(sink_.closed);
 
   // Lines of any source pass through the typography normalization.
-  FakeHost host;
-  CheckRun run(host, checker_);
-  run.SetSourceFactory(SourceKind::kWordDocument, [](const RunOptions&) {
+  FakeObserver host;
+  MemorySink sink;
+  CheckRun run(checker_, sink);
+  run.SetSourceFactory(SourceKind::kOpenDocument, [](const RunOptions&, RetryQuestion) {
     return std::make_unique<ScriptedSource>(std::vector<std::string>{"\xAB" + W("Ёлка") + "\xBB \x97 " + W("да")},
                                             "");
   });
   options.list_like = options.list_latin = options.list_capital = options.list_once = false;
-  MemorySink sink;
-  ASSERT_EQ(run.Run(options, sink).outcome, RunOutcome::kFinished);
+  ASSERT_EQ(run.Run(options, host).outcome, RunOutcome::kFinished);
   EXPECT_EQ(ReportLines(sink.bytes).back(), " \"-Ёадкл");
 
-  FakeHost failing_host;
-  CheckRun failing(failing_host, checker_);
-  failing.SetSourceFactory(SourceKind::kWordDocument, [](const RunOptions&) {
+  FakeObserver failing_host;
+  MemorySink failing_sink;
+  CheckRun failing(checker_, failing_sink);
+  failing.SetSourceFactory(SourceKind::kOpenDocument, [](const RunOptions&, RetryQuestion) {
     return std::make_unique<ScriptedSource>(std::vector<std::string>{}, W("Нет документа"), true);
   });
-  MemorySink failing_sink;
-  EXPECT_EQ(failing.Run(options, failing_sink).outcome, RunOutcome::kSourceFailed);
-  EXPECT_EQ(failing_host.Calls("error"), std::vector<std::string>{"Нет документа"});
+  const RunResult result = failing.Run(options, failing_host);
+  EXPECT_EQ(result.outcome, RunOutcome::kSourceFailed);
+  EXPECT_EQ(U(result.status.message()), "Нет документа");
   EXPECT_TRUE(failing_sink.closed);
 }
 
@@ -398,30 +468,27 @@ TEST_F(CheckRunTest, AFailedWriteEndsTheRun) {
   sink_.fail_after = 100;
   const RunResult result = Run(options);
   EXPECT_EQ(result.outcome, RunOutcome::kWriteFailed);
-  EXPECT_EQ(result.error, "disk full");
-  EXPECT_EQ(host_.Calls("error"), std::vector<std::string>{"disk full"});
+  EXPECT_EQ(result.status.message(), "disk full");
   EXPECT_LT(result.lines_checked, 50);
-  EXPECT_EQ(host_.Calls("running"), (std::vector<std::string>{"1", "0"}));
-  EXPECT_TRUE(host_.Calls("open").empty());
   EXPECT_TRUE(sink_.closed);
 
-  // Failing at close, after the appendix: still a failure, nothing opened.
-  FakeHost host;
-  CheckRun run(host, checker_);
+  // Failing at close, after the appendix: still a failure.
+  FakeObserver host;
   MemorySink sink;
   sink.close_error = "flush failed";
-  EXPECT_EQ(run.Run(TextFile({"Да."}), sink).outcome, RunOutcome::kWriteFailed);
-  EXPECT_EQ(host.Calls("error"), std::vector<std::string>{"flush failed"});
-  EXPECT_TRUE(host.Calls("open").empty());
-  EXPECT_TRUE(host.Calls("caption message").empty());
+  CheckRun run(checker_, sink);
+  const RunResult at_close = run.Run(TextFile({"Да."}), host);
+  EXPECT_EQ(at_close.outcome, RunOutcome::kWriteFailed);
+  EXPECT_EQ(at_close.status.message(), "flush failed");
 }
 
 TEST_F(CheckRunTest, DictionaryFailureLeavesTheDriversChecks) {
   LineChecker no_dictionaries(MakeTempFolder(), [this](std::string_view m) { dictionary_messages_.push_back(U(m)); });
-  CheckRun run(host_, no_dictionaries);
+  CheckRun run(no_dictionaries, sink_);
   RunOptions options = TextFile({"Он жыл #", "Тоже жыл #"});
-  const RunResult result = run.Run(options, sink_);
+  const RunResult result = run.Run(options, host_);
   ASSERT_EQ(result.outcome, RunOutcome::kFinished);
+  EXPECT_TRUE(result.dictionaries_failed);
   EXPECT_EQ(Body(sink_.bytes), (std::vector<std::string>{"Лишние символы \"#\"\tОн жыл #",
                                                          "Лишние символы \"#\"\tТоже жыл #"}));
   EXPECT_EQ(result.problem_count, 2);

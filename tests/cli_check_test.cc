@@ -51,7 +51,12 @@ TEST(CliCheck, ReportsMatchTheExpectedOnes) {
     std::string args;
     const char* expected;
   };
+  // A settings file with the [Extra] section the window adds for a file
+  // name that Windows-1251 cannot hold.
+  const std::string extra_ini = MakeTempFolder() + "lumek.ini";
+  WriteFile(extra_ini, ReadFile(kData + "forms.ini") + "[Extra]\r\nFileName=/a/书.txt\r\n");
   const Row rows[] = {
+      {"forms by --settings with [Extra]", "forms.txt", "--settings " + Quote(extra_ini), "forms.report"},
       {"forms by --set", "forms.txt", "--set cbSymbBeginEnd=1 --set cbSymbNum0=1 --set rbRepWord2=1", "forms.report"},
       {"forms by --settings", "forms.txt", "--settings " + Quote(kData + "forms.ini"), "forms.report"},
       // other.ini selects the word context and clears both boxes; every
@@ -159,10 +164,50 @@ TEST(CliCheck, UnreadableFile) {
 TEST(CliCheck, DictionaryFailureIsToldOncePerRun) {
   const std::string folder = MakeTempFolder();
   const CliResult result = Cli("check --dict-dir " + Quote(folder) + " --report - " + Quote(kData + "forms.txt"));
-  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.status, 4);  // the run ended without its dictionaries
   EXPECT_EQ(result.err, "lumek-cli: Не могу загрузить файл орфографии " + folder + "\"LumekMain.dic\"\n");
   // The driver's own checks still ran.
   EXPECT_NE(result.out.find(W("Лишние символы \"100\"")), std::string::npos);
+}
+
+TEST(CliCheck, ExitStatusOfARunThatEnded) {
+  const std::string empty_dict = MakeTempFolder();
+  struct Row {
+    const char* name;
+    std::string args;
+    int status;
+  };
+  const Row rows[] = {
+      {"findings", kDict + " " + Quote(kData + "forms.txt"), 0},
+      {"findings, --fail-on-findings", kDict + " --fail-on-findings " + Quote(kData + "forms.txt"), 3},
+      // The report of the empty text holds its appendix alone: no problem.
+      {"no findings, --fail-on-findings", kDict + " --fail-on-findings " + Quote(kData + "empty.txt"), 0},
+      // Without dictionaries the run's own checks still find problems; the
+      // missing dictionaries win.
+      {"no dictionaries", "--dict-dir " + Quote(empty_dict) + " " + Quote(kData + "forms.txt"), 4},
+      {"no dictionaries, --fail-on-findings",
+       "--dict-dir " + Quote(empty_dict) + " --fail-on-findings " + Quote(kData + "forms.txt"), 4},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    const std::string report = MakeTempFolder() + "r.doc";
+    const CliResult result = Cli("check --report " + Quote(report) + " " + r.args);
+    EXPECT_EQ(result.status, r.status) << result.err;
+    EXPECT_NE(ReadFile(report), "");  // the run ended: its report is written
+  }
+}
+
+TEST(CliCheck, HelpListsTheExitStatuses) {
+  for (const char* args : {"--help", "check --help"}) {
+    SCOPED_TRACE(args);
+    const CliResult result = Cli(args);
+    EXPECT_EQ(result.status, 0);
+    for (const char* part : {"Exit status: 0", "3 problems found (--fail-on-findings)",
+                             "4 the run ended but the dictionaries", "130 interrupted"}) {
+      EXPECT_NE(result.out.find(part), std::string::npos) << part;
+    }
+  }
+  EXPECT_NE(Cli("check --help").out.find("--fail-on-findings"), std::string::npos);
 }
 
 TEST(CliCheck, ProgressBarOnlyOnATerminal) {

@@ -137,7 +137,7 @@ TEST(DocumentFileTest, DocxParagraphsFollowWordsRules) {
     SCOPED_TRACE(c.name);
     const DocumentParagraphs got =
         ReadDocumentBytes(test::MakeDocx(test::DocxDocumentXml(c.xml)), DocumentFormat::kDocx, "t.docx");
-    ASSERT_TRUE(got.ok()) << U(got.error);
+    ASSERT_TRUE(got.ok()) << U(got.status.message());
     EXPECT_EQ(Show(got.paragraphs), Show(c.expected));
   }
 }
@@ -149,14 +149,14 @@ TEST(DocumentFileTest, DocxPrefixesAndMainPartAreTakenFromTheDocument) {
       R"(<x:p><x:r><x:t>икс</x:t></x:r></x:p><x:p><w:r xmlns:w="urn:other"><w:t>чужое</w:t></w:r></x:p>)"
       R"(</x:body></x:document>)";
   DocumentParagraphs got = ReadDocumentBytes(test::MakeDocx(other_prefix), DocumentFormat::kDocx, "t.docx");
-  ASSERT_TRUE(got.ok()) << U(got.error);
+  ASSERT_TRUE(got.ok()) << U(got.status.message());
   EXPECT_EQ(Show(got.paragraphs), Show(Expect({"икс", ""})));
 
   const std::string strict =
       R"(<w:document xmlns:w="http://purl.oclc.org/ooxml/wordprocessingml/main"><w:body>)"
       R"(<w:p><w:r><w:t>строгий</w:t></w:r></w:p></w:body></w:document>)";
   got = ReadDocumentBytes(test::MakeDocx(strict), DocumentFormat::kDocx, "t.docx");
-  ASSERT_TRUE(got.ok()) << U(got.error);
+  ASSERT_TRUE(got.ok()) << U(got.status.message());
   EXPECT_EQ(Show(got.paragraphs), Show(Expect({"строгий"})));
 
   // The relationships name the main part; Word's usual name is only the default.
@@ -169,7 +169,7 @@ TEST(DocumentFileTest, DocxPrefixesAndMainPartAreTakenFromTheDocument) {
        {"word/document.xml", test::DocxDocumentXml("<w:p><w:r><w:t>не та</w:t></w:r></w:p>")},
        {"doc/main.xml", test::DocxDocumentXml("<w:p><w:r><w:t>главная</w:t></w:r></w:p>")}});
   got = ReadDocumentBytes(package, DocumentFormat::kDocx, "t.docx");
-  ASSERT_TRUE(got.ok()) << U(got.error);
+  ASSERT_TRUE(got.ok()) << U(got.status.message());
   EXPECT_EQ(Show(got.paragraphs), Show(Expect({"главная"})));
 }
 
@@ -221,7 +221,7 @@ TEST(DocumentFileTest, OdtParagraphsFollowWordsRules) {
                                     ? test::MakeOdt(test::OdtContentXml(c.xml))
                                     : test::MakeFlatOdt(c.xml);
       const DocumentParagraphs got = ReadDocumentBytes(bytes, format, "t");
-      ASSERT_TRUE(got.ok()) << U(got.error);
+      ASSERT_TRUE(got.ok()) << U(got.status.message());
       EXPECT_EQ(Show(got.paragraphs), Show(c.expected));
     }
   }
@@ -246,7 +246,7 @@ TEST(DocumentFileTest, Utf16DocumentsAreDecoded) {
   ASSERT_NE(decl, std::string::npos);
   bytes.replace(decl, 10, std::string("U\0T\0F\0-\0" "1\0" "6\0", 12));
   const DocumentParagraphs got = ReadDocumentBytes(bytes, DocumentFormat::kFlatOdt, "t.fodt");
-  ASSERT_TRUE(got.ok()) << U(got.error);
+  ASSERT_TRUE(got.ok()) << U(got.status.message());
   EXPECT_EQ(Show(got.paragraphs), Show(Expect({"Юникод €"})));
 }
 
@@ -286,8 +286,8 @@ TEST(DocumentFileTest, DamagedDocumentsGiveAnErrorNamingTheFileAndTheFault) {
     EXPECT_FALSE(got.ok());
     EXPECT_TRUE(got.paragraphs.empty());
     const std::string prefix = W("Документ \"d/Мой.docx\" повреждён: ");
-    EXPECT_EQ(U(got.error.substr(0, prefix.size())), U(prefix));
-    EXPECT_NE(got.error.find(W(r.detail)), std::string::npos) << U(got.error);
+    EXPECT_EQ(U(got.status.message().substr(0, prefix.size())), U(prefix));
+    EXPECT_NE(got.status.message().find(W(r.detail)), std::string::npos) << U(got.status.message());
   }
 }
 
@@ -295,7 +295,7 @@ TEST(DocumentFileTest, ReadsFilesAndReportsUnreadableOnes) {
   const std::string folder = test::MakeTempFolder();
   test::WriteFile(folder + "a.odt", test::MakeOdt(test::OdtContentXml("<text:p>с диска</text:p>")));
   DocumentParagraphs got = ReadDocumentFile(folder + "a.odt", DocumentFormat::kOdt);
-  ASSERT_TRUE(got.ok()) << U(got.error);
+  ASSERT_TRUE(got.ok()) << U(got.status.message());
   EXPECT_EQ(Show(got.paragraphs), Show(Expect({"с диска"})));
 
   // As the text file source says it.
@@ -312,7 +312,7 @@ TEST(DocumentFileTest, ReadsFilesAndReportsUnreadableOnes) {
     SCOPED_TRACE(r.path);
     got = ReadDocumentFile(r.path, DocumentFormat::kDocx);
     EXPECT_FALSE(got.ok());
-    EXPECT_EQ(U(got.error), "Не удается открыть файл \"" + r.path + "\": " + r.error);
+    EXPECT_EQ(U(got.status.message()), "Не удается открыть файл \"" + r.path + "\": " + r.error);
   }
 }
 

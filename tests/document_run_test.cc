@@ -1,22 +1,22 @@
 // The check run on the document sources: a document file chosen as the file
-// to check, and the Word source on a scripted word processor.
+// to check, and the open-document source on a scripted office application.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "run/check_run.h"
-#include "run/word_source.h"
+#include "run/check.h"
+#include "run/office_document_source.h"
 #include "spell/spell.h"
 #include "tests/document_fixture.h"
-#include "tests/fake_word_processor.h"
+#include "tests/fake_office_app.h"
 #include "tests/run_fakes.h"
 #include "tests/test_util.h"
 
 namespace lumek {
 namespace {
 
-using test::FakeHost;
+using test::FakeObserver;
 using test::MemorySink;
 using test::U;
 using test::W;
@@ -31,12 +31,12 @@ class DocumentRunTest : public ::testing::Test {
  protected:
   DocumentRunTest() : checker_(kDictFolder, [](std::string_view) {}) {}
 
-  RunResult RunFile(const std::string& path, MemorySink* sink, FakeHost* host) {
-    CheckRun run(*host, checker_);
+  RunResult RunFile(const std::string& path, MemorySink* sink, FakeObserver* host) {
+    CheckRun run(checker_, *sink);
     RunOptions options;
     options.source_kind = SourceKind::kTextFile;
     options.file_name = path;
-    return run.Run(options, *sink);
+    return run.Run(options, *host);
   }
 
   LineChecker checker_;
@@ -48,7 +48,7 @@ TEST_F(DocumentRunTest, ADocumentFileIsCheckedLikeTheSameTextFile) {
   for (const std::string& l : kLines) text += W(l) + "\r\n";
   test::WriteFile(folder + "text.txt", text);
   MemorySink text_report;
-  FakeHost text_host;
+  FakeObserver text_host;
   const RunResult text_result = RunFile(folder + "text.txt", &text_report, &text_host);
   ASSERT_EQ(text_result.outcome, RunOutcome::kFinished);
   ASSERT_GT(text_result.problem_count, 0);
@@ -76,9 +76,9 @@ TEST_F(DocumentRunTest, ADocumentFileIsCheckedLikeTheSameTextFile) {
     SCOPED_TRACE(r.name);
     test::WriteFile(folder + r.name, r.bytes);
     MemorySink report;
-    FakeHost host;
+    FakeObserver host;
     const RunResult result = RunFile(folder + r.name, &report, &host);
-    ASSERT_EQ(result.outcome, RunOutcome::kFinished) << U(result.error);
+    ASSERT_EQ(result.outcome, RunOutcome::kFinished) << U(result.status.message());
     EXPECT_EQ(result.lines_checked, static_cast<std::int64_t>(kLines.size()));
     EXPECT_EQ(result.problem_count, text_result.problem_count);
     EXPECT_EQ(U(report.bytes), U(text_report.bytes));
@@ -89,38 +89,38 @@ TEST_F(DocumentRunTest, ADamagedDocumentEndsTheRunWithItsError) {
   const std::string path = test::MakeTempFolder() + "broken.docx";
   test::WriteFile(path, "not a package");
   MemorySink report;
-  FakeHost host;
+  FakeObserver host;
   const RunResult result = RunFile(path, &report, &host);
   EXPECT_EQ(result.outcome, RunOutcome::kSourceFailed);
   const std::string expected = "Документ \"" + path + "\" повреждён: это не ZIP-архив.";
-  EXPECT_EQ(host.Calls("error"), std::vector<std::string>{expected});
+  EXPECT_EQ(U(result.status.message()), expected);
   EXPECT_EQ(host.Calls("caption"), std::vector<std::string>{"Открытие..."});
   EXPECT_TRUE(report.closed);
   EXPECT_TRUE(report.bytes.empty());
 }
 
 TEST_F(DocumentRunTest, CancelOfTheWordRetryFinishesTheRunWithTheLinesSoFar) {
-  test::FakeWordProcessor word;
+  test::FakeOfficeApp word;
   word.paragraphs = {u"Гл0ва\r", u"вторая\r", u"третья\r", u"четвёртая\r"};
   word.unreadable_from = 3;
-  FakeHost host;
-  host.answer_ok = false;
-  CheckRun run(host, checker_);
-  run.SetSourceFactory(SourceKind::kWordDocument, WordSourceFactory(word, host));
-  RunOptions options;
-  options.source_kind = SourceKind::kWordDocument;
+  FakeObserver host;
+  host.retry = false;
   MemorySink report;
-  const RunResult result = run.Run(options, report);
+  CheckRun run(checker_, report);
+  run.SetOfficeApp(&word);
+  RunOptions options;
+  options.source_kind = SourceKind::kOpenDocument;
+  const RunResult result = run.Run(options, host);
   EXPECT_EQ(result.outcome, RunOutcome::kFinished);
   EXPECT_EQ(result.lines_checked, 2);
   const std::vector<std::string> asked = host.Calls("ask");
   ASSERT_EQ(asked.size(), 1u);
-  EXPECT_EQ(asked[0].substr(0, asked[0].find('|')), "Пауза");
+  EXPECT_EQ(asked[0], "Пауза");
   // The first line's findings, nothing of the lines never read, the appendix.
   EXPECT_NE(U(report.bytes).find("Гл0ва"), std::string::npos);
   EXPECT_EQ(U(report.bytes).find("третья"), std::string::npos);
   EXPECT_NE(U(report.bytes).find("Набор символов документа:"), std::string::npos);
-  EXPECT_EQ(host.Calls("open"), std::vector<std::string>{"/reports/Report.doc"});
+  EXPECT_EQ(result.report_path, "/reports/Report.doc");
   EXPECT_EQ(word.calls.back(), "text 3");
 }
 

@@ -1,4 +1,4 @@
-#include "support/file_vers.h"
+#include "ui/shell/file_vers.h"
 
 #include <gtest/gtest.h>
 

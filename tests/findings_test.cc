@@ -79,7 +79,7 @@ TEST(FindingPlaces, TextAtThePlaceIsTheFragment) {
   for (const PlaceRow& row : kPlaceRows) {
     SCOPED_TRACE(row.name);
     RunOptions options;
-    options.dictionary_level = row.level;
+    options.dictionary_level = static_cast<DictionaryLevel>(row.level);
     options.report_zero = row.report_zero;
     options.begin_end = row.begin_end;
     const CharSet allowed = AllowedChars(options);
@@ -138,7 +138,7 @@ TEST(FindingGranularity, Rows) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     RunOptions options;
-    options.typo_count = row.typos;
+    options.typo_count = static_cast<TypoCount>(row.typos);
     options.symb_num = options.symb_lat = row.digits_and_latin_allowed;
     const CharSet allowed = AllowedChars(options);
     LineStep step(options, allowed);

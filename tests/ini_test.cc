@@ -39,7 +39,7 @@ class IniFileTest : public ::testing::Test {
   IniFile Loaded(std::string_view bytes) {
     WriteFile(path_, bytes);
     IniFile ini(path_);
-    EXPECT_EQ(ini.Load(), "");
+    EXPECT_TRUE(ini.Load().ok());
     return ini;
   }
   std::string path_;
@@ -88,7 +88,7 @@ TEST_F(IniFileTest, ReadsValuesByTheFormatsRules) {
 
 TEST_F(IniFileTest, MissingFileReadsAsEmptyAndSaysWhy) {
   IniFile ini(path_);
-  EXPECT_NE(ini.Load(), "");
+  EXPECT_FALSE(ini.Load().ok());
   EXPECT_EQ(ini.ReadInteger("Main", "Top", 5), 5);
   EXPECT_FALSE(ini.HasKey("Main", "Top"));
 }
@@ -102,9 +102,9 @@ TEST_F(IniFileTest, WritesInPlaceAndKeepsForeignLines) {
       "\n"
       "[Other]\n"
       "rbFast=9\n");
-  ASSERT_EQ(ini.WriteBool("Main", "rbFast", true), "");
-  ASSERT_EQ(ini.WriteString("main", "edSymbOver", W("§")), "");
-  ASSERT_EQ(ini.WriteInteger("New", "Top", -3), "");
+  ASSERT_TRUE(ini.WriteBool("Main", "rbFast", true).ok());
+  ASSERT_TRUE(ini.WriteString("main", "edSymbOver", W("§")).ok());
+  ASSERT_TRUE(ini.WriteInteger("New", "Top", -3).ok());
   EXPECT_EQ(ReadFile(path_),
             "; kept comment\r\n"
             "[Main]\r\n"
@@ -117,7 +117,7 @@ TEST_F(IniFileTest, WritesInPlaceAndKeepsForeignLines) {
             "[New]\r\n"
             "Top=-3\r\n");
   IniFile again(path_);
-  ASSERT_EQ(again.Load(), "");
+  ASSERT_TRUE(again.Load().ok());
   EXPECT_EQ(again.ReadInteger("New", "Top", 0), -3);
   EXPECT_EQ(again.ReadInteger("Other", "rbFast", 0), 9);
 }
@@ -125,8 +125,8 @@ TEST_F(IniFileTest, WritesInPlaceAndKeepsForeignLines) {
 TEST_F(IniFileTest, CreatesAMissingFile) {
   IniFile ini(path_);
   ini.Load();
-  ASSERT_EQ(ini.WriteBool("Main", "rbWord", true), "");
-  ASSERT_EQ(ini.WriteString("Main", "edFileName", ""), "");
+  ASSERT_TRUE(ini.WriteBool("Main", "rbWord", true).ok());
+  ASSERT_TRUE(ini.WriteString("Main", "edFileName", "").ok());
   EXPECT_EQ(ReadFile(path_), "[Main]\r\nrbWord=1\r\nedFileName=\r\n");
 }
 
@@ -134,11 +134,11 @@ TEST_F(IniFileTest, AFailedWriteIsReturnedAndChangesNothing) {
   // A folder that does not exist cannot receive the file.
   IniFile ini(MakeTempFolder() + "missing/lumek.ini");
   ini.Load();
-  EXPECT_NE(ini.WriteBool("Main", "rbWord", true), "");
+  EXPECT_FALSE(ini.WriteBool("Main", "rbWord", true).ok());
   EXPECT_FALSE(ini.HasKey("Main", "rbWord"));
 
   IniFile good = Loaded("[Main]\r\nedSymbOver=x\r\n");
-  EXPECT_NE(good.WriteString("Main", "edSymbOver", "a\r\nrbFast=1"), "");
+  EXPECT_FALSE(good.WriteString("Main", "edSymbOver", "a\r\nrbFast=1").ok());
   EXPECT_EQ(ReadFile(path_), "[Main]\r\nedSymbOver=x\r\n");
 }
 

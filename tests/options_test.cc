@@ -78,12 +78,12 @@ TEST(Options, RadioButtonsOfAGroupExcludeEachOther) {
   o.SetBool("rbFast", true);
   EXPECT_TRUE(o.GetBool("rbFast"));
   EXPECT_FALSE(o.GetBool("rbFull"));
-  EXPECT_EQ(o.Snapshot().dictionary_level, 2);
+  EXPECT_EQ(o.Snapshot().dictionary_level, DictionaryLevel::kFast);
   // 0 clears that button only: the group may end with none selected.
   o.SetBool("rbFull", false);
   EXPECT_TRUE(o.GetBool("rbFast"));
   o.SetBool("rbFast", false);
-  EXPECT_EQ(o.Snapshot().dictionary_level, 1);
+  EXPECT_EQ(o.Snapshot().dictionary_level, DictionaryLevel::kRulesOnly);
   // Other groups are untouched.
   EXPECT_TRUE(o.GetBool("rbWord"));
   EXPECT_TRUE(o.GetBool("rbKol2"));
@@ -106,11 +106,11 @@ TEST(Options, SnapshotFollowsTheControls) {
          return o.source_kind == SourceKind::kTextFile && o.file_name == "книга.txt";
        }},
       {"dbf selects no source", {{"rbDBF", "1"}}, [](const RunOptions& o) { return o.source_kind == SourceKind::kNone; }},
-      {"advanced", {{"rbAdv", "1"}}, [](const RunOptions& o) { return o.dictionary_level == 4; }},
-      {"one typo", {{"rbKol1", "1"}}, [](const RunOptions& o) { return o.typo_count == 1; }},
-      {"no typo button", {{"rbKol2", "0"}}, [](const RunOptions& o) { return o.typo_count == 1; }},
-      {"word context", {{"rbRepWord1", "1"}}, [](const RunOptions& o) { return o.report_mode == 1; }},
-      {"no context button", {{"rbRepWord3", "0"}}, [](const RunOptions& o) { return o.report_mode == 0; }},
+      {"advanced", {{"rbAdv", "1"}}, [](const RunOptions& o) { return o.dictionary_level == DictionaryLevel::kAdvanced; }},
+      {"one typo", {{"rbKol1", "1"}}, [](const RunOptions& o) { return o.typo_count == TypoCount::kOne; }},
+      {"no typo button", {{"rbKol2", "0"}}, [](const RunOptions& o) { return o.typo_count == TypoCount::kOne; }},
+      {"word context", {{"rbRepWord1", "1"}}, [](const RunOptions& o) { return o.report_mode == ReportMode::kWord; }},
+      {"no context button", {{"rbRepWord3", "0"}}, [](const RunOptions& o) { return o.report_mode == ReportMode::kNone; }},
       {"checks", {{"cbCheckDouble", "0"}, {"cbSymbNum0", "1"}, {"cbSymbBeginEnd", "1"}, {"cbRepDicTire", "0"}},
        [](const RunOptions& o) {
          return !o.check_repeats && o.report_zero && o.begin_end && !o.list_hyphens && o.list_like;
@@ -119,7 +119,7 @@ TEST(Options, SnapshotFollowsTheControls) {
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
     Options o;
-    for (const auto& [key, value] : r.sets) ASSERT_EQ(o.Set(key, W(value)), "");
+    for (const auto& [key, value] : r.sets) ASSERT_TRUE(o.Set(key, W(value)).ok());
     EXPECT_TRUE(r.holds(o.Snapshot()));
   }
 }
@@ -146,7 +146,7 @@ TEST(Options, SetRefusesUnknownKeysAndBadValues) {
   for (const Row& r : rows) {
     SCOPED_TRACE(std::string(r.key) + "=" + r.value);
     Options o;
-    const std::string error = o.Set(r.key, r.value);
+    const std::string error = o.Set(r.key, r.value).message();
     if (*r.error_part == '\0') {
       EXPECT_EQ(error, "");
     } else {
@@ -154,8 +154,8 @@ TEST(Options, SetRefusesUnknownKeysAndBadValues) {
     }
   }
   Options o;
-  EXPECT_FALSE(o.Set("colour", "1").find("did you mean") != std::string::npos);
-  ASSERT_EQ(o.Set("Top", "0x64"), "");
+  EXPECT_FALSE(o.Set("colour", "1").message().find("did you mean") != std::string::npos);
+  ASSERT_TRUE(o.Set("Top", "0x64").ok());
   EXPECT_EQ(o.GetInt("Top"), 100);
   EXPECT_THROW(o.GetBool("colour"), std::logic_error);
   EXPECT_THROW(o.GetInt("rbFast"), std::logic_error);
@@ -185,7 +185,7 @@ TEST(Options, AllowedCharsFollowTheSymbolBoxes) {
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
     Options o;
-    for (const auto& [key, value] : r.sets) ASSERT_EQ(o.Set(key, value), "");
+    for (const auto& [key, value] : r.sets) ASSERT_TRUE(o.Set(key, value).ok());
     std::string expected = r.allowed;
     std::sort(expected.begin(), expected.end(),
               [](char a, char b) { return static_cast<unsigned char>(a) < static_cast<unsigned char>(b); });
@@ -199,7 +199,7 @@ class SettingsFileTest : public ::testing::Test {
   Options Read(std::string_view bytes) {
     WriteFile(path_, bytes);
     IniFile ini(path_);
-    EXPECT_EQ(ini.Load(), "");
+    EXPECT_TRUE(ini.Load().ok());
     Options o;
     ReadSettings(ini, &o);
     return o;
@@ -223,9 +223,9 @@ TEST_F(SettingsFileTest, RestoreAppliesKeysInReadOrder) {
   // A key the file lacks reads as its default at its turn: rbFull (default 1)
   // is read after rbFast and wins, as in the window.
   o = Read("[Main]\r\nrbFast=1\r\n");
-  EXPECT_EQ(o.Snapshot().dictionary_level, 3);
+  EXPECT_EQ(o.Snapshot().dictionary_level, DictionaryLevel::kFull);
   o = Read("[Main]\r\nrbFast=1\r\nrbFull=0\r\n");
-  EXPECT_EQ(o.Snapshot().dictionary_level, 2);
+  EXPECT_EQ(o.Snapshot().dictionary_level, DictionaryLevel::kFast);
 
   o = Read("[Main]\r\ncbSymbNum=yes\r\ncbSymbRus=0x0\r\nTop=0x64\r\nLeft=oops\r\nedSymbOver=\" % \"\r\n");
   EXPECT_FALSE(o.GetBool("cbSymbNum"));
@@ -238,10 +238,10 @@ TEST_F(SettingsFileTest, RestoreAppliesKeysInReadOrder) {
 TEST_F(SettingsFileTest, SaveWritesTheKeysInSaveOrder) {
   Options o;
   o.SetBool("rbTXT", true);
-  o.SetString("edFileName", W("книга.txt"));
+  o.SetString("edFileName", "книга.txt");  // a path: the system's bytes
   IniFile ini(path_);
   ini.Load();
-  ASSERT_EQ(WriteSettings(o, &ini), "");
+  ASSERT_TRUE(WriteSettings(o, &ini).ok());
   std::string expected = "[Main]\r\n";
   for (std::string_view name : kSaveOrder) {
     if (name == "Top" || name == "Left") continue;  // no position yet
@@ -256,22 +256,64 @@ TEST_F(SettingsFileTest, SaveWritesTheKeysInSaveOrder) {
 
   o.SetInt("Left", 10);
   o.SetInt("Top", 20);
-  ASSERT_EQ(WriteSettings(o, &ini), "");
+  ASSERT_TRUE(WriteSettings(o, &ini).ok());
   // Keys new to an existing file go to the end of its section.
   EXPECT_EQ(ReadFile(path_), expected + "Left=10\r\nTop=20\r\n");
 
   IniFile again(path_);
-  ASSERT_EQ(again.Load(), "");
+  ASSERT_TRUE(again.Load().ok());
   Options back;
   ReadSettings(again, &back);
   ExpectSameRunOptions(back.Snapshot(), o.Snapshot());
   EXPECT_EQ(back.GetInt("Top"), 20);
 }
 
+TEST_F(SettingsFileTest, FileNamesWindows1251CannotHoldSurviveInExtra) {
+  struct Row {
+    const char* name;
+    const char* file_name;  // UTF-8
+    bool extra;             // also written to [Extra]
+  };
+  const Row rows[] = {
+      {"latin", "/home/u/book.txt", false},
+      {"cyrillic", "/home/u/книга.txt", false},
+      {"chinese", "/home/u/书.txt", true},
+      {"greek extended", "/home/u/ἀρχή.txt", true},
+      {"question mark", "/home/u/?.txt", false},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    SetUp();
+    Options o;
+    o.SetString("edFileName", r.file_name);
+    IniFile ini(path_);
+    ASSERT_TRUE(WriteSettings(o, &ini).ok());
+    const std::string bytes = ReadFile(path_);
+    EXPECT_NE(bytes.find("edFileName=" + Utf8ToCp1251(r.file_name) + "\r\n"), std::string::npos);
+    EXPECT_EQ(bytes.find("[Extra]"), r.extra ? bytes.find("[Extra]\r\nFileName=" + std::string(r.file_name))
+                                             : std::string::npos);
+    EXPECT_EQ(Read(bytes).Snapshot().file_name, r.file_name);
+  }
+
+  // [Extra] is kept in step once written, so an older full name cannot
+  // come back for a later name of the same Windows-1251 form.
+  SetUp();
+  IniFile ini(path_);
+  Options o;
+  o.SetString("edFileName", "/a/书.txt");
+  ASSERT_TRUE(WriteSettings(o, &ini).ok());
+  o.SetString("edFileName", "/a/?.txt");
+  ASSERT_TRUE(WriteSettings(o, &ini).ok());
+  EXPECT_EQ(Read(ReadFile(path_)).Snapshot().file_name, "/a/?.txt");
+  // An edFileName changed by hand is no longer the full name's form.
+  EXPECT_EQ(Read("[Main]\r\nedFileName=/b/x.txt\r\n[Extra]\r\nFileName=/a/书.txt\r\n").Snapshot().file_name,
+            "/b/x.txt");
+}
+
 TEST_F(SettingsFileTest, SaveStopsAtTheFirstFailedWrite) {
   Options o;
   IniFile ini(MakeTempFolder() + "gone/lumek.ini");
-  EXPECT_NE(WriteSettings(o, &ini), "");
+  EXPECT_FALSE(WriteSettings(o, &ini).ok());
 }
 
 }  // namespace

@@ -1,36 +1,37 @@
 // Test doubles of the check run's seams: a report kept in memory (which can
-// be told to fail) and a host that records what the run told it.
+// be told to fail) and an observer that records what a front end would show.
 #ifndef LUMEK_TESTS_RUN_FAKES_H_
 #define LUMEK_TESTS_RUN_FAKES_H_
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
-#include "run/host.h"
+#include "run/check.h"
 #include "run/report.h"
+#include "support/messages.h"
 #include "tests/test_util.h"
 
 namespace lumek::test {
 
 class MemorySink : public ReportSink {
  public:
-  std::string Create() override {
-    if (!create_error.empty()) return create_error;
+  Status Create() override {
+    if (!create_error.empty()) return Status::Error(create_error);
     created = true;
     bytes.clear();
-    return {};
+    return Status::Ok();
   }
-  std::string Write(std::string_view data) override {
-    if (bytes.size() + data.size() > fail_after) return "disk full";
+  Status Write(std::string_view data) override {
+    if (bytes.size() + data.size() > fail_after) return Status::Error("disk full");
     bytes.append(data);
-    return {};
+    return Status::Ok();
   }
-  std::string Close() override {
+  Status Close() override {
     closed = true;
-    return close_error;
+    return close_error.empty() ? Status::Ok() : Status::Error(close_error);
   }
   std::string path() const override { return name; }
 
@@ -43,31 +44,26 @@ class MemorySink : public ReportSink {
   bool closed = false;
 };
 
-// Records every call as one readable UTF-8 line ("caption: Работа...").
-class FakeHost : public RunHost {
+// Records, as readable UTF-8 lines, the caption and title texts a front end
+// would show (through CaptionFor) and when the running layout begins.
+class FakeObserver : public RunObserver {
  public:
-  void SetCaption(std::string_view text) override { Log("caption", text); }
-  void SetApplicationTitle(std::string_view text) override { Log("title", text); }
-  void ShowCaptionMessage(std::string_view text) override { Log("caption message", text); }
-  void ProcessEvents() override {
-    ++events;
-    if (events == stop_at_event) stop = true;
+  void PhaseChanged(RunPhase phase) override {
+    Show(CaptionFor(phase));
+    if (phase == RunPhase::kRunning) log.emplace_back("running", "1");
   }
-  bool StopRequested() const override { return stop; }
-  void SetRunning(bool running) override { Log("running", running ? "1" : "0"); }
-  bool AskOkCancel(std::string_view caption, std::string_view text) override {
-    Log("ask", std::string(caption) + "|" + std::string(text));
-    return answer_ok;
+  void Progress(const RunProgress& progress) override {
+    Show(CaptionFor(progress));
+    last_progress = {progress.line_no, progress.line_count, progress.problems, progress.percent};
   }
-  void ShowError(std::string_view text) override { Log("error", text); }
-  void ShowMessage(std::string_view text) override { Log("message", text); }
-  std::string ChooseFile(const std::string& current) override {
-    Log("choose", current);
-    return chosen_file;
+  bool StopRequested() override {
+    ++polls;
+    if (polls == stop_at_poll) stop = true;
+    return stop;
   }
-  void OpenDocument(const std::string& path) override { Log("open", path); }
-  void Progress(std::int64_t line_no, std::int64_t line_count, std::int64_t problems, int percent) override {
-    last_progress = {line_no, line_count, problems, percent};
+  bool RetryUnreadableParagraph() override {
+    log.emplace_back("ask", U(msg::kPauseCaption.str()));
+    return retry;
   }
 
   // The calls whose kind is `kind`, texts only.
@@ -79,15 +75,17 @@ class FakeHost : public RunHost {
   }
 
   std::vector<std::pair<std::string, std::string>> log;  // kind, UTF-8 text
-  int events = 0;
-  int stop_at_event = -1;  // ProcessEvents call that presses Stop
+  int polls = 0;
+  int stop_at_poll = -1;  // the StopRequested call that presses Stop
   bool stop = false;
-  bool answer_ok = false;
-  std::string chosen_file;
+  bool retry = false;
   std::vector<std::int64_t> last_progress;
 
  private:
-  void Log(std::string_view kind, std::string_view cp1251) { log.emplace_back(kind, U(cp1251)); }
+  void Show(const CaptionTexts& texts) {
+    if (!texts.caption.empty()) log.emplace_back(texts.message ? "caption message" : "caption", U(texts.caption));
+    if (!texts.title.empty()) log.emplace_back("title", U(texts.title));
+  }
 };
 
 }  // namespace lumek::test

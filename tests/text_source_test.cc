@@ -48,11 +48,12 @@ std::vector<std::string> ReadAll(const std::string& bytes, std::int64_t* count) 
   const std::string path = MakeTempFolder() + "text.txt";
   WriteFile(path, bytes);
   TextFileSource source(path);
-  EXPECT_TRUE(source.Open(count)) << U(source.error());
+  const Status opened = source.Open(count);
+  EXPECT_TRUE(opened.ok()) << U(opened.message());
   std::vector<std::string> lines;
   std::string line;
   while (source.Next(&line)) lines.push_back(line);
-  EXPECT_EQ(source.error(), "");
+  EXPECT_TRUE(source.status().ok());
   source.Close();
   return lines;
 }
@@ -115,8 +116,8 @@ TEST(TextFileSource, FilesThatCannotBeOpened) {
     SCOPED_TRACE(r.name);
     TextFileSource source(r.path);
     std::int64_t count = 0;
-    EXPECT_FALSE(source.Open(&count));
-    EXPECT_EQ(source.error(), W("Не удается открыть файл \"") + r.path + "\": " + r.reason) << U(source.error());
+    const Status opened = source.Open(&count);
+    EXPECT_EQ(opened.message(), W("Не удается открыть файл \"") + r.path + "\": " + r.reason) << U(opened.message());
     std::string line;
     EXPECT_FALSE(source.Next(&line));
   }

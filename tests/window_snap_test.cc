@@ -1,4 +1,4 @@
-#include "support/window_snap.h"
+#include "ui/shell/window_snap.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // What the window asks of the desktop: modal dialogs, handing addresses to
-// their default handlers, and the word processor whose open document it
+// their default handlers, and the office application whose open document it
 // checks. The window calls nothing else of the desktop, so tests answer
 // these calls themselves.
 #ifndef LUMEK_UI_DESKTOP_H_
@@ -9,7 +9,7 @@
 #include <QUrl>
 
 #include "run/office/libreoffice.h"
-#include "run/word_processor.h"
+#include "run/office_app.h"
 
 class QWidget;
 
@@ -30,10 +30,10 @@ class Desktop {
   // Opens a file or an address with its default handler, without a shell;
   // the outcome is not examined.
   virtual void OpenUrl(const QUrl& url) = 0;
-  // The word processor in Word's place (WordApp), connected at the first run
+  // The office application in Word's place (WordApp), connected at the first run
   // on the open document and kept for the desktop's life; null when there is
   // none, and a run on the open document then says it is unavailable.
-  virtual WordProcessor* WordApp() { return nullptr; }
+  virtual OfficeApp* WordApp() { return nullptr; }
 };
 
 // The real desktop: QFileDialog, QMessageBox and QDesktopServices.
@@ -44,7 +44,7 @@ class SystemDesktop : public Desktop {
   void ShowMessage(QWidget* parent, const QString& caption, const QString& text) override;
   void ShowError(QWidget* parent, const QString& caption, const QString& text) override;
   void OpenUrl(const QUrl& url) override;
-  WordProcessor* WordApp() override { return &word_app_; }
+  OfficeApp* WordApp() override { return &word_app_; }
 
  private:
   LibreOffice word_app_;  // LibreOffice Writer, reached on its usual pipe

@@ -1,15 +1,16 @@
 // The window's options: restoring them from the settings file, saving them
-// at close, and turning them into a check run.
+// at close (both through the settings rules of run/options.h, as lumek-cli
+// reads them), and running a check from them.
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
 
-#include "run/check_run.h"
+#include "run/check.h"
 #include "run/options.h"
 #include "run/report.h"
-#include "run/word_source.h"
 #include "spell/spell.h"
 #include "support/ini.h"
 #include "support/messages.h"
@@ -33,35 +34,33 @@ void TfmMain::RestoreSettings() {
   settings_file_ = std::make_unique<IniFile>(startup_.data_folder + std::string(kSettingsFileName));
   settings_file_->Load();  // a file that cannot be read gives the defaults
   const IniFile& ini = *settings_file_;
-  const std::string_view section = kSettingsSection;
+  Options options;
+  ReadSettings(ini, &options);
 
   // The keys in their order, each applied to the control of its name: a
   // file name that differs selects the text source before the source keys
-  // are read; a radio key of 1 selects its button, one of 0 only clears it.
-  int top = pos().y(), left = pos().x();
-  bool placed = false;
+  // are applied; a selected radio key selects its button, a cleared one
+  // only clears it.
   for (const OptionKey& key : kOptionKeys) {
-    if (key.name == "Top" || key.name == "Left") {
-      if (!ini.HasKey(section, key.name)) continue;
-      int& value = key.name == "Top" ? top : left;
-      value = ini.ReadInteger(section, key.name, value);
-      placed = true;
-      continue;
-    }
     QWidget* control = findChild<QWidget*>(KeyName(key.name));
     if (auto* radio = qobject_cast<QRadioButton*>(control)) {
-      if (ini.ReadBool(section, key.name, key.default_value == "1")) {
+      if (options.GetBool(key.name)) {
         SelectRadio(radio);
       } else {
         ClearRadio(radio);
       }
     } else if (auto* check = qobject_cast<QCheckBox*>(control)) {
-      check->setChecked(ini.ReadBool(section, key.name, key.default_value == "1"));
+      check->setChecked(options.GetBool(key.name));
     } else if (auto* edit = qobject_cast<QLineEdit*>(control)) {
-      edit->setText(FromCp1251(ini.ReadString(section, key.name, key.default_value)));
+      const std::string& text = options.GetString(key.name);
+      edit->setText(key.type == OptionType::kPath ? QString::fromStdString(text) : FromCp1251(text));
     }
   }
-  if (placed) MoveSnapped(left, top);
+  // A position key that is there but no number keeps the window where it is.
+  if (ini.HasKey(kSettingsSection, "Top") || ini.HasKey(kSettingsSection, "Left")) {
+    MoveSnapped(options.Has("Left") ? options.GetInt("Left") : pos().x(),
+                options.Has("Top") ? options.GetInt("Top") : pos().y());
+  }
 
   contact_.ContactMailAddress = ini.ReadString(kContactSection, "ContactMailAddress", "");
   contact_.ContactDisplayName = ini.ReadString(kContactSection, "ContactDisplayName", "");
@@ -83,7 +82,8 @@ Options TfmMain::CurrentOptions() const {
     if (const auto* button = qobject_cast<const QAbstractButton*>(control)) {
       options.SetBool(key.name, button->isChecked());
     } else if (const auto* edit = qobject_cast<const QLineEdit*>(control)) {
-      options.SetString(key.name, ToCp1251(edit->text()));
+      // A path stays the system's bytes; other texts are Windows-1251.
+      options.SetString(key.name, key.type == OptionType::kPath ? edit->text().toStdString() : ToCp1251(edit->text()));
     }
   }
   options.SetInt("Left", pos().x());
@@ -93,7 +93,8 @@ Options TfmMain::CurrentOptions() const {
 
 bool TfmMain::SaveSettings() {
   if (settings_file_ == nullptr) return true;
-  if (WriteSettings(CurrentOptions(), settings_file_.get()).empty()) return true;
+  if (WriteSettings(CurrentOptions(), settings_file_.get()).ok()) return true;
+  // The path as the system spells it, which Windows-1251 may not hold.
   desktop_->ShowError(this, application_title_,
                       FromCp1251(msg::kUnableToWriteTo) + QString::fromStdString(settings_file_->path()));
   return false;
@@ -103,8 +104,6 @@ void TfmMain::btStartClick() {
   if (in_run_) return;
   in_run_ = true;
   stop_requested_ = false;
-  RunOptions options = CurrentOptions().Snapshot();
-  options.file_name = edFileName->text().toStdString();  // the path exactly as the field holds it
   dictionary_failure_shown_ = false;
   if (checker_ == nullptr) {
     // The checker tries the dictionaries before every line; one message box
@@ -116,17 +115,37 @@ void TfmMain::btStartClick() {
     });
   }
   FileReportSink report(startup_.data_folder + std::string(kReportFileName));
-  CheckRun run(*this, *checker_);
-  if (WordProcessor* word = desktop_->WordApp()) {
-    run.SetSourceFactory(SourceKind::kWordDocument, WordSourceFactory(*word, *this));
-  }
-  run.Run(options, report);  // the run has told the window all it had to say
+  CheckRun run(*checker_, report);
+  run.SetOfficeApp(desktop_->WordApp());
+  RunCheck(run, CurrentOptions().Snapshot());
   in_run_ = false;
   if (close_pending_) {
     // Closed during the run: close now, once the click that started it is done.
     close_pending_ = false;
     QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
   }
+}
+
+void TfmMain::RunCheck(CheckRun& run, RunOptions options) {
+  if (!run.CreateReport().ok()) {
+    ShowCaptionTexts(CaptionFor(RunPhase::kReportBusy));
+    return;
+  }
+  // Asked once the report is made anew: Cancel leaves it empty.
+  if (options.source_kind == SourceKind::kTextFile && TextFileMissing(options.file_name)) {
+    if (!AskOkCancel(msg::kChooseFileCaption, MissingFileQuestion(options.file_name))) return;
+    if (std::string chosen = ChooseFile(options.file_name); !chosen.empty()) options.file_name = std::move(chosen);
+  }
+  const RunResult result = run.Run(options, *this);
+  if (result.outcome == RunOutcome::kFinished) {
+    ShowCaptionTexts(CaptionFor(RunPhase::kOpeningReport));
+    QCoreApplication::processEvents();
+    if (!result.report_path.empty()) desktop_->OpenUrl(QUrl::fromLocalFile(QString::fromStdString(result.report_path)));
+    ShowCaptionTexts(CaptionFor(RunPhase::kDone));
+  } else if (!result.status.ok()) {
+    ShowError(result.status.message());
+  }
+  if (running_) SetRunning(false);
 }
 
 }  // namespace lumek

@@ -26,13 +26,13 @@
 #include <type_traits>
 
 #include "spell/spell.h"
-#include "support/contact.h"
 #include "support/cp1251.h"
-#include "support/file_vers.h"
 #include "support/ini.h"
 #include "support/messages.h"
-#include "support/window_snap.h"
 #include "ui/desktop.h"
+#include "ui/shell/contact.h"
+#include "ui/shell/file_vers.h"
+#include "ui/shell/window_snap.h"
 #include "ui/texts.h"
 
 namespace lumek {
@@ -403,9 +403,30 @@ void TfmMain::TimeCapTimer() {
   SetApplicationTitleText(StandardCaption());
 }
 
-// --- The run's host ---
+// --- The run ---
 
-void TfmMain::ProcessEvents() { QCoreApplication::processEvents(); }
+void TfmMain::ShowCaptionTexts(const CaptionTexts& texts) {
+  if (texts.message) {
+    ShowCaptionMessage(texts.caption);
+    return;
+  }
+  if (!texts.caption.empty()) SetCaption(texts.caption);
+  if (!texts.title.empty()) SetApplicationTitle(texts.title);
+}
+
+void TfmMain::PhaseChanged(RunPhase phase) {
+  ShowCaptionTexts(CaptionFor(phase));
+  if (phase == RunPhase::kRunning) SetRunning(true);
+}
+
+void TfmMain::Progress(const RunProgress& progress) { ShowCaptionTexts(CaptionFor(progress)); }
+
+bool TfmMain::StopRequested() {
+  QCoreApplication::processEvents();
+  return stop_requested_;
+}
+
+bool TfmMain::RetryUnreadableParagraph() { return AskOkCancel(msg::kPauseCaption, msg::kPauseText); }
 
 void TfmMain::SetOptionsEnabled(bool enabled) {
   for (QWidget* w : std::initializer_list<QWidget*>{gbFile, gbSpeed, GroupBox2, cbCheckDouble, gbRep,
@@ -458,10 +479,6 @@ std::string TfmMain::ChooseFile(const std::string& current) {
   last_chosen_file_ = chosen;
   edFileName->setText(chosen);
   return chosen.toStdString();
-}
-
-void TfmMain::OpenDocument(const std::string& path) {
-  desktop_->OpenUrl(QUrl::fromLocalFile(QString::fromStdString(path)));
 }
 
 // --- About box and links ---

@@ -1,8 +1,9 @@
 // The program's one window, TfmMain: the option controls (each named after
 // its settings key), Start and Stop, the caption and application title, the
 // keys, snapping to the screen's work area, dropped files, the about box and
-// the contact links. It hosts the check run (RunHost) and keeps no checking
-// logic of its own: it turns its controls into the run's options.
+// the contact links. It observes the check run (RunObserver) and keeps no
+// checking logic of its own: it turns its controls into the run's options
+// and the run's phases and numbers into the engine's caption texts.
 #ifndef LUMEK_UI_MAIN_WINDOW_H_
 #define LUMEK_UI_MAIN_WINDOW_H_
 
@@ -13,8 +14,8 @@
 #include <string>
 #include <string_view>
 
-#include "run/host.h"
-#include "support/contact.h"
+#include "run/check.h"
+#include "ui/shell/contact.h"
 
 class QCheckBox;
 class QGroupBox;
@@ -32,6 +33,7 @@ class Desktop;
 class IniFile;
 class LineChecker;
 class Options;
+struct RunOptions;
 
 // What start-up hands the window.
 struct StartupValues {
@@ -41,7 +43,7 @@ struct StartupValues {
   QStringList arguments;       // the command line after the program's name
 };
 
-class TfmMain : public QWidget, public RunHost {
+class TfmMain : public QWidget, public RunObserver {
   Q_OBJECT
 
  public:
@@ -62,7 +64,6 @@ class TfmMain : public QWidget, public RunHost {
   int CaptionCountdown() const { return time_cap_tag_; }
   bool CaptionTimerActive() const;
   bool Running() const { return running_; }
-  const std::string& DataFolder() const { return startup_.data_folder; }
 
   // The handlers.
   void btStartClick();
@@ -80,18 +81,22 @@ class TfmMain : public QWidget, public RunHost {
   // The dropped-files message: the first path becomes the file to check.
   void DropFiles(const QStringList& paths);
 
-  // RunHost; texts are Windows-1251.
-  void SetCaption(std::string_view text) override;
-  void SetApplicationTitle(std::string_view text) override;
-  void ShowCaptionMessage(std::string_view text) override;
-  void ProcessEvents() override;
-  bool StopRequested() const override { return stop_requested_; }
-  void SetRunning(bool running) override;
-  bool AskOkCancel(std::string_view caption, std::string_view text) override;
-  void ShowError(std::string_view text) override;
-  void ShowMessage(std::string_view text) override;
-  std::string ChooseFile(const std::string& current) override;
-  void OpenDocument(const std::string& path) override;
+  // The caption and the application title; texts are Windows-1251.
+  void SetCaption(std::string_view text);
+  void SetApplicationTitle(std::string_view text);
+  // ShowCaptionMessage: the text in both, the standard caption back about
+  // eleven seconds later.
+  void ShowCaptionMessage(std::string_view text);
+  // The run's layout: running (Start hidden, Stop shown, options disabled)
+  // or idle.
+  void SetRunning(bool running);
+
+  // RunObserver. StopRequested processes the pending events first: that is
+  // when a click on Stop arrives.
+  void PhaseChanged(RunPhase phase) override;
+  void Progress(const RunProgress& progress) override;
+  bool StopRequested() override;
+  bool RetryUnreadableParagraph() override;
 
  protected:
   void closeEvent(QCloseEvent* event) override;  // FormClose
@@ -105,6 +110,17 @@ class TfmMain : public QWidget, public RunHost {
   void SetTabOrder();
   void FormCreate();
   void RestoreSettings();
+  // One check run: the report, the missing-file question, the run, and the
+  // finished report handed to the desktop.
+  void RunCheck(CheckRun& run, RunOptions options);
+  void ShowCaptionTexts(const CaptionTexts& texts);
+  // Modal boxes; texts are Windows-1251, a CR is a line break.
+  bool AskOkCancel(std::string_view caption, std::string_view text);
+  void ShowError(std::string_view text);
+  void ShowMessage(std::string_view text);
+  // The open-file dialog for a missing file; a chosen name also becomes the
+  // field's text. Empty when cancelled.
+  std::string ChooseFile(const std::string& current);
   // The options as the controls hold them, with the window's position.
   Options CurrentOptions() const;
   // Writes the settings; false after showing why it could not.

@@ -64,8 +64,8 @@ rtl::OUString FromUtf8(const std::string& s) {
   return rtl::OStringToOUString(rtl::OString(s.c_str()), RTL_TEXTENCODING_UTF8);
 }
 
-WordStatus OfficeError(const css::uno::Exception& e) {
-  return WordStatus::Error(std::string(msg::kOfficeError) + ToCp1251(e.Message));
+Status OfficeError(const css::uno::Exception& e) {
+  return Status::Error(std::string(msg::kOfficeError) + ToCp1251(e.Message));
 }
 
 // Told by the office about every modification of the bound document and
@@ -148,7 +148,7 @@ struct LibreOffice::State {
       *last = msg::kOfficeNoAnswer.str();
     } catch (const css::uno::Exception& e) {
       // An office still starting may answer the pipe before its desktop exists.
-      *last = OfficeError(e).error();
+      *last = OfficeError(e).message();
     }
     DisposeBridge();
     return false;
@@ -168,7 +168,7 @@ struct LibreOffice::State {
 
   // Runs the office with --accept for our pipe, without a shell, in a
   // session of its own so that it outlives us and ignores our terminal.
-  WordStatus StartOffice() {
+  Status StartOffice() {
     const std::string program =
         options.office_program.empty() ? std::string(kProgramDir) + "/soffice" : options.office_program;
     std::vector<std::string> args = {program, "--accept=pipe,name=" + options.pipe_name + ";urp;"};
@@ -193,9 +193,9 @@ struct LibreOffice::State {
     posix_spawnattr_destroy(&attr);
     posix_spawn_file_actions_destroy(&actions);
     if (err != 0)
-      return WordStatus::Error(std::string(msg::kOfficeCannotStart) + Utf8ToCp1251(std::strerror(err)));
+      return Status::Error(std::string(msg::kOfficeCannotStart) + Utf8ToCp1251(std::strerror(err)));
     started = pid;
-    return WordStatus::Ok();
+    return Status::Ok();
   }
 
   void Unbind() {
@@ -252,16 +252,14 @@ LibreOffice::~LibreOffice() {
   }
 }
 
-bool LibreOffice::Available() { return true; }
-
 pid_t LibreOffice::started_process() const { return state_->started; }
 
-WordStatus LibreOffice::Connect() {
+Status LibreOffice::Connect() {
   State& s = *state_;
   // An office started earlier that has ended since is reaped here.
   int status = 0;
   if (s.started != 0 && waitpid(s.started, &status, WNOHANG) == s.started) s.started = 0;
-  if (s.desktop.is()) return WordStatus::Ok();
+  if (s.desktop.is()) return Status::Ok();
   try {
     if (!s.local.is()) {
       // The office's API types are needed on our side of the bridge too.
@@ -269,14 +267,14 @@ WordStatus LibreOffice::Connect() {
       s.local = cppu::defaultBootstrap_InitialComponentContext("file://" + FromUtf8(kProgramDir) + "/unorc");
     }
     std::string last;
-    if (s.TryConnect(&last)) return WordStatus::Ok();
+    if (s.TryConnect(&last)) return Status::Ok();
 
-    WordStatus started = s.StartOffice();
+    Status started = s.StartOffice();
     if (!started.ok()) return started;
     const auto deadline = std::chrono::steady_clock::now() + s.options.start_timeout;
     while (std::chrono::steady_clock::now() < deadline) {
       std::this_thread::sleep_for(kPollInterval);
-      if (s.TryConnect(&last)) return WordStatus::Ok();
+      if (s.TryConnect(&last)) return Status::Ok();
       if (s.started == 0 || waitpid(s.started, &status, WNOHANG) != s.started) continue;
       s.started = 0;
       const int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -285,20 +283,20 @@ WordStatus LibreOffice::Connect() {
         if (!started.ok()) return started;
       } else if (code != 0) {
         // 0: a running office took the request over and listens now.
-        if (s.TryConnect(&last)) return WordStatus::Ok();
-        return WordStatus::Error(std::string(msg::kOfficeCannotStart) + last);
+        if (s.TryConnect(&last)) return Status::Ok();
+        return Status::Error(std::string(msg::kOfficeCannotStart) + last);
       }
     }
-    return WordStatus::Error(last);
+    return Status::Error(last);
   } catch (const css::uno::Exception& e) {
     return OfficeError(e);
   }
 }
 
-WordStatus LibreOffice::BindActiveDocument() {
+Status LibreOffice::BindActiveDocument() {
   State& s = *state_;
   s.Unbind();
-  if (!s.desktop.is()) return WordStatus::Error(msg::kOfficeNoAnswer.str());
+  if (!s.desktop.is()) return Status::Error(msg::kOfficeNoAnswer.str());
   try {
     Reference<css::text::XTextDocument> doc(s.desktop->getCurrentComponent(), UNO_QUERY);
     if (!doc.is()) {
@@ -307,13 +305,13 @@ WordStatus LibreOffice::BindActiveDocument() {
       const Reference<css::container::XEnumeration> e = s.desktop->getComponents()->createEnumeration();
       while (!doc.is() && e->hasMoreElements()) doc.set(e->nextElement(), UNO_QUERY);
     }
-    if (!doc.is()) return WordStatus::Error(msg::kNoOpenDocument.str());
+    if (!doc.is()) return Status::Error(msg::kNoOpenDocument.str());
     s.document = doc;
     s.listener = new DocumentListener;
     Reference<css::util::XModifyBroadcaster>(doc, UNO_QUERY_THROW)->addModifyListener(s.listener.get());
     Reference<css::util::XCloseBroadcaster>(doc, UNO_QUERY_THROW)->addCloseListener(s.listener.get());
     s.Walk();
-    return WordStatus::Ok();
+    return Status::Ok();
   } catch (const css::lang::DisposedException& e) {
     s.Forget();
     return OfficeError(e);
@@ -323,11 +321,11 @@ WordStatus LibreOffice::BindActiveDocument() {
   }
 }
 
-WordStatus LibreOffice::ParagraphCount(int* count) {
+Status LibreOffice::ParagraphCount(int* count) {
   State& s = *state_;
   *count = 0;
-  if (!s.document.is()) return WordStatus::Error(msg::kNoOpenDocument.str());
-  if (s.listener->closed) return WordStatus::Error(msg::kDocumentClosed.str());
+  if (!s.document.is()) return Status::Error(msg::kNoOpenDocument.str());
+  if (s.listener->closed) return Status::Error(msg::kDocumentClosed.str());
   try {
     if (s.listener->changed) s.Walk();
   } catch (const css::lang::DisposedException& e) {
@@ -337,19 +335,19 @@ WordStatus LibreOffice::ParagraphCount(int* count) {
     return OfficeError(e);
   }
   *count = static_cast<int>(s.paragraphs.size());
-  return WordStatus::Ok();
+  return Status::Ok();
 }
 
-WordStatus LibreOffice::ParagraphText(int index, std::u16string* text) {
+Status LibreOffice::ParagraphText(int index, std::u16string* text) {
   State& s = *state_;
-  if (!s.document.is()) return WordStatus::Error(msg::kNoOpenDocument.str());
-  if (s.listener->closed) return WordStatus::Error(msg::kDocumentClosed.str());
+  if (!s.document.is()) return Status::Error(msg::kNoOpenDocument.str());
+  if (s.listener->closed) return Status::Error(msg::kDocumentClosed.str());
   try {
     if (s.listener->changed) s.Walk();
     if (index < 1 || static_cast<std::size_t>(index) > s.paragraphs.size())
-      return WordStatus::Error(std::string(msg::kNoParagraph) + std::to_string(index));
+      return Status::Error(std::string(msg::kNoParagraph) + std::to_string(index));
     *text = WordText(s.paragraphs[static_cast<std::size_t>(index) - 1]->getString());
-    return WordStatus::Ok();
+    return Status::Ok();
   } catch (const css::lang::DisposedException& e) {
     s.Forget();
     return OfficeError(e);

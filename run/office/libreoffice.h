@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "run/word_processor.h"
+#include "run/office_app.h"
 
 namespace lumek {
 
@@ -33,7 +33,7 @@ struct LibreOfficeOptions {
   std::chrono::milliseconds start_timeout{std::chrono::seconds(90)};
 };
 
-class LibreOffice : public WordProcessor {
+class LibreOffice : public OfficeApp {
  public:
   explicit LibreOffice(LibreOfficeOptions options = {});
   ~LibreOffice() override;
@@ -42,19 +42,15 @@ class LibreOffice : public WordProcessor {
   LibreOffice(const LibreOffice&) = delete;
   LibreOffice& operator=(const LibreOffice&) = delete;
 
-  WordStatus Connect() override;
-  WordStatus BindActiveDocument() override;
-  WordStatus ParagraphCount(int* count) override;
-  WordStatus ParagraphText(int index, std::u16string* text) override;
+  Status Connect() override;
+  Status BindActiveDocument() override;
+  Status ParagraphCount(int* count) override;
+  Status ParagraphText(int index, std::u16string* text) override;
 
   // The process started by the last Connect that had to start one, while it
   // runs (0 when none was started or it ended during Connect). It is left
   // running: the office is never asked to quit.
   pid_t started_process() const;
-
-  // False when this build has no LibreOffice support: every call then fails
-  // with a text saying so.
-  static bool Available();
 
  private:
   struct State;

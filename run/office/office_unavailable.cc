@@ -11,17 +11,16 @@ struct LibreOffice::State {};
 LibreOffice::LibreOffice(LibreOfficeOptions) : state_(std::make_unique<State>()) {}
 LibreOffice::~LibreOffice() = default;
 
-bool LibreOffice::Available() { return false; }
 pid_t LibreOffice::started_process() const { return 0; }
 
-WordStatus LibreOffice::Connect() { return WordStatus::Error(msg::kOfficeUnavailable); }
-WordStatus LibreOffice::BindActiveDocument() { return WordStatus::Error(msg::kOfficeUnavailable); }
-WordStatus LibreOffice::ParagraphCount(int* count) {
+Status LibreOffice::Connect() { return Status::Error(msg::kOfficeUnavailable.str()); }
+Status LibreOffice::BindActiveDocument() { return Status::Error(msg::kOfficeUnavailable.str()); }
+Status LibreOffice::ParagraphCount(int* count) {
   *count = 0;
-  return WordStatus::Error(msg::kOfficeUnavailable);
+  return Status::Error(msg::kOfficeUnavailable.str());
 }
-WordStatus LibreOffice::ParagraphText(int, std::u16string*) {
-  return WordStatus::Error(msg::kOfficeUnavailable);
+Status LibreOffice::ParagraphText(int, std::u16string*) {
+  return Status::Error(msg::kOfficeUnavailable.str());
 }
 
 }  // namespace lumek

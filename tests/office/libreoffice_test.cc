@@ -7,14 +7,14 @@
 #include <com/sun/star/text/ControlCharacter.hpp>
 #include <com/sun/star/text/XText.hpp>
 
-#include "run/check_run.h"
+#include "run/check.h"
 #include "run/document_file.h"
-#include "run/word_source.h"
+#include "run/office_document_source.h"
 #include "spell/spell.h"
 #include "tests/document_fixture.h"
 #include "tests/office/test_office.h"
 #include "tests/run_fakes.h"
-#include "tests/scripted_host.h"
+#include "tests/scripted_retry.h"
 #include "tests/test_util.h"
 #include "support/cp1251.h"
 
@@ -107,7 +107,7 @@ std::vector<std::string> ExpectedLines(const std::vector<std::string>& utf8) {
 }
 
 // The lines of a whole Word-source run.
-std::vector<std::string> RunSource(WordSource& source) {
+std::vector<std::string> RunSource(OfficeDocumentSource& source) {
   std::vector<std::string> lines;
   std::string line;
   while (source.Next(&line)) lines.push_back(line);
@@ -143,10 +143,10 @@ TEST_F(LibreOfficeTest, ReadsCountAndTextsOfTheActiveDocument) {
   office->Load(test::MakeDocx(test::DocxDocumentXml("<w:p><w:r><w:t>другой</w:t></w:r></w:p>")), "other.docx", true);
   office->Load(test::MakeDocx(test::DocxDocumentXml(kDocxBody)), "fixture.docx", false);
   LibreOffice word(Options());
-  test::ScriptedHost host;
-  WordSource source(word, host);
+  test::ScriptedRetry host;
+  OfficeDocumentSource source(word, std::ref(host));
   std::int64_t count = 0;
-  ASSERT_TRUE(source.Open(&count)) << U(source.error());
+  ASSERT_TRUE(source.Open(&count).ok()) << U(source.status().message());
   EXPECT_EQ(count, static_cast<int>(kDocxLines.size()));
   EXPECT_EQ(ShowLines(RunSource(source)), ShowLines(ExpectedLines(kDocxLines)));
   EXPECT_TRUE(host.questions.empty());
@@ -156,8 +156,8 @@ TEST_F(LibreOfficeTest, WithoutACurrentDocumentTakesALoadedTextDocument) {
   office->Load(test::MakeDocx(test::DocxDocumentXml(kDocxBody)), "hidden.docx", true);
   LibreOffice word(Options());
   ASSERT_TRUE(word.Connect().ok());
-  WordStatus s = word.BindActiveDocument();
-  ASSERT_TRUE(s.ok()) << U(s.error());
+  Status s = word.BindActiveDocument();
+  ASSERT_TRUE(s.ok()) << U(s.message());
   int count = 0;
   ASSERT_TRUE(word.ParagraphCount(&count).ok());
   EXPECT_EQ(count, static_cast<int>(kDocxLines.size()));
@@ -165,7 +165,7 @@ TEST_F(LibreOfficeTest, WithoutACurrentDocumentTakesALoadedTextDocument) {
   office->CloseAll();
   s = word.BindActiveDocument();
   EXPECT_FALSE(s.ok());
-  EXPECT_EQ(U(s.error()), "Нет открытого документа");
+  EXPECT_EQ(U(s.message()), "Нет открытого документа");
 }
 
 TEST_F(LibreOfficeTest, RunOfTheOpenDocumentMatchesTheDocumentReadAsAFile) {
@@ -182,24 +182,24 @@ TEST_F(LibreOfficeTest, RunOfTheOpenDocumentMatchesTheDocumentReadAsAFile) {
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
     office->Load(r.bytes, r.name, false);
-    test::FakeHost word_host;
-    CheckRun word_run(word_host, checker);
-    word_run.SetSourceFactory(SourceKind::kWordDocument, WordSourceFactory(word, word_host));
-    RunOptions options;
-    options.source_kind = SourceKind::kWordDocument;
+    test::FakeObserver word_host;
     test::MemorySink word_report;
-    const RunResult word_result = word_run.Run(options, word_report);
-    ASSERT_EQ(word_result.outcome, RunOutcome::kFinished) << test::U(word_result.error);
+    CheckRun word_run(checker, word_report);
+    word_run.SetOfficeApp(&word);
+    RunOptions options;
+    options.source_kind = SourceKind::kOpenDocument;
+    const RunResult word_result = word_run.Run(options, word_host);
+    ASSERT_EQ(word_result.outcome, RunOutcome::kFinished) << test::U(word_result.status.message());
 
     const std::string path = office->NewFolder() + r.name;
     test::WriteFile(path, r.bytes);
-    test::FakeHost file_host;
-    CheckRun file_run(file_host, checker);
+    test::FakeObserver file_host;
+    test::MemorySink file_report;
+    CheckRun file_run(checker, file_report);
     options.source_kind = SourceKind::kTextFile;
     options.file_name = path;
-    test::MemorySink file_report;
-    const RunResult file_result = file_run.Run(options, file_report);
-    ASSERT_EQ(file_result.outcome, RunOutcome::kFinished) << test::U(file_result.error);
+    const RunResult file_result = file_run.Run(options, file_host);
+    ASSERT_EQ(file_result.outcome, RunOutcome::kFinished) << test::U(file_result.status.message());
 
     EXPECT_EQ(word_result.lines_checked, file_result.lines_checked);
     EXPECT_GT(word_result.problem_count, 0);
@@ -213,10 +213,10 @@ TEST_F(LibreOfficeTest, ModificationsAreSeenBeforeTheNextRead) {
   const auto doc = office->Load(
       test::MakeFlatOdt("<text:p>один</text:p><text:p>два</text:p><text:p>три</text:p>"), "three.fodt", false);
   LibreOffice word(Options());
-  test::ScriptedHost host;
-  WordSource source(word, host);
+  test::ScriptedRetry host;
+  OfficeDocumentSource source(word, std::ref(host));
   std::int64_t count = 0;
-  ASSERT_TRUE(source.Open(&count));
+  ASSERT_TRUE(source.Open(&count).ok());
   ASSERT_EQ(count, 3);
   std::vector<std::string> lines;
   std::string line;
@@ -239,10 +239,10 @@ TEST_F(LibreOfficeTest, ClosedDocumentAsksPauseUntilCancel) {
   const auto doc = office->Load(
       test::MakeFlatOdt("<text:p>один</text:p><text:p>два</text:p><text:p>три</text:p>"), "three.fodt", false);
   LibreOffice word(Options());
-  test::ScriptedHost host;
-  WordSource source(word, host);
+  test::ScriptedRetry host;
+  OfficeDocumentSource source(word, std::ref(host));
   std::int64_t count = 0;
-  ASSERT_TRUE(source.Open(&count));
+  ASSERT_TRUE(source.Open(&count).ok());
   std::string line;
   ASSERT_TRUE(source.Next(&line));
   ASSERT_TRUE(source.Next(&line));
@@ -259,10 +259,10 @@ TEST_F(LibreOfficeTest, OkRetriesTheSameParagraphOnceItIsBack) {
   const auto doc = office->Load(
       test::MakeFlatOdt("<text:p>один</text:p><text:p>два</text:p><text:p>три</text:p>"), "three.fodt", false);
   LibreOffice word(Options());
-  test::ScriptedHost host;
-  WordSource source(word, host);
+  test::ScriptedRetry host;
+  OfficeDocumentSource source(word, std::ref(host));
   std::int64_t count = 0;
-  ASSERT_TRUE(source.Open(&count));
+  ASSERT_TRUE(source.Open(&count).ok());
   std::vector<std::string> lines;
   std::string line;
   ASSERT_TRUE(source.Next(&line));
@@ -288,15 +288,15 @@ TEST_F(LibreOfficeTest, AsksARunningOfficeToListenOnItsPipe) {
   options.office_program = std::string(LUMEK_OFFICE_PROGRAM_DIR) + "/soffice.bin";
   options.extra_arguments = office->ProfileArguments();
   LibreOffice word(options);
-  WordStatus s = word.Connect();
-  ASSERT_TRUE(s.ok()) << U(s.error());
+  Status s = word.Connect();
+  ASSERT_TRUE(s.ok()) << U(s.message());
   // The started process handed the request to the running office and ends.
   if (word.started_process() != 0) {
     test::KillOnAbort(word.started_process());
     test::StopProcess(word.started_process(), 30);
   }
   s = word.BindActiveDocument();
-  ASSERT_TRUE(s.ok()) << U(s.error());
+  ASSERT_TRUE(s.ok()) << U(s.message());
   int count = 0;
   ASSERT_TRUE(word.ParagraphCount(&count).ok());
   EXPECT_EQ(count, static_cast<int>(kDocxLines.size()));
@@ -309,7 +309,7 @@ TEST_F(LibreOfficeTest, StartsAnOfficeWhenNoneRunsAndReportsItsLoss) {
   options.extra_arguments = {"-env:UserInstallation=file://" + office->NewFolder() + "profile", "--headless",
                              "--invisible", "--norestore", "--nologo", "--nodefault"};
   LibreOffice word(options);
-  WordStatus s = word.Connect();
+  Status s = word.Connect();
   const pid_t pid = word.started_process();
   // Whatever happens below, the office started here ends with the test.
   struct Reaper {
@@ -321,17 +321,17 @@ TEST_F(LibreOfficeTest, StartsAnOfficeWhenNoneRunsAndReportsItsLoss) {
     }
   } reaper{pid};
   if (pid != 0) test::KillOnAbort(pid);
-  ASSERT_TRUE(s.ok()) << U(s.error());
+  ASSERT_TRUE(s.ok()) << U(s.message());
   ASSERT_NE(pid, 0);
   s = word.BindActiveDocument();
-  EXPECT_EQ(U(s.error()), "Нет открытого документа");
+  EXPECT_EQ(U(s.message()), "Нет открытого документа");
 
   kill(pid, SIGKILL);
   test::StopProcess(pid, 30);
   reaper.pid = 0;
   s = word.BindActiveDocument();
   EXPECT_FALSE(s.ok());
-  EXPECT_EQ(U(s.error()).rfind("Ошибка LibreOffice: ", 0), 0u) << U(s.error());
+  EXPECT_EQ(U(s.message()).rfind("Ошибка LibreOffice: ", 0), 0u) << U(s.message());
 }
 
 TEST_F(LibreOfficeTest, AnOfficeThatCannotStartIsReported) {
@@ -348,8 +348,8 @@ TEST_F(LibreOfficeTest, AnOfficeThatCannotStartIsReported) {
     options.pipe_name = office->pipe_name() + "_none";
     options.office_program = r.program;
     LibreOffice word(options);
-    const WordStatus s = word.Connect();
-    EXPECT_EQ(U(s.error()), r.error);
+    const Status s = word.Connect();
+    EXPECT_EQ(U(s.message()), r.error);
   }
 }
 

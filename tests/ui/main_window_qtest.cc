@@ -22,7 +22,7 @@
 
 #include "support/cp1251.h"
 #include "tests/test_util.h"
-#include "tests/fake_word_processor.h"
+#include "tests/fake_office_app.h"
 #include "ui/desktop.h"
 #include "ui/main_window.h"
 #include "ui/texts.h"
@@ -52,14 +52,14 @@ class FakeDesktop : public Desktop {
     errors.push_back(caption + QLatin1Char('|') + text);
   }
   void OpenUrl(const QUrl& url) override { urls.push_back(url); }
-  WordProcessor* WordApp() override { return word; }
+  OfficeApp* WordApp() override { return word; }
 
   std::deque<QString> choices;  // answers of the open-file dialog; empty: cancel
   bool answer_ok = false;
   std::function<void()> on_question;
   QStringList offered, questions, messages, errors;
   QList<QUrl> urls;
-  WordProcessor* word = nullptr;  // the open document's word processor; none when null
+  OfficeApp* word = nullptr;  // the open document's word processor; none when null
 };
 
 QString Q(const char* utf8) { return QString::fromUtf8(utf8); }
@@ -121,6 +121,8 @@ class MainWindowTest : public QObject {
   void restoreEdgeCases();
   void saveWritesTheKeysInOrderAndKeepsForeignOnes();
   void failedSaveIsShownAndTheWindowCloses();
+  void fileNameOutsideWindows1251SurvivesARestart_data();
+  void fileNameOutsideWindows1251SurvivesARestart();
   void commandLineFileAgainstTheSavedName();
   void contactLinksAndAboutBox();
   void runFromStartMatchesTheTerminal();
@@ -570,6 +572,29 @@ void MainWindowTest::saveWritesTheKeysInOrderAndKeepsForeignOnes() {
   QCOMPARE(lines.mid(lines.indexOf(QStringLiteral("[Other]"))), (QStringList{"[Other]", "x=1"}));
 }
 
+void MainWindowTest::fileNameOutsideWindows1251SurvivesARestart_data() {
+  QTest::addColumn<QString>("name");
+  QTest::addColumn<QString>("classic");  // edFileName as [Main] holds it, in UTF-8
+  QTest::newRow("chinese") << Q("/home/u/书.txt") << Q("/home/u/?.txt");
+  QTest::newRow("greek extended") << Q("/home/u/ἀρχή.txt") << Q("/home/u/????.txt");
+  QTest::newRow("cyrillic") << Q("/home/u/книга.txt") << Q("/home/u/книга.txt");
+}
+
+void MainWindowTest::fileNameOutsideWindows1251SurvivesARestart() {
+  QFETCH(QString, name);
+  QFETCH(QString, classic);
+  {
+    auto w = Start();
+    Find<QLineEdit>(w.get(), "edFileName")->setText(name);
+    w->close();
+  }
+  const std::string saved = test::ReadFile(data_folder_ + "lumek.ini");
+  QVERIFY(IniLines(saved).contains(QStringLiteral("edFileName=") + classic));
+  auto again = Start(saved);
+  QCOMPARE(Find<QLineEdit>(again.get(), "edFileName")->text(), name);
+  QVERIFY(Find<QRadioButton>(again.get(), "rbTXT")->isChecked());
+}
+
 void MainWindowTest::failedSaveIsShownAndTheWindowCloses() {
   auto w = Start();
   // A folder where the settings file should be: it can be neither read nor written.
@@ -650,6 +675,8 @@ void MainWindowTest::runFromStartMatchesTheTerminal() {
   QCOMPARE(w->CaptionCountdown(), 10);
   QVERIFY(captions.contains(Q("Работа...")));
   QVERIFY(captions.filter(QRegularExpression(Q("^30 / 30 Проблем: \\d+$"))).size() == 1);
+  // The run's last captions, then the window's own while it hands the report over.
+  QCOMPARE(captions.mid(captions.size() - 3), (QStringList{Q("Словарь..."), Q("Открытие отчёта..."), Q("Готово.")}));
   const std::string report_path = data_folder_ + "Report.doc";
   QCOMPARE(desktop_.urls, QList<QUrl>{QUrl::fromLocalFile(QString::fromStdString(report_path))});
   const std::string report = test::ReadFile(report_path);
@@ -762,7 +789,7 @@ void MainWindowTest::missingDictionariesAreReportedOncePerRun() {
 }
 
 void MainWindowTest::wordRunReadsTheOpenDocumentUntilCancel() {
-  test::FakeWordProcessor word;
+  test::FakeOfficeApp word;
   word.paragraphs = {u"Гл0ва первая\r", u"вторая\r", u"третья\r"};
   word.unreadable_from = 3;
   desktop_.word = &word;

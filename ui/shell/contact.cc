@@ -1,4 +1,4 @@
-#include "support/contact.h"
+#include "ui/shell/contact.h"
 
 #include "support/cp1251.h"
 #include "support/messages.h"

@@ -1,37 +1,37 @@
-#include "run/word_source.h"
+#include "run/office_document_source.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "tests/fake_word_processor.h"
-#include "tests/scripted_host.h"
+#include "tests/fake_office_app.h"
+#include "tests/scripted_retry.h"
 #include "tests/test_util.h"
 
 namespace lumek {
 namespace {
 
-using test::FakeWordProcessor;
-using test::ScriptedHost;
+using test::FakeOfficeApp;
+using test::ScriptedRetry;
 using test::U;
 using test::W;
 
-std::vector<std::string> ReadAll(WordSource& source) {
+std::vector<std::string> ReadAll(OfficeDocumentSource& source) {
   std::vector<std::string> lines;
   std::string line;
   while (source.Next(&line)) lines.push_back(U(line));
   return lines;
 }
 
-TEST(WordSourceTest, DeliversEachParagraphWithoutItsFinalCr) {
-  FakeWordProcessor word;
+TEST(OfficeDocumentSourceTest, DeliversEachParagraphWithoutItsFinalCr) {
+  FakeOfficeApp word;
   word.paragraphs = {u"Первый абзац\r", u"\r", u"строка\vи ещё\tодна\r", u"без CR",
                      u"CR внутри\rостаётся", u"два CR\r\r", u"✓ € 😀\r", u""};
-  ScriptedHost host;
-  WordSource source(word, host);
+  ScriptedRetry host;
+  OfficeDocumentSource source(word, std::ref(host));
   std::int64_t count = -1;
-  ASSERT_TRUE(source.Open(&count));
+  ASSERT_TRUE(source.Open(&count).ok());
   EXPECT_EQ(count, 8);
   EXPECT_EQ(ReadAll(source), (std::vector<std::string>{"Первый абзац", "", "строка\vи ещё\tодна", "без CR",
                                                         "CR внутри\rостаётся", "два CR\r", "? € ?", ""}));
@@ -41,25 +41,25 @@ TEST(WordSourceTest, DeliversEachParagraphWithoutItsFinalCr) {
                                                   "text 4", "text 5", "text 6", "text 7", "text 8"}));
 }
 
-TEST(WordSourceTest, TheCountTakenAtOpenBoundsTheRun) {
-  FakeWordProcessor word;
+TEST(OfficeDocumentSourceTest, TheCountTakenAtOpenBoundsTheRun) {
+  FakeOfficeApp word;
   word.paragraphs = {u"a\r", u"b\r"};
-  ScriptedHost host;
-  WordSource source(word, host);
+  ScriptedRetry host;
+  OfficeDocumentSource source(word, std::ref(host));
   std::int64_t count = -1;
-  ASSERT_TRUE(source.Open(&count));
+  ASSERT_TRUE(source.Open(&count).ok());
   word.paragraphs.push_back(u"added later\r");
   EXPECT_EQ(ReadAll(source), (std::vector<std::string>{"a", "b"}));
 
   word.paragraphs.clear();
-  ASSERT_TRUE(source.Open(&count));
+  ASSERT_TRUE(source.Open(&count).ok());
   EXPECT_EQ(count, 0);
   std::string line;
   EXPECT_FALSE(source.Next(&line));
   EXPECT_EQ(word.calls.back(), "count");
 }
 
-TEST(WordSourceTest, OpenReportsTheFirstFailingCall) {
+TEST(OfficeDocumentSourceTest, OpenReportsTheFirstFailingCall) {
   struct Row {
     const char* name;
     std::string connect_error, bind_error;
@@ -70,15 +70,16 @@ TEST(WordSourceTest, OpenReportsTheFirstFailingCall) {
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
-    FakeWordProcessor word;
+    FakeOfficeApp word;
     word.paragraphs = {u"a\r"};
     word.connect_error = r.connect_error;
     word.bind_error = r.bind_error;
-    ScriptedHost host;
-    WordSource source(word, host);
+    ScriptedRetry host;
+    OfficeDocumentSource source(word, std::ref(host));
     std::int64_t count = -1;
-    EXPECT_FALSE(source.Open(&count));
-    EXPECT_EQ(source.error(), r.connect_error + r.bind_error);
+    const Status opened = source.Open(&count);
+    EXPECT_FALSE(opened.ok());
+    EXPECT_EQ(opened.message(), r.connect_error + r.bind_error);
     EXPECT_EQ(word.calls, r.calls);
     std::string line;
     EXPECT_FALSE(source.Next(&line));
@@ -86,13 +87,13 @@ TEST(WordSourceTest, OpenReportsTheFirstFailingCall) {
   }
 }
 
-TEST(WordSourceTest, FailedReadAsksPauseAndOkRetriesTheSameParagraph) {
-  FakeWordProcessor word;
+TEST(OfficeDocumentSourceTest, FailedReadAsksPauseAndOkRetriesTheSameParagraph) {
+  FakeOfficeApp word;
   word.paragraphs = {u"один\r", u"два\r", u"три\r"};
-  ScriptedHost host;
-  WordSource source(word, host);
+  ScriptedRetry host;
+  OfficeDocumentSource source(word, std::ref(host));
   std::int64_t count = 0;
-  ASSERT_TRUE(source.Open(&count));
+  ASSERT_TRUE(source.Open(&count).ok());
   std::string line;
   ASSERT_TRUE(source.Next(&line));
   word.failing_reads = 2;
@@ -115,13 +116,13 @@ TEST(WordSourceTest, FailedReadAsksPauseAndOkRetriesTheSameParagraph) {
   EXPECT_EQ(host.questions[1], W(expected_question));
 }
 
-TEST(WordSourceTest, CancelEndsTheSourceForGood) {
-  FakeWordProcessor word;
+TEST(OfficeDocumentSourceTest, CancelEndsTheSourceForGood) {
+  FakeOfficeApp word;
   word.paragraphs = {u"один\r", u"два\r", u"три\r"};
-  ScriptedHost host;
-  WordSource source(word, host);
+  ScriptedRetry host;
+  OfficeDocumentSource source(word, std::ref(host));
   std::int64_t count = 0;
-  ASSERT_TRUE(source.Open(&count));
+  ASSERT_TRUE(source.Open(&count).ok());
   std::string line;
   ASSERT_TRUE(source.Next(&line));
   word.failing_reads = 5;

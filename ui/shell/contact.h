@@ -1,8 +1,8 @@
 // The author's contact settings and the texts made from them: the mail
 // link, the web link and the about box. No value is built in; all texts
 // are Windows-1251.
-#ifndef LUMEK_SUPPORT_CONTACT_H_
-#define LUMEK_SUPPORT_CONTACT_H_
+#ifndef LUMEK_UI_SHELL_CONTACT_H_
+#define LUMEK_UI_SHELL_CONTACT_H_
 
 #include <string>
 #include <string_view>
@@ -35,4 +35,4 @@ std::string AboutText(std::string_view short_version, std::string_view mail_addr
 
 }  // namespace lumek
 
-#endif  // LUMEK_SUPPORT_CONTACT_H_
+#endif  // LUMEK_UI_SHELL_CONTACT_H_

@@ -1,8 +1,8 @@
 // Snapping a window to the edges of the screen's work area: an edge within
 // SnapDistance pixels of a work-area edge jumps onto it, and a window that
 // snapped is kept inside the work area.
-#ifndef LUMEK_SUPPORT_WINDOW_SNAP_H_
-#define LUMEK_SUPPORT_WINDOW_SNAP_H_
+#ifndef LUMEK_UI_SHELL_WINDOW_SNAP_H_
+#define LUMEK_UI_SHELL_WINDOW_SNAP_H_
 
 namespace lumek {
 
@@ -31,4 +31,4 @@ WindowRect SnapToWorkArea(const WindowRect& proposed, const WorkArea& work);
 
 }  // namespace lumek
 
-#endif  // LUMEK_SUPPORT_WINDOW_SNAP_H_
+#endif  // LUMEK_UI_SHELL_WINDOW_SNAP_H_

@@ -1,8 +1,8 @@
 // Version information of a file: the type name the desktop shows for it and
 // the version block that our build embeds into its executables (an ELF
 // section named ".lumek_version"). Strings are Windows-1251 bytes.
-#ifndef LUMEK_SUPPORT_FILE_VERS_H_
-#define LUMEK_SUPPORT_FILE_VERS_H_
+#ifndef LUMEK_UI_SHELL_FILE_VERS_H_
+#define LUMEK_UI_SHELL_FILE_VERS_H_
 
 #include <cstdint>
 #include <functional>
@@ -171,4 +171,4 @@ constexpr std::string EncodeVersionBlock(const VersionBlockSource& source) {
 
 }  // namespace lumek
 
-#endif  // LUMEK_SUPPORT_FILE_VERS_H_
+#endif  // LUMEK_UI_SHELL_FILE_VERS_H_

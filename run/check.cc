@@ -1,0 +1,272 @@
+#include "run/check.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <optional>
+#include <vector>
+
+#include "run/appendix.h"
+#include "run/document_file.h"
+#include "run/line_checks.h"
+#include "run/line_step.h"
+#include "run/office_document_source.h"
+#include "run/word_collector.h"
+#include "support/cp1251.h"
+#include "support/messages.h"
+#include "support/typography.h"
+
+namespace lumek {
+namespace {
+
+// A source with no line, for a run whose options select no source button.
+class EmptySource : public LineSource {
+ public:
+  Status Open(std::int64_t* line_count) override {
+    *line_count = 0;
+    return Status::Ok();
+  }
+  bool Next(std::string*) override { return false; }
+  void Close() override {}
+};
+
+std::string ProgressCaption(const RunProgress& p) {
+  std::string out = std::to_string(p.line_no);
+  out += " / ";
+  out += std::to_string(p.line_count);
+  out += msg::kProblems.view();
+  out += std::to_string(p.problems);
+  return out;
+}
+
+}  // namespace
+
+CaptionTexts CaptionFor(RunPhase phase) {
+  switch (phase) {
+    case RunPhase::kConnecting:
+      return {msg::kConnecting.str(), {}, false};
+    case RunPhase::kOpening:
+      return {msg::kOpening.str(), {}, false};
+    case RunPhase::kRunning:
+      return {msg::kWorking.str(), {}, false};
+    case RunPhase::kAppendix:
+      return {msg::kAppendixCaption.str(), {}, false};
+    case RunPhase::kOpeningReport:
+      return {msg::kOpeningReport.str(), {}, false};
+    case RunPhase::kDone:
+      return {msg::kDone.str(), {}, true};
+    case RunPhase::kReportBusy:
+      return {msg::kCloseReport.str(), {}, true};
+  }
+  return {};
+}
+
+CaptionTexts CaptionFor(const RunProgress& progress) {
+  CaptionTexts texts;
+  if (progress.caption_due) texts.caption = ProgressCaption(progress);
+  if (progress.title_due) texts.title = std::to_string(progress.percent) + msg::kCheckingTitle.str();
+  return texts;
+}
+
+int ProgressPercent(std::int64_t line_no, std::int64_t line_count) {
+  const std::int64_t scaled = line_no * 100;
+  std::int64_t p = scaled / line_count;
+  const std::int64_t twice_rest = 2 * (scaled % line_count);
+  if (twice_rest > line_count || (twice_rest == line_count && p % 2 != 0)) ++p;
+  return static_cast<int>(p);
+}
+
+std::string_view FindingContext(std::string_view context_text, std::string_view line) {
+  if (context_text.empty()) return line;
+  if (context_text.front() == ';') context_text.remove_prefix(std::min<std::size_t>(2, context_text.size()));
+  return context_text;
+}
+
+bool TextFileMissing(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode);
+}
+
+std::string MissingFileQuestion(const std::string& file_name) {
+  std::string text;
+  if (TrimControl(file_name).empty()) {
+    text = msg::kFileNotGiven.str();
+  } else {
+    text = msg::kFilePrefix.str();
+    text += '"';
+    text += Utf8ToCp1251(file_name);
+    text += '"';
+    text += msg::kNotFoundSuffix.view();
+  }
+  text += '\r';
+  text += msg::kChooseFileNow.view();
+  return text;
+}
+
+CheckRun::CheckRun(LineChecker& checker, ReportSink& report)
+    : checker_(checker),
+      sink_(report),
+      text_factory_([](const RunOptions& o, RetryQuestion) { return MakeFileSource(o.file_name); }) {}
+
+CheckRun::~CheckRun() {
+  if (report_created_ && !report_closed_) sink_.Close();
+}
+
+void CheckRun::SetSourceFactory(SourceKind kind, SourceFactory factory) {
+  if (kind == SourceKind::kTextFile) text_factory_ = std::move(factory);
+  if (kind == SourceKind::kOpenDocument) document_factory_ = std::move(factory);
+}
+
+Status CheckRun::CreateReport() {
+  Status s = sink_.Create();
+  report_created_ = s.ok();
+  return s;
+}
+
+RunResult CheckRun::Run(const RunOptions& options, RunObserver& observer) {
+  RunResult result;
+  result.report_path = sink_.path();
+
+  if (options.report_mode != ReportMode::kNone) checker_.SetReportMode(static_cast<int>(options.report_mode));
+  checker_.SetCheckRepeats(options.check_repeats);
+  checker_.SetDeep(options.deep);
+  checker_.ResetText();
+  if (!options.accept_file.empty()) checker_.Accept().Load(options.accept_file);
+  if (!report_created_) {
+    if (Status s = CreateReport(); !s.ok()) {
+      result.outcome = RunOutcome::kNoReport;
+      result.status = Status::Error(msg::kCloseReport.str(), s.message());
+      return result;
+    }
+  }
+  ReportWriter report(sink_);
+  const CharSet allowed = AllowedChars(options);
+
+  KindCounts kind_counts{};
+  // Ends a run: the report closed (a failed write or close wins over the
+  // outcome asked for, unless the source failed first).
+  const auto finish = [&](RunOutcome outcome, Status status, std::int64_t lines, std::int64_t problems) {
+    Status closed = sink_.Close();
+    report_closed_ = true;
+    if (status.ok() && !report.status().ok()) status = report.status();
+    if (status.ok() && !closed.ok()) status = std::move(closed);
+    if (!status.ok() && outcome != RunOutcome::kSourceFailed) outcome = RunOutcome::kWriteFailed;
+    result.outcome = outcome;
+    result.status = std::move(status);
+    result.lines_checked = lines;
+    result.problem_count = problems;
+    for (std::size_t k = 0; k < kFindingKindCount; ++k)
+      if (kind_counts[k] > 0) result.counts_by_kind[std::string(KindId(static_cast<FindingKind>(k)))] = kind_counts[k];
+    return result;
+  };
+
+  std::unique_ptr<LineSource> source;
+  const RetryQuestion retry = [&observer] { return observer.RetryUnreadableParagraph(); };
+  switch (options.source_kind) {
+    case SourceKind::kOpenDocument:
+      observer.PhaseChanged(RunPhase::kConnecting);
+      if (document_factory_) {
+        source = document_factory_(options, retry);
+      } else if (office_ != nullptr) {
+        source = std::make_unique<OfficeDocumentSource>(*office_, retry);
+      }
+      if (!source) return finish(RunOutcome::kSourceFailed, Status::Error(msg::kNoWordSource.str()), 0, 0);
+      break;
+    case SourceKind::kTextFile:
+      observer.PhaseChanged(RunPhase::kOpening);
+      source = text_factory_(options, retry);
+      break;
+    case SourceKind::kNone:
+      source = std::make_unique<EmptySource>();
+      break;
+  }
+
+  std::int64_t line_count = 0;
+  if (Status s = source->Open(&line_count); !s.ok()) {
+    source->Close();
+    return finish(RunOutcome::kSourceFailed, std::move(s), 0, 0);
+  }
+
+  observer.PhaseChanged(RunPhase::kRunning);
+  RunProgress progress;
+  progress.line_count = line_count;
+  std::optional<WordCollector> words(std::in_place, options, /*background=*/true);
+  std::vector<std::string> check_lines;
+  std::string out;
+  LineStep step(options, allowed);
+  // The checks of one line as read and their report lines; returns the
+  // problems counted.
+  const bool wants_findings = observer.WantsFindings();
+  std::string line_utf8;
+  const auto check_line = [&](std::string_view line, std::int64_t line_no) {
+    std::int64_t problems = 0;
+    const int checked = step.Check(checker_, line, source->ColumnsAsRead());
+    const std::string_view trimmed = step.checked();
+    if (checked > 0) {
+      out = checker_.ProblemText();
+      out += '\t';
+      out += FindingContext(checker_.ContextText(), trimmed);
+      report.Line(out);
+      ++problems;
+    } else if (checked == kDictionaryFailure) {
+      result.dictionaries_failed = true;
+    }
+    check_lines.clear();
+    step.RenderRunCheckLines(&check_lines);
+    problems += step.RunCheckProblems();
+    for (const Finding& f : step.findings()) ++kind_counts[static_cast<std::size_t>(f.kind)];
+    if (wants_findings && !step.findings().empty()) {
+      const std::string* as_read = source->LineAsReadUtf8();
+      if (as_read == nullptr) line_utf8 = Cp1251ToUtf8(line);
+      observer.LineFindings(line_no, as_read != nullptr ? *as_read : line_utf8, step.findings());
+    }
+    words->Add(trimmed);
+    for (const std::string& text : check_lines) report.Line(text);
+    return problems;
+  };
+
+  CharSet document_chars;  // every character of every line, untrimmed
+  std::string line;
+  std::int64_t line_no = 1;
+  while (source->Next(&line)) {
+    if (observer.StopRequested()) {
+      source->Close();
+      return finish(RunOutcome::kStopped, Status::Ok(), line_no - 1, progress.problems);
+    }
+
+    progress.problems += check_line(line, line_no);
+    document_chars.AddAll(step.normalized());
+    if (!report.status().ok()) {
+      source->Close();
+      return finish(RunOutcome::kWriteFailed, Status::Ok(), line_no - 1, progress.problems);
+    }
+
+    progress.line_no = line_no;
+    progress.caption_due = line_no % 10 == 0;
+    progress.title_due = false;
+    // A file that grew after it was counted must not divide by zero.
+    if (line_count > 0) {
+      const int percent = ProgressPercent(line_no, line_count);
+      if (percent > progress.percent) {
+        progress.percent = percent;
+        progress.title_due = true;
+      }
+    }
+    observer.Progress(progress);
+    ++line_no;
+  }
+  source->Close();
+  if (!source->status().ok()) {
+    return finish(RunOutcome::kSourceFailed, source->status(), line_no - 1, progress.problems);
+  }
+
+  RunWordLists& lists = words->Finish();
+  lists.document_chars = document_chars;
+  const bool written =
+      WriteAppendix(lists, options, &report, [&observer] { observer.PhaseChanged(RunPhase::kAppendix); });
+  words.reset();  // the lists are released before the report is shown, as on every way out
+  return finish(written ? RunOutcome::kFinished : RunOutcome::kWriteFailed, Status::Ok(), line_no - 1,
+                progress.problems);
+}
+
+}  // namespace lumek

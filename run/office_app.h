@@ -1,0 +1,35 @@
+// The office application as the open-document source sees it: exactly the
+// operations of the word processor's automation model the source uses,
+// behind one small interface so the source can be tried with a fake. Every
+// call returns a Status (the message in Windows-1251); implementations never
+// throw. Paragraphs count from 1.
+#ifndef LUMEK_RUN_OFFICE_APP_H_
+#define LUMEK_RUN_OFFICE_APP_H_
+
+#include <string>
+
+#include "support/status.h"
+
+namespace lumek {
+
+class OfficeApp {
+ public:
+  virtual ~OfficeApp() = default;
+
+  // Attaches to the running office, or starts one when none runs; never
+  // asks it to quit. Once made, the connection serves later calls.
+  virtual Status Connect() = 0;
+  // Binds the office's active document, replacing the one bound before;
+  // fails with "Нет открытого документа" when none is open.
+  virtual Status BindActiveDocument() = 0;
+  // The paragraph count of the bound document.
+  virtual Status ParagraphCount(int* count) = 0;
+  // The text of paragraph `index` of the bound document in UTF-16: a manual
+  // line break is 11, a tab 9; a final CR (the paragraph mark) may be there
+  // or not.
+  virtual Status ParagraphText(int index, std::u16string* text) = 0;
+};
+
+}  // namespace lumek
+
+#endif  // LUMEK_RUN_OFFICE_APP_H_

@@ -1,0 +1,50 @@
+// A scripted office application for the open-document source's tests: paragraphs in
+// memory, failures on demand, and a log of the calls made.
+#ifndef LUMEK_TESTS_FAKE_OFFICE_APP_H_
+#define LUMEK_TESTS_FAKE_OFFICE_APP_H_
+
+#include <string>
+#include <vector>
+
+#include "run/office_app.h"
+
+namespace lumek::test {
+
+class FakeOfficeApp : public OfficeApp {
+ public:
+  std::vector<std::u16string> paragraphs;
+  std::string connect_error;  // non-empty: Connect fails with it
+  std::string bind_error;     // non-empty: BindActiveDocument fails with it
+  int failing_reads = 0;      // the next this many ParagraphText calls fail
+  int unreadable_from = 0;    // non-zero: this paragraph and those after fail
+  std::vector<std::string> calls;  // "connect", "bind", "count", "text 3"
+
+  Status Connect() override {
+    calls.push_back("connect");
+    return connect_error.empty() ? Status::Ok() : Status::Error(connect_error);
+  }
+  Status BindActiveDocument() override {
+    calls.push_back("bind");
+    return bind_error.empty() ? Status::Ok() : Status::Error(bind_error);
+  }
+  Status ParagraphCount(int* count) override {
+    calls.push_back("count");
+    *count = static_cast<int>(paragraphs.size());
+    return Status::Ok();
+  }
+  Status ParagraphText(int index, std::u16string* text) override {
+    calls.push_back("text " + std::to_string(index));
+    if (unreadable_from > 0 && index >= unreadable_from) return Status::Error("document closed");
+    if (failing_reads > 0) {
+      --failing_reads;
+      return Status::Error("read failed");
+    }
+    if (index < 1 || index > static_cast<int>(paragraphs.size())) return Status::Error("no such paragraph");
+    *text = paragraphs[static_cast<std::size_t>(index - 1)];
+    return Status::Ok();
+  }
+};
+
+}  // namespace lumek::test
+
+#endif  // LUMEK_TESTS_FAKE_OFFICE_APP_H_
