@@ -8,7 +8,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QTranslator>
 #include <QRegularExpression>
 #include <QTimer>
 #include <QRadioButton>
@@ -132,6 +134,7 @@ class MainWindowTest : public QObject {
   void missingTextFileAsksFirst();
   void missingDictionariesAreReportedOncePerRun();
   void wordRunReadsTheOpenDocumentUntilCancel();
+  void standardButtonsSpeakRussian();
 };
 
 void MainWindowTest::layout_data() {
@@ -807,6 +810,15 @@ void MainWindowTest::wordRunReadsTheOpenDocumentUntilCancel() {
   QVERIFY(report.find("третья") == std::string::npos);
   QCOMPARE(desktop_.urls.size(), 1);
   QCOMPARE(word.calls.front(), std::string("connect"));
+}
+
+void MainWindowTest::standardButtonsSpeakRussian() {
+  QTranslator* translator = InstallQtRussianTexts(QCoreApplication::instance());
+  QVERIFY2(translator != nullptr, "qt6-translations-l10n is missing");
+  QMessageBox box(QMessageBox::Question, Q("ЛУМЕК"), Q("?"), QMessageBox::Ok | QMessageBox::Cancel);
+  QCOMPARE(box.button(QMessageBox::Cancel)->text(), Q("Отмена"));
+  QCoreApplication::removeTranslator(translator);
+  delete translator;
 }
 
 }  // namespace lumek
