@@ -10,7 +10,7 @@ CMAKE_FLAGS += -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=
 export CCACHE_BASEDIR := $(CURDIR)
 endif
 
-.PHONY: deps configure build test test-sanitize demo bench clean dictionaries measure-dictionaries
+.PHONY: deps configure build test test-sanitize demo bench stress clean dictionaries measure-dictionaries
 
 deps:
 	scripts/install-deps.sh
@@ -41,6 +41,11 @@ bench: build
 	$(BUILD)/bin/lumek_bench --benchmark_repetitions=3 --benchmark_report_aggregates_only=true
 	$(BUILD)/bin/lumek_automaton_bench --benchmark_repetitions=3 --benchmark_report_aggregates_only=true
 	bench/run_bench.sh $(BUILD)
+
+# Hostile inputs (long words and lines, binary bytes, deep nesting, huge
+# dictionaries and settings): exit status, time, peak memory, report size.
+stress: build
+	bench/stress.sh $(BUILD)/bin
 
 # Rebuilds the five dictionary files from the word lists (installs them first).
 dictionaries:
