@@ -4,6 +4,8 @@
 # seeds that fuzz/make_seeds.py builds in BUILD/seeds/<target>) and leaves
 # what it finds (crash-*, timeout-*, oom-*, leak-*) in BUILD/artifacts/<target>/,
 # its log in BUILD/logs/<target>.log. Exit status 1 when a target found something.
+# LUMEK_FUZZ_FLAGS adds libFuzzer flags, e.g. "-fork=1 -ignore_crashes=1
+# -ignore_timeouts=1 -ignore_ooms=1" to go on after a finding in long runs.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 build=${1:?usage: fuzz/run.sh BUILD SECONDS [TARGET...]}
@@ -34,7 +36,7 @@ for t in "${targets[@]}"; do
     /usr/bin/time -f 'cpu_seconds: %U user %S system' -o "$build/logs/$t.time" \
     "$build/bin/${t}_fuzzer" "$build/corpus/$t" "$build/seeds/$t" \
       -max_total_time="$seconds" -max_len="${max_len[$t]}" -timeout=10 -rss_limit_mb=2048 \
-      -artifact_prefix="$build/artifacts/$t/" -print_final_stats=1 \
+      -artifact_prefix="$build/artifacts/$t/" -print_final_stats=1 ${LUMEK_FUZZ_FLAGS:-} \
       > "$build/logs/$t.log" 2>&1
   rc=$?
   grep -E '^(stat::number_of_executed_units|stat::peak_rss_mb|Done)' "$build/logs/$t.log" | tr '\n' ' '

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <memory>
 #include <pugixml.hpp>
+#include <unordered_map>
 #include <utility>
 
 #include "support/cp1251.h"
@@ -64,34 +65,50 @@ struct QName {
   }
 };
 
+// The namespace declarations in scope, a stack per prefix so that resolving
+// a name costs the same however many declarations enclose it.
 class NamespaceScope {
  public:
   // Records the declarations of `node`; returns the mark to pass to Leave.
   std::size_t Enter(const pugi::xml_node& node) {
-    const std::size_t mark = bindings_.size();
+    const std::size_t mark = declared_.size();
     for (const pugi::xml_attribute& a : node.attributes()) {
       const std::string_view name = a.name();
-      if (name == "xmlns") bindings_.emplace_back("", a.value());
-      else if (name.starts_with("xmlns:")) bindings_.emplace_back(name.substr(6), a.value());
+      if (name == "xmlns") Declare("", a.value());
+      else if (name.starts_with("xmlns:")) Declare(name.substr(6), a.value());
     }
     return mark;
   }
-  void Leave(std::size_t mark) { bindings_.resize(mark); }
+  void Leave(std::size_t mark) {
+    while (declared_.size() > mark) {
+      std::vector<std::string_view>& uris = bindings_.find(declared_.back())->second;
+      uris.pop_back();
+      declared_.pop_back();
+    }
+  }
   // The mark of the declarations in scope now, for a walk that starts here.
-  std::size_t Mark() const { return bindings_.size(); }
+  std::size_t Mark() const { return declared_.size(); }
 
   QName Resolve(const pugi::xml_node& node) const {
     const std::string_view name = node.name();
     const std::size_t colon = name.find(':');
     const std::string_view prefix = colon == std::string_view::npos ? "" : name.substr(0, colon);
     const std::string_view local = colon == std::string_view::npos ? name : name.substr(colon + 1);
-    for (auto it = bindings_.rbegin(); it != bindings_.rend(); ++it)
-      if (it->first == prefix) return {it->second, local};
-    return {"", local};
+    const auto it = bindings_.find(prefix);
+    if (it == bindings_.end() || it->second.empty()) return {"", local};
+    return {it->second.back(), local};
   }
 
  private:
-  std::vector<std::pair<std::string_view, std::string_view>> bindings_;
+  void Declare(std::string_view prefix, std::string_view uri) {
+    bindings_[prefix].push_back(uri);
+    declared_.push_back(prefix);
+  }
+
+  // Prefix ("" for the default namespace) -> its URIs, the innermost last.
+  std::unordered_map<std::string_view, std::vector<std::string_view>> bindings_;
+  // The prefixes in the order declared, for Leave.
+  std::vector<std::string_view> declared_;
 };
 
 // Calls visit(child, qname) for every element child of `node`, with the
@@ -287,22 +304,29 @@ class DocxWalker {
     const std::string_view type = LocalAttribute(node, "fldCharType");
     if (type == "begin") {
       field_in_code_.push_back(true);
+      ++fields_in_code_;
     } else if (type == "separate") {
-      if (!field_in_code_.empty()) field_in_code_.back() = false;
+      if (!field_in_code_.empty() && field_in_code_.back()) {
+        field_in_code_.back() = false;
+        --fields_in_code_;
+      }
     } else if (type == "end") {
-      if (!field_in_code_.empty()) field_in_code_.pop_back();
+      if (!field_in_code_.empty()) {
+        if (field_in_code_.back()) --fields_in_code_;
+        field_in_code_.pop_back();
+      }
     }
   }
 
-  bool InFieldCode() const {
-    for (bool code : field_in_code_)
-      if (code) return true;
-    return false;
-  }
+  bool InFieldCode() const { return fields_in_code_ > 0; }
 
   std::vector<std::string>* out_;
   NamespaceScope scope_;
+  // Per open field, innermost last: whether its code is still being read.
   std::vector<bool> field_in_code_;
+  // How many of them are (counted, so that a hostile run of thousands of
+  // open fields does not make each element cost as much).
+  std::size_t fields_in_code_ = 0;
   // The text of the paragraph being read (paragraphs hold no paragraphs).
   std::string text_;
 };
