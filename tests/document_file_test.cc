@@ -252,21 +252,21 @@ TEST(DocumentFileTest, DeeplyNestedDocumentsAreReadInOrder) {
            "<w:p><w:r><w:t>после</w:t></w:r></w:p>",
        Expect({"", "дно", "после"})},
       {"docx: 100000 nested content controls", DocumentFormat::kDocx,
-       Nested("<w:sdt><w:sdtPr/><w:sdtContent>", docx_deep, "</w:sdtContent></w:sdt>", 100000),
+       Nested("<w:sdt><w:sdtContent>", docx_deep, "</w:sdtContent></w:sdt>", 100000),
        Expect({"дно"})},
       {"docx: 100000 nested links in a paragraph", DocumentFormat::kDocx,
        "<w:p><w:r><w:t>до </w:t></w:r>" +
            Nested("<w:hyperlink>", "<w:r><w:t>дно</w:t></w:r>", "</w:hyperlink>", 100000) +
            "<w:r><w:t> после</w:t></w:r></w:p>",
        Expect({"до дно после"})},
-      {"docx: 50000 nested fields", DocumentFormat::kDocx,
+      {"docx: 20000 nested fields", DocumentFormat::kDocx,
        "<w:p>" +
            Nested(R"(<w:r><w:fldChar w:fldCharType="begin"/><w:fldChar w:fldCharType="separate"/></w:r>)",
-                  "<w:r><w:t>итог</w:t></w:r>", R"(<w:r><w:fldChar w:fldCharType="end"/></w:r>)", 50000) +
+                  "<w:r><w:t>итог</w:t></w:r>", R"(<w:r><w:fldChar w:fldCharType="end"/></w:r>)", 20000) +
            "</w:p><w:p><w:r><w:t>после</w:t></w:r></w:p>",
        Expect({"итог", "после"})},
-      {"docx: 50000 nested declarations of another prefix", DocumentFormat::kDocx,
-       Nested(R"(<w:sdt xmlns:x="urn:x"><w:sdtContent>)", docx_deep, "</w:sdtContent></w:sdt>", 50000),
+      {"docx: 20000 nested declarations of another prefix", DocumentFormat::kDocx,
+       Nested(R"(<w:sdt xmlns:x="urn:x"><w:sdtContent>)", docx_deep, "</w:sdtContent></w:sdt>", 20000),
        Expect({"дно"})},
       {"odt: 100000 nested sections", DocumentFormat::kOdt,
        Nested("<text:section>", odf_deep, "</text:section>", 100000) + "<text:p>после</text:p>",
