@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Builds the seed corpora of the fuzz targets from the repository's own
-test data: fuzz/make_seeds.py OUT makes OUT/<target>/ for every target.
+test data: fuzz/make_seeds.py OUT [TARGET...] makes OUT/<target>/ afresh
+for the targets named (all when none).
 
 Seeds follow each target's input layout (see the target's source): the
 line checker gets the test dictionaries and the sample texts, the
@@ -13,6 +14,7 @@ import hashlib
 import io
 import os
 import re
+import shutil
 import sys
 import zipfile
 
@@ -44,7 +46,8 @@ def head_lines(data, n):
 class Seeds:
     def __init__(self, out, target):
         self.folder = os.path.join(out, target)
-        os.makedirs(self.folder, exist_ok=True)
+        shutil.rmtree(self.folder, ignore_errors=True)
+        os.makedirs(self.folder)
 
     def add(self, data):
         name = hashlib.sha1(data).hexdigest()
@@ -69,8 +72,8 @@ def line_checker(out):
     seeds = Seeds(out, "line_checker")
     for n, dicts in enumerate(dictionaries()):
         for m, text in enumerate(texts()):
-            for options in (0x03 + 0x20 * n, 0x14, 0x9B, 0x34 + m):
-                seeds.add(bytes([options & 0xFF]) + b"\0".join(dicts) + b"\0" + head_lines(text, 20))
+            for options, chars in ((0x03 + 0x20 * n, 0x00), (0x14, 0xC6), (0x9B, 0x39), (0x34 + m, 0x80)):
+                seeds.add(bytes([options & 0xFF, chars]) + b"\0".join(dicts) + b"\0" + head_lines(text, 20))
 
 
 def dictionary(out):
@@ -141,11 +144,14 @@ def document(out):
 
 
 def main():
-    if len(sys.argv) != 2:
-        sys.exit("usage: make_seeds.py OUT")
+    if len(sys.argv) < 2:
+        sys.exit("usage: make_seeds.py OUT [TARGET...]")
     out = sys.argv[1]
-    for make in (line_checker, dictionary, ini, text_source, document):
-        make(out)
+    makers = {f.__name__: f for f in (line_checker, dictionary, ini, text_source, document)}
+    for name in sys.argv[2:] or makers:
+        if name not in makers:
+            sys.exit("make_seeds.py: no target " + name)
+        makers[name](out)
 
 
 if __name__ == "__main__":

@@ -19,7 +19,7 @@ targets=("$@")
 # (spell/rules.cc) stays within the time limit.
 declare -A max_len=([line_checker]=4096 [dictionary]=8192 [ini]=4096 [text_source]=4096 [document]=16384)
 
-fuzz/make_seeds.py "$build/seeds"
+fuzz/make_seeds.py "$build/seeds" "${targets[@]}" || exit 2
 # The targets write their inputs to files: on a disk, rewriting a file
 # thousands of times a second waits for writeback, so memory is used when
 # there is some.
