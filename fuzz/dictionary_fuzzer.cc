@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const char* chosen = files[(options >> 1) % 5];
   for (const char* file : files) fuzz::WriteFile(folder + file, file == chosen ? bytes : std::string_view());
   Dictionaries dictionaries(folder, [](std::string_view) {});
-  fuzz::Require(dictionaries.Load(), "five readable files load");
+  fuzz::Require(dictionaries.Load().ok(), "five readable files load");
 
   const std::string_view line = bytes.substr(0, bytes.find('\n'));
   const bool first_only = (options & 0x80) != 0;

@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string path = fuzz::ScratchFolder() + "lumek.ini";
   fuzz::WriteFile(path, bytes);
   IniFile file(path);
-  fuzz::Require(file.Load().empty(), "a regular file loads");
+  fuzz::Require(file.Load().ok(), "a regular file loads");
   Options options;
   ReadSettings(file, &options);
   options.Snapshot();
@@ -34,9 +34,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     set.Set(first_line.substr(0, equals), first_line.substr(equals + 1));
   }
 
-  if (!WriteSettings(options, &file).empty()) return 0;  // a value with a line end
+  if (!WriteSettings(options, &file).ok()) return 0;  // a value with a line end
   IniFile again(path);
-  fuzz::Require(again.Load().empty(), "the written file loads");
+  fuzz::Require(again.Load().ok(), "the written file loads");
   Options read_back;
   ReadSettings(again, &read_back);
   for (const OptionKey& key : kOptionKeys) {

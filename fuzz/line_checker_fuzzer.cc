@@ -55,9 +55,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   RunOptions run;
-  run.dictionary_level = level < 2 ? 1 : level;
-  run.typo_count = typos == 1 ? 1 : 2;
-  run.report_mode = mode;
+  run.dictionary_level = static_cast<DictionaryLevel>(level < 2 ? 1 : level);
+  run.typo_count = typos == 1 ? TypoCount::kOne : TypoCount::kSeveral;
+  run.report_mode = static_cast<ReportMode>(mode);
   run.check_repeats = repeats;
   run.symb_rus = (chars & 0x01) == 0;
   run.symb_lat = (chars & 0x02) != 0;

@@ -19,14 +19,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   TextFileSource source(path);
   std::int64_t count = -1;
-  fuzz::Require(source.Open(&count), "a regular file opens");
+  fuzz::Require(source.Open(&count).ok(), "a regular file opens");
   std::int64_t delivered = 0;
   std::string line;
   while (source.Next(&line)) {
     ++delivered;
     fuzz::Require(line.find_first_of("\r\n") == std::string::npos, "a line holds no line end");
   }
-  fuzz::Require(source.error().empty(), "a regular file reads to its end");
+  fuzz::Require(source.status().ok(), "a regular file reads to its end");
   fuzz::Require(delivered == count, "Open counts the lines Next delivers");
   source.Close();
 

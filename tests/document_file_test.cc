@@ -283,7 +283,7 @@ TEST(DocumentFileTest, DeeplyNestedDocumentsAreReadInOrder) {
                               : r.format == DocumentFormat::kOdt ? test::MakeOdt(test::OdtContentXml(r.body))
                                                                  : test::MakeFlatOdt(r.body);
     const DocumentParagraphs got = ReadDocumentBytes(bytes, r.format, "deep");
-    ASSERT_TRUE(got.ok()) << U(got.error);
+    ASSERT_TRUE(got.ok()) << U(got.status.message());
     EXPECT_EQ(Show(got.paragraphs), Show(r.expected));
   }
 }
