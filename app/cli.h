@@ -55,6 +55,9 @@ struct CheckOptions {
   bool open = false;              // hand the report to xdg-open
   bool quiet = false;             // no progress bar
   bool fail_on_findings = false;  // exit 3 when problems were found
+  std::string format = "text";    // text (the report), gnu or json (findings on --output)
+  std::string output = "-";       // where gnu/json findings go; "-": stdout
+  std::string report_encoding = "cp1251";  // the report's encoding: cp1251 or utf-8
 };
 void AddCheckCommand(CLI::App& app, CheckOptions* options, int* status);
 

@@ -10,6 +10,7 @@ packages=(
   fonts-dejavu-core
   hyperfine time
   libzip-dev libpugixml-dev
+  nlohmann-json3-dev
   libreoffice-writer-nogui libreoffice-dev libreoffice-dev-common
 )
 if [ "${LUMEK_EXTRA_PACKAGES:-}" != "" ]; then
