@@ -123,7 +123,8 @@ int StatusOf(const RunResult& result, bool fail_on_findings) {
       break;
   }
   if (result.dictionaries_failed) return kExitNoDictionaries;
-  if (fail_on_findings && result.problem_count > 0) return kExitFindings;
+  // Any body line of the report is a finding, counted or not.
+  if (fail_on_findings && !result.counts_by_kind.empty()) return kExitFindings;
   return kExitOk;
 }
 
@@ -299,7 +300,7 @@ void AddCheckCommand(CLI::App& app, CheckOptions* options, int* status) {
   cmd->add_flag("--open", options->open, "Hand the finished report to the desktop's default handler (xdg-open)");
   cmd->add_flag("--quiet", options->quiet, "No progress bar and no summary");
   cmd->add_flag("--fail-on-findings", options->fail_on_findings,
-                "Exit with status 3 when the run found problems (the count of the progress display)");
+                "Exit with status 3 when the run found anything (any body line of the report)");
   cmd->add_option("--format", options->format,
                   "text: the report (default); gnu: FILE:LINE:COLUMN: KIND: MESSAGE «FRAGMENT» per finding; "
                   "json: JSON Lines, one object per finding, then a summary. gnu and json go to --output and "

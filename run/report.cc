@@ -128,10 +128,12 @@ Status DesktopCopy(const std::string& report_path, ReportEncoding encoding, std:
   }
   const std::size_t slash = report_path.rfind('/');
   const std::size_t dot = report_path.rfind('.');
-  std::string copy = dot != std::string::npos && (slash == std::string::npos || dot > slash)
-                         ? report_path.substr(0, dot)
-                         : report_path;
-  copy += ".txt";
+  const std::string copy_stem = dot != std::string::npos && (slash == std::string::npos || dot > slash)
+                                   ? report_path.substr(0, dot)
+                                   : report_path;
+  std::string copy = copy_stem;
+  // A Windows-1251 report already named ".txt" keeps its bytes.
+  copy += copy_stem + ".txt" == report_path ? ".utf-8.txt" : ".txt";
   std::ifstream in(report_path, std::ios::binary);
   if (!in) return Status::Error(FileErrorText(msg::kCannotReadFile, report_path, errno));
   std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

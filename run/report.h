@@ -93,7 +93,8 @@ class DiscardReportSink : public ReportSink {
 
 // The file to hand to the desktop for a finished report: a report already
 // in UTF-8 under a ".txt" name as it is; otherwise a UTF-8 copy (with a
-// byte-order mark) beside it, named like it with ".txt" for its ending, so
+// byte-order mark) beside it, named like it with ".txt" for its ending
+// (".utf-8.txt" when the report's own name ends so), so
 // that the desktop opens it in its text handler and any editor or word
 // processor reads it. Fills *handed; the failure names the copy.
 Status DesktopCopy(const std::string& report_path, ReportEncoding encoding, std::string* handed);

@@ -264,6 +264,41 @@ TEST(FindingFormats, VimQuickfixLandsOnTheFragment) {
   EXPECT_GT(placed, 10);
 }
 
+// The classic report in UTF-8, and the report beside gnu/json output.
+TEST(FindingFormats, ReportEncodingAndWhereTheReportGoes) {
+  const std::string forms = kDict + " --settings " + Quote(kData + "forms.ini") + " " + Quote(kData + "forms.txt");
+  const std::string folder = MakeTempFolder();
+  CliResult r = Cli("check --report-encoding utf-8 --report " + Quote(folder + "u.doc") + " " + forms);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(ReadFile(folder + "u.doc"), "\xEF\xBB\xBF" + U(ReadFile(kData + "forms.report")));
+  // gnu with --report: the classic report unchanged, the findings on stdout.
+  r = Cli("check --format gnu --report " + Quote(folder + "c.doc") + " " + forms);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(ReadFile(folder + "c.doc"), ReadFile(kData + "forms.report"));
+  EXPECT_NE(r.out.find("\n" + kData + "forms.txt:2:4: dictionary-fast: "), std::string::npos) << r.out;
+}
+
+TEST(FindingFormats, UsageAndExitStatus) {
+  struct Row {
+    const char* name;
+    std::string args;
+    int status;
+    const char* stderr_part;
+  } rows[] = {
+      {"unknown format", "--format xml", 2, "--format \"xml\": text, gnu or json expected"},
+      {"unknown encoding", "--report-encoding koi8-r", 2, "cp1251 or utf-8 expected"},
+      {"--output with text", "--output /dev/null", 2, "--output is for --format gnu or json"},
+      {"two streams on stdout", "--format json --report -", 2, "would mix"},
+      {"findings, gnu, --fail-on-findings", "--format gnu --fail-on-findings", 3, ""},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const CliResult r = Cli("check --quiet " + kDict + " " + row.args + " " + Quote(kData + "forms.txt"));
+    EXPECT_EQ(r.status, row.status);
+    EXPECT_NE(r.err.find(row.stderr_part), std::string::npos) << r.err;
+  }
+}
+
 TEST(FindingFormats, GnuColumnsCountTabsAndWidths) {
   struct Row {
     const char* name;

@@ -30,4 +30,6 @@ void SystemDesktop::ShowError(QWidget* parent, const QString& caption, const QSt
 
 void SystemDesktop::OpenUrl(const QUrl& url) { QDesktopServices::openUrl(url); }
 
+bool SystemDesktop::OpenFile(const QString& path) { return QDesktopServices::openUrl(QUrl::fromLocalFile(path)); }
+
 }  // namespace lumek
