@@ -99,9 +99,7 @@ std::string FragmentOf(const Finding& f, std::string_view line) {
 std::string MessageOf(const Finding& f, std::string_view line) {
   std::string message = Utf8(KindMessage(f.kind));
   if (IsDictionaryKind(f.kind) && f.column > 0) {
-    message += ": ";
-    message += "известная ошибка в слове";
-    message += " «" + WordAround(line, f.column, f.length) + "»";
+    message += " (известная ошибка в слове «" + WordAround(line, f.column, f.length) + "»)";
   }
   return message;
 }
@@ -162,7 +160,7 @@ std::string SummaryText(const RunResult& result, double seconds) {
   if (!result.report_path.empty()) text += "Отчёт: " + result.report_path + "\n";
   char time[32];
   std::snprintf(time, sizeof time, "%.2f", seconds);
-  text += "Время: " + time + " с" + "\n";
+  text += std::string("Время: ") + time + " с\n";
   return text;
 }
 

@@ -44,7 +44,9 @@ TEST(DesktopCopy, Rows) {
     ASSERT_TRUE(DesktopCopy(report, row.encoding, &handed).ok());
     EXPECT_EQ(handed, folder + row.handed);
     EXPECT_EQ(ReadFile(handed), kBom + kReportText);
-    if (row.encoding == ReportEncoding::kCp1251) EXPECT_EQ(ReadFile(report), W(kReportText));
+    if (row.encoding == ReportEncoding::kCp1251) {
+      EXPECT_EQ(ReadFile(report), W(kReportText));
+    }
   }
 }
 

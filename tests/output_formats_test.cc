@@ -71,13 +71,14 @@ std::string Slice(const std::string& utf8, int column, int length) {
 // tabs and the settings' checks; UTF-8 here, Windows-1251 in the file.
 const char* const kPlaceLines[] = {
     "\t «Он» б дом жыл",
-    "  — сл0во и «слoво» вобщем",
+    "  — сл0во и вобщем",
     "…начало строки 12 дней @ и 0 раз",
     "\t\tдом дом… «ТАк» ццц",
     "(скобка «кавычка» \"одна",
     "Конец строки —   ",
     "Глава 1",
     "Вобщем, «всё» — было 1985г хорошо",
+    "Это «слoво».",
 };
 
 std::string PlaceText() {
@@ -191,7 +192,9 @@ TEST(FindingFormats, FindingsCoverTheReportBody) {
     ASSERT_EQ(body.size(), expected.size());
     ASSERT_GT(body.size(), 3u);
     for (std::size_t i = 0; i < body.size(); ++i) {
-      if (!expected[i].empty()) EXPECT_EQ(U(body[i]).rfind(expected[i], 0), 0u) << U(body[i]);
+      if (!expected[i].empty()) {
+        EXPECT_EQ(U(body[i]).rfind(expected[i], 0), 0u) << U(body[i]);
+      }
     }
   }
 }
@@ -228,9 +231,10 @@ TEST(FindingFormats, VimQuickfixLandsOnTheFragment) {
 
   const std::string folder = MakeTempFolder();
   WriteFile(folder + "places.txt", PlaceText());
-  const CliResult r = Cli("check --quiet " + kDict + " --format gnu --output " + Quote(folder + "out.gnu") + " " +
-                          kPlaceSettings + " " + Quote(folder + "places.txt"));
-  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string run = "check --quiet " + kDict + " " + kPlaceSettings + " --output ";
+  ASSERT_EQ(Cli(run + Quote(folder + "out.gnu") + " --format gnu " + Quote(folder + "places.txt")).status, 0);
+  // The json run gives the same findings in the same order, with their fragments.
+  ASSERT_EQ(Cli(run + Quote(folder + "out.json") + " --format json " + Quote(folder + "places.txt")).status, 0);
   const std::string script =
       "set nocompatible encoding=utf-8 fileencodings=cp1251\n"
       "set errorformat=" + errorformat + "\n"
@@ -246,19 +250,17 @@ TEST(FindingFormats, VimQuickfixLandsOnTheFragment) {
   std::string ignored;
   RunCommand("cd " + Quote(folder) + " && vim -es -N -u NONE -i NONE -S script.vim </dev/null >/dev/null 2>&1", &ignored);
   const std::vector<std::string> gnu = Lines(ReadFile(folder + "out.gnu"));
+  const std::vector<nlohmann::json> json = ParseJsonLines(ReadFile(folder + "out.json"));
   const std::vector<std::string> landed = Lines(ReadFile(folder + "landed"));
   ASSERT_EQ(landed.size(), gnu.size());
+  ASSERT_EQ(json.size(), gnu.size() + 1);  // and the summary
   int placed = 0;
   for (std::size_t i = 0; i < gnu.size(); ++i) {
     SCOPED_TRACE(gnu[i]);
-    const std::size_t open = gnu[i].rfind("«");
-    ASSERT_NE(open, std::string::npos);
-    const std::string fragment = gnu[i].substr(open + 2, gnu[i].size() - open - 4);
     // Line-wide findings ("FILE:LINE: ...") land on the line's start.
-    const std::size_t third = gnu[i].find(':', gnu[i].find(':', gnu[i].find(':') + 1) + 1);
-    const bool has_column = third < gnu[i].find(' ');
-    if (!has_column) continue;
+    if (json[i]["column"].is_null()) continue;
     ++placed;
+    const std::string fragment = json[i]["fragment"].get<std::string>();
     EXPECT_EQ(landed[i].substr(0, fragment.size()), fragment);
   }
   EXPECT_GT(placed, 10);
@@ -333,7 +335,7 @@ TEST(FindingFormats, LinesBeyondWindows1251) {
   } host;
   cli::FindingPrinter printer(host, cli::OutputFormat::kJson, "t.txt", out);
   const std::string line = "书 «Ветер» дует ☃";
-  Finding hit{FindingKind::kDictionaryMain, W(" ует"), "", 13, 3};
+  Finding hit{FindingKind::kDictionaryMain, W(" ует"), "", 12, 3};
   printer.LineFindings(7, line, std::span<const Finding>(&hit, 1));
   const auto j = nlohmann::json::parse(out.str());
   EXPECT_EQ(j["fragment"], "ует");
