@@ -24,8 +24,10 @@
 #include "run/office/libreoffice.h"
 #include "run/options.h"
 #include "run/report.h"
+#include "spell/dictionaries.h"
 #include "spell/spell.h"
 #include "support/cp1251.h"
+#include "support/errors.h"
 #include "support/folders.h"
 #include "support/ini.h"
 #include "support/messages.h"
@@ -153,6 +155,13 @@ std::string ParseFormats(const CheckOptions& given, OutputFormat* format, Report
   return {};
 }
 
+// Whether two paths name one existing file (after symbolic links).
+bool SameFile(const std::string& a, const std::string& b) {
+  struct stat sa, sb;
+  return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+         sa.st_ino == sb.st_ino;
+}
+
 int RunCheck(const CheckOptions& given, bool file_given) {
   OutputFormat format = OutputFormat::kText;
   ReportEncoding encoding = ReportEncoding::kCp1251;
@@ -182,14 +191,30 @@ int RunCheck(const CheckOptions& given, bool file_given) {
   const bool classic_report = format == OutputFormat::kText || !given.report.empty();
   std::string report_path = given.report;
   if (report_path.empty() && classic_report) report_path = DataFolder(ProgramFolder()) + "Report.doc";
-  // The report is made anew before the text is read: naming the text itself
-  // as the report would destroy it.
-  struct stat report_stat, file_stat;
-  if (report_path != "-" && stat(report_path.c_str(), &report_stat) == 0 &&
-      stat(given.file.c_str(), &file_stat) == 0 && report_stat.st_dev == file_stat.st_dev &&
-      report_stat.st_ino == file_stat.st_ino) {
-    PrintError("--report names FILE itself; the report would overwrite the text");
+  // The report replaces what its path names: never the text, a dictionary
+  // or a settings file.
+  if (format != OutputFormat::kText && given.output != "-" && SameFile(given.output, given.file)) {
+    PrintError("--output names FILE itself; the findings would overwrite the text");
     return kExitUsage;
+  }
+  if (!report_path.empty() && report_path != "-") {
+    if (SameFile(report_path, given.file)) {
+      PrintError("--report names FILE itself; the report would overwrite the text");
+      return kExitUsage;
+    }
+    const std::string dictionaries = DictionaryFolder(given.dict_dir);
+    for (const char* name : {kCaseFile, kFastFile, kMainFile, kAdvFile, kAbbrFile}) {
+      if (SameFile(report_path, dictionaries + name)) {
+        PrintError("--report names the dictionary " + dictionaries + name + "; the report would overwrite it");
+        return kExitUsage;
+      }
+    }
+    for (const std::string& settings : {given.settings, DataFolder(ProgramFolder()) + "lumek.ini"}) {
+      if (!settings.empty() && SameFile(report_path, settings)) {
+        PrintError("--report names the settings file " + settings + "; the report would overwrite it");
+        return kExitUsage;
+      }
+    }
   }
   FileReportSink file_sink = report_path == "-" ? FileReportSink::ForDescriptor(STDOUT_FILENO)
                                                 : FileReportSink(report_path);
@@ -231,12 +256,16 @@ int RunCheck(const CheckOptions& given, bool file_given) {
   run.SetOfficeApp(&office);
 
   if (Status s = run.CreateReport(); !s.ok()) {
-    PrintError(Cp1251ToUtf8(Status::Error(msg::kCloseReport.str(), s.message()).ToString()));
+    PrintError(Cp1251ToUtf8(s.ToString()));  // the cause itself: nothing here holds a report open
     return kExitFailure;
   }
   // The terminal offers no file dialog: a missing file ends the run with the
   // first line of the window's question.
   if (run_options.source_kind == SourceKind::kTextFile && TextFileMissing(run_options.file_name)) {
+    if (struct stat st; stat(run_options.file_name.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+      PrintError(Cp1251ToUtf8(FileErrorText(msg::kCannotOpenFile, run_options.file_name, EISDIR)));
+      return kExitFailure;
+    }
     const std::string question = MissingFileQuestion(run_options.file_name);
     PrintError(Cp1251ToUtf8(question.substr(0, question.find('\r'))));
     return kExitFailure;

@@ -11,7 +11,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QTranslator>
 #include <QRegularExpression>
 #include <QTimer>
 #include <QRadioButton>
@@ -136,6 +138,7 @@ class MainWindowTest : public QObject {
   void missingDictionariesAreReportedOncePerRun();
   void wordRunReadsTheOpenDocumentUntilCancel();
   void extraDialogSetsTheReportEncodingAndShowsTheLastRun();
+  void standardButtonsSpeakRussian();
 };
 
 void MainWindowTest::layout_data() {
@@ -864,6 +867,15 @@ void MainWindowTest::extraDialogSetsTheReportEncodingAndShowsTheLastRun() {
   w.reset();
   auto again = Start(ini);
   QCOMPARE(again->Extra().report_encoding, ReportEncoding::kUtf8);
+}
+
+void MainWindowTest::standardButtonsSpeakRussian() {
+  QTranslator* translator = InstallQtRussianTexts(QCoreApplication::instance());
+  QVERIFY2(translator != nullptr, "qt6-translations-l10n is missing");
+  QMessageBox box(QMessageBox::Question, Q("ЛУМЕК"), Q("?"), QMessageBox::Ok | QMessageBox::Cancel);
+  QCOMPARE(box.button(QMessageBox::Cancel)->text(), Q("Отмена"));
+  QCoreApplication::removeTranslator(translator);
+  delete translator;
 }
 
 }  // namespace lumek
