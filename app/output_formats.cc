@@ -200,6 +200,16 @@ void FindingPrinter::LineFindings(std::int64_t line_no, std::string_view line_as
 
 void FindingPrinter::Finish(const RunResult& result, double seconds) {
   if (format_ == OutputFormat::kJson) {
+    for (const AppendixEntry& e : result.appendix) {
+      nlohmann::json a;
+      a["type"] = "appendix";
+      a["kind"] = e.section;
+      a["word"] = Utf8(e.word);
+      if (!e.other.empty()) a["other"] = Utf8(e.other);
+      a["line"] = e.first_line;
+      a["count"] = e.count;
+      out_ << a.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
+    }
     nlohmann::json j;
     j["type"] = "summary";
     j["files"] = nlohmann::json::array({file_});

@@ -60,7 +60,7 @@ class FindingPrinter : public RunObserver {
   void LineFindings(std::int64_t line_no, std::string_view line_as_read,
                     std::span<const Finding> findings) override;
 
-  // After the run (json only): the summary object.
+  // After the run (json only): the appendix entries, then the summary object.
   void Finish(const RunResult& result, double seconds);
 
  private:

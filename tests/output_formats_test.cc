@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/output_formats.h"
+#include "support/cp1251.h"
 #include "tests/test_util.h"
 
 namespace lumek {
@@ -264,6 +265,42 @@ TEST(FindingFormats, VimQuickfixLandsOnTheFragment) {
     EXPECT_EQ(landed[i].substr(0, fragment.size()), fragment);
   }
   EXPECT_GT(placed, 10);
+}
+
+// The appendix as JSON entries: each word with the line where it first
+// occurs and its count, against a plain count over the text's words.
+TEST(FindingFormats, AppendixEntriesGiveFirstLineAndCount) {
+  const CliResult r = Cli("check --quiet " + kDict + " --format json " + Quote(kData + "appendix.txt"));
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::map<std::string, std::pair<int, int>> reference;  // small letters -> first line, count
+  int line_no = 0;
+  for (const std::string& line : Lines(ReadFile(kData + "appendix.txt"), "\r\n")) {
+    ++line_no;
+    const auto word_char = [](char c) {
+      const auto b = static_cast<unsigned char>(c);
+      return c == '-' || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || b >= 0xC0 || b == 0xA8 || b == 0xB8;
+    };
+    for (std::size_t i = 0; i < line.size();) {
+      while (i < line.size() && !word_char(line[i])) ++i;
+      const std::size_t start = i;
+      while (i < line.size() && word_char(line[i])) ++i;
+      if (i == start) break;
+      auto [it, added] = reference.try_emplace(U(LowerCase(line.substr(start, i - start))), line_no, 0);
+      ++it->second.second;
+    }
+  }
+  std::set<std::string> sections;
+  for (const nlohmann::json& j : ParseJsonLines(r.out)) {
+    if (j["type"] != "appendix") continue;
+    SCOPED_TRACE(j.dump());
+    sections.insert(j["kind"].get<std::string>());
+    const auto it = reference.find(U(LowerCase(W(j["word"].get<std::string>()))));
+    ASSERT_NE(it, reference.end());
+    EXPECT_EQ(j["line"], it->second.first);
+    EXPECT_EQ(j["count"], it->second.second);
+  }
+  EXPECT_EQ(sections, (std::set<std::string>{"hyphen-pair", "look-alike", "latin", "capital", "once", "hyphen-first",
+                                             "two-hyphens"}));
 }
 
 // The classic report in UTF-8, and the report beside gnu/json output.
