@@ -1,6 +1,8 @@
 // The main window under the offscreen platform: layout, keys, captions,
 // dropped files, the file name and the source buttons, snapping, the
 // settings file, the about box and links, and check runs from Start.
+#include <algorithm>
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
@@ -13,6 +15,7 @@
 #include <QMimeData>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStyle>
 #include <QTranslator>
 #include <QRegularExpression>
 #include <QTimer>
@@ -139,6 +142,7 @@ class MainWindowTest : public QObject {
   void wordRunReadsTheOpenDocumentUntilCancel();
   void extraDialogSetsTheReportEncodingAndShowsTheLastRun();
   void standardButtonsSpeakRussian();
+  void noControlClipsItsText();
 };
 
 void MainWindowTest::layout_data() {
@@ -876,6 +880,33 @@ void MainWindowTest::standardButtonsSpeakRussian() {
   QCOMPARE(box.button(QMessageBox::Cancel)->text(), Q("Отмена"));
   QCoreApplication::removeTranslator(translator);
   delete translator;
+}
+
+// Every caption fits its control, and every control its group, in the
+// desktop's default font (also run at QT_SCALE_FACTOR=1.25 by ctest).
+void MainWindowTest::noControlClipsItsText() {
+  auto w = Start();
+  w->show();
+  QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+  for (QAbstractButton* b : w->findChildren<QAbstractButton*>()) {
+    if (b->text().isEmpty() || !b->isVisibleTo(w.get())) continue;
+    // The indicator, its spacing and the caption (without its & mark).
+    const QStyle* style = b->style();
+    int needed = b->fontMetrics().horizontalAdvance(QString(b->text()).remove(QLatin1Char('&')));
+    if (qobject_cast<QCheckBox*>(b) != nullptr) {
+      needed += style->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, b) +
+                style->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, b);
+    } else if (qobject_cast<QRadioButton*>(b) != nullptr) {
+      needed += style->pixelMetric(QStyle::PM_ExclusiveIndicatorWidth, nullptr, b) +
+                style->pixelMetric(QStyle::PM_RadioButtonLabelSpacing, nullptr, b);
+    } else {
+      continue;  // push buttons centre their captions with room to spare
+    }
+    // What shows of the control: its width, as far as its group's frame.
+    const int visible = std::min(b->width(), b->parentWidget()->contentsRect().right() - b->x() + 1);
+    QVERIFY2(needed <= visible,
+             qPrintable(b->objectName() + QStringLiteral(": needs %1, shows %2").arg(needed).arg(visible)));
+  }
 }
 
 }  // namespace lumek
