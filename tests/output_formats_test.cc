@@ -251,10 +251,12 @@ TEST(FindingFormats, VimQuickfixLandsOnTheFragment) {
   std::string ignored;
   RunCommand("cd " + Quote(folder) + " && vim -es -N -u NONE -i NONE -S script.vim </dev/null >/dev/null 2>&1", &ignored);
   const std::vector<std::string> gnu = Lines(ReadFile(folder + "out.gnu"));
-  const std::vector<nlohmann::json> json = ParseJsonLines(ReadFile(folder + "out.json"));
+  std::vector<nlohmann::json> json;
+  for (const nlohmann::json& j : ParseJsonLines(ReadFile(folder + "out.json")))
+    if (j["type"] == "finding") json.push_back(j);
   const std::vector<std::string> landed = Lines(ReadFile(folder + "landed"));
   ASSERT_EQ(landed.size(), gnu.size());
-  ASSERT_EQ(json.size(), gnu.size() + 1);  // and the summary
+  ASSERT_EQ(json.size(), gnu.size());
   int placed = 0;
   for (std::size_t i = 0; i < gnu.size(); ++i) {
     SCOPED_TRACE(gnu[i]);
