@@ -206,8 +206,14 @@ void FindingPrinter::Finish(const RunResult& result, double seconds) {
       a["kind"] = e.section;
       a["word"] = Utf8(e.word);
       if (!e.other.empty()) a["other"] = Utf8(e.other);
-      a["line"] = e.first_line;
-      a["count"] = e.count;
+      // A capital word cut at a Latin letter is no word of the text: no place.
+      if (e.first_line > 0) {
+        a["line"] = e.first_line;
+        a["count"] = e.count;
+      } else {
+        a["line"] = nullptr;
+        a["count"] = nullptr;
+      }
       out_ << a.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
     }
     nlohmann::json j;
