@@ -59,6 +59,9 @@ struct CheckOptions {
   bool deep = false;              // the deep mode
   std::string accept;             // the accept list (default: the data folder's, when there is one)
   bool fail_on_findings = false;  // exit 3 when problems were found
+  std::string format = "text";    // text (the report), gnu or json (findings on --output)
+  std::string output = "-";       // where gnu/json findings go; "-": stdout
+  std::string report_encoding = "cp1251";  // the report's encoding: cp1251 or utf-8
 };
 
 // The accept list file a command uses: `given`, or the data folder's

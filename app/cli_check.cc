@@ -6,15 +6,19 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <climits>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/cli.h"
+#include "app/output_formats.h"
 #include "app/terminal_observer.h"
 #include "run/check.h"
 #include "run/office/libreoffice.h"
@@ -81,9 +85,16 @@ std::string BuildOptions(const CheckOptions& given, Options* options) {
   return {};
 }
 
-// Hands the finished report to xdg-open, without a shell; the outcome is
-// not examined beyond xdg-open being there at all.
-void OpenReport(const std::string& path) {
+// Hands the finished report to xdg-open, without a shell, as a UTF-8
+// ".txt" copy that any desktop handler reads (DesktopCopy); the outcome is
+// not examined beyond xdg-open being there at all. The terminal learns
+// which file was handed over, or where the report is when none was.
+void OpenReport(const std::string& report_path, ReportEncoding encoding) {
+  std::string path;
+  if (Status s = DesktopCopy(report_path, encoding, &path); !s.ok()) {
+    PrintError(Cp1251ToUtf8(s.message()) + "; the report is " + report_path);
+    return;
+  }
   // An absolute path, so that a report named like an option ("-x.doc")
   // reaches xdg-open as a file.
   char resolved[PATH_MAX];
@@ -93,7 +104,11 @@ void OpenReport(const std::string& path) {
   char* argv[] = {program, argument.data(), nullptr};
   pid_t pid;
   const int error = posix_spawnp(&pid, program, nullptr, nullptr, argv, environ);
-  if (error != 0) PrintError(std::string("cannot run xdg-open: ") + std::strerror(error));
+  if (error != 0) {
+    PrintError(std::string("cannot run xdg-open: ") + std::strerror(error) + "; the report is " + absolute);
+  } else {
+    std::cerr << "lumek-cli: opening " << absolute << std::endl;
+  }
 }
 
 // The exit status of a run that started: its failures first, then the
@@ -110,8 +125,34 @@ int StatusOf(const RunResult& result, bool fail_on_findings) {
       break;
   }
   if (result.dictionaries_failed) return kExitNoDictionaries;
-  if (fail_on_findings && result.problem_count > 0) return kExitFindings;
+  // Any body line of the report is a finding, counted or not.
+  if (fail_on_findings && !result.counts_by_kind.empty()) return kExitFindings;
   return kExitOk;
+}
+
+// The findings' format and the report's encoding of the options, or a
+// usage error.
+std::string ParseFormats(const CheckOptions& given, OutputFormat* format, ReportEncoding* encoding) {
+  if (given.format == "text") {
+    *format = OutputFormat::kText;
+  } else if (given.format == "gnu") {
+    *format = OutputFormat::kGnu;
+  } else if (given.format == "json") {
+    *format = OutputFormat::kJson;
+  } else {
+    return "--format \"" + given.format + "\": text, gnu or json expected";
+  }
+  if (!ParseReportEncoding(given.report_encoding, encoding)) {
+    return "--report-encoding \"" + given.report_encoding + "\": cp1251 or utf-8 expected";
+  }
+  if (*format == OutputFormat::kText && given.output != "-") return "--output is for --format gnu or json";
+  if (*format != OutputFormat::kText && given.output == "-" && given.report == "-") {
+    return "--report - and the findings on standard output would mix: give --output PATH";
+  }
+  if (*format != OutputFormat::kText && given.open && given.report.empty()) {
+    return "--open with --format gnu or json needs --report PATH";
+  }
+  return {};
 }
 
 // Whether two paths name one existing file (after symbolic links).
@@ -122,6 +163,12 @@ bool SameFile(const std::string& a, const std::string& b) {
 }
 
 int RunCheck(const CheckOptions& given, bool file_given) {
+  OutputFormat format = OutputFormat::kText;
+  ReportEncoding encoding = ReportEncoding::kCp1251;
+  if (std::string error = ParseFormats(given, &format, &encoding); !error.empty()) {
+    PrintError(error);
+    return kExitUsage;
+  }
   if (given.word == file_given) {
     PrintError(given.word ? "FILE and --word exclude each other" : "FILE or --word is required");
     return kExitUsage;
@@ -147,11 +194,17 @@ int RunCheck(const CheckOptions& given, bool file_given) {
     return kExitFailure;
   }
 
+  // With gnu or json the classic report is written only where --report says.
+  const bool classic_report = format == OutputFormat::kText || !given.report.empty();
   std::string report_path = given.report;
-  if (report_path.empty()) report_path = DataFolder(ProgramFolder()) + "Report.doc";
+  if (report_path.empty() && classic_report) report_path = DataFolder(ProgramFolder()) + "Report.doc";
   // The report replaces what its path names: never the text, a dictionary
   // or a settings file.
-  if (report_path != "-") {
+  if (format != OutputFormat::kText && given.output != "-" && SameFile(given.output, given.file)) {
+    PrintError("--output names FILE itself; the findings would overwrite the text");
+    return kExitUsage;
+  }
+  if (!report_path.empty() && report_path != "-") {
     if (SameFile(report_path, given.file)) {
       PrintError("--report names FILE itself; the report would overwrite the text");
       return kExitUsage;
@@ -170,16 +223,37 @@ int RunCheck(const CheckOptions& given, bool file_given) {
       }
     }
   }
-  FileReportSink sink = report_path == "-" ? FileReportSink::ForDescriptor(STDOUT_FILENO)
-                                           : FileReportSink(report_path);
+  FileReportSink file_sink = report_path == "-" ? FileReportSink::ForDescriptor(STDOUT_FILENO)
+                                                : FileReportSink(report_path);
+  Utf8ReportSink utf8_sink(file_sink);
+  DiscardReportSink no_report;
+  ReportSink& sink = !classic_report                        ? static_cast<ReportSink&>(no_report)
+                     : encoding == ReportEncoding::kUtf8 ? static_cast<ReportSink&>(utf8_sink)
+                                                         : static_cast<ReportSink&>(file_sink);
+  // Where gnu or json findings go; none for text.
+  std::ofstream output_file;
+  std::ostream* output = &std::cout;
+  if (format != OutputFormat::kText && given.output != "-") {
+    output_file.open(given.output, std::ios::binary | std::ios::trunc);
+    if (!output_file) {
+      PrintError("--output: cannot create " + given.output + ": " + std::strerror(errno));
+      return kExitFailure;
+    }
+    output = &output_file;
+  }
 
   const bool progress = !given.quiet && isatty(STDERR_FILENO) == 1;
-  TerminalObserver observer(&interrupted, progress);
+  TerminalObserver terminal(&interrupted, progress);
+  std::optional<FindingPrinter> printer;
+  if (format != OutputFormat::kText) {
+    printer.emplace(terminal, format, given.word ? std::string("-") : given.file, *output);
+  }
+  RunObserver& observer = printer ? static_cast<RunObserver&>(*printer) : terminal;
   bool dictionary_failure_shown = false;  // one message per run, not one per line
   LineChecker checker(DictionaryFolder(given.dict_dir), [&](std::string_view message) {
     if (dictionary_failure_shown) return;
     dictionary_failure_shown = true;
-    observer.ClearStatus();
+    terminal.ClearStatus();
     PrintError(Cp1251ToUtf8(message));
   });
   LibreOfficeOptions office_options;
@@ -205,16 +279,30 @@ int RunCheck(const CheckOptions& given, bool file_given) {
   }
 
   RunResult result;
+  const auto started = std::chrono::steady_clock::now();
   {
     InterruptGuard guard;
     result = run.Run(run_options, observer);
   }
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  if (printer) printer->Finish(result, seconds);
+  if (output_file.is_open()) {
+    output_file.close();
+    if (!output_file) {
+      PrintError("--output: cannot write " + given.output);
+      return kExitFailure;
+    }
+  }
   if (result.outcome == RunOutcome::kFinished) {
     observer.PhaseChanged(RunPhase::kOpeningReport);
-    if (given.open) OpenReport(report_path);
+    if (given.open) OpenReport(report_path, encoding);
   }
-  observer.ClearStatus();
+  terminal.ClearStatus();
   if (!result.status.ok()) PrintError(Cp1251ToUtf8(result.status.ToString()));
+  // The summary is for a person at a terminal, after the run's messages.
+  if (progress && result.outcome != RunOutcome::kNoReport && result.outcome != RunOutcome::kSourceFailed) {
+    std::cerr << SummaryText(result, seconds) << std::flush;
+  }
   return StatusOf(result, given.fail_on_findings);
 }
 
@@ -246,13 +334,23 @@ void AddCheckCommand(CLI::App& app, CheckOptions* options, int* status) {
       ->allow_extra_args(false)
       ->type_name("KEY=VALUE");
   cmd->add_flag("--open", options->open, "Hand the finished report to the desktop's default handler (xdg-open)");
-  cmd->add_flag("--quiet", options->quiet, "No progress bar");
+  cmd->add_flag("--quiet", options->quiet, "No progress bar and no summary");
   cmd->add_flag("--deep", options->deep, "Deep mode: a lexicon check and OCR rules beyond the level");
   cmd->add_option("--accept", options->accept,
                   "Accept list: words never reported (default: accept.txt in the data folder, when there is one)")
       ->type_name("FILE");
   cmd->add_flag("--fail-on-findings", options->fail_on_findings,
-                "Exit with status 3 when the run found problems (the count of the progress display)");
+                "Exit with status 3 when the run found anything (any body line of the report)");
+  cmd->add_option("--format", options->format,
+                  "text: the report (default); gnu: FILE:LINE:COLUMN: KIND: MESSAGE «FRAGMENT» per finding; "
+                  "json: JSON Lines, one object per finding, then a summary. gnu and json go to --output and "
+                  "write the report only when --report is given")
+      ->type_name("FORMAT");
+  cmd->add_option("--output", options->output, "Where gnu or json findings go (default: '-', standard output)")
+      ->type_name("PATH");
+  cmd->add_option("--report-encoding", options->report_encoding,
+                  "The report's encoding: cp1251 (default) or utf-8 (with a byte-order mark)")
+      ->type_name("ENC");
   cmd->footer(kExitStatusHelp);
   cmd->callback([options, status, file] { *status = RunCheck(*options, file->count() > 0); });
 }

@@ -114,4 +114,39 @@ bool WriteAppendix(const RunWordLists& lists, const RunOptions& options, ReportW
   return report->status().ok();
 }
 
+std::vector<AppendixEntry> AppendixEntries(const RunWordLists& lists, const RunOptions& options) {
+  std::vector<AppendixEntry> entries;
+  const auto add = [&](const char* section, const std::string& word, const std::string& other) {
+    AppendixEntry e{section, word, other};
+    if (auto it = lists.seen.find(LowerCase(word)); it != lists.seen.end()) {
+      e.first_line = it->second.first_line;
+      e.count = it->second.count;
+    }
+    entries.push_back(std::move(e));
+  };
+  if (options.list_hyphens) {
+    for (const std::string& w : lists.long_words) {
+      if (w.find('-') == std::string::npos) continue;
+      if (w.front() == '-') add("hyphen-first", w, {});
+      if (std::count(w.begin(), w.end(), '-') > 1) add("two-hyphens", w, {});
+      std::string joined;
+      std::copy_if(w.begin(), w.end(), std::back_inserter(joined), [](char c) { return c != '-'; });
+      if (lists.long_words.Contains(joined)) add("hyphen-pair", w, joined);
+    }
+  }
+  if (options.list_like) {
+    for (const auto& [word, variant] : LookAlikePairs(lists.long_words)) add("look-alike", word, variant);
+  }
+  if (options.list_latin) {
+    for (const std::string& w : lists.latin_words) add("latin", w, {});
+  }
+  if (options.list_capital) {
+    for (const std::string& w : lists.capital_words) add("capital", w, {});
+  }
+  if (options.list_once) {
+    for (const std::string& w : lists.once_words) add("once", w, {});
+  }
+  return entries;
+}
+
 }  // namespace lumek

@@ -3,6 +3,7 @@
 #ifndef LUMEK_RUN_APPENDIX_H_
 #define LUMEK_RUN_APPENDIX_H_
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -21,6 +22,22 @@ namespace lumek {
 // gives the pair (word, variant). Linear in the letters of the list, with
 // one logarithmic look-up per occurrence.
 std::vector<std::pair<std::string, std::string>> LookAlikePairs(const SortedWordList& long_words);
+
+// One entry of the appendix as the JSON output lists it: its section
+// ("hyphen-first", "two-hyphens", "hyphen-pair", "look-alike", "latin",
+// "capital", "once"), the word and, for the pair sections, the other word
+// (Windows-1251), with the word's first line and count in the text.
+struct AppendixEntry {
+  std::string section;
+  std::string word;
+  std::string other;
+  std::int64_t first_line = 0;
+  std::int64_t count = 0;
+};
+
+// The entries of the sections the options select, in the report's order.
+// `lists` must have tracked its words.
+std::vector<AppendixEntry> AppendixEntries(const RunWordLists& lists, const RunOptions& options);
 
 // Writes the appendix sections the options select: words with and without
 // hyphens, look-alike words, Latin words, capitalised words, words met once,

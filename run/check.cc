@@ -199,12 +199,13 @@ RunResult CheckRun::Run(const RunOptions& options, RunObserver& observer) {
   RunProgress progress;
   progress.line_count = line_count;
   std::optional<WordCollector> words(std::in_place, options, /*background=*/true);
+  const bool wants_findings = observer.WantsFindings();
+  if (wants_findings) words->TrackWords();
   std::vector<std::string> check_lines;
   std::string out;
   LineStep step(options, allowed);
   // The checks of one line as read and their report lines; returns the
   // problems counted.
-  const bool wants_findings = observer.WantsFindings();
   std::string line_utf8;
   const auto check_line = [&](std::string_view line, std::int64_t line_no) {
     std::int64_t problems = 0;
@@ -272,6 +273,7 @@ RunResult CheckRun::Run(const RunOptions& options, RunObserver& observer) {
   lists.document_chars = document_chars;
   const bool written =
       WriteAppendix(lists, options, &report, [&observer] { observer.PhaseChanged(RunPhase::kAppendix); });
+  if (written && wants_findings) result.appendix = AppendixEntries(lists, options);
   words.reset();  // the lists are released before the report is shown, as on every way out
   return finish(written ? RunOutcome::kFinished : RunOutcome::kWriteFailed, Status::Ok(), line_no - 1,
                 progress.problems);

@@ -16,6 +16,7 @@
 #include <string>
 #include <string_view>
 
+#include "run/appendix.h"
 #include "run/office_app.h"
 #include "run/options.h"
 #include "run/report.h"
@@ -110,6 +111,9 @@ struct RunResult {
   // The line checker could not load its dictionaries: the run went on with
   // its own checks (the checker told its message sink why).
   bool dictionaries_failed = false;
+  // The appendix entries with their first lines and counts, for an observer
+  // that WantsFindings and a run that finished; empty otherwise.
+  std::vector<AppendixEntry> appendix;
 };
 
 // Makes the source of a run; the options name the file. `retry` is for a

@@ -203,8 +203,19 @@ int CountedProblems(std::span<const Finding> findings) {
 }
 
 void CollectLineWords(std::string_view line, const RunOptions& options, RunWordLists* lists) {
+  ++lists->lines_filed;
   CollectCapitalWords(line, &lists->capital_words);
   CollectWords(line, options, lists);
+  if (!lists->track_words) return;
+  // A pass of its own, so that the lists' fast path is the same either way.
+  for (std::size_t i = 0; i < line.size();) {
+    while (i < line.size() && !IsWordChar(line[i])) ++i;
+    const std::size_t start = i;
+    while (i < line.size() && IsWordChar(line[i])) ++i;
+    if (i == start) break;
+    WordSeen& seen = lists->seen[LowerCase(line.substr(start, i - start))];
+    if (seen.count++ == 0) seen.first_line = lists->lines_filed;
+  }
 }
 
 }  // namespace lumek

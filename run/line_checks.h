@@ -6,7 +6,9 @@
 #ifndef LUMEK_RUN_LINE_CHECKS_H_
 #define LUMEK_RUN_LINE_CHECKS_H_
 
+#include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <string_view>
 #include <vector>
 
@@ -17,6 +19,12 @@
 
 namespace lumek {
 
+// Where a word first occurs (the line, from 1) and how often.
+struct WordSeen {
+  std::int64_t first_line = 0;
+  std::int64_t count = 0;
+};
+
 // The run's word lists and character set, filled line by line.
 struct RunWordLists {
   SortedWordList all_words;      // every word, as first met
@@ -25,6 +33,11 @@ struct RunWordLists {
   SortedWordList latin_words;    // words with a Latin letter, small letters
   SortedWordList capital_words;  // capitalised words that do not begin a sentence
   CharSet document_chars;        // every character of every line, untrimmed
+  // Lines filed so far; with track_words, each word in small letters with
+  // its first line and count (off by default: only the JSON output asks).
+  std::int64_t lines_filed = 0;
+  bool track_words = false;
+  std::unordered_map<std::string, WordSeen> seen;
 };
 
 // The findings of the report lines "Символ в начале" and "Символ в конце"

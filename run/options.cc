@@ -275,4 +275,19 @@ Status WriteSettings(const Options& options, IniFile* file) {
   return Status::Ok();
 }
 
+void ReadExtraSettings(const IniFile& file, ExtraSettings* extra) {
+  ReportEncoding encoding;
+  if (ParseReportEncoding(file.ReadString(kExtraSection, kExtraReportEncoding, ""), &encoding)) {
+    extra->report_encoding = encoding;
+  }
+}
+
+Status WriteExtraSettings(const ExtraSettings& extra, IniFile* file) {
+  const ExtraSettings defaults;
+  if (extra.report_encoding != defaults.report_encoding || file->HasKey(kExtraSection, kExtraReportEncoding)) {
+    return file->WriteString(kExtraSection, kExtraReportEncoding, ReportEncodingName(extra.report_encoding));
+  }
+  return Status::Ok();
+}
+
 }  // namespace lumek

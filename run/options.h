@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "run/report.h"
 #include "support/cp1251.h"
 #include "support/status.h"
 
@@ -94,6 +95,8 @@ inline constexpr std::string_view kSettingsSection = "Main";
 inline constexpr std::string_view kExtraSection = "Extra";
 // [Extra]: the file name in full when Windows-1251 cannot hold it.
 inline constexpr std::string_view kExtraFileName = "FileName";
+// [Extra]: the report's encoding, "cp1251" or "utf-8".
+inline constexpr std::string_view kExtraReportEncoding = "ReportEncoding";
 
 // The key of that name, matched ignoring ASCII case as in the settings file;
 // null when there is none.
@@ -217,6 +220,22 @@ class Options {
 
   std::array<Value, kOptionCount> values_;
 };
+
+// The settings of [Extra] beyond the file name: the window's choices that
+// the classic keys have no room for. One field per key, with its default.
+struct ExtraSettings {
+  // ReportEncoding: how the window writes Report.doc.
+  ReportEncoding report_encoding = ReportEncoding::kCp1251;
+
+  friend bool operator==(const ExtraSettings&, const ExtraSettings&) = default;
+};
+
+// Reads them from [Extra]; a missing key or a value that is not one of the
+// key's values leaves its default.
+void ReadExtraSettings(const IniFile& file, ExtraSettings* extra);
+// Writes each key of [Extra] that differs from its default or is already
+// there (a file that never changed them keeps no such key).
+Status WriteExtraSettings(const ExtraSettings& extra, IniFile* file);
 
 // Restore: applies the keys of the settings file's section in the read
 // order, each read by the rules of its type. edFileName is taken from

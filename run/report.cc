@@ -6,6 +6,8 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "support/cp1251.h"
 #include "support/errors.h"
@@ -16,6 +18,11 @@ namespace lumek {
 namespace {
 
 constexpr std::size_t kBufferSize = 64 * 1024;
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+bool EndsWith(std::string_view text, std::string_view end) {
+  return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
+}
 
 }  // namespace
 
@@ -129,6 +136,65 @@ Status FileReportSink::Close() {
     temporary_.clear();
   }
   return status;
+}
+
+bool ParseReportEncoding(std::string_view name, ReportEncoding* encoding) {
+  std::string lower;
+  for (const char c : name) lower += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  if (lower == "cp1251" || lower == "windows-1251") {
+    *encoding = ReportEncoding::kCp1251;
+    return true;
+  }
+  if (lower == "utf-8" || lower == "utf8") {
+    *encoding = ReportEncoding::kUtf8;
+    return true;
+  }
+  return false;
+}
+
+std::string_view ReportEncodingName(ReportEncoding encoding) {
+  return encoding == ReportEncoding::kUtf8 ? "utf-8" : "cp1251";
+}
+
+Status Utf8ReportSink::Create() {
+  if (Status s = inner_.Create(); !s.ok()) return s;
+  return inner_.Write(kByteOrderMark);
+}
+
+Status Utf8ReportSink::Write(std::string_view bytes) {
+  // One byte is one character in Windows-1251, so pieces convert alone.
+  scratch_ = Cp1251ToUtf8(bytes);
+  return inner_.Write(scratch_);
+}
+
+Status DesktopCopy(const std::string& report_path, ReportEncoding encoding, std::string* handed) {
+  if (encoding == ReportEncoding::kUtf8 && EndsWith(report_path, ".txt")) {
+    *handed = report_path;
+    return Status::Ok();
+  }
+  const std::size_t slash = report_path.rfind('/');
+  const std::size_t dot = report_path.rfind('.');
+  const std::string copy_stem = dot != std::string::npos && (slash == std::string::npos || dot > slash)
+                                   ? report_path.substr(0, dot)
+                                   : report_path;
+  std::string copy = copy_stem;
+  // A Windows-1251 report already named ".txt" keeps its bytes.
+  copy += copy_stem + ".txt" == report_path ? ".utf-8.txt" : ".txt";
+  std::ifstream in(report_path, std::ios::binary);
+  if (!in) return Status::Error(FileErrorText(msg::kCannotReadFile, report_path, errno));
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (encoding == ReportEncoding::kUtf8) {
+    if (bytes.rfind(kByteOrderMark, 0) != 0) bytes.insert(0, kByteOrderMark);
+  } else {
+    bytes = std::string(kByteOrderMark) + Cp1251ToUtf8(bytes);
+  }
+  FileReportSink out(copy);
+  Status s = out.Create();
+  if (s.ok()) s = out.Write(bytes);
+  Status closed = out.Close();
+  if (s.ok()) s = std::move(closed);
+  if (s.ok()) *handed = copy;
+  return s;
 }
 
 bool ReportWriter::Line(std::string_view text) {

@@ -67,6 +67,50 @@ class FileReportSink : public ReportSink {
   std::string buffer_;
 };
 
+// How the report's text is encoded on disk: the classic Windows-1251, or
+// UTF-8 after a byte-order mark (so that editors and word processors that
+// guess take it for UTF-8).
+enum class ReportEncoding { kCp1251, kUtf8 };
+
+// Parses "cp1251" or "utf-8" (also "utf8", any letter case); false for
+// anything else.
+bool ParseReportEncoding(std::string_view name, ReportEncoding* encoding);
+// "cp1251" or "utf-8".
+std::string_view ReportEncodingName(ReportEncoding encoding);
+
+// Passes the run's Windows-1251 bytes to another sink as UTF-8, after a
+// byte-order mark written on Create. The other sink must outlive this one.
+class Utf8ReportSink : public ReportSink {
+ public:
+  explicit Utf8ReportSink(ReportSink& inner) : inner_(inner) {}
+  Status Create() override;
+  Status Write(std::string_view bytes) override;
+  Status Close() override { return inner_.Close(); }
+  std::string path() const override { return inner_.path(); }
+
+ private:
+  ReportSink& inner_;
+  std::string scratch_;
+};
+
+// A report nobody reads (the run's findings go elsewhere): every write
+// succeeds and no file is made.
+class DiscardReportSink : public ReportSink {
+ public:
+  Status Create() override { return Status::Ok(); }
+  Status Write(std::string_view) override { return Status::Ok(); }
+  Status Close() override { return Status::Ok(); }
+  std::string path() const override { return {}; }
+};
+
+// The file to hand to the desktop for a finished report: a report already
+// in UTF-8 under a ".txt" name as it is; otherwise a UTF-8 copy (with a
+// byte-order mark) beside it, named like it with ".txt" for its ending
+// (".utf-8.txt" when the report's own name ends so), so
+// that the desktop opens it in its text handler and any editor or word
+// processor reads it. Fills *handed; the failure names the copy.
+Status DesktopCopy(const std::string& report_path, ReportEncoding encoding, std::string* handed);
+
 // The report as the run writes it: lines ending in CR LF, the first failure
 // kept (later writes do nothing), so the run may test after each line.
 class ReportWriter {

@@ -39,6 +39,9 @@ class WordCollector {
   RunWordLists& Finish();
 
   bool background() const { return worker_.joinable(); }
+  // Keeps each word's first line and count (RunWordLists::seen); before the
+  // first Add.
+  void TrackWords() { lists_.track_words = true; }
 
  private:
   struct Batch {

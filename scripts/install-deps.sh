@@ -11,6 +11,7 @@ packages=(
   hyperfine time ccache
   libzip-dev libpugixml-dev
   libhunspell-dev hunspell-ru
+  nlohmann-json3-dev
   libreoffice-writer-nogui libreoffice-dev libreoffice-dev-common
 )
 if [ "${LUMEK_EXTRA_PACKAGES:-}" != "" ]; then

@@ -257,7 +257,11 @@ TEST(CliCheck, ProgressBarOnlyOnATerminal) {
   // script gives the program a terminal; its output is what the terminal shows.
   ASSERT_EQ(RunCommand("script -qec " + Quote(run) + " /dev/null </dev/null", &out), 0);
   EXPECT_NE(out.find("] 100%  12 / 12 Проблем: 11"), std::string::npos) << out;
-  EXPECT_EQ(out.substr(out.size() - 3), "\x1B[K") << out;  // the bar is cleared at the end
+  // The bar is cleared at the end, and the summary follows on lines of its own.
+  const std::size_t summary = out.find("Проверено строк: 12, находок: ");
+  ASSERT_NE(summary, std::string::npos) << out;
+  EXPECT_EQ(out.substr(summary - 4, 4), "\r\x1B[K") << out;
+  EXPECT_NE(out.find("Отчёт: " + report), std::string::npos) << out;
   ASSERT_EQ(RunCommand("script -qec " + Quote(run + " --quiet") + " /dev/null </dev/null", &out), 0);
   EXPECT_EQ(out, "");
 }
@@ -275,7 +279,9 @@ TEST(CliCheck, OpenHandsTheReportToXdgOpen) {
   for (int i = 0; i < 200 && access((folder + "opened").c_str(), F_OK) != 0; ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
-  EXPECT_EQ(ReadFile(folder + "opened"), "1|" + folder + "-r.doc|");
+  // What the desktop gets is the report's UTF-8 copy beside it.
+  EXPECT_EQ(ReadFile(folder + "opened"), "1|" + folder + "-r.txt|");
+  EXPECT_EQ(ReadFile(folder + "-r.txt"), "\xEF\xBB\xBF" + test::U(ReadFile(folder + "-r.doc")));
 
   // Without --open nothing is opened.
   const std::string quiet_folder = MakeTempFolder();

@@ -34,6 +34,8 @@ void SystemDesktop::ShowError(QWidget* parent, const QString& caption, const QSt
 
 void SystemDesktop::OpenUrl(const QUrl& url) { QDesktopServices::openUrl(url); }
 
+bool SystemDesktop::OpenFile(const QString& path) { return QDesktopServices::openUrl(QUrl::fromLocalFile(path)); }
+
 QTranslator* InstallQtRussianTexts(QCoreApplication* app) {
   auto* translator = new QTranslator(app);
   if (!translator->load(QLocale(QLocale::Russian, QLocale::Russia), QStringLiteral("qtbase"), QStringLiteral("_"),

@@ -32,6 +32,12 @@ class Desktop {
   // Opens a file or an address with its default handler, without a shell;
   // the outcome is not examined.
   virtual void OpenUrl(const QUrl& url) = 0;
+  // Hands a local file to its default handler; false when no handler took
+  // it (as far as the desktop can tell).
+  virtual bool OpenFile(const QString& path) {
+    OpenUrl(QUrl::fromLocalFile(path));
+    return true;
+  }
   // The office application in Word's place (WordApp), connected at the first run
   // on the open document and kept for the desktop's life; null when there is
   // none, and a run on the open document then says it is unavailable.
@@ -46,6 +52,7 @@ class SystemDesktop : public Desktop {
   void ShowMessage(QWidget* parent, const QString& caption, const QString& text) override;
   void ShowError(QWidget* parent, const QString& caption, const QString& text) override;
   void OpenUrl(const QUrl& url) override;
+  bool OpenFile(const QString& path) override;
   OfficeApp* WordApp() override { return &word_app_; }
 
  private:

@@ -36,6 +36,7 @@ void TfmMain::RestoreSettings() {
   const IniFile& ini = *settings_file_;
   Options options;
   ReadSettings(ini, &options);
+  ReadExtraSettings(ini, &extra_);
 
   // The keys in their order, each applied to the control of its name: a
   // file name that differs selects the text source before the source keys
@@ -93,7 +94,9 @@ Options TfmMain::CurrentOptions() const {
 
 bool TfmMain::SaveSettings() {
   if (settings_file_ == nullptr) return true;
-  if (WriteSettings(CurrentOptions(), settings_file_.get()).ok()) return true;
+  Status status = WriteSettings(CurrentOptions(), settings_file_.get());
+  if (status.ok()) status = WriteExtraSettings(extra_, settings_file_.get());
+  if (status.ok()) return true;
   // The path as the system spells it, which Windows-1251 may not hold.
   desktop_->ShowError(this, application_title_,
                       FromCp1251(msg::kUnableToWriteTo) + QString::fromStdString(settings_file_->path()));
@@ -114,7 +117,9 @@ void TfmMain::btStartClick() {
       ShowMessage(message);
     });
   }
-  FileReportSink report(startup_.data_folder + std::string(kReportFileName));
+  FileReportSink file(startup_.data_folder + std::string(kReportFileName));
+  Utf8ReportSink utf8(file);
+  ReportSink& report = extra_.report_encoding == ReportEncoding::kUtf8 ? static_cast<ReportSink&>(utf8) : file;
   CheckRun run(*checker_, report);
   run.SetOfficeApp(desktop_->WordApp());
   RunCheck(run, CurrentOptions().Snapshot());
@@ -137,10 +142,21 @@ void TfmMain::RunCheck(CheckRun& run, RunOptions options) {
     if (std::string chosen = ChooseFile(options.file_name); !chosen.empty()) options.file_name = std::move(chosen);
   }
   const RunResult result = run.Run(options, *this);
+  last_run_ = LastRun();
+  last_run_.ran = true;
+  for (const auto& [kind, count] : result.counts_by_kind) last_run_.findings += count;
+  last_run_.report_path = QString::fromStdString(result.report_path);
   if (result.outcome == RunOutcome::kFinished) {
     ShowCaptionTexts(CaptionFor(RunPhase::kOpeningReport));
     QCoreApplication::processEvents();
-    if (!result.report_path.empty()) desktop_->OpenUrl(QUrl::fromLocalFile(QString::fromStdString(result.report_path)));
+    // The desktop gets the report's UTF-8 copy, which its handlers read.
+    std::string handed;
+    const Status copied = DesktopCopy(result.report_path, extra_.report_encoding, &handed);
+    if (copied.ok()) last_run_.handed_path = QString::fromStdString(handed);
+    if (!copied.ok() || !desktop_->OpenFile(last_run_.handed_path)) {
+      desktop_->ShowMessage(this, application_title_,
+                            QStringLiteral("Отчёт не удалось открыть. Он сохранён в файле\n") + last_run_.report_path);
+    }
     ShowCaptionTexts(CaptionFor(RunPhase::kDone));
   } else if (!result.status.ok()) {
     ShowError(result.status.message());

@@ -177,6 +177,10 @@ void TfmMain::CreateControls() {
   sbOpen->setIcon(OpenFolderIcon(style()));
   sbOpen->setIconSize(QSize(16, 16));
   connect(sbOpen, &QToolButton::clicked, this, &TfmMain::sbOpenClick);
+  // The free right part of the group, beside the source buttons.
+  btExtra = Make<QPushButton>(gbFile, "btExtra", text::kExtra, text::kExtraHint, 296, 14, 73, 23);
+  btExtra->setAutoDefault(false);
+  connect(btExtra, &QPushButton::clicked, this, &TfmMain::btExtraClick);
   connect(edFileName, &QLineEdit::textChanged, this, &TfmMain::edFileNameChange);
   // The field's colour follows the source selection, however it is made.
   for (QRadioButton* source : {rbWord, rbTXT, rbDBF})
@@ -240,7 +244,9 @@ void TfmMain::SetTabOrder() {
       edFileName, rbFast,     rbFull,     rbAdv,      rbRepWord1,     rbRepWord2,   rbRepWord3,
       cbSymbRus,  cbSymbRim,  cbSymbNum,  cbSymbNum0, cbSymbLat,      cbSymbPrep,   cbSymbOver,
       edSymbOver, cbSymbNumb, cbSymbBeginEnd, cbRepDicTire, cbRepDicLike, cbRepDicLat,
-      cbRepDicLatRim, cbRepDicBig, cbRepDicOne, rbKol1, rbKol2, cbCheckDouble};
+      cbRepDicLatRim, cbRepDicBig, cbRepDicOne, rbKol1, rbKol2, cbCheckDouble,
+      // Controls added to the classic ones come after them all.
+      btExtra};
   for (std::size_t i = 1; i < std::size(order); ++i)
     QWidget::setTabOrder(const_cast<QWidget*>(order[i - 1]), const_cast<QWidget*>(order[i]));
 }
@@ -290,6 +296,11 @@ void TfmMain::rbDBFClick() {
   QPalette p = edFileName->palette();
   p.setColor(QPalette::Base, palette().color(used ? QPalette::Base : QPalette::Button));
   edFileName->setPalette(p);
+}
+
+void TfmMain::btExtraClick() {
+  ExtraDialog dialog(extra_, last_run_, this);
+  if (dialog.exec() == QDialog::Accepted) extra_ = dialog.Settings();
 }
 
 void TfmMain::sbOpenClick() {

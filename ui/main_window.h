@@ -15,6 +15,8 @@
 #include <string_view>
 
 #include "run/check.h"
+#include "run/options.h"
+#include "ui/extra_dialog.h"
 #include "ui/shell/contact.h"
 
 class QCheckBox;
@@ -64,6 +66,8 @@ class TfmMain : public QWidget, public RunObserver {
   int CaptionCountdown() const { return time_cap_tag_; }
   bool CaptionTimerActive() const;
   bool Running() const { return running_; }
+  const ExtraSettings& Extra() const { return extra_; }
+  const LastRun& LastRunInfo() const { return last_run_; }
 
   // The handlers.
   void btStartClick();
@@ -73,6 +77,8 @@ class TfmMain : public QWidget, public RunObserver {
   void lbMailClick();
   void lbWebClick();
   void sbOpenClick();
+  // "Ещё…": the [Extra] settings and the last run, in a dialog.
+  void btExtraClick();
   void rbDBFClick();
   void edFileNameChange();
   void TimeCapTimer();
@@ -143,6 +149,8 @@ class TfmMain : public QWidget, public RunObserver {
   std::unique_ptr<IniFile> settings_file_;  // from restore to close
   std::unique_ptr<LineChecker> checker_;    // made at the first run; keeps its dictionaries
   ContactSettings contact_;
+  ExtraSettings extra_;  // [Extra], read at start, written at close
+  LastRun last_run_;
   QString application_title_ = QStringLiteral("LUMEK");
   QString last_chosen_file_;  // offered again by the open-file dialog
   int time_cap_tag_ = 0;
@@ -167,6 +175,7 @@ class TfmMain : public QWidget, public RunObserver {
   QRadioButton* rbDBF = nullptr;
   QLineEdit* edFileName = nullptr;
   QToolButton* sbOpen = nullptr;
+  QPushButton* btExtra = nullptr;
   QGroupBox* gbSpeed = nullptr;
   QRadioButton* rbFast = nullptr;
   QRadioButton* rbFull = nullptr;

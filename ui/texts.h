@@ -37,6 +37,8 @@ inline const QString kWordHint = QStringLiteral("Проверить докуме
 inline const QString kTxt = QStringLiteral("Текстовый файл");
 inline const QString kTxtHint = QStringLiteral("Проверить текстовый файл\nДвойной щелчок выбирает файл");
 inline const QString kDbf = QStringLiteral("DBF файл");
+inline const QString kExtra = QStringLiteral("Ещё…");
+inline const QString kExtraHint = QStringLiteral("Дополнительные настройки и последняя проверка");
 inline const QString kOpenHint = QStringLiteral("Выбрать файл для проверки (Ctrl+O)");
 
 inline const QString kGroupSpeed = QStringLiteral(" &Тип проверки ");

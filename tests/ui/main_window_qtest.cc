@@ -4,7 +4,10 @@
 #include <algorithm>
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
 #include <QDir>
 #include <QGroupBox>
 #include <QLabel>
@@ -137,6 +140,7 @@ class MainWindowTest : public QObject {
   void missingTextFileAsksFirst();
   void missingDictionariesAreReportedOncePerRun();
   void wordRunReadsTheOpenDocumentUntilCancel();
+  void extraDialogSetsTheReportEncodingAndShowsTheLastRun();
   void standardButtonsSpeakRussian();
   void noControlClipsItsText();
 };
@@ -160,6 +164,8 @@ void MainWindowTest::layout_data() {
   row("rbDBF", {8, 64, 200, 17}, "DBF файл", "");
   row("edFileName", {8, 88, 337, 21}, "", "");
   row("sbOpen", {344, 88, 23, 22}, "", "Выбрать файл для проверки (Ctrl+O)");
+  // Beside the classic controls, in the file group's free right part.
+  row("btExtra", {296, 14, 73, 23}, "Ещё…", "Дополнительные настройки и последняя проверка");
   row("gbSpeed", {8, 136, 129, 73}, " &Тип проверки ", "");
   row("rbFast", {8, 16, 97, 17}, "Быстрая", "Проверка с усечённым словарём. Верных срабатываний больше");
   row("rbFull", {8, 32, 97, 17}, "Полная", "Проверка с полным словарём");
@@ -684,10 +690,12 @@ void MainWindowTest::runFromStartMatchesTheTerminal() {
   QVERIFY(captions.filter(QRegularExpression(Q("^30 / 30 Проблем: \\d+$"))).size() == 1);
   // The run's last captions, then the window's own while it hands the report over.
   QCOMPARE(captions.mid(captions.size() - 3), (QStringList{Q("Словарь..."), Q("Открытие отчёта..."), Q("Готово.")}));
+  // The desktop gets the report's UTF-8 copy beside it.
   const std::string report_path = data_folder_ + "Report.doc";
-  QCOMPARE(desktop_.urls, QList<QUrl>{QUrl::fromLocalFile(QString::fromStdString(report_path))});
+  QCOMPARE(desktop_.urls, QList<QUrl>{QUrl::fromLocalFile(QString::fromStdString(data_folder_ + "Report.txt"))});
   const std::string report = test::ReadFile(report_path);
   QVERIFY(!report.empty());
+  QCOMPARE(test::ReadFile(data_folder_ + "Report.txt"), "\xEF\xBB\xBF" + test::U(report));
 
   // The terminal's run with the settings the window saves writes the same
   // report (a file with every key: a partial one is read by the window with
@@ -814,6 +822,55 @@ void MainWindowTest::wordRunReadsTheOpenDocumentUntilCancel() {
   QVERIFY(report.find("третья") == std::string::npos);
   QCOMPARE(desktop_.urls.size(), 1);
   QCOMPARE(word.calls.front(), std::string("connect"));
+}
+
+// "Ещё…": the [Extra] settings in a dialog, kept across a restart, used by
+// the next run; the dialog shows the last run's findings and report path.
+void MainWindowTest::extraDialogSetsTheReportEncodingAndShowsTheLastRun() {
+  const std::string folder = test::MakeTempFolder();
+  const std::string text = LongSample(folder, 3);
+  auto w = Start("[Main]\r\nedFileName=" + text + "\r\nrbTXT=1\r\n");
+  w->show();
+  QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+  QCOMPARE(w->Extra().report_encoding, ReportEncoding::kCp1251);
+  // Drives the dialog once it is up: `act` on it, then OK.
+  const auto with_dialog = [&](const std::function<void(QDialog*)>& act) {
+    QTimer::singleShot(0, this, [&] {
+      auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+      QVERIFY(dialog != nullptr);
+      act(dialog);
+      dialog->accept();
+    });
+    Find<QPushButton>(w.get(), "btExtra")->click();
+  };
+  with_dialog([](QDialog* d) {
+    QVERIFY(d->findChild<QLineEdit*>(QStringLiteral("LastReport")) == nullptr);  // no run yet
+    auto* encoding = d->findChild<QComboBox*>(QStringLiteral("ReportEncoding"));
+    QCOMPARE(encoding->currentText(), Q("Windows-1251"));
+    encoding->setCurrentIndex(encoding->findText(Q("UTF-8")));
+  });
+  QCOMPARE(w->Extra().report_encoding, ReportEncoding::kUtf8);
+
+  Find<QPushButton>(w.get(), "btStart")->click();
+  QCOMPARE(w->windowTitle(), Q("Готово."));
+  const std::string report = test::ReadFile(data_folder_ + "Report.doc");
+  QVERIFY(report.rfind("\xEF\xBB\xBF", 0) == 0);
+  QVERIFY(test::U(test::W(report.substr(3))) == report.substr(3));  // UTF-8 text, not Windows-1251 bytes
+  QVERIFY(w->LastRunInfo().findings > 0);
+  with_dialog([&](QDialog* d) {
+    QCOMPARE(d->findChild<QLineEdit*>(QStringLiteral("LastReport"))->text(),
+             QString::fromStdString(data_folder_ + "Report.doc"));
+    QCOMPARE(d->findChild<QLineEdit*>(QStringLiteral("LastFindings"))->text(),
+             QString::number(w->LastRunInfo().findings));
+  });
+
+  // Kept in [Extra] at close and read back at the next start; [Main] keeps its keys.
+  QVERIFY(w->close());
+  const std::string ini = test::ReadFile(data_folder_ + "lumek.ini");
+  QVERIFY(ini.find("[Extra]\r\nReportEncoding=utf-8\r\n") != std::string::npos);
+  w.reset();
+  auto again = Start(ini);
+  QCOMPARE(again->Extra().report_encoding, ReportEncoding::kUtf8);
 }
 
 void MainWindowTest::standardButtonsSpeakRussian() {

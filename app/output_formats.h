@@ -1,0 +1,75 @@
+// The findings of a check run in the formats a reader acts on without the
+// program: `gnu` (one "FILE:LINE:COLUMN: KIND: MESSAGE «FRAGMENT»" line per
+// finding, the convention editors jump to) and `json` (JSON Lines: one
+// object per finding, per appendix entry, then one summary object). Both
+// are UTF-8 and quote the line as it was read, not as it was checked.
+#ifndef LUMEK_APP_OUTPUT_FORMATS_H_
+#define LUMEK_APP_OUTPUT_FORMATS_H_
+
+#include <cstdint>
+#include <ostream>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "run/check.h"
+#include "spell/finding.h"
+
+namespace lumek::cli {
+
+enum class OutputFormat { kText, kGnu, kJson };
+
+// The longest context a JSON finding quotes, in characters.
+inline constexpr std::size_t kMaxJsonContext = 200;
+
+// The column of the character at 1-based code point `column` of the UTF-8
+// `line` as the GNU Coding Standards count it: 1-based, tab stops every 8,
+// each character as wide as the terminal shows it (wide East Asian
+// characters 2, combining marks 0).
+int GnuColumn(std::string_view line, int column);
+
+// The code points [column, column + length) of the UTF-8 `line` (1-based),
+// as UTF-8; empty when the place lies outside it.
+std::string CharsAt(std::string_view line, int column, int length);
+
+// The word (letters, digits and hyphens around the place) a finding at
+// [column, column + length) of `line` sits in, UTF-8.
+std::string WordAround(std::string_view line, int column, int length);
+
+// The explanation of a finding, UTF-8: the kind's sentence, and for a
+// dictionary hit the word it sits in.
+std::string ExplainFinding(const Finding& finding, std::string_view line);
+
+// The end-of-run summary for a person, UTF-8, several lines: lines checked,
+// findings per kind, the report's path (when there is one) and the time.
+std::string SummaryText(const RunResult& result, double seconds);
+
+// An observer that writes each line's findings in `format` (gnu or json)
+// to `out` and passes everything else to `inner`.
+class FindingPrinter : public RunObserver {
+ public:
+  // `file` is the name findings give as their FILE (UTF-8).
+  FindingPrinter(RunObserver& inner, OutputFormat format, std::string file, std::ostream& out);
+
+  void PhaseChanged(RunPhase phase) override { inner_.PhaseChanged(phase); }
+  void Progress(const RunProgress& progress) override { inner_.Progress(progress); }
+  bool StopRequested() override { return inner_.StopRequested(); }
+  bool RetryUnreadableParagraph() override { return inner_.RetryUnreadableParagraph(); }
+  bool WantsFindings() const override { return true; }
+  void LineFindings(std::int64_t line_no, std::string_view line_as_read,
+                    std::span<const Finding> findings) override;
+
+  // After the run (json only): the appendix entries, then the summary object.
+  void Finish(const RunResult& result, double seconds);
+
+ private:
+  RunObserver& inner_;
+  OutputFormat format_;
+  std::string file_;
+  std::ostream& out_;
+};
+
+}  // namespace lumek::cli
+
+#endif  // LUMEK_APP_OUTPUT_FORMATS_H_

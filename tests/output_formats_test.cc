@@ -1,0 +1,387 @@
+// lumek-cli check --format gnu and json: every finding's place holds its
+// fragment in the line as read, the findings cover the classic report's
+// body, the JSON parses, and Vim's quickfix lands on the fragment.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/output_formats.h"
+#include "support/cp1251.h"
+#include "tests/test_util.h"
+
+namespace lumek {
+namespace {
+
+using test::MakeTempFolder;
+using test::ReadFile;
+using test::RunCommand;
+using test::U;
+using test::W;
+using test::WriteFile;
+
+const std::string kData = std::string(LUMEK_TESTDATA) + "/check/";
+const std::string kDict = "--dict-dir '" + kData + "dict'";
+
+std::string Quote(const std::string& s) { return "'" + s + "'"; }
+
+struct CliResult {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+CliResult Cli(const std::string& args) {
+  const std::string err_path = MakeTempFolder() + "stderr";
+  CliResult r;
+  r.status = RunCommand(Quote(LUMEK_CLI) + " " + args + " 2>" + Quote(err_path) + " </dev/null", &r.out);
+  r.err = ReadFile(err_path);
+  return r;
+}
+
+std::vector<std::string> Lines(const std::string& text, const std::string& end = "\n") {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t at = text.find(end); at != std::string::npos; at = text.find(end, start)) {
+    lines.push_back(text.substr(start, at - start));
+    start = at + end.size();
+  }
+  if (start < text.size()) lines.push_back(text.substr(start));
+  return lines;
+}
+
+// The reference slicing: code points [column, column + length) of a UTF-8
+// text, by decoding it whole.
+std::string Slice(const std::string& utf8, int column, int length) {
+  std::vector<std::size_t> starts;
+  for (std::size_t i = 0; i < utf8.size(); ++i)
+    if ((static_cast<unsigned char>(utf8[i]) & 0xC0) != 0x80) starts.push_back(i);
+  starts.push_back(utf8.size());
+  const std::size_t from = static_cast<std::size_t>(column - 1), to = from + static_cast<std::size_t>(length);
+  if (to >= starts.size()) return "<outside the line>";
+  return utf8.substr(starts[from], starts[to] - starts[from]);
+}
+
+// Lines whose places have to survive the typography step, the trimming,
+// tabs and the settings' checks; UTF-8 here, Windows-1251 in the file.
+const char* const kPlaceLines[] = {
+    "\t «Он» б дом жыл",
+    "  — сл0во и вобщем",
+    "…начало строки 12 дней @ и 0 раз",
+    "\t\tдом дом… «ТАк» ццц",
+    "(скобка «кавычка» \"одна",
+    "Конец строки —   ",
+    "Глава 1",
+    "Вобщем, «всё» — было 1985г хорошо",
+    "Это «слoво».",
+};
+
+std::string PlaceText() {
+  std::string text;
+  for (const char* line : kPlaceLines) text += W(line) + "\r\n";
+  return text;
+}
+
+const std::string kPlaceSettings =
+    "--set cbSymbBeginEnd=1 --set cbSymbNum0=1 --set rbAdv=1 --set rbKol2=1 --set rbRepWord2=1";
+
+// Parses JSON Lines; fails the test on a line that is not an object.
+std::vector<nlohmann::json> ParseJsonLines(const std::string& out) {
+  std::vector<nlohmann::json> objects;
+  for (const std::string& line : Lines(out)) {
+    objects.push_back(nlohmann::json::parse(line, nullptr, /*allow_exceptions=*/false));
+    EXPECT_TRUE(objects.back().is_object()) << line;
+  }
+  return objects;
+}
+
+TEST(FindingFormats, JsonFragmentsAreTheLineAtTheirPlace) {
+  const std::string folder = MakeTempFolder();
+  WriteFile(folder + "places.txt", PlaceText());
+  const CliResult r = Cli("check --quiet " + kDict + " --format json " + kPlaceSettings + " " +
+                          Quote(folder + "places.txt"));
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::set<std::string> kinds;
+  int placed = 0;
+  const auto objects = ParseJsonLines(r.out);
+  ASSERT_FALSE(objects.empty());
+  for (const nlohmann::json& j : objects) {
+    if (j["type"] != "finding") continue;
+    SCOPED_TRACE(j.dump());
+    kinds.insert(j["kind"].get<std::string>());
+    const int line_no = j["line"].get<int>();
+    ASSERT_GE(line_no, 1);
+    ASSERT_LE(line_no, static_cast<int>(std::size(kPlaceLines)));
+    const std::string line = kPlaceLines[line_no - 1];
+    EXPECT_FALSE(j["explanation"].get<std::string>().empty());
+    EXPECT_LE(j["context"].get<std::string>().size(), line.size());
+    if (j["column"].is_null()) {
+      EXPECT_TRUE(j["length"].is_null());
+      continue;
+    }
+    ++placed;
+    EXPECT_EQ(Slice(line, j["column"].get<int>(), j["length"].get<int>()), j["fragment"].get<std::string>());
+  }
+  // Rows whose expected result differs from nothing: the table must reach
+  // the tab, typography, dictionary, run-check and line-wide paths.
+  for (const char* kind : {"lone-character", "digit-inside-word", "latin-inside-cyrillic", "dictionary-fast",
+                           "dictionary-main", "dictionary-case", "dictionary-advanced", "repeat", "brackets",
+                           "line-start", "line-end", "extra-characters", "number", "year-without-blank-and-dot"})
+    EXPECT_TRUE(kinds.count(kind)) << kind;
+  EXPECT_GT(placed, 10);
+  const nlohmann::json& summary = objects.back();
+  EXPECT_EQ(summary["type"], "summary");
+  EXPECT_EQ(summary["lines"], std::size(kPlaceLines));
+  EXPECT_EQ(summary["dictionaries_loaded"], true);
+  EXPECT_TRUE(summary["report"].is_null());  // no --report: no classic report
+}
+
+// Every body line of the classic report is one line checker line or one
+// line of a run check: the findings of a source line, grouped so, give the
+// same lines in the same order.
+TEST(FindingFormats, FindingsCoverTheReportBody) {
+  struct Row {
+    const char* name;
+    std::string file;
+    std::string args;
+  } rows[] = {
+      {"forms", kData + "forms.txt", "--settings " + Quote(kData + "forms.ini")},
+      {"places", "", kPlaceSettings},
+      {"sample", std::string(LUMEK_TESTDATA) + "/../../samples/sad.txt", "--set cbSymbBeginEnd=1"},
+  };
+  for (Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::string folder = MakeTempFolder();
+    if (row.file.empty()) {
+      row.file = folder + "places.txt";
+      WriteFile(row.file, PlaceText());
+    }
+    const bool sample = row.file.find("sad.txt") != std::string::npos;
+    const CliResult r = Cli("check --quiet " + (sample ? std::string() : kDict) + " --format json --report " +
+                            Quote(folder + "Report.doc") + " " + row.args + " " + Quote(row.file));
+    ASSERT_EQ(r.status, 0) << r.err;
+    // The expected body: per source line, one line for the checker's
+    // findings, then one per run-check kind, with its message first.
+    std::vector<std::string> expected;  // a run check's message, or "" for the checker's line
+    std::int64_t last_line = 0;
+    std::set<std::string> line_groups;
+    for (const nlohmann::json& j : ParseJsonLines(r.out)) {
+      if (j["type"] != "finding") continue;
+      const std::int64_t line_no = j["line"].get<std::int64_t>();
+      if (line_no != last_line) line_groups.clear();
+      last_line = line_no;
+      const std::string kind = j["kind"].get<std::string>();
+      const bool run_check =
+          kind == "line-start" || kind == "line-end" || kind == "extra-characters" || kind == "number" || kind == "zero";
+      const std::string group = run_check ? j["message"].get<std::string>() : "";
+      if (line_groups.insert(group).second) expected.push_back(group);
+    }
+    std::vector<std::string> body = Lines(ReadFile(folder + "Report.doc"), "\r\n");
+    // The appendix begins at the first empty line or the character set.
+    for (std::size_t i = 0; i < body.size(); ++i) {
+      if (body[i].empty() || U(body[i]).rfind("Набор символов документа:", 0) == 0) {
+        body.resize(i);
+        break;
+      }
+    }
+    ASSERT_EQ(body.size(), expected.size());
+    ASSERT_GT(body.size(), 3u);
+    for (std::size_t i = 0; i < body.size(); ++i) {
+      if (!expected[i].empty()) {
+        EXPECT_EQ(U(body[i]).rfind(expected[i], 0), 0u) << U(body[i]);
+      }
+    }
+  }
+}
+
+TEST(FindingFormats, JsonParsesWithPython) {
+  const std::string folder = MakeTempFolder();
+  WriteFile(folder + "places.txt", PlaceText());
+  const CliResult r = Cli("check --quiet " + kDict + " --format json --output " + Quote(folder + "out.json") + " " +
+                          kPlaceSettings + " " + Quote(folder + "places.txt"));
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "");
+  std::string checked;
+  const std::string script =
+      "import json,sys\n"
+      "n=0\n"
+      "for line in open(sys.argv[1], encoding='utf-8'):\n"
+      "    o=json.loads(line)\n"
+      "    assert isinstance(o, dict) and list(o) == sorted(o), line\n"
+      "    n+=1\n"
+      "print(n)\n";
+  WriteFile(folder + "check.py", script);
+  ASSERT_EQ(RunCommand("python3 " + Quote(folder + "check.py") + " " + Quote(folder + "out.json"), &checked), 0);
+  EXPECT_EQ(checked, std::to_string(Lines(ReadFile(folder + "out.json")).size()) + "\n");
+}
+
+// The errorformat the README gives, used by Vim on the gnu output: the
+// cursor lands on each finding's fragment.
+TEST(FindingFormats, VimQuickfixLandsOnTheFragment) {
+  std::string found;
+  if (RunCommand("command -v vim", &found) != 0) GTEST_SKIP() << "vim is not installed";
+  const std::string errorformat = "%f:%l:%v:\\ %m,%f:%l:\\ %m";
+  const std::string readme = ReadFile(std::string(LUMEK_TESTDATA) + "/../../README.md");
+  ASSERT_NE(readme.find("errorformat=" + errorformat), std::string::npos);
+
+  const std::string folder = MakeTempFolder();
+  WriteFile(folder + "places.txt", PlaceText());
+  const std::string run = "check --quiet " + kDict + " " + kPlaceSettings + " --output ";
+  ASSERT_EQ(Cli(run + Quote(folder + "out.gnu") + " --format gnu " + Quote(folder + "places.txt")).status, 0);
+  // The json run gives the same findings in the same order, with their fragments.
+  ASSERT_EQ(Cli(run + Quote(folder + "out.json") + " --format json " + Quote(folder + "places.txt")).status, 0);
+  const std::string script =
+      "set nocompatible encoding=utf-8 fileencodings=cp1251\n"
+      "set errorformat=" + errorformat + "\n"
+      "cfile " + folder + "out.gnu\n"
+      "let out = []\n"
+      "for i in range(1, len(getqflist()))\n"
+      "  silent exe 'cc' i\n"
+      "  call add(out, strpart(getline('.'), col('.') - 1))\n"
+      "endfor\n"
+      "call writefile(out, '" + folder + "landed')\n"
+      "qa!\n";
+  WriteFile(folder + "script.vim", script);
+  std::string ignored;
+  RunCommand("cd " + Quote(folder) + " && vim -es -N -u NONE -i NONE -S script.vim </dev/null >/dev/null 2>&1", &ignored);
+  const std::vector<std::string> gnu = Lines(ReadFile(folder + "out.gnu"));
+  std::vector<nlohmann::json> json;
+  for (const nlohmann::json& j : ParseJsonLines(ReadFile(folder + "out.json")))
+    if (j["type"] == "finding") json.push_back(j);
+  const std::vector<std::string> landed = Lines(ReadFile(folder + "landed"));
+  ASSERT_EQ(landed.size(), gnu.size());
+  ASSERT_EQ(json.size(), gnu.size());
+  int placed = 0;
+  for (std::size_t i = 0; i < gnu.size(); ++i) {
+    SCOPED_TRACE(gnu[i]);
+    // Line-wide findings ("FILE:LINE: ...") land on the line's start.
+    if (json[i]["column"].is_null()) continue;
+    ++placed;
+    const std::string fragment = json[i]["fragment"].get<std::string>();
+    EXPECT_EQ(landed[i].substr(0, fragment.size()), fragment);
+  }
+  EXPECT_GT(placed, 10);
+}
+
+// The appendix as JSON entries: each word with the line where it first
+// occurs and its count, against a plain count over the text's words.
+TEST(FindingFormats, AppendixEntriesGiveFirstLineAndCount) {
+  const CliResult r = Cli("check --quiet " + kDict + " --format json " + Quote(kData + "appendix.txt"));
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::map<std::string, std::pair<int, int>> reference;  // small letters -> first line, count
+  int line_no = 0;
+  for (const std::string& line : Lines(ReadFile(kData + "appendix.txt"), "\r\n")) {
+    ++line_no;
+    const auto word_char = [](char c) {
+      const auto b = static_cast<unsigned char>(c);
+      return c == '-' || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || b >= 0xC0 || b == 0xA8 || b == 0xB8;
+    };
+    for (std::size_t i = 0; i < line.size();) {
+      while (i < line.size() && !word_char(line[i])) ++i;
+      const std::size_t start = i;
+      while (i < line.size() && word_char(line[i])) ++i;
+      if (i == start) break;
+      auto [it, added] = reference.try_emplace(U(LowerCase(line.substr(start, i - start))), line_no, 0);
+      ++it->second.second;
+    }
+  }
+  std::set<std::string> sections;
+  for (const nlohmann::json& j : ParseJsonLines(r.out)) {
+    if (j["type"] != "appendix") continue;
+    SCOPED_TRACE(j.dump());
+    sections.insert(j["kind"].get<std::string>());
+    const auto it = reference.find(U(LowerCase(W(j["word"].get<std::string>()))));
+    ASSERT_NE(it, reference.end());
+    EXPECT_EQ(j["line"], it->second.first);
+    EXPECT_EQ(j["count"], it->second.second);
+  }
+  EXPECT_EQ(sections, (std::set<std::string>{"hyphen-pair", "look-alike", "latin", "capital", "once", "hyphen-first",
+                                             "two-hyphens"}));
+}
+
+// The classic report in UTF-8, and the report beside gnu/json output.
+TEST(FindingFormats, ReportEncodingAndWhereTheReportGoes) {
+  const std::string forms = kDict + " --settings " + Quote(kData + "forms.ini") + " " + Quote(kData + "forms.txt");
+  const std::string folder = MakeTempFolder();
+  CliResult r = Cli("check --report-encoding utf-8 --report " + Quote(folder + "u.doc") + " " + forms);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(ReadFile(folder + "u.doc"), "\xEF\xBB\xBF" + U(ReadFile(kData + "forms.report")));
+  // gnu with --report: the classic report unchanged, the findings on stdout.
+  r = Cli("check --format gnu --report " + Quote(folder + "c.doc") + " " + forms);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(ReadFile(folder + "c.doc"), ReadFile(kData + "forms.report"));
+  EXPECT_NE(r.out.find("\n" + kData + "forms.txt:2:4: dictionary-fast: "), std::string::npos) << r.out;
+}
+
+TEST(FindingFormats, UsageAndExitStatus) {
+  struct Row {
+    const char* name;
+    std::string args;
+    int status;
+    const char* stderr_part;
+  } rows[] = {
+      {"unknown format", "--format xml", 2, "--format \"xml\": text, gnu or json expected"},
+      {"unknown encoding", "--report-encoding koi8-r", 2, "cp1251 or utf-8 expected"},
+      {"--output with text", "--output /dev/null", 2, "--output is for --format gnu or json"},
+      {"two streams on stdout", "--format json --report -", 2, "would mix"},
+      {"findings, gnu, --fail-on-findings", "--format gnu --fail-on-findings", 3, ""},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const CliResult r = Cli("check --quiet " + kDict + " " + row.args + " " + Quote(kData + "forms.txt"));
+    EXPECT_EQ(r.status, row.status);
+    EXPECT_NE(r.err.find(row.stderr_part), std::string::npos) << r.err;
+  }
+}
+
+TEST(FindingFormats, GnuColumnsCountTabsAndWidths) {
+  struct Row {
+    const char* name;
+    const char* line;  // UTF-8
+    int column;        // code points, 1-based
+    int expected;
+  } rows[] = {
+      {"first", "дом", 1, 1},
+      {"cyrillic is one wide", "дом и", 5, 5},
+      {"tab to 9", "\tа", 2, 9},
+      {"text then tab", "абв\tг", 5, 9},
+      {"tab on a stop", "абвгдежз\tи", 10, 17},
+      {"wide character", "书а", 2, 3},
+      {"combining mark", "е\xCC\x81а", 3, 2},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(cli::GnuColumn(row.line, row.column), row.expected);
+  }
+}
+
+// Lines as read that Windows-1251 cannot hold (UTF-8 sources), as the run
+// hands them over: fragment, context and the word of a dictionary hit are
+// taken in code points.
+TEST(FindingFormats, LinesBeyondWindows1251) {
+  std::ostringstream out;
+  struct NoHost : RunObserver {
+    void PhaseChanged(RunPhase) override {}
+    void Progress(const RunProgress&) override {}
+    bool StopRequested() override { return false; }
+    bool RetryUnreadableParagraph() override { return false; }
+  } host;
+  cli::FindingPrinter printer(host, cli::OutputFormat::kJson, "t.txt", out);
+  const std::string line = "书 «Ветер» дует ☃";
+  Finding hit{FindingKind::kDictionaryMain, W(" ует"), "", 12, 3};
+  printer.LineFindings(7, line, std::span<const Finding>(&hit, 1));
+  const auto j = nlohmann::json::parse(out.str());
+  EXPECT_EQ(j["fragment"], "ует");
+  EXPECT_EQ(j["context"], line);
+  EXPECT_EQ(j["line"], 7);
+  EXPECT_NE(j["explanation"].get<std::string>().find("«дует»"), std::string::npos) << j.dump();
+}
+
+}  // namespace
+}  // namespace lumek

@@ -1,0 +1,48 @@
+// The "Ещё…" dialog: the window's settings of the [Extra] section, one row
+// each, and what the last run left (its findings and the report's full
+// path, selectable for copying). It edits a copy of the settings; the
+// window takes them back when the dialog is accepted.
+#ifndef LUMEK_UI_EXTRA_DIALOG_H_
+#define LUMEK_UI_EXTRA_DIALOG_H_
+
+#include <QDialog>
+#include <QString>
+#include <cstdint>
+
+#include "run/options.h"
+
+class QComboBox;
+class QFormLayout;
+class QLineEdit;
+
+namespace lumek {
+
+// What the window knows of its last run; `ran` false before any.
+struct LastRun {
+  bool ran = false;
+  std::int64_t findings = 0;
+  QString report_path;  // the report's full path
+  QString handed_path;  // the file handed to the desktop; empty when none was
+};
+
+class ExtraDialog : public QDialog {
+  Q_OBJECT
+
+ public:
+  ExtraDialog(const ExtraSettings& settings, const LastRun& last_run, QWidget* parent = nullptr);
+
+  // The settings as the controls hold them.
+  ExtraSettings Settings() const;
+
+ private:
+  // One row per [Extra] setting; a new setting adds its control here and
+  // in Settings().
+  void AddSettingRows(QFormLayout* form, const ExtraSettings& settings);
+  void AddLastRunRows(QFormLayout* form, const LastRun& last_run);
+
+  QComboBox* report_encoding_ = nullptr;  // objectName "ReportEncoding", as its key
+};
+
+}  // namespace lumek
+
+#endif  // LUMEK_UI_EXTRA_DIALOG_H_
