@@ -33,6 +33,10 @@ void PrintError(const std::string& utf8_message);
 // The dictionary folder: `dict_dir` (with a '/' added) or ProgramFolder.
 std::string DictionaryFolder(const std::string& dict_dir);
 
+// Adds --encoding NAME to a subcommand that reads texts; the name is
+// checked by ParseTextEncoding (support/text_encoding.h).
+void AddEncodingOption(CLI::App& cmd, std::string* encoding);
+
 // `lumek-cli lines`: registers its options and returns the callback that runs it.
 struct LinesOptions {
   int level = 3;            // DictionaryLevel
@@ -40,12 +44,14 @@ struct LinesOptions {
   int context = 2;          // ReportMode
   bool no_repeats = false;  // CheckRepeats false
   std::string dict_dir;     // overrides ProgramFolder
+  std::string encoding = "auto";  // of standard input (--encoding)
 };
 void AddLinesCommand(CLI::App& app, LinesOptions* options, int* status);
 
 // `lumek-cli check FILE`: one check run on a text file.
 struct CheckOptions {
-  std::string file;               // the text file (or document file) to check
+  std::string file;               // the text file (or document file) to check; "-": standard input
+  std::string encoding = "auto";  // of text files (--encoding)
   bool word = false;              // check the document open in the word processor instead
   std::string office_pipe = "lumek";  // the pipe LibreOffice is reached on
   std::string report;             // empty: DataFolder + "Report.doc"; "-": stdout

@@ -25,6 +25,7 @@
 #include "support/folders.h"
 #include "support/ini.h"
 #include "support/messages.h"
+#include "support/text_encoding.h"
 
 extern char** environ;
 
@@ -130,6 +131,7 @@ int RunCheck(const CheckOptions& given, bool file_given) {
   // FILE or --word is the source whatever the source keys say.
   run_options.source_kind = given.word ? SourceKind::kOpenDocument : SourceKind::kTextFile;
   run_options.file_name = given.file;
+  ParseTextEncoding(given.encoding, &run_options.encoding);  // AddEncodingOption checked it
 
   std::string report_path = given.report;
   if (report_path.empty()) report_path = DataFolder(ProgramFolder()) + "Report.doc";
@@ -166,7 +168,8 @@ int RunCheck(const CheckOptions& given, bool file_given) {
   }
   // The terminal offers no file dialog: a missing file ends the run with the
   // first line of the window's question.
-  if (run_options.source_kind == SourceKind::kTextFile && TextFileMissing(run_options.file_name)) {
+  if (run_options.source_kind == SourceKind::kTextFile && run_options.file_name != "-" &&
+      TextFileMissing(run_options.file_name)) {
     const std::string question = MissingFileQuestion(run_options.file_name);
     PrintError(Cp1251ToUtf8(question.substr(0, question.find('\r'))));
     return kExitFailure;
@@ -191,11 +194,14 @@ int RunCheck(const CheckOptions& given, bool file_given) {
 void AddCheckCommand(CLI::App& app, CheckOptions* options, int* status) {
   CLI::App* cmd = app.add_subcommand(
       "check",
-      "Check a Windows-1251 text file, a .docx/.odt/.fodt document, or (--word) the document open in "
+      "Check a text file, a .docx/.odt/.fodt document, or (--word) the document open in "
       "LibreOffice, and write the report (plain Windows-1251 text, CR LF).");
   CLI::Option* file = cmd->add_option(
-      "FILE", options->file, "The file to check: Windows-1251 text, or a document by its ending .docx, .odt, .fodt")
+      "FILE", options->file,
+      "The file to check: a text (Windows-1251, UTF-8, UTF-16, KOI8-R), or a document by its ending .docx, .odt, "
+      ".fodt; - reads standard input")
       ->type_name("FILE");
+  AddEncodingOption(*cmd, &options->encoding);
   cmd->add_flag("--word", options->word,
                 "Check the document open in LibreOffice Writer (started when none runs) instead of FILE");
   cmd->add_option("--office-pipe", options->office_pipe,

@@ -12,6 +12,7 @@
 
 #include "support/cp1251.h"
 #include "support/status.h"
+#include "support/text_encoding.h"
 
 namespace lumek {
 
@@ -135,6 +136,9 @@ struct RunOptions {
   // edFileName: the text file to check, a path in the operating system's
   // bytes (UTF-8 on Linux).
   std::string file_name;
+  // The text file's encoding ([Extra] Encoding, lumek-cli --encoding);
+  // detected by default. Documents declare their own.
+  TextEncoding encoding = TextEncoding::kAuto;
 
   DictionaryLevel dictionary_level = DictionaryLevel::kFull;
   TypoCount typo_count = TypoCount::kSeveral;

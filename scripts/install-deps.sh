@@ -9,7 +9,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl1-mesa-dev
   fonts-dejavu-core
   hyperfine time
-  libzip-dev libpugixml-dev
+  libzip-dev libpugixml-dev libutf8proc-dev
   libreoffice-writer-nogui libreoffice-dev libreoffice-dev-common
 )
 if [ "${LUMEK_EXTRA_PACKAGES:-}" != "" ]; then
