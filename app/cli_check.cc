@@ -20,8 +20,10 @@
 #include "run/office/libreoffice.h"
 #include "run/options.h"
 #include "run/report.h"
+#include "spell/dictionaries.h"
 #include "spell/spell.h"
 #include "support/cp1251.h"
+#include "support/errors.h"
 #include "support/folders.h"
 #include "support/ini.h"
 #include "support/messages.h"
@@ -113,6 +115,13 @@ int StatusOf(const RunResult& result, bool fail_on_findings) {
   return kExitOk;
 }
 
+// Whether two paths name one existing file (after symbolic links).
+bool SameFile(const std::string& a, const std::string& b) {
+  struct stat sa, sb;
+  return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+         sa.st_ino == sb.st_ino;
+}
+
 int RunCheck(const CheckOptions& given, bool file_given) {
   if (given.word == file_given) {
     PrintError(given.word ? "FILE and --word exclude each other" : "FILE or --word is required");
@@ -135,14 +144,26 @@ int RunCheck(const CheckOptions& given, bool file_given) {
 
   std::string report_path = given.report;
   if (report_path.empty()) report_path = DataFolder(ProgramFolder()) + "Report.doc";
-  // The report is made anew before the text is read: naming the text itself
-  // as the report would destroy it.
-  struct stat report_stat, file_stat;
-  if (report_path != "-" && stat(report_path.c_str(), &report_stat) == 0 &&
-      stat(given.file.c_str(), &file_stat) == 0 && report_stat.st_dev == file_stat.st_dev &&
-      report_stat.st_ino == file_stat.st_ino) {
-    PrintError("--report names FILE itself; the report would overwrite the text");
-    return kExitUsage;
+  // The report replaces what its path names: never the text, a dictionary
+  // or a settings file.
+  if (report_path != "-") {
+    if (SameFile(report_path, given.file)) {
+      PrintError("--report names FILE itself; the report would overwrite the text");
+      return kExitUsage;
+    }
+    const std::string dictionaries = DictionaryFolder(given.dict_dir);
+    for (const char* name : {kCaseFile, kFastFile, kMainFile, kAdvFile, kAbbrFile}) {
+      if (SameFile(report_path, dictionaries + name)) {
+        PrintError("--report names the dictionary " + dictionaries + name + "; the report would overwrite it");
+        return kExitUsage;
+      }
+    }
+    for (const std::string& settings : {given.settings, DataFolder(ProgramFolder()) + "lumek.ini"}) {
+      if (!settings.empty() && SameFile(report_path, settings)) {
+        PrintError("--report names the settings file " + settings + "; the report would overwrite it");
+        return kExitUsage;
+      }
+    }
   }
   FileReportSink sink = report_path == "-" ? FileReportSink::ForDescriptor(STDOUT_FILENO)
                                            : FileReportSink(report_path);
@@ -163,13 +184,17 @@ int RunCheck(const CheckOptions& given, bool file_given) {
   run.SetOfficeApp(&office);
 
   if (Status s = run.CreateReport(); !s.ok()) {
-    PrintError(Cp1251ToUtf8(Status::Error(msg::kCloseReport.str(), s.message()).ToString()));
+    PrintError(Cp1251ToUtf8(s.ToString()));  // the cause itself: nothing here holds a report open
     return kExitFailure;
   }
   // The terminal offers no file dialog: a missing file ends the run with the
   // first line of the window's question.
   if (run_options.source_kind == SourceKind::kTextFile && run_options.file_name != "-" &&
       TextFileMissing(run_options.file_name)) {
+    if (struct stat st; stat(run_options.file_name.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+      PrintError(Cp1251ToUtf8(FileErrorText(msg::kCannotOpenFile, run_options.file_name, EISDIR)));
+      return kExitFailure;
+    }
     const std::string question = MissingFileQuestion(run_options.file_name);
     PrintError(Cp1251ToUtf8(question.substr(0, question.find('\r'))));
     return kExitFailure;

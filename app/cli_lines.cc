@@ -1,22 +1,30 @@
 // lumek-cli lines: checks each line of standard input with one line checker.
 #include <CLI/CLI.hpp>
 
+#include <cerrno>
 #include <cstdio>
 #include <iostream>
 #include <string>
 
 #include "app/cli.h"
-#include "spell/spell.h"
 #include "run/source.h"
+#include "spell/spell.h"
 #include "support/cp1251.h"
+#include "support/errors.h"
+#include "support/messages.h"
 #include "support/text_encoding.h"
 
 namespace lumek::cli {
 namespace {
 
 int RunLines(const LinesOptions& options) {
-  LineChecker checker(DictionaryFolder(options.dict_dir),
-                      [](std::string_view message) { PrintError(Cp1251ToUtf8(message)); });
+  // The checker tries the dictionaries before every line: the failure is
+  // told once, and the status says the lists were missing.
+  bool dictionaries_failed = false;
+  LineChecker checker(DictionaryFolder(options.dict_dir), [&](std::string_view message) {
+    if (!dictionaries_failed) PrintError(Cp1251ToUtf8(message));
+    dictionaries_failed = true;
+  });
   checker.SetReportMode(options.context);
   checker.SetCheckRepeats(!options.no_repeats);
 
@@ -45,16 +53,19 @@ int RunLines(const LinesOptions& options) {
     out += '\n';
     if (converts) out = StandInsAsQuestionMarks(out);
     std::fwrite(out.data(), 1, out.size(), stdout);
+    return std::ferror(stdout) == 0;
   };
 
   // Lines end at LF; only one CR directly before the LF is removed.
   std::streambuf& in = *input.stream().rdbuf();
   std::string line;
   bool pending = false;
-  for (int c = in.sbumpc(); c != std::char_traits<char>::eof(); c = in.sbumpc()) {
+  int c;
+  bool written = true;
+  while (written && (c = in.sbumpc()) != std::char_traits<char>::eof()) {
     if (c == '\n') {
       if (!line.empty() && line.back() == '\r') line.pop_back();
-      check(line);
+      written = check(line);
       line.clear();
       pending = false;
     } else {
@@ -67,9 +78,17 @@ int RunLines(const LinesOptions& options) {
     PrintError(Cp1251ToUtf8(input.status().ToString()));
     return kExitFailure;
   }
-  if (pending) check(line);
-  std::fflush(stdout);
-  return std::ferror(stdout) ? kExitFailure : kExitOk;
+  if (written && pending) check(line);
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    // Standard output is gone or full: say so rather than end quietly.
+    std::string text(msg::kCannotWriteFile.view());
+    text += msg::kStandardOutput.view();
+    text += ": ";
+    text += SystemErrorText(errno);
+    PrintError(Cp1251ToUtf8(text));
+    return kExitFailure;
+  }
+  return dictionaries_failed ? kExitNoDictionaries : kExitOk;
 }
 
 }  // namespace

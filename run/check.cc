@@ -109,7 +109,8 @@ CheckRun::CheckRun(LineChecker& checker, ReportSink& report)
       text_factory_([](const RunOptions& o, RetryQuestion) { return MakeFileSource(o.file_name, o.encoding); }) {}
 
 CheckRun::~CheckRun() {
-  if (report_created_ && !report_closed_) sink_.Close();
+  // A report made but never taken by a run leaves the previous one as it was.
+  if (report_created_ && !report_closed_) sink_.Discard();
 }
 
 void CheckRun::SetSourceFactory(SourceKind kind, SourceFactory factory) {
@@ -140,10 +141,17 @@ RunResult CheckRun::Run(const RunOptions& options, RunObserver& observer) {
   const CharSet allowed = AllowedChars(options);
 
   KindCounts kind_counts{};
-  // Ends a run: the report closed (a failed write or close wins over the
-  // outcome asked for, unless the source failed first).
+  // Ends a run: the report put in place, or, when the source failed or a
+  // write did, discarded so that the previous report stays whole (a failed
+  // write or close wins over the outcome asked for, unless the source
+  // failed first).
   const auto finish = [&](RunOutcome outcome, Status status, std::int64_t lines, std::int64_t problems) {
-    Status closed = sink_.Close();
+    Status closed;
+    if (outcome == RunOutcome::kSourceFailed || !report.status().ok()) {
+      sink_.Discard();
+    } else {
+      closed = sink_.Close();
+    }
     report_closed_ = true;
     if (status.ok() && !report.status().ok()) status = report.status();
     if (status.ok() && !closed.ok()) status = std::move(closed);

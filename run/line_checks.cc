@@ -62,12 +62,6 @@ void CheckBeginEnd(std::string_view line, Findings* out) {
   }
 }
 
-void CheckBeginEnd(std::string_view line, std::vector<std::string>* out) {
-  Findings findings;
-  CheckBeginEnd(line, &findings);
-  RenderRunCheckLines(findings, line, out);
-}
-
 void CollectCapitalWords(std::string_view line, SortedWordList* capital) {
   // A word is a Cyrillic letter and the Cyrillic letters and hyphens after
   // it. Only words that begin with a capital matter, and capitals are few:
@@ -95,13 +89,6 @@ void CollectCapitalWords(std::string_view line, SortedWordList* capital) {
     last_letter = IsCyrillic(c) ? i : last_letter;
     last_mark = IsSentenceEnd(c) ? i : last_mark;
   }
-}
-
-std::string ExtraChars(std::string_view line, const CharSet& allowed) {
-  std::string extra;
-  for (char c : line)
-    if (!allowed.Contains(c)) extra.push_back(c);
-  return extra;
 }
 
 void ExtraCharRuns(std::string_view line, const CharSet& allowed, Findings* out) {
@@ -138,14 +125,6 @@ void NumberCheck(std::string_view line, bool numbers_allowed, bool report_zero, 
       return;
     }
   }
-}
-
-std::string NumberCheck(std::string_view line, bool numbers_allowed, bool report_zero) {
-  Findings findings;
-  NumberCheck(line, numbers_allowed, report_zero, &findings);
-  std::vector<std::string> lines;
-  RenderRunCheckLines(findings, line, &lines);
-  return lines.empty() ? std::string() : std::move(lines.front());
 }
 
 void CollectWords(std::string_view line, const RunOptions& options, RunWordLists* lists) {
@@ -222,24 +201,9 @@ int CountedProblems(std::span<const Finding> findings) {
   return (extra ? 1 : 0) + (number ? 1 : 0);
 }
 
-int ReportLineChecks(std::string_view line, const RunOptions& options, const CharSet& allowed,
-                     std::vector<std::string>* out) {
-  Findings findings;
-  LineCheckFindings(line, options, allowed, &findings);
-  RenderRunCheckLines(findings, line, out);
-  return CountedProblems(findings);
-}
-
 void CollectLineWords(std::string_view line, const RunOptions& options, RunWordLists* lists) {
   CollectCapitalWords(line, &lists->capital_words);
   CollectWords(line, options, lists);
-}
-
-int RunLineChecks(std::string_view line, const RunOptions& options, const CharSet& allowed,
-                  RunWordLists* lists, std::vector<std::string>* out) {
-  const int problems = ReportLineChecks(line, options, allowed, out);
-  CollectLineWords(line, options, lists);
-  return problems;
 }
 
 }  // namespace lumek

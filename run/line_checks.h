@@ -27,12 +27,10 @@ struct RunWordLists {
   CharSet document_chars;        // every character of every line, untrimmed
 };
 
-// Report lines of the checks (without line ends): "Символ в начале" and
-// "Символ в конце" for a line longer than three characters whose first or
-// last character cannot begin or end a sentence; lines beginning "глава" or
-// "часть" in any case are exempt. Not counted as problems.
-void CheckBeginEnd(std::string_view line, std::vector<std::string>* out);
-// The same as findings: the quoted text placed in the line.
+// The findings of the report lines "Символ в начале" and "Символ в конце"
+// for a line longer than three characters whose first or last character
+// cannot begin or end a sentence; lines beginning "глава" or "часть" in any
+// case are exempt. Not counted as problems.
 void CheckBeginEnd(std::string_view line, Findings* out);
 
 // Adds to *capital the words (a Cyrillic letter, then Cyrillic letters and
@@ -41,16 +39,13 @@ void CheckBeginEnd(std::string_view line, Findings* out);
 // line's first word begins a sentence.
 void CollectCapitalWords(std::string_view line, SortedWordList* capital);
 
-// The characters of the line outside `allowed`, in line order, repeats kept.
-std::string ExtraChars(std::string_view line, const CharSet& allowed);
-// The same as one finding per contiguous run of such characters.
+// The characters of the line outside `allowed`, in line order, repeats
+// kept: one finding per contiguous run of them.
 void ExtraCharRuns(std::string_view line, const CharSet& allowed, Findings* out);
 
-// The "Число" or "Ноль" report line for the hit nearest the line's end, or
-// an empty text: two adjacent digits (unless `numbers_allowed`), or a 0 after
-// a non-digit or at the start (when `report_zero`).
-std::string NumberCheck(std::string_view line, bool numbers_allowed, bool report_zero);
-// The same as a finding on the two digits or the 0.
+// The finding of the "Число" or "Ноль" report line for the hit nearest the
+// line's end, if any: two adjacent digits (unless `numbers_allowed`), or a 0
+// after a non-digit or at the start (when `report_zero`).
 void NumberCheck(std::string_view line, bool numbers_allowed, bool report_zero, Findings* out);
 
 // Splits the line into words (runs of hyphens and Latin and Cyrillic
@@ -66,18 +61,9 @@ void LineCheckFindings(std::string_view line, const RunOptions& options, const C
 // lines do not count).
 int CountedProblems(std::span<const Finding> findings);
 
-// The checks that write report lines, in their order: appends the lines to
-// *out and returns how many of them count as problems.
-int ReportLineChecks(std::string_view line, const RunOptions& options, const CharSet& allowed,
-                     std::vector<std::string>* out);
-
 // Files the line's capitalised words and its words into the word lists
 // (not document_chars).
 void CollectLineWords(std::string_view line, const RunOptions& options, RunWordLists* lists);
-
-// Both of the above for one line.
-int RunLineChecks(std::string_view line, const RunOptions& options, const CharSet& allowed,
-                  RunWordLists* lists, std::vector<std::string>* out);
 
 }  // namespace lumek
 

@@ -3,12 +3,16 @@
 #include "support/text_encoding.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
 
+#include "support/cp1251.h"
 #include "support/errors.h"
 #include "support/messages.h"
+#include "support/replace_file.h"
 
 namespace lumek {
 namespace {
@@ -25,23 +29,57 @@ FileReportSink FileReportSink::ForDescriptor(int fd) {
 }
 
 FileReportSink::FileReportSink(FileReportSink&& other) noexcept
-    : path_(std::move(other.path_)), fd_(other.fd_), owns_fd_(other.owns_fd_), buffer_(std::move(other.buffer_)) {
+    : path_(std::move(other.path_)),
+      target_(std::move(other.target_)),
+      temporary_(std::move(other.temporary_)),
+      fd_(other.fd_),
+      owns_fd_(other.owns_fd_),
+      buffer_(std::move(other.buffer_)) {
   other.fd_ = -1;
+  other.temporary_.clear();
 }
 
 FileReportSink::~FileReportSink() {
   // A run closes its report on every way out; this only guards against a
-  // leaked descriptor when it did not.
-  if (fd_ >= 0 && owns_fd_) close(fd_);
+  // leaked descriptor or temporary file when it did not.
+  if (fd_ >= 0 && owns_fd_) Discard();
 }
 
 Status FileReportSink::Create() {
   buffer_.clear();
   if (!owns_fd_) return Status::Ok();
-  if (fd_ >= 0) close(fd_);
-  fd_ = open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd_ < 0) return Status::Error(FileErrorText(msg::kCannotCreateFile, path_, errno));
+  if (fd_ >= 0) Discard();
+  target_ = FinalTarget(path_);
+  struct stat st;
+  const bool exists = stat(target_.c_str(), &st) == 0;
+  if (exists && !S_ISREG(st.st_mode)) {
+    if (S_ISDIR(st.st_mode)) return Status::Error(FileErrorText(msg::kCannotCreateFile, path_, EISDIR));
+    // A device or a FIFO: written as it is, never replaced.
+    fd_ = open(target_.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd_ < 0) return Status::Error(FileErrorText(msg::kCannotCreateFile, path_, errno));
+    return Status::Ok();
+  }
+  fd_ = CreateTemporaryBeside(target_, &temporary_);
+  if (fd_ < 0) {
+    const int error = errno;
+    if (error == ENOENT || error == ENOTDIR) {
+      std::string text(msg::kNoSuchFolder.view());
+      text += '"';
+      text += Utf8ToCp1251(std::filesystem::path(target_).parent_path().string());
+      text += '"';
+      return Status::Error(std::move(text), FileErrorText(msg::kCannotCreateFile, path_, error));
+    }
+    return Status::Error(FileErrorText(msg::kCannotCreateFile, path_, error));
+  }
   return Status::Ok();
+}
+
+void FileReportSink::Discard() {
+  if (fd_ >= 0 && owns_fd_) close(fd_);
+  fd_ = -1;
+  buffer_.clear();
+  if (!temporary_.empty()) unlink(temporary_.c_str());
+  temporary_.clear();
 }
 
 Status FileReportSink::Flush() {
@@ -77,11 +115,21 @@ Status FileReportSink::Close() {
   if (fd_ < 0) return Status::Ok();
   Status status = Flush();
   if (owns_fd_) {
+    if (!temporary_.empty() && status.ok() && fsync(fd_) != 0) {
+      status = Status::Error(FileErrorText(msg::kCannotWriteFile, path_, errno));
+    }
     if (close(fd_) != 0 && status.ok()) {
       status = Status::Error(FileErrorText(msg::kCannotWriteFile, path_, errno));
     }
   }
   fd_ = -1;
+  if (!temporary_.empty()) {
+    if (status.ok() && rename(temporary_.c_str(), target_.c_str()) != 0) {
+      status = Status::Error(FileErrorText(msg::kCannotWriteFile, path_, errno));
+    }
+    if (!status.ok()) unlink(temporary_.c_str());  // the previous report stays
+    temporary_.clear();
+  }
   return status;
 }
 

@@ -21,15 +21,24 @@ class ReportSink {
   virtual Status Create() = 0;
   // Writes bytes.
   virtual Status Write(std::string_view bytes) = 0;
-  // Flushes and closes.
+  // Flushes and closes: the report is in place.
   virtual Status Close() = 0;
+  // Closes without putting the report in place: what the path held before
+  // the run stays as it was (a run that could not read its source, or
+  // could not write its report whole).
+  virtual void Discard() { Close(); }
   // The file to hand to the desktop's handler; empty when there is none.
   virtual std::string path() const = 0;
 };
 
-// A file by its path (truncated on Create), or a descriptor the caller owns
-// (ForDescriptor: never closed, only flushed). Buffered: bytes reach the
-// descriptor in large writes; a short or failed write is an error.
+// A file by its path, or a descriptor the caller owns (ForDescriptor: never
+// closed, only flushed). A path that names a regular file, or nothing yet,
+// is written to a temporary file beside it (beside the final target of a
+// symbolic link) and renamed over it by Close, so the previous report stays
+// whole until the new one is, and two runs at once each leave a whole
+// report; any other file (a device, a FIFO) is written directly. Buffered:
+// bytes reach the descriptor in large writes; a short or failed write is an
+// error.
 class FileReportSink : public ReportSink {
  public:
   explicit FileReportSink(std::string path) : path_(std::move(path)) {}
@@ -43,6 +52,7 @@ class FileReportSink : public ReportSink {
   Status Create() override;
   Status Write(std::string_view bytes) override;
   Status Close() override;
+  void Discard() override;
   std::string path() const override { return path_; }
 
  private:
@@ -50,6 +60,8 @@ class FileReportSink : public ReportSink {
   Status Flush();
 
   std::string path_;  // empty for a descriptor
+  std::string target_;     // the file the temporary one replaces
+  std::string temporary_;  // empty when writing directly
   int fd_ = -1;
   bool owns_fd_ = true;
   std::string buffer_;

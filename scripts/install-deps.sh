@@ -8,7 +8,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev
   qt6-base-dev qt6-base-dev-tools libgl1-mesa-dev
   fonts-dejavu-core
-  hyperfine time
+  hyperfine time ccache
   libzip-dev libpugixml-dev libutf8proc-dev
   libreoffice-writer-nogui libreoffice-dev libreoffice-dev-common
 )

@@ -10,6 +10,7 @@
 #include "support/cp1251.h"
 #include "support/errors.h"
 #include "support/messages.h"
+#include "support/replace_file.h"
 
 namespace lumek {
 namespace {
@@ -203,20 +204,37 @@ std::string IniFile::Save() const {
     bytes += line;
     bytes += "\r\n";
   }
-  const int fd = open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  // Written beside the file and renamed over it, so that a crash or a full
+  // disk in the middle leaves the settings as they were.
+  const std::string target = FinalTarget(path_);
+  std::string temporary;
+  const int fd = CreateTemporaryBeside(target, &temporary);
   if (fd < 0) return ErrnoText(errno);
+  const auto fail = [&](int error) {
+    close(fd);
+    unlink(temporary.c_str());
+    return ErrnoText(error);
+  };
   std::size_t done = 0;
   while (done < bytes.size()) {
     const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
     if (n < 0) {
       if (errno == EINTR) continue;
-      const int error = errno;
-      close(fd);
-      return ErrnoText(error);
+      return fail(errno);
     }
     done += static_cast<std::size_t>(n);
   }
-  if (close(fd) != 0) return ErrnoText(errno);
+  if (fsync(fd) != 0) return fail(errno);
+  if (close(fd) != 0) {
+    const int error = errno;
+    unlink(temporary.c_str());
+    return ErrnoText(error);
+  }
+  if (rename(temporary.c_str(), target.c_str()) != 0) {
+    const int error = errno;
+    unlink(temporary.c_str());
+    return ErrnoText(error);
+  }
   return {};
 }
 

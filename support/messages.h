@@ -32,6 +32,7 @@ inline constexpr auto kDone = W1251("Готово.");
 inline constexpr auto kCannotOpenFile = W1251("Не удается открыть файл ");
 inline constexpr auto kCannotReadFile = W1251("Ошибка чтения файла ");
 inline constexpr auto kCannotCreateFile = W1251("Не удается создать файл ");
+inline constexpr auto kNoSuchFolder = W1251("Нет папки ");
 inline constexpr auto kCannotWriteFile = W1251("Ошибка записи в файл ");
 // The reason given for a FIFO, a device or a socket named as a text.
 inline constexpr auto kNotRegularFile = W1251("Это не обычный файл");

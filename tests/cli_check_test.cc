@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -107,6 +108,11 @@ TEST(CliCheck, UsageErrors) {
       {"unknown option", "--colour " + file, "--colour"},
       {"open to stdout", "--open --report - " + Quote(kData + "empty.txt"), "--open needs a report file"},
       {"report is the text", "--report " + Quote(victim) + " " + Quote(victim), "the report would overwrite the text"},
+      {"report is a dictionary", "--report " + Quote(kData + "dict/LumekMain.dic") + " " + Quote(victim),
+       "the report would overwrite it"},
+      {"report is the settings file", "--settings " + Quote(kData + "forms.ini") + " --report " +
+           Quote(kData + "forms.ini") + " " + Quote(victim),
+       "the report would overwrite it"},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
@@ -131,24 +137,57 @@ TEST(CliCheck, FailuresExitOneWithARussianMessage) {
        "lumek-cli: Файл \"" + missing + "\" не найден\n"},
       {"empty file name", "--report " + Quote(folder + "r.doc") + " ''", "lumek-cli: Файл не укзазан.\n"},
       {"folder as file", "--report " + Quote(folder + "r.doc") + " " + Quote(kData + "dict"),
-       "lumek-cli: Файл \"" + kData + "dict\" не найден\n"},
+       "lumek-cli: Не удается открыть файл \"" + kData + "dict\": Это каталог\n"},
       {"fifo as file", "--report " + Quote(folder + "r.doc") + " " + Quote(folder + "fifo"),
        "lumek-cli: Не удается открыть файл \"" + folder + "fifo\": Это не обычный файл\n"},
       {"report on a full disk", "--report /dev/full " + Quote(kData + "forms.txt"),
        "lumek-cli: Ошибка записи в файл \"/dev/full\": На устройстве не осталось свободного места\n"},
       {"report not creatable", "--report " + Quote(folder + "no/r.doc") + " " + Quote(kData + "forms.txt"),
-       "lumek-cli: Закройте отчет. (Не удается создать файл \"" + folder +
+       "lumek-cli: Нет папки \"" + folder + "no\" (Не удается создать файл \"" + folder +
            "no/r.doc\": Нет такого файла или каталога)\n"},
   };
   ASSERT_EQ(mkfifo((folder + "fifo").c_str(), 0600), 0);
+  WriteFile(folder + "r.doc", "the previous report");
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
     const CliResult result = Cli("check " + kDict + " " + r.args);
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.err, r.message);
   }
-  // The report made before the question stays empty.
-  EXPECT_EQ(ReadFile(folder + "r.doc"), "");
+  // A run that could not read its text leaves the previous report whole,
+  // and no temporary file beside it.
+  EXPECT_EQ(ReadFile(folder + "r.doc"), "the previous report");
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    EXPECT_FALSE(entry.path().filename().string().starts_with(".r.doc.")) << entry.path();
+}
+
+TEST(CliCheck, TwoRunsAtOnceEachLeaveAWholeReport) {
+  const std::string folder = MakeTempFolder();
+  const std::string report = folder + "Report.doc";
+  // Two texts whose reports differ; each run alone gives its own.
+  std::string first, second;
+  for (int i = 0; i < 20000; ++i) {
+    first += W("Строка с ошибкой #\r\n");
+    second += W("Другая строка @\r\n");
+  }
+  WriteFile(folder + "first.txt", first);
+  WriteFile(folder + "second.txt", second);
+  std::string alone[2];
+  for (int k = 0; k < 2; ++k) {
+    const std::string text = folder + (k == 0 ? "first.txt" : "second.txt");
+    ASSERT_EQ(Cli("check " + kDict + " --quiet --report " + Quote(report) + " " + Quote(text)).status, 0);
+    alone[k] = ReadFile(report);
+  }
+  ASSERT_NE(alone[0], alone[1]);
+  const std::string both = Quote(LUMEK_CLI) + " check " + kDict + " --quiet --report " + Quote(report) + " ";
+  std::string out;
+  ASSERT_EQ(RunCommand("(" + both + Quote(folder + "first.txt") + " & " + both + Quote(folder + "second.txt") +
+                           " & wait) 2>&1",
+                       &out),
+            0)
+      << out;
+  const std::string written = ReadFile(report);
+  EXPECT_TRUE(written == alone[0] || written == alone[1]) << written.size();
 }
 
 TEST(CliCheck, UnreadableFile) {
@@ -268,11 +307,16 @@ TEST(CliCheck, CtrlCStopsTheRunAndKeepsTheReportWithoutAppendix) {
           (folder + "big.txt").c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
-  // The report grows once the run is past its first lines.
+  // The report grows (in its temporary file beside it, renamed into place
+  // when the run ends) once the run is past its first lines.
   struct stat st {};
-  for (int i = 0; i < 600; ++i) {
-    if (stat(report.c_str(), &st) == 0 && st.st_size > 0) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  for (int i = 0; i < 600 && st.st_size == 0; ++i) {
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+      if (entry.path().filename().string().starts_with(".Report.doc.") &&
+          stat(entry.path().c_str(), &st) == 0 && st.st_size > 0)
+        break;
+    }
+    if (st.st_size == 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   if (st.st_size == 0) {
     int early = 0;

@@ -102,8 +102,16 @@ TEST(CliLinesTest, MissingDictionariesGiveMessagesAndFailureLines) {
   EXPECT_EQ(run.out, "-32768\t\t\n-32768\t\t\n");
   const std::string message =
       "lumek-cli: Не могу загрузить файл орфографии " + empty_folder + "\"LumekMain.dic\"\n";
-  EXPECT_EQ(run.err, message + message);
+  EXPECT_EQ(run.err, message);  // once, however many lines
+  EXPECT_EQ(run.status, 4);
   std::filesystem::remove_all(empty_folder);
+}
+
+TEST(CliLinesTest, FullStandardOutputIsAFailureWithAMessage) {
+  DictionaryFixture f({.fast = "масв\n"});
+  const CliRun run = RunCli(LinesArgs(f) + " > /dev/full", W("Мы пришли в Масву вечером.\n"));
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("На устройстве не осталось свободного места"), std::string::npos) << run.err;
 }
 
 TEST(CliLinesTest, DictionariesBesideTheProgramByDefault) {

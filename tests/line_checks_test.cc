@@ -19,6 +19,13 @@ std::vector<std::string> Utf8(const std::vector<std::string>& lines) {
   return out;
 }
 
+// The report lines of the run's checks that gave `findings` on `line`.
+std::vector<std::string> ReportLines(const Findings& findings, std::string_view line) {
+  std::vector<std::string> out;
+  RenderRunCheckLines(findings, line, &out);
+  return out;
+}
+
 std::vector<std::string> Entries(const SortedWordList& list) {
   std::vector<std::string> out;
   for (const std::string& w : list) out.push_back(U(w));
@@ -57,9 +64,9 @@ TEST(CheckBeginEnd, Rows) {
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.line);
-    std::vector<std::string> out;
-    CheckBeginEnd(W(r.line), &out);
-    EXPECT_EQ(Utf8(out), r.report);
+    Findings findings;
+    CheckBeginEnd(W(r.line), &findings);
+    EXPECT_EQ(Utf8(ReportLines(findings, W(r.line))), r.report);
   }
 }
 
@@ -90,13 +97,24 @@ TEST(CollectCapitalWords, Rows) {
   }
 }
 
-TEST(ExtraChars, KeepsOrderAndRepeats) {
+TEST(ExtraCharRuns, KeepOrderAndRepeats) {
   CharSet allowed(" ");
   allowed.AddSet(CharSet::Range(0xC0, 0xFF));
   allowed.AddAll(W("Ёё"));
   allowed.AddAll("!\"(),-.:;?");
-  EXPECT_EQ(ExtraChars(W("Тест\tс цифрой 1 и Latin, 1%"), allowed), "\t1Latin1%");
-  EXPECT_EQ(ExtraChars(W("Всё в порядке."), allowed), "");
+  const auto runs = [&](std::string_view utf8) {
+    Findings findings;
+    ExtraCharRuns(W(utf8), allowed, &findings);
+    std::vector<std::string> out;
+    for (const Finding& f : findings) out.push_back(U(f.fragment));
+    return out;
+  };
+  EXPECT_EQ(runs("Тест\tс цифрой 1 и Latin, 1%"), (std::vector<std::string>{"\t", "1", "Latin", "1%"}));
+  EXPECT_EQ(runs("Всё в порядке."), std::vector<std::string>{});
+  const std::string line = W("Тест\tс 1%");
+  Findings findings;
+  ExtraCharRuns(line, allowed, &findings);
+  EXPECT_EQ(U(ReportLines(findings, line).at(0)), "Лишние символы \"\t1%\"\tТест\tс 1%");
 }
 
 TEST(NumberCheck, Rows) {
@@ -125,7 +143,10 @@ TEST(NumberCheck, Rows) {
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.line);
-    EXPECT_EQ(U(NumberCheck(W(r.line), r.numbers_allowed, r.report_zero)), r.report);
+    Findings findings;
+    NumberCheck(W(r.line), r.numbers_allowed, r.report_zero, &findings);
+    const std::vector<std::string> lines = ReportLines(findings, W(r.line));
+    EXPECT_EQ(lines.empty() ? "" : U(lines.front()), r.report);
   }
 }
 
@@ -155,15 +176,18 @@ TEST(CollectWords, FillsTheLists) {
   EXPECT_EQ(no_latin.long_words.size(), 2u);
 }
 
-TEST(RunLineChecks, FormsInOrderAndTheirCount) {
+TEST(LineCheckFindings, FormsInOrderAndTheirCount) {
   RunOptions options;
   options.begin_end = true;
   options.report_zero = true;
   const CharSet allowed = AllowedChars(options);
+  const std::string line = W("в 1985 г, Иван%");
+  Findings findings;
+  LineCheckFindings(line, options, allowed, &findings);
   RunWordLists lists;
-  std::vector<std::string> out;
-  const int problems = RunLineChecks(W("в 1985 г, Иван%"), options, allowed, &lists, &out);
-  EXPECT_EQ(Utf8(out), (std::vector<std::string>{
+  CollectLineWords(line, options, &lists);
+  const int problems = CountedProblems(findings);
+  EXPECT_EQ(Utf8(ReportLines(findings, line)), (std::vector<std::string>{
                            "Символ в начале\tв 1985 г,..",
                            "Символ в конце\t..5 г, Иван%",
                            "Лишние символы \"1985%\"\tв 1985 г, Иван%",

@@ -2,7 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "tests/run_fakes.h"
 #include "tests/test_util.h"
@@ -35,11 +41,56 @@ TEST(FileReportSink, WritesLargeReportsWholeWithCrLf) {
   EXPECT_EQ(sink.path(), path);
 }
 
+// The files of a folder, but for the temporary files of reports.
+std::vector<std::string> Names(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST(FileReportSink, ReplacesThePreviousReportOnlyWhenClosed) {
+  const std::string folder = MakeTempFolder();
+  const std::string path = folder + "Report.doc";
+  WriteFile(path, "previous");
+  chmod(path.c_str(), 0600);
+
+  FileReportSink kept(path);
+  ASSERT_TRUE(kept.Create().ok());
+  ASSERT_TRUE(kept.Write("discarded").ok());
+  kept.Discard();
+  EXPECT_EQ(ReadFile(path), "previous");
+  EXPECT_EQ(Names(folder), std::vector<std::string>{"Report.doc"});
+
+  FileReportSink replaced(path);
+  ASSERT_TRUE(replaced.Create().ok());
+  ASSERT_TRUE(replaced.Write("new").ok());
+  EXPECT_EQ(ReadFile(path), "previous");  // until the report is whole
+  ASSERT_TRUE(replaced.Close().ok());
+  EXPECT_EQ(ReadFile(path), "new");
+  EXPECT_EQ(Names(folder), std::vector<std::string>{"Report.doc"});
+  struct stat st;
+  ASSERT_EQ(stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);  // the replaced file's mode
+
+  // Through a symbolic link the link's target is replaced; the link stays.
+  const std::string target = MakeTempFolder() + "target.doc";
+  WriteFile(target, "old");
+  ASSERT_EQ(symlink(target.c_str(), (folder + "link.doc").c_str()), 0);
+  FileReportSink linked(folder + "link.doc");
+  ASSERT_TRUE(linked.Create().ok());
+  ASSERT_TRUE(linked.Write("through the link").ok());
+  ASSERT_TRUE(linked.Close().ok());
+  EXPECT_EQ(ReadFile(target), "through the link");
+  EXPECT_TRUE(std::filesystem::is_symlink(folder + "link.doc"));
+}
+
 TEST(FileReportSink, FailuresAreReturned) {
   const std::string folder = MakeTempFolder();
   FileReportSink missing(folder + "no/Report.doc");
-  EXPECT_EQ(U(missing.Create().message()),
-            "Не удается создать файл \"" + folder + "no/Report.doc\": Нет такого файла или каталога");
+  const Status no_folder = missing.Create();
+  EXPECT_EQ(U(no_folder.message()), "Нет папки \"" + folder + "no\"");
+  EXPECT_EQ(U(no_folder.cause()), "Не удается создать файл \"" + folder + "no/Report.doc\": Нет такого файла или каталога");
 
   // A full disk: the buffered bytes fail when they are flushed.
   FileReportSink full("/dev/full");
