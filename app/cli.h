@@ -2,8 +2,11 @@
 #ifndef LUMEK_APP_CLI_H_
 #define LUMEK_APP_CLI_H_
 
+#include <csignal>
 #include <string>
 #include <vector>
+
+#include "run/check.h"
 
 namespace CLI {
 class App;
@@ -51,6 +54,9 @@ void AddLinesCommand(CLI::App& app, LinesOptions* options, int* status);
 // `lumek-cli check FILE`: one check run on a text file.
 struct CheckOptions {
   std::string file;               // the text file (or document file) to check; "-": standard input
+  std::vector<std::string> files; // every FILE|DIR given (file is the one when there is one)
+  std::string report_dir;         // one report per input in this folder
+  int jobs = 0;                   // files checked at once; 0: the number of cores
   std::string encoding = "auto";  // of text files (--encoding)
   bool word = false;              // check the document open in the word processor instead
   std::string office_pipe = "lumek";  // the pipe LibreOffice is reached on
@@ -63,6 +69,20 @@ struct CheckOptions {
   bool fail_on_findings = false;  // exit 3 when problems were found
 };
 void AddCheckCommand(CLI::App& app, CheckOptions* options, int* status);
+
+// The exit status of one finished check run (the exit table above).
+int StatusOfRun(const RunResult& result, bool fail_on_findings);
+
+// Whether `check` goes to one report per input: several inputs, a folder,
+// or --report-dir.
+bool ChecksMany(const CheckOptions& given);
+// The reports' paths in `report_dir` for `inputs`: each input's file name
+// and ".doc", a "-2", "-3" ... before it when the name is taken.
+std::vector<std::string> ReportNames(const std::vector<std::string>& inputs, const std::string& report_dir);
+// Checks every input (folders walked for .txt, .docx, .odt, .fodt; hidden
+// ones skipped) into --report-dir with --jobs workers; a failing input is
+// reported and the others go on. Returns the worst exit status.
+int RunCheckMany(const CheckOptions& given, const RunOptions& options, const volatile std::sig_atomic_t* interrupted);
 
 }  // namespace lumek::cli
 

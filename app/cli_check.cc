@@ -141,6 +141,10 @@ int RunCheck(const CheckOptions& given, bool file_given) {
   run_options.source_kind = given.word ? SourceKind::kOpenDocument : SourceKind::kTextFile;
   run_options.file_name = given.file;
   ParseTextEncoding(given.encoding, &run_options.encoding);  // AddEncodingOption checked it
+  if (!given.word && ChecksMany(given)) {
+    InterruptGuard guard;
+    return RunCheckMany(given, run_options, &interrupted);
+  }
 
   std::string report_path = given.report;
   if (report_path.empty()) report_path = DataFolder(ProgramFolder()) + "Report.doc";
@@ -222,10 +226,16 @@ void AddCheckCommand(CLI::App& app, CheckOptions* options, int* status) {
       "Check a text file, a .docx/.odt/.fodt document, or (--word) the document open in "
       "LibreOffice, and write the report (plain Windows-1251 text, CR LF).");
   CLI::Option* file = cmd->add_option(
-      "FILE", options->file,
+      "FILE", options->files,
       "The file to check: a text (Windows-1251, UTF-8, UTF-16, KOI8-R), or a document by its ending .docx, .odt, "
-      ".fodt; - reads standard input")
-      ->type_name("FILE");
+      ".fodt; - reads standard input. Several files or folders (walked for .txt and documents) need --report-dir")
+      ->type_name("FILE|DIR");
+  cmd->add_option("--report-dir", options->report_dir,
+                  "One report per input in this folder (made when missing), named after the input: NAME.doc")
+      ->type_name("DIR");
+  cmd->add_option("--jobs", options->jobs, "Files checked at once (default: the number of cores)")
+      ->type_name("N")
+      ->check(CLI::NonNegativeNumber);
   AddEncodingOption(*cmd, &options->encoding);
   cmd->add_flag("--word", options->word,
                 "Check the document open in LibreOffice Writer (started when none runs) instead of FILE");
@@ -249,7 +259,12 @@ void AddCheckCommand(CLI::App& app, CheckOptions* options, int* status) {
   cmd->add_flag("--fail-on-findings", options->fail_on_findings,
                 "Exit with status 3 when the run found problems (the count of the progress display)");
   cmd->footer(kExitStatusHelp);
-  cmd->callback([options, status, file] { *status = RunCheck(*options, file->count() > 0); });
+  cmd->callback([options, status, file] {
+    if (options->files.size() == 1) options->file = options->files.front();
+    *status = RunCheck(*options, file->count() > 0);
+  });
 }
+
+int StatusOfRun(const RunResult& result, bool fail_on_findings) { return StatusOf(result, fail_on_findings); }
 
 }  // namespace lumek::cli
