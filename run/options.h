@@ -95,6 +95,9 @@ inline constexpr std::string_view kSettingsSection = "Main";
 inline constexpr std::string_view kExtraSection = "Extra";
 // [Extra]: the file name in full when Windows-1251 cannot hold it.
 inline constexpr std::string_view kExtraFileName = "FileName";
+// [Extra]: the encoding of the window's text file (auto, utf-8, cp1251,
+// utf-16, koi8-r); absent or unknown: auto.
+inline constexpr std::string_view kExtraEncoding = "Encoding";
 
 // The key of that name, matched ignoring ASCII case as in the settings file;
 // null when there is none.
@@ -223,6 +226,11 @@ class Options {
 // (on a fresh state: its default). Radio keys act as buttons, so within a
 // group the last one read as 1 wins and 0 only clears its own button.
 void ReadSettings(const IniFile& file, Options* options);
+
+// The text-file encoding of [Extra] Encoding (kAuto when absent or unknown).
+TextEncoding ReadTextEncoding(const IniFile& file);
+// Writes [Extra] Encoding (removing nothing else).
+Status WriteTextEncoding(TextEncoding encoding, IniFile* file);
 
 // Save: writes the keys in the save order, each at once; stops at the first
 // key that cannot be written and returns its failure. Top and Left are

@@ -6,7 +6,13 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "app/cli.h"
+#include "run/options.h"
 #include "support/cp1251.h"
+#include "support/ini.h"
 #include "support/text_encoding.h"
 #include "tests/test_util.h"
 
@@ -221,6 +227,74 @@ TEST(TextEncoding, Koi8rIsReadByName) {
   WriteFile(folder + "koi8.txt", "\xF0\xD2\xC9\xD7\xC5\xD4, \xCD\xC9\xD2: \xA3\xB3\n");
   WriteFile(folder + "cp1251.txt", W("Привет, мир: ёЁ\n"));
   EXPECT_EQ(Report(folder + "koi8.txt", "--encoding koi8-r"), Report(folder + "cp1251.txt"));
+}
+
+TEST(TextEncoding, TheWindowTakesItsEncodingFromExtra) {
+  struct Row {
+    const char* name;
+    const char* ini;
+    TextEncoding expected;
+  };
+  const Row rows[] = {
+      {"absent", "[Main]\r\nrbTXT=1\r\n", TextEncoding::kAuto},
+      {"utf-16", "[Extra]\r\nEncoding=utf-16\r\n", TextEncoding::kUtf16},
+      {"koi8-r in capitals", "[Extra]\r\nEncoding=KOI8-R\r\n", TextEncoding::kKoi8r},
+      {"cp1251", "[Extra]\r\nEncoding=cp1251\r\n", TextEncoding::kCp1251},
+      {"unknown", "[Extra]\r\nEncoding=ebcdic\r\n", TextEncoding::kAuto},
+      {"in another section", "[Main]\r\nEncoding=utf-8\r\n", TextEncoding::kAuto},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    const std::string path = MakeTempFolder() + "lumek.ini";
+    WriteFile(path, r.ini);
+    IniFile file(path);
+    ASSERT_TRUE(file.Load().ok());
+    EXPECT_EQ(ReadTextEncoding(file), r.expected);
+  }
+  // Written and read back.
+  const std::string path = MakeTempFolder() + "lumek.ini";
+  IniFile file(path);
+  ASSERT_TRUE(WriteTextEncoding(TextEncoding::kKoi8r, &file).ok());
+  IniFile again(path);
+  ASSERT_TRUE(again.Load().ok());
+  EXPECT_EQ(ReadTextEncoding(again), TextEncoding::kKoi8r);
+}
+
+TEST(ManyInputs, ReportNamesFollowTheInputsAndNeverCollide) {
+  EXPECT_EQ(cli::ReportNames({"a/book.txt", "b/book.txt", "c/book.txt", "book.txt-2", "x/Роман.docx"}, "out"),
+            (std::vector<std::string>{"out/book.txt.doc", "out/book.txt-2.doc", "out/book.txt-3.doc",
+                                      "out/book.txt-2-2.doc" /* book.txt-2.doc taken */, "out/Роман.docx.doc"}));
+}
+
+// A folder and files: each report equals the single run's, hidden files and
+// other endings are skipped, a missing file fails alone, the worst status wins.
+TEST(ManyInputs, AFolderGivesTheReportsOfSingleRuns) {
+  const std::string in = MakeTempFolder();
+  const std::string out = MakeTempFolder() + "reports";
+  ASSERT_EQ(mkdir((in + "sub").c_str(), 0755), 0);
+  ASSERT_EQ(mkdir((in + ".hidden").c_str(), 0755), 0);
+  WriteFile(in + "forms.txt", ReadFile(kData + "forms.txt"));
+  WriteFile(in + "sub/forms.txt", Cp1251ToUtf8(ReadFile(kData + "forms.txt")));
+  WriteFile(in + "sub/appendix.TXT", ReadFile(kData + "appendix.txt"));
+  WriteFile(in + ".hidden/skipped.txt", "x");
+  WriteFile(in + "skipped.bin", "x");
+  ASSERT_EQ(symlink("..", (in + "sub/loop").c_str()), 0);
+  for (const char* jobs : {"1", "2"}) {
+    SCOPED_TRACE(jobs);
+    std::string stdout_text;
+    const int status =
+        RunCommand(Quote(LUMEK_CLI) + " check --quiet --dict-dir " + Quote(kData + "dict") +
+                       " --set rbAdv=1 --set cbSymbBeginEnd=1 --jobs " + jobs + " --report-dir " + Quote(out) + " " +
+                       Quote(in) + " " + Quote(in + "missing.txt") + " 2>/dev/null",
+                   &stdout_text);
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(ReadFile(out + "/forms.txt.doc"), Report(kData + "forms.txt"));
+    EXPECT_EQ(ReadFile(out + "/forms.txt-2.doc"), Report(kData + "forms.txt"));
+    EXPECT_EQ(ReadFile(out + "/appendix.TXT.doc"), Report(kData + "appendix.txt"));
+    struct stat st;
+    EXPECT_NE(stat((out + "/skipped.txt.doc").c_str(), &st), 0);
+    EXPECT_NE(stat((out + "/skipped.bin.doc").c_str(), &st), 0);
+  }
 }
 
 }  // namespace
