@@ -1,6 +1,9 @@
 # The commands of the README: `make demo`, `make test` and `make bench`.
 BUILD ?= build
 SAN_BUILD ?= build-sanitize
+FUZZ_BUILD ?= build-fuzz
+# Seconds each fuzz target runs in `make fuzz`.
+FUZZ_SECONDS ?= 60
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 # Repeated builds (the two build types, CI on the same machine) reuse what
@@ -10,7 +13,7 @@ CMAKE_FLAGS += -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=
 export CCACHE_BASEDIR := $(CURDIR)
 endif
 
-.PHONY: deps configure build test test-sanitize demo bench clean dictionaries measure-dictionaries
+.PHONY: deps configure build test test-sanitize fuzz demo bench stress clean dictionaries measure-dictionaries
 
 deps:
 	scripts/install-deps.sh
@@ -31,6 +34,15 @@ test-sanitize: deps
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --test-dir $(SAN_BUILD) --output-on-failure -j $(JOBS)
 
+# The libFuzzer targets (fuzz/), built with clang 16 under AddressSanitizer
+# and UndefinedBehaviorSanitizer in their own folder, each run FUZZ_SECONDS.
+fuzz:
+	scripts/install-fuzz-deps.sh
+	CC=clang-16 CXX=clang++-16 cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DLUMEK_BUILD_FUZZ=ON -DLUMEK_BUILD_UI=OFF -DLUMEK_BUILD_BENCH=OFF -DLUMEK_WITH_OFFICE=OFF $(CMAKE_FLAGS)
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzzers
+	fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
+
 demo: build
 	scripts/demo.sh $(BUILD)
 
@@ -41,6 +53,11 @@ bench: build
 	$(BUILD)/bin/lumek_bench --benchmark_repetitions=3 --benchmark_report_aggregates_only=true
 	$(BUILD)/bin/lumek_automaton_bench --benchmark_repetitions=3 --benchmark_report_aggregates_only=true
 	bench/run_bench.sh $(BUILD)
+
+# Hostile inputs (long words and lines, binary bytes, deep nesting, huge
+# dictionaries and settings): exit status, time, peak memory, report size.
+stress: build
+	bench/stress.sh $(BUILD)/bin
 
 # Rebuilds the five dictionary files from the word lists (installs them first).
 dictionaries:
@@ -53,4 +70,4 @@ measure-dictionaries:
 	dict/eval/measure.sh $(BUILD)
 
 clean:
-	rm -rf $(BUILD) $(SAN_BUILD)
+	rm -rf $(BUILD) $(SAN_BUILD) $(FUZZ_BUILD)

@@ -26,6 +26,7 @@ int main(int argc, char** argv) {
   try {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("LUMEK"));
+    lumek::InstallQtRussianTexts(&app);
 
     lumek::StartupValues startup;
     startup.program_folder = lumek::ProgramFolder();

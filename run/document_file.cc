@@ -11,6 +11,7 @@
 #include <cstring>
 #include <memory>
 #include <pugixml.hpp>
+#include <unordered_map>
 #include <utility>
 
 #include "support/cp1251.h"
@@ -65,32 +66,50 @@ struct QName {
   }
 };
 
+// The namespace declarations in scope, a stack per prefix so that resolving
+// a name costs the same however many declarations enclose it.
 class NamespaceScope {
  public:
   // Records the declarations of `node`; returns the mark to pass to Leave.
   std::size_t Enter(const pugi::xml_node& node) {
-    const std::size_t mark = bindings_.size();
+    const std::size_t mark = declared_.size();
     for (const pugi::xml_attribute& a : node.attributes()) {
       const std::string_view name = a.name();
-      if (name == "xmlns") bindings_.emplace_back("", a.value());
-      else if (name.starts_with("xmlns:")) bindings_.emplace_back(name.substr(6), a.value());
+      if (name == "xmlns") Declare("", a.value());
+      else if (name.starts_with("xmlns:")) Declare(name.substr(6), a.value());
     }
     return mark;
   }
-  void Leave(std::size_t mark) { bindings_.resize(mark); }
+  void Leave(std::size_t mark) {
+    while (declared_.size() > mark) {
+      std::vector<std::string_view>& uris = bindings_.find(declared_.back())->second;
+      uris.pop_back();
+      declared_.pop_back();
+    }
+  }
+  // The mark of the declarations in scope now, for a walk that starts here.
+  std::size_t Mark() const { return declared_.size(); }
 
   QName Resolve(const pugi::xml_node& node) const {
     const std::string_view name = node.name();
     const std::size_t colon = name.find(':');
     const std::string_view prefix = colon == std::string_view::npos ? "" : name.substr(0, colon);
     const std::string_view local = colon == std::string_view::npos ? name : name.substr(colon + 1);
-    for (auto it = bindings_.rbegin(); it != bindings_.rend(); ++it)
-      if (it->first == prefix) return {it->second, local};
-    return {"", local};
+    const auto it = bindings_.find(prefix);
+    if (it == bindings_.end() || it->second.empty()) return {"", local};
+    return {it->second.back(), local};
   }
 
  private:
-  std::vector<std::pair<std::string_view, std::string_view>> bindings_;
+  void Declare(std::string_view prefix, std::string_view uri) {
+    bindings_[prefix].push_back(uri);
+    declared_.push_back(prefix);
+  }
+
+  // Prefix ("" for the default namespace) -> its URIs, the innermost last.
+  std::unordered_map<std::string_view, std::vector<std::string_view>> bindings_;
+  // The prefixes in the order declared, for Leave.
+  std::vector<std::string_view> declared_;
 };
 
 // Calls visit(child, qname) for every element child of `node`, with the
@@ -102,6 +121,45 @@ void ForEachElement(NamespaceScope& scope, const pugi::xml_node& node, Visit vis
     const std::size_t mark = scope.Enter(child);
     visit(child, scope.Resolve(child));
     scope.Leave(mark);
+  }
+}
+
+// Walks the content of `top` in document order with an explicit stack, not
+// by recursion: a small hostile document can nest elements hundreds of
+// thousands deep. Each element child is passed to enter(mode, child, name)
+// (the child's own declarations in scope), which returns the mode to walk the
+// child's content in, or Mode::kPass to pass over it; character data goes to
+// data(mode, node), and leave(mode) is called when a content walked in `mode`
+// (the top's included) is done. The top's own declarations are the caller's.
+template <typename Mode, typename Enter, typename Data, typename Leave>
+void WalkContent(NamespaceScope& scope, const pugi::xml_node& top, Mode top_mode, Enter enter,
+                 Data data, Leave leave) {
+  struct Frame {
+    pugi::xml_node next;  // the next child to visit
+    Mode mode;
+    std::size_t mark;  // the declarations to drop when this content is done
+  };
+  std::vector<Frame> stack;
+  stack.push_back({top.first_child(), top_mode, scope.Mark()});
+  while (!stack.empty()) {
+    Frame& frame = stack.back();
+    const pugi::xml_node child = frame.next;
+    if (!child) {
+      const Frame done = frame;
+      stack.pop_back();
+      leave(done.mode);
+      scope.Leave(done.mark);
+      continue;
+    }
+    frame.next = child.next_sibling();
+    if (child.type() != pugi::node_element) {
+      if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata) data(frame.mode, child);
+      continue;
+    }
+    const std::size_t mark = scope.Enter(child);
+    const Mode mode = enter(frame.mode, child, scope.Resolve(child));
+    if (mode == Mode::kPass) scope.Leave(mark);
+    else stack.push_back({child.first_child(), mode, mark});
   }
 }
 
@@ -171,58 +229,77 @@ class DocxWalker {
     return false;
   }
 
-  // Block content: paragraphs, tables, rows, cells and the wrappers around them.
-  void Block(const pugi::xml_node& node) {
-    ForEachElement(scope_, node, [&](const pugi::xml_node& child, QName name) {
-      if (IsWord(name, "p")) {
-        std::string text;
-        Inline(child, &text);
-        out_->push_back(ParagraphText(text));
-      } else if (name.Is(kMarkupCompat, "AlternateContent")) {
-        AlternateContent(child, [&](const pugi::xml_node& n) { Block(n); });
-      } else if (!SkippedEverywhere(name)) {
-        Block(child);
-      }
-    });
+  // How an element's content is read.
+  enum class Mode {
+    kPass,            // not read
+    kBlock,           // block content: paragraphs, tables, rows, cells and the wrappers around them
+    kParagraph,       // a paragraph's content, its text ending when the paragraph does
+    kInline,          // runs and the wrappers around them (links, insertions, simple
+                      // fields, content controls, smart tags)
+    kBlockFallback,   // newer markup with a fallback for older readers: the
+    kInlineFallback,  // fallback is the plain form (drawings in it are skipped like any others)
+  };
+
+  void Block(const pugi::xml_node& body) {
+    WalkContent(
+        scope_, body, Mode::kBlock,
+        [&](Mode mode, const pugi::xml_node& child, QName name) { return Enter(mode, child, name); },
+        [](Mode, const pugi::xml_node&) {},
+        [&](Mode mode) {
+          if (mode != Mode::kParagraph) return;
+          out_->push_back(ParagraphText(text_));
+          text_.clear();
+        });
   }
 
-  // The content of a paragraph: runs and the wrappers around them (links,
-  // insertions, simple fields, content controls, smart tags).
-  void Inline(const pugi::xml_node& node, std::string* text) {
-    ForEachElement(scope_, node, [&](const pugi::xml_node& child, QName name) {
-      if (name.Is(kMarkupCompat, "AlternateContent")) {
-        AlternateContent(child, [&](const pugi::xml_node& n) { Inline(n, text); });
-        return;
-      }
-      if (SkippedEverywhere(name)) return;
-      if (!IsWordNs(name)) {
-        Inline(child, text);
-        return;
-      }
-      const std::string_view l = name.local;
-      if (l == "fldChar") {
-        FieldChar(child);
-      } else if (InFieldCode()) {
-        if (l != "t" && l != "tab" && l != "ptab" && l != "br" && l != "cr" &&
-            l != "noBreakHyphen" && l != "softHyphen")
-          Inline(child, text);
-      } else if (l == "t") {
-        AppendCharacterData(child, text);
-      } else if (l == "tab" || l == "ptab") {
-        text->push_back('\t');
-      } else if (l == "br") {
-        const std::string_view type = LocalAttribute(child, "type");
-        text->push_back(type == "page" ? '\f' : type == "column" ? '\x0E' : '\v');
-      } else if (l == "cr") {
-        text->push_back('\v');
-      } else if (l == "noBreakHyphen") {
-        text->push_back('\x1E');
-      } else if (l == "softHyphen") {
-        text->push_back('\x1F');
-      } else {
-        Inline(child, text);
-      }
-    });
+  Mode Enter(Mode mode, const pugi::xml_node& child, QName name) {
+    switch (mode) {
+      case Mode::kBlock:
+        if (IsWord(name, "p")) return Mode::kParagraph;
+        if (name.Is(kMarkupCompat, "AlternateContent")) return Mode::kBlockFallback;
+        return SkippedEverywhere(name) ? Mode::kPass : Mode::kBlock;
+      case Mode::kBlockFallback:
+        return name.Is(kMarkupCompat, "Fallback") ? Mode::kBlock : Mode::kPass;
+      case Mode::kInlineFallback:
+        return name.Is(kMarkupCompat, "Fallback") ? Mode::kInline : Mode::kPass;
+      case Mode::kParagraph:
+      case Mode::kInline:
+        return Inline(child, name);
+      case Mode::kPass:
+        break;
+    }
+    return Mode::kPass;
+  }
+
+  // One element of a paragraph's content: its text is added to text_.
+  Mode Inline(const pugi::xml_node& child, QName name) {
+    if (name.Is(kMarkupCompat, "AlternateContent")) return Mode::kInlineFallback;
+    if (SkippedEverywhere(name)) return Mode::kPass;
+    if (!IsWordNs(name)) return Mode::kInline;
+    const std::string_view l = name.local;
+    if (l == "fldChar") {
+      FieldChar(child);
+    } else if (InFieldCode()) {
+      if (l != "t" && l != "tab" && l != "ptab" && l != "br" && l != "cr" && l != "noBreakHyphen" &&
+          l != "softHyphen")
+        return Mode::kInline;
+    } else if (l == "t") {
+      AppendCharacterData(child, &text_);
+    } else if (l == "tab" || l == "ptab") {
+      text_.push_back('\t');
+    } else if (l == "br") {
+      const std::string_view type = LocalAttribute(child, "type");
+      text_.push_back(type == "page" ? '\f' : type == "column" ? '\x0E' : '\v');
+    } else if (l == "cr") {
+      text_.push_back('\v');
+    } else if (l == "noBreakHyphen") {
+      text_.push_back('\x1E');
+    } else if (l == "softHyphen") {
+      text_.push_back('\x1F');
+    } else {
+      return Mode::kInline;
+    }
+    return Mode::kPass;
   }
 
   // Complex fields: the code lies between begin and separate, the result
@@ -231,31 +308,31 @@ class DocxWalker {
     const std::string_view type = LocalAttribute(node, "fldCharType");
     if (type == "begin") {
       field_in_code_.push_back(true);
+      ++fields_in_code_;
     } else if (type == "separate") {
-      if (!field_in_code_.empty()) field_in_code_.back() = false;
+      if (!field_in_code_.empty() && field_in_code_.back()) {
+        field_in_code_.back() = false;
+        --fields_in_code_;
+      }
     } else if (type == "end") {
-      if (!field_in_code_.empty()) field_in_code_.pop_back();
+      if (!field_in_code_.empty()) {
+        if (field_in_code_.back()) --fields_in_code_;
+        field_in_code_.pop_back();
+      }
     }
   }
 
-  bool InFieldCode() const {
-    for (bool code : field_in_code_)
-      if (code) return true;
-    return false;
-  }
-
-  // Newer markup with a fallback for older readers: the fallback is the
-  // plain form (its drawings and text boxes are skipped like any others).
-  template <typename Visit>
-  void AlternateContent(const pugi::xml_node& node, Visit visit) {
-    ForEachElement(scope_, node, [&](const pugi::xml_node& child, QName name) {
-      if (name.Is(kMarkupCompat, "Fallback")) visit(child);
-    });
-  }
+  bool InFieldCode() const { return fields_in_code_ > 0; }
 
   std::vector<std::string>* out_;
   NamespaceScope scope_;
+  // Per open field, innermost last: whether its code is still being read.
   std::vector<bool> field_in_code_;
+  // How many of them are (counted, so that a hostile run of thousands of
+  // open fields does not make each element cost as much).
+  std::size_t fields_in_code_ = 0;
+  // The text of the paragraph being read (paragraphs hold no paragraphs).
+  std::string text_;
 };
 
 // OpenDocument text: office:body/office:text of content.xml or of the flat file.
@@ -296,58 +373,69 @@ class OdfWalker {
     return false;
   }
 
-  void Block(const pugi::xml_node& node) {
-    ForEachElement(scope_, node, [&](const pugi::xml_node& child, QName name) {
-      if (name.Is(kOdfText, "p") || name.Is(kOdfText, "h")) {
-        Paragraph paragraph;
-        Inline(child, &paragraph);
-        out_->push_back(ParagraphText(paragraph.text));
-      } else if (!Skipped(name)) {
-        Block(child);
-      }
-    });
+  // How an element's content is read.
+  enum class Mode {
+    kPass,       // not read
+    kBlock,      // block content: paragraphs, headings, lists, sections, tables
+    kParagraph,  // a paragraph's or heading's content, its text ending when it does
+    kInline,     // spans, links, fields and the like inside a paragraph
+  };
+
+  void Block(const pugi::xml_node& text) {
+    WalkContent(
+        scope_, text, Mode::kBlock,
+        [&](Mode mode, const pugi::xml_node& child, QName name) { return Enter(mode, child, name); },
+        [&](Mode mode, const pugi::xml_node& data) {
+          if (mode != Mode::kBlock) CharacterData(data.value());
+        },
+        [&](Mode mode) {
+          if (mode != Mode::kParagraph) return;
+          out_->push_back(ParagraphText(paragraph_.text));
+          paragraph_ = Paragraph();
+        });
+  }
+
+  Mode Enter(Mode mode, const pugi::xml_node& child, QName name) {
+    if (mode == Mode::kBlock) {
+      if (name.Is(kOdfText, "p") || name.Is(kOdfText, "h")) return Mode::kParagraph;
+      return Skipped(name) ? Mode::kPass : Mode::kBlock;
+    }
+    if (name.Is(kOdfText, "s")) {
+      const int count = std::atoi(std::string(LocalAttribute(child, "c", "1")).c_str());
+      paragraph_.text.append(static_cast<std::size_t>(count > 0 && count < 100000 ? count : 1), ' ');
+      paragraph_.ignore_space = false;
+    } else if (name.Is(kOdfText, "tab")) {
+      paragraph_.text.push_back('\t');
+      paragraph_.ignore_space = false;
+    } else if (name.Is(kOdfText, "line-break")) {
+      paragraph_.text.push_back('\v');
+      paragraph_.ignore_space = false;
+    } else if (!Skipped(name)) {
+      return Mode::kInline;
+    }
+    return Mode::kPass;
+  }
+
+  // The white-space rule of the format: runs of space, tab, CR and LF in
+  // the character data become one space, and none at the paragraph's start.
+  void CharacterData(const char* s) {
+    for (; *s != '\0'; ++s) {
+      const bool space = *s == ' ' || *s == '\t' || *s == '\n' || *s == '\r';
+      if (space && paragraph_.ignore_space) continue;
+      paragraph_.text.push_back(space ? ' ' : *s);
+      paragraph_.ignore_space = space;
+    }
   }
 
   struct Paragraph {
     std::string text;
-    // The white-space rule of the format: runs of space, tab, CR and LF in
-    // the character data become one space, and none at the paragraph's start.
     bool ignore_space = true;
   };
 
-  void Inline(const pugi::xml_node& node, Paragraph* p) {
-    for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
-      if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata) {
-        for (const char* s = child.value(); *s != '\0'; ++s) {
-          const bool space = *s == ' ' || *s == '\t' || *s == '\n' || *s == '\r';
-          if (space && p->ignore_space) continue;
-          p->text.push_back(space ? ' ' : *s);
-          p->ignore_space = space;
-        }
-        continue;
-      }
-      if (child.type() != pugi::node_element) continue;
-      const std::size_t mark = scope_.Enter(child);
-      const QName name = scope_.Resolve(child);
-      if (name.Is(kOdfText, "s")) {
-        const int count = std::atoi(std::string(LocalAttribute(child, "c", "1")).c_str());
-        p->text.append(static_cast<std::size_t>(count > 0 && count < 100000 ? count : 1), ' ');
-        p->ignore_space = false;
-      } else if (name.Is(kOdfText, "tab")) {
-        p->text.push_back('\t');
-        p->ignore_space = false;
-      } else if (name.Is(kOdfText, "line-break")) {
-        p->text.push_back('\v');
-        p->ignore_space = false;
-      } else if (!Skipped(name)) {
-        Inline(child, p);
-      }
-      scope_.Leave(mark);
-    }
-  }
-
   std::vector<std::string>* out_;
   NamespaceScope scope_;
+  // The paragraph being read (paragraphs hold no paragraphs).
+  Paragraph paragraph_;
 };
 
 // Whether the parse options keep white space: a run of spaces between two

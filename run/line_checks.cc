@@ -57,7 +57,8 @@ void CheckBeginEnd(std::string_view line, Findings* out) {
     AddRunFinding(line, FindingKind::kLineStart, 0, head.size(), head, out);
   }
   if (!EndChars().Contains(line.back())) {
-    const std::string_view tail = TrimControl(RightStr(line, 10));
+    const std::string right = RightStr(line, 10);  // the view below points into it
+    const std::string_view tail = TrimControl(right);
     AddRunFinding(line, FindingKind::kLineEnd, line.size() - tail.size(), line.size(), tail, out);
   }
 }

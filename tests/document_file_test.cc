@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "support/cp1251.h"
@@ -229,6 +230,66 @@ TEST(DocumentFileTest, OdtParagraphsFollowWordsRules) {
       ASSERT_TRUE(got.ok()) << U(got.status.message());
       EXPECT_EQ(Show(got.paragraphs), Show(c.expected));
     }
+  }
+}
+
+// `open` n times, then `inner`, then `close` n times.
+std::string Nested(std::string_view open, std::string_view inner, std::string_view close, int n) {
+  std::string out;
+  out.reserve((open.size() + close.size()) * n + inner.size());
+  for (int i = 0; i < n; ++i) out += open;
+  out += inner;
+  for (int i = 0; i < n; ++i) out += close;
+  return out;
+}
+
+TEST(DocumentFileTest, DeeplyNestedDocumentsAreReadInOrder) {
+  const std::string docx_deep = "<w:p><w:r><w:t>дно</w:t></w:r></w:p>";
+  const std::string odf_deep = "<text:p>дно</text:p>";
+  struct Row {
+    const char* name;
+    DocumentFormat format;
+    std::string body;
+    std::vector<std::string> expected;
+  } rows[] = {
+      {"docx: 30000 nested tables", DocumentFormat::kDocx,
+       "<w:p/>" + Nested("<w:tbl><w:tr><w:tc>", docx_deep, "</w:tc></w:tr></w:tbl>", 30000) +
+           "<w:p><w:r><w:t>после</w:t></w:r></w:p>",
+       Expect({"", "дно", "после"})},
+      {"docx: 100000 nested content controls", DocumentFormat::kDocx,
+       Nested("<w:sdt><w:sdtContent>", docx_deep, "</w:sdtContent></w:sdt>", 100000),
+       Expect({"дно"})},
+      {"docx: 100000 nested links in a paragraph", DocumentFormat::kDocx,
+       "<w:p><w:r><w:t>до </w:t></w:r>" +
+           Nested("<w:hyperlink>", "<w:r><w:t>дно</w:t></w:r>", "</w:hyperlink>", 100000) +
+           "<w:r><w:t> после</w:t></w:r></w:p>",
+       Expect({"до дно после"})},
+      {"docx: 20000 nested fields", DocumentFormat::kDocx,
+       "<w:p>" +
+           Nested(R"(<w:r><w:fldChar w:fldCharType="begin"/><w:fldChar w:fldCharType="separate"/></w:r>)",
+                  "<w:r><w:t>итог</w:t></w:r>", R"(<w:r><w:fldChar w:fldCharType="end"/></w:r>)", 20000) +
+           "</w:p><w:p><w:r><w:t>после</w:t></w:r></w:p>",
+       Expect({"итог", "после"})},
+      {"docx: 20000 nested declarations of another prefix", DocumentFormat::kDocx,
+       Nested(R"(<w:sdt xmlns:x="urn:x"><w:sdtContent>)", docx_deep, "</w:sdtContent></w:sdt>", 20000),
+       Expect({"дно"})},
+      {"odt: 100000 nested sections", DocumentFormat::kOdt,
+       Nested("<text:section>", odf_deep, "</text:section>", 100000) + "<text:p>после</text:p>",
+       Expect({"дно", "после"})},
+      {"fodt: 100000 nested sections", DocumentFormat::kFlatOdt,
+       "<text:p/>" + Nested("<text:section>", odf_deep, "</text:section>", 100000), Expect({"", "дно"})},
+      {"fodt: 100000 nested spans in a heading", DocumentFormat::kFlatOdt,
+       "<text:h>до " + Nested("<text:span>", "дно", "</text:span>", 100000) + " после</text:h>",
+       Expect({"до дно после"})},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    const std::string bytes = r.format == DocumentFormat::kDocx  ? test::MakeDocx(test::DocxDocumentXml(r.body))
+                              : r.format == DocumentFormat::kOdt ? test::MakeOdt(test::OdtContentXml(r.body))
+                                                                 : test::MakeFlatOdt(r.body);
+    const DocumentParagraphs got = ReadDocumentBytes(bytes, r.format, "deep");
+    ASSERT_TRUE(got.ok()) << U(got.status.message());
+    EXPECT_EQ(Show(got.paragraphs), Show(r.expected));
   }
 }
 

@@ -3,6 +3,7 @@
 // input.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <random>
 #include <string>
 
@@ -81,6 +82,46 @@ TEST(HostileInput, ReportStaysWholeAndBounded) {
                                         &out);
     EXPECT_EQ(lines_status, 0);
     EXPECT_LE(ReadFile(report).size(), 8 * row.text.size() + 65536);
+  }
+}
+
+// Dictionaries and settings far beyond what anyone writes (the heavy ones,
+// a million entries and a 10 MB settings file, are in `make stress`).
+TEST(HostileInput, HugeDictionariesAndSettings) {
+  const std::string folder = MakeTempFolder();
+  const std::string text = folder + "text.txt";
+  WriteFile(text, W("Пр0верка тескта, и и слова.\r\n"));
+  const auto dictionaries = [&](const std::string& name, const std::string& main) {
+    const std::string dir = folder + name + "/";
+    std::filesystem::create_directory(dir);
+    for (const char* file : {"LumekCase.dic", "LumekFast.dic", "LumekAdv.dic", "LumekAbbr.dic"}) WriteFile(dir + file, "");
+    WriteFile(dir + "LumekMain.dic", main);
+    return "--dict-dir " + Quote(dir);
+  };
+  std::string many;
+  for (int i = 0; i < 100000; ++i) many += std::to_string(1000000 + i) + W("аб\r\n");
+  std::string settings = "[Main]\r\nrbAdv=1\r\n";
+  for (int i = 0; i < 20000; ++i) settings += "Key" + std::to_string(i) + "=" + std::string(40, 'x') + "\r\n";
+  WriteFile(folder + "big.ini", settings);
+  struct Row {
+    const char* name;
+    std::string options;
+  } rows[] = {
+      {"100,000 entries", dictionaries("many", many)},
+      {"an entry of a megabyte", dictionaries("long", std::string(1 << 20, W("а")[0]) + "\r\n")},
+      {"a megabyte of settings", "--settings " + Quote(folder + "big.ini")},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::string report = folder + "Report.doc";
+    std::string out;
+    const int status = RunCommand(Quote(LUMEK_CLI) + " check --quiet " + row.options + " --report " +
+                                      Quote(report) + " " + Quote(text) + " 2>&1",
+                                  &out);
+    EXPECT_EQ(status, 0) << out;
+    const std::string written = ReadFile(report);
+    EXPECT_NE(written.find(W("Набор символов документа:")), std::string::npos);
+    EXPECT_NE(written.find(W("Цифра в середине слова")), std::string::npos);  // the rules still ran
   }
 }
 

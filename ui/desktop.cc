@@ -2,7 +2,11 @@
 
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QCoreApplication>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMessageBox>
+#include <QTranslator>
 
 namespace lumek {
 
@@ -29,5 +33,16 @@ void SystemDesktop::ShowError(QWidget* parent, const QString& caption, const QSt
 }
 
 void SystemDesktop::OpenUrl(const QUrl& url) { QDesktopServices::openUrl(url); }
+
+QTranslator* InstallQtRussianTexts(QCoreApplication* app) {
+  auto* translator = new QTranslator(app);
+  if (!translator->load(QLocale(QLocale::Russian, QLocale::Russia), QStringLiteral("qtbase"), QStringLiteral("_"),
+                        QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    delete translator;
+    return nullptr;
+  }
+  app->installTranslator(translator);
+  return translator;
+}
 
 }  // namespace lumek

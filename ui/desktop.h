@@ -11,6 +11,8 @@
 #include "run/office/libreoffice.h"
 #include "run/office_app.h"
 
+class QCoreApplication;
+class QTranslator;
 class QWidget;
 
 namespace lumek {
@@ -52,6 +54,12 @@ class SystemDesktop : public Desktop {
 
 // The filters of the open-file dialog.
 QString OpenDialogFilter();
+
+// Qt's own Russian texts (the standard buttons' "Отмена", the file dialog)
+// from Debian's qt6-translations-l10n, whatever the system's language: the
+// program speaks Russian only. Returns the installed translator (owned by
+// `app`), or null when the translations are missing.
+QTranslator* InstallQtRussianTexts(QCoreApplication* app);
 
 }  // namespace lumek
 

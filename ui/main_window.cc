@@ -23,6 +23,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QUrl>
+#include <algorithm>
 #include <type_traits>
 
 #include "spell/spell.h"
@@ -71,6 +72,32 @@ QGroupBox* MakeGroup(QWidget* parent, const char* name, const QString& caption, 
   g->setObjectName(QLatin1String(name));
   g->setGeometry(x, y, width, height);
   return g;
+}
+
+// The width an option button needs for its indicator and caption.
+int NeededWidth(const QAbstractButton* b) {
+  const QStyle* style = b->style();
+  int needed = b->fontMetrics().horizontalAdvance(QString(b->text()).remove(QLatin1Char('&')));
+  if (qobject_cast<const QRadioButton*>(b) != nullptr) {
+    needed += style->pixelMetric(QStyle::PM_ExclusiveIndicatorWidth, nullptr, b) +
+              style->pixelMetric(QStyle::PM_RadioButtonLabelSpacing, nullptr, b);
+  } else {
+    needed += style->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, b) +
+              style->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, b);
+  }
+  return needed;
+}
+
+// The desktop's fonts are wider than the ones the places were made for: a
+// caption that does not fit its control is set a little closer, so the
+// control keeps its place and size and the caption shows whole.
+void FitCaption(QAbstractButton* b) {
+  const int visible = std::min(b->width(), b->parentWidget()->contentsRect().right() - b->x() + 1);
+  for (int spacing = 98; spacing >= 86 && NeededWidth(b) > visible; spacing -= 2) {
+    QFont font = b->font();
+    font.setLetterSpacing(QFont::PercentageSpacing, spacing);
+    b->setFont(font);
+  }
 }
 
 QIcon OpenFolderIcon(const QStyle* style) {
@@ -193,6 +220,9 @@ void TfmMain::CreateControls() {
                                    24, 64, 175, 17);
   cbRepDicBig = Make<QCheckBox>(gbRepDic, "cbRepDicBig", text::kRepDicBig, text::kRepDicBigHint, 8, 80, 185, 17);
   cbRepDicOne = Make<QCheckBox>(gbRepDic, "cbRepDicOne", text::kRepDicOne, text::kRepDicOneHint, 8, 96, 185, 17);
+
+  for (QAbstractButton* b : findChildren<QAbstractButton*>())
+    if (qobject_cast<QCheckBox*>(b) != nullptr || qobject_cast<QRadioButton*>(b) != nullptr) FitCaption(b);
 
   TimeCap = new QTimer(this);
   TimeCap->setObjectName(QStringLiteral("TimeCap"));

@@ -1,6 +1,8 @@
 // The main window under the offscreen platform: layout, keys, captions,
 // dropped files, the file name and the source buttons, snapping, the
 // settings file, the about box and links, and check runs from Start.
+#include <algorithm>
+
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QDir>
@@ -8,7 +10,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QStyle>
+#include <QTranslator>
 #include <QRegularExpression>
 #include <QTimer>
 #include <QRadioButton>
@@ -132,6 +137,8 @@ class MainWindowTest : public QObject {
   void missingTextFileAsksFirst();
   void missingDictionariesAreReportedOncePerRun();
   void wordRunReadsTheOpenDocumentUntilCancel();
+  void standardButtonsSpeakRussian();
+  void noControlClipsItsText();
 };
 
 void MainWindowTest::layout_data() {
@@ -807,6 +814,42 @@ void MainWindowTest::wordRunReadsTheOpenDocumentUntilCancel() {
   QVERIFY(report.find("третья") == std::string::npos);
   QCOMPARE(desktop_.urls.size(), 1);
   QCOMPARE(word.calls.front(), std::string("connect"));
+}
+
+void MainWindowTest::standardButtonsSpeakRussian() {
+  QTranslator* translator = InstallQtRussianTexts(QCoreApplication::instance());
+  QVERIFY2(translator != nullptr, "qt6-translations-l10n is missing");
+  QMessageBox box(QMessageBox::Question, Q("ЛУМЕК"), Q("?"), QMessageBox::Ok | QMessageBox::Cancel);
+  QCOMPARE(box.button(QMessageBox::Cancel)->text(), Q("Отмена"));
+  QCoreApplication::removeTranslator(translator);
+  delete translator;
+}
+
+// Every caption fits its control, and every control its group, in the
+// desktop's default font (also run at QT_SCALE_FACTOR=1.25 by ctest).
+void MainWindowTest::noControlClipsItsText() {
+  auto w = Start();
+  w->show();
+  QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+  for (QAbstractButton* b : w->findChildren<QAbstractButton*>()) {
+    if (b->text().isEmpty() || !b->isVisibleTo(w.get())) continue;
+    // The indicator, its spacing and the caption (without its & mark).
+    const QStyle* style = b->style();
+    int needed = b->fontMetrics().horizontalAdvance(QString(b->text()).remove(QLatin1Char('&')));
+    if (qobject_cast<QCheckBox*>(b) != nullptr) {
+      needed += style->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, b) +
+                style->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, b);
+    } else if (qobject_cast<QRadioButton*>(b) != nullptr) {
+      needed += style->pixelMetric(QStyle::PM_ExclusiveIndicatorWidth, nullptr, b) +
+                style->pixelMetric(QStyle::PM_RadioButtonLabelSpacing, nullptr, b);
+    } else {
+      continue;  // push buttons centre their captions with room to spare
+    }
+    // What shows of the control: its width, as far as its group's frame.
+    const int visible = std::min(b->width(), b->parentWidget()->contentsRect().right() - b->x() + 1);
+    QVERIFY2(needed <= visible,
+             qPrintable(b->objectName() + QStringLiteral(": needs %1, shows %2").arg(needed).arg(visible)));
+  }
 }
 
 }  // namespace lumek

@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# Hostile inputs, run one by one: exit status, wall time, peak memory and
+# report size of each, as a table. Heavy, so not part of `make test`. A run
+# is stopped after LUMEK_STRESS_TIMEOUT seconds (300; exit status 124).
+#
+#   bench/stress.sh [BIN_DIR]      (make stress; BIN_DIR holds lumek-cli and
+#                                   the dictionaries, default build/bin)
+set -uo pipefail
+bin=${1:-build/bin}
+cli="$bin/lumek-cli"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+python3 - "$work" <<'PY'
+import os, random, sys, zipfile
+w = sys.argv[1]
+def text(name, data):
+    open(os.path.join(w, name), 'wb').write(data)
+letters = 'АбВгДеЖзИк'
+for n, name in ((30000, 'alt30k.txt'), (1000000, 'alt1m.txt')):
+    text(name, (''.join(letters[i % 10] for i in range(n)) + '\n').encode('cp1251'))
+words = 'слово тескт пр0верка скобка ( «кавычки» — 1913 01914 г. ошибкка и и '.split(' ')
+random.seed(5)
+text('line20m.txt', (' '.join(random.choice(words) for _ in range(2500000)) + '\n').encode('cp1251'))
+text('binary10m.bin', bytes(random.getrandbits(8) for _ in range(10 * 1024 * 1024)))
+text('nul10m.txt', b'\0' * (10 * 1024 * 1024))
+n = 30000
+with zipfile.ZipFile(os.path.join(w, 'deep.docx'), 'w', zipfile.ZIP_DEFLATED) as z:
+    z.writestr('word/document.xml', '<w:document xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main"><w:body>'
+               + '<w:tbl><w:tr><w:tc>' * n + '<w:p/>' + '</w:tc></w:tr></w:tbl>' * n + '</w:body></w:document>')
+# Dictionary folders: a million entries; one entry of a megabyte.
+for folder, main in (('dict1m', '\r\n'.join('%06dаб' % i for i in range(1000000))),
+                     ('dict1mb', 'а' * (1024 * 1024))):
+    os.mkdir(os.path.join(w, folder))
+    for name in ('LumekCase.dic', 'LumekFast.dic', 'LumekAdv.dic', 'LumekAbbr.dic'):
+        text(os.path.join(folder, name), b'')
+    text(os.path.join(folder, 'LumekMain.dic'), (main + '\r\n').encode('cp1251'))
+text('settings10m.ini', ('[Main]\r\nrbAdv=1\r\n' + ''.join('Key%d=%s\r\n' % (i, 'x' * 90) for i in range(100000))).encode('ascii'))
+text('sample.txt', open('samples/sad.txt', 'rb').read())
+PY
+
+run() {  # run NAME ARGS...: one row of the table
+  local name=$1
+  shift
+  rm -f "$work/Report.doc"
+  local status=0
+  /usr/bin/time -f "%e %M" -o "$work/time" timeout "${LUMEK_STRESS_TIMEOUT:-300}" "$cli" check --quiet --report "$work/Report.doc" "$@" \
+    >/dev/null 2>"$work/err" || status=$?
+  read -r seconds kb < <(tail -n 1 "$work/time")
+  local size=0
+  [ -f "$work/Report.doc" ] && size=$(stat -c %s "$work/Report.doc")
+  printf "%-34s %6s %9s %9.1f %12s  %s\n" "$name" "$status" "$seconds" "$(echo "$kb / 1024" | bc -l)" "$size" \
+    "$(head -c 70 "$work/err" | tr '\n' ' ')"
+}
+
+printf "%-34s %6s %9s %9s %12s  %s\n" "input" "exit" "time s" "peak MB" "report B" "message"
+run "mixed-case word, 30,000 chars" "$work/alt30k.txt"
+run "mixed-case word, 1,000,000 chars" "$work/alt1m.txt"
+run "one 20 MB paragraph, contexts" --set rbRepWord2=1 "$work/line20m.txt"
+run "10 MB of random bytes" "$work/binary10m.bin"
+run "10 MB of NUL bytes" "$work/nul10m.txt"
+run ".docx, 30,000 nested tables" "$work/deep.docx"
+run "1,000,000-entry dictionary" --dict-dir "$work/dict1m" "$work/sample.txt"
+run "dictionary with a 1 MB entry" --dict-dir "$work/dict1mb" "$work/sample.txt"
+run "10 MB settings file" --settings "$work/settings10m.ini" "$work/sample.txt"

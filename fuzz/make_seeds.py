@@ -1,0 +1,158 @@
+#!/usr/bin/env python3
+"""Builds the seed corpora of the fuzz targets from the repository's own
+test data: fuzz/make_seeds.py OUT [TARGET...] makes OUT/<target>/ afresh
+for the targets named (all when none).
+
+Seeds follow each target's input layout (see the target's source): the
+line checker gets the test dictionaries and the sample texts, the
+dictionary loader the dictionary files, the ini reader the settings files,
+the text source the texts and a few line-end cases, the document readers
+documents made from the bodies in tests/document_*_test.cc.
+"""
+import glob
+import hashlib
+import io
+import os
+import re
+import shutil
+import sys
+import zipfile
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+DICT_FILES = ["LumekCase.dic", "LumekFast.dic", "LumekMain.dic", "LumekAdv.dic", "LumekAbbr.dic"]
+
+# As tests/document_fixture.cc writes them.
+DOCX_NS = ('xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main" '
+           'xmlns:mc="http://schemas.openxmlformats.org/markup-compatibility/2006" '
+           'xmlns:wps="http://schemas.microsoft.com/office/word/2010/wordprocessingShape" '
+           'xmlns:v="urn:schemas-microsoft-com:vml" '
+           'xmlns:w14="http://schemas.microsoft.com/office/word/2010/wordml"')
+ODF_NS = ('xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" '
+          'xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0" '
+          'xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0" '
+          'xmlns:draw="urn:oasis:names:tc:opendocument:xmlns:drawing:1.0" '
+          'xmlns:dc="http://purl.org/dc/elements/1.1/" office:version="1.3"')
+
+
+def read(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
+def head_lines(data, n):
+    return b"".join(data.splitlines(keepends=True)[:n])
+
+
+class Seeds:
+    def __init__(self, out, target):
+        self.folder = os.path.join(out, target)
+        shutil.rmtree(self.folder, ignore_errors=True)
+        os.makedirs(self.folder)
+
+    def add(self, data):
+        name = hashlib.sha1(data).hexdigest()
+        with open(os.path.join(self.folder, name), "wb") as f:
+            f.write(data)
+
+
+def texts():
+    paths = sorted(glob.glob(os.path.join(ROOT, "tests/data/check/*.txt")))
+    paths.append(os.path.join(ROOT, "samples/sad.txt"))
+    return [read(p) for p in paths]
+
+
+def dictionaries():
+    """Sets of five dictionary texts: the tests' and the start of the shipped ones."""
+    test = [read(os.path.join(ROOT, "tests/data/check/dict", f)) for f in DICT_FILES]
+    shipped = [head_lines(read(os.path.join(ROOT, "dict", f)), 40) for f in DICT_FILES]
+    return [test, shipped]
+
+
+def line_checker(out):
+    seeds = Seeds(out, "line_checker")
+    for n, dicts in enumerate(dictionaries()):
+        for m, text in enumerate(texts()):
+            for options, chars in ((0x03 + 0x20 * n, 0x00), (0x14, 0xC6), (0x9B, 0x39), (0x34 + m, 0x80)):
+                seeds.add(bytes([options & 0xFF, chars]) + b"\0".join(dicts) + b"\0" + head_lines(text, 20))
+
+
+def dictionary(out):
+    seeds = Seeds(out, "dictionary")
+    for dicts in dictionaries():
+        for kind, data in enumerate(dicts):
+            for first_only in (0, 0x80):
+                seeds.add(bytes([(kind << 1) | first_only | (kind == 4)]) + data)
+    seeds.add(bytes([0x02]) + b"\xc0\xc1\r\n\r\n \t\r\n\x1a\n\xe0\xe1\xe2\xe0\n")
+
+
+def ini(out):
+    seeds = Seeds(out, "ini")
+    for path in sorted(glob.glob(os.path.join(ROOT, "tests/data/check/*.ini"))):
+        seeds.add(read(path))
+    seeds.add(b"rbFast=1\n[Main]\r\nTop=0x10\r\nLeft=-5\r\nedSymbOver=\"\xa7\"\r\n[other]\nx=1\n")
+
+
+def text_source(out):
+    seeds = Seeds(out, "text_source")
+    for text in texts():
+        seeds.add(text)
+    for case in (b"a\r\nb\rc\n\x1a\nhidden", b"\x1a", b"one\x1atwo\n", b"\n\n\r\n", b"no end"):
+        seeds.add(case)
+
+
+def zip_bytes(parts, store_first=False):
+    buffer = io.BytesIO()
+    with zipfile.ZipFile(buffer, "w", zipfile.ZIP_DEFLATED) as z:
+        for i, (name, data) in enumerate(parts):
+            method = zipfile.ZIP_STORED if store_first and i == 0 else zipfile.ZIP_DEFLATED
+            z.writestr(name, data, compress_type=method)
+    return buffer.getvalue()
+
+
+def document_bodies():
+    """The XML bodies of the document tests: adjacent raw string literals joined."""
+    docx, odf = [], []
+    for name in ("document_file_test.cc", "document_run_test.cc"):
+        source = read(os.path.join(ROOT, "tests", name)).decode("utf-8")
+        for group in re.finditer(r'(?:R"\((?:.*?)\)"\s*)+', source, re.S):
+            body = "".join(re.findall(r'R"\((.*?)\)"', group.group(0), re.S))
+            if "<w:" in body:
+                docx.append(body)
+            elif "<text:" in body or "<table:" in body:
+                odf.append(body)
+    return docx, odf
+
+
+def document(out):
+    seeds = Seeds(out, "document")
+    docx, odf = document_bodies()
+    for body in docx:
+        xml = ('<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\n<w:document %s><w:body>%s</w:body></w:document>'
+               % (DOCX_NS, body)).encode("utf-8")
+        seeds.add(b"\x03" + xml)
+        seeds.add(b"\x00" + zip_bytes([("[Content_Types].xml", b"<Types/>"), ("word/document.xml", xml)]))
+    for body in odf:
+        content = ('<?xml version="1.0" encoding="UTF-8"?>\n<office:document-content %s><office:body><office:text>%s'
+                   '</office:text></office:body></office:document-content>' % (ODF_NS, body)).encode("utf-8")
+        flat = ('<?xml version="1.0" encoding="UTF-8"?>\n<office:document %s office:mimetype="application/vnd.oasis.'
+                'opendocument.text"><office:body><office:text>%s</office:text></office:body></office:document>'
+                % (ODF_NS, body)).encode("utf-8")
+        seeds.add(b"\x04" + content)
+        seeds.add(b"\x02" + flat)
+        seeds.add(b"\x01" + zip_bytes([("mimetype", b"application/vnd.oasis.opendocument.text"),
+                                       ("content.xml", content)], store_first=True))
+
+
+def main():
+    if len(sys.argv) < 2:
+        sys.exit("usage: make_seeds.py OUT [TARGET...]")
+    out = sys.argv[1]
+    makers = {f.__name__: f for f in (line_checker, dictionary, ini, text_source, document)}
+    for name in sys.argv[2:] or makers:
+        if name not in makers:
+            sys.exit("make_seeds.py: no target " + name)
+        makers[name](out)
+
+
+if __name__ == "__main__":
+    main()
