@@ -73,8 +73,8 @@ void AddCheckCommand(CLI::App& app, CheckOptions* options, int* status);
 // The exit status of one finished check run (the exit table above).
 int StatusOfRun(const RunResult& result, bool fail_on_findings);
 
-// Whether `check` goes to one report per input: several inputs, a folder,
-// or --report-dir.
+// Whether `check` goes to one report per input: several inputs or
+// --report-dir (a lone folder without it is refused as a file).
 bool ChecksMany(const CheckOptions& given);
 // The reports' paths in `report_dir` for `inputs`: each input's file name
 // and ".doc", a "-2", "-3" ... before it when the name is taken.

@@ -131,11 +131,7 @@ class WorkerObserver : public RunObserver {
 
 }  // namespace
 
-bool ChecksMany(const CheckOptions& given) {
-  if (given.files.size() > 1 || !given.report_dir.empty()) return true;
-  std::error_code error;
-  return given.files.size() == 1 && given.files.front() != "-" && fs::is_directory(given.files.front(), error);
-}
+bool ChecksMany(const CheckOptions& given) { return given.files.size() > 1 || !given.report_dir.empty(); }
 
 std::vector<std::string> ReportNames(const std::vector<std::string>& inputs, const std::string& report_dir) {
   std::vector<std::string> names;
