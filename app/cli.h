@@ -2,8 +2,11 @@
 #ifndef LUMEK_APP_CLI_H_
 #define LUMEK_APP_CLI_H_
 
+#include <csignal>
 #include <string>
 #include <vector>
+
+#include "run/check.h"
 
 namespace CLI {
 class App;
@@ -33,6 +36,10 @@ void PrintError(const std::string& utf8_message);
 // The dictionary folder: `dict_dir` (with a '/' added) or ProgramFolder.
 std::string DictionaryFolder(const std::string& dict_dir);
 
+// Adds --encoding NAME to a subcommand that reads texts; the name is
+// checked by ParseTextEncoding (support/text_encoding.h).
+void AddEncodingOption(CLI::App& cmd, std::string* encoding);
+
 // `lumek-cli lines`: registers its options and returns the callback that runs it.
 struct LinesOptions {
   int level = 3;            // DictionaryLevel
@@ -42,12 +49,17 @@ struct LinesOptions {
   std::string dict_dir;     // overrides ProgramFolder
   bool deep = false;        // the deep mode
   std::string accept;       // the accept list (default: the data folder's, when there is one)
+  std::string encoding = "auto";  // of standard input (--encoding)
 };
 void AddLinesCommand(CLI::App& app, LinesOptions* options, int* status);
 
 // `lumek-cli check FILE`: one check run on a text file.
 struct CheckOptions {
-  std::string file;               // the text file (or document file) to check
+  std::string file;               // the text file (or document file) to check; "-": standard input
+  std::vector<std::string> files; // every FILE|DIR given (file is the one when there is one)
+  std::string report_dir;         // one report per input in this folder
+  int jobs = 0;                   // files checked at once; 0: the number of cores
+  std::string encoding = "auto";  // of text files (--encoding)
   bool word = false;              // check the document open in the word processor instead
   std::string office_pipe = "lumek";  // the pipe LibreOffice is reached on
   std::string report;             // empty: DataFolder + "Report.doc"; "-": stdout
@@ -68,6 +80,20 @@ struct CheckOptions {
 // accept.txt when it exists, or empty. *error is set when `given` cannot be read.
 std::string AcceptFile(const std::string& given, std::string* error);
 void AddCheckCommand(CLI::App& app, CheckOptions* options, int* status);
+
+// The exit status of one finished check run (the exit table above).
+int StatusOfRun(const RunResult& result, bool fail_on_findings);
+
+// Whether `check` goes to one report per input: several inputs or
+// --report-dir (a lone folder without it is refused as a file).
+bool ChecksMany(const CheckOptions& given);
+// The reports' paths in `report_dir` for `inputs`: each input's file name
+// and ".doc", a "-2", "-3" ... before it when the name is taken.
+std::vector<std::string> ReportNames(const std::vector<std::string>& inputs, const std::string& report_dir);
+// Checks every input (folders walked for .txt, .docx, .odt, .fodt; hidden
+// ones skipped) into --report-dir with --jobs workers; a failing input is
+// reported and the others go on. Returns the worst exit status.
+int RunCheckMany(const CheckOptions& given, const RunOptions& options, const volatile std::sig_atomic_t* interrupted);
 
 }  // namespace lumek::cli
 

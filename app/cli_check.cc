@@ -31,6 +31,7 @@
 #include "support/folders.h"
 #include "support/ini.h"
 #include "support/messages.h"
+#include "support/text_encoding.h"
 
 extern char** environ;
 
@@ -193,6 +194,11 @@ int RunCheck(const CheckOptions& given, bool file_given) {
     PrintError(accept_error);
     return kExitFailure;
   }
+  ParseTextEncoding(given.encoding, &run_options.encoding);  // AddEncodingOption checked it
+  if (!given.word && ChecksMany(given)) {
+    InterruptGuard guard;
+    return RunCheckMany(given, run_options, &interrupted);
+  }
 
   // With gnu or json the classic report is written only where --report says.
   const bool classic_report = format == OutputFormat::kText || !given.report.empty();
@@ -268,7 +274,8 @@ int RunCheck(const CheckOptions& given, bool file_given) {
   }
   // The terminal offers no file dialog: a missing file ends the run with the
   // first line of the window's question.
-  if (run_options.source_kind == SourceKind::kTextFile && TextFileMissing(run_options.file_name)) {
+  if (run_options.source_kind == SourceKind::kTextFile && run_options.file_name != "-" &&
+      TextFileMissing(run_options.file_name)) {
     if (struct stat st; stat(run_options.file_name.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
       PrintError(Cp1251ToUtf8(FileErrorText(msg::kCannotOpenFile, run_options.file_name, EISDIR)));
       return kExitFailure;
@@ -311,11 +318,20 @@ int RunCheck(const CheckOptions& given, bool file_given) {
 void AddCheckCommand(CLI::App& app, CheckOptions* options, int* status) {
   CLI::App* cmd = app.add_subcommand(
       "check",
-      "Check a Windows-1251 text file, a .docx/.odt/.fodt document, or (--word) the document open in "
+      "Check a text file, a .docx/.odt/.fodt document, or (--word) the document open in "
       "LibreOffice, and write the report (plain Windows-1251 text, CR LF).");
   CLI::Option* file = cmd->add_option(
-      "FILE", options->file, "The file to check: Windows-1251 text, or a document by its ending .docx, .odt, .fodt")
-      ->type_name("FILE");
+      "FILE", options->files,
+      "The file to check: a text (Windows-1251, UTF-8, UTF-16, KOI8-R), or a document by its ending .docx, .odt, "
+      ".fodt; - reads standard input. Several files or folders (walked for .txt and documents) need --report-dir")
+      ->type_name("FILE|DIR");
+  cmd->add_option("--report-dir", options->report_dir,
+                  "One report per input in this folder (made when missing), named after the input: NAME.doc")
+      ->type_name("DIR");
+  cmd->add_option("--jobs", options->jobs, "Files checked at once (default: the number of cores)")
+      ->type_name("N")
+      ->check(CLI::NonNegativeNumber);
+  AddEncodingOption(*cmd, &options->encoding);
   cmd->add_flag("--word", options->word,
                 "Check the document open in LibreOffice Writer (started when none runs) instead of FILE");
   cmd->add_option("--office-pipe", options->office_pipe,
@@ -352,7 +368,12 @@ void AddCheckCommand(CLI::App& app, CheckOptions* options, int* status) {
                   "The report's encoding: cp1251 (default) or utf-8 (with a byte-order mark)")
       ->type_name("ENC");
   cmd->footer(kExitStatusHelp);
-  cmd->callback([options, status, file] { *status = RunCheck(*options, file->count() > 0); });
+  cmd->callback([options, status, file] {
+    if (options->files.size() == 1) options->file = options->files.front();
+    *status = RunCheck(*options, file->count() > 0);
+  });
 }
+
+int StatusOfRun(const RunResult& result, bool fail_on_findings) { return StatusOf(result, fail_on_findings); }
 
 }  // namespace lumek::cli

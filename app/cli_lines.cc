@@ -7,10 +7,12 @@
 #include <string>
 
 #include "app/cli.h"
+#include "run/source.h"
 #include "spell/spell.h"
 #include "support/cp1251.h"
 #include "support/errors.h"
 #include "support/messages.h"
+#include "support/text_encoding.h"
 
 namespace lumek::cli {
 namespace {
@@ -37,8 +39,22 @@ int RunLines(const LinesOptions& options) {
     PrintError("the lexicon (hunspell-ru) cannot be loaded; the deep mode goes on without it");
   }
 
-  std::string out;
+  TextEncoding encoding = TextEncoding::kAuto;
+  ParseTextEncoding(options.encoding, &encoding);  // AddEncodingOption checked it
+  StandardInputText input(encoding);
+  if (Status s = input.Open(); !s.ok()) {
+    PrintError(Cp1251ToUtf8(s.ToString()));
+    return kExitFailure;
+  }
+  // A text in another encoding than Windows-1251 comes as UTF-8: each line
+  // is made Windows-1251 with stand-ins, which the output shows as '?'.
+  const bool converts = input.utf8();
+  std::string out, converted, normalized;
   const auto check = [&](std::string_view line) {
+    if (converts) {
+      Utf8LineToCp1251(line, &converted, &normalized);
+      line = converted;
+    }
     const int result = checker.CheckLine(line, options.level, options.typos);
     out = std::to_string(result);
     out += '\t';
@@ -46,16 +62,18 @@ int RunLines(const LinesOptions& options) {
     out += '\t';
     out += checker.ContextText();
     out += '\n';
+    if (converts) out = StandInsAsQuestionMarks(out);
     std::fwrite(out.data(), 1, out.size(), stdout);
     return std::ferror(stdout) == 0;
   };
 
   // Lines end at LF; only one CR directly before the LF is removed.
+  std::streambuf& in = *input.stream().rdbuf();
   std::string line;
   bool pending = false;
   int c;
   bool written = true;
-  while (written && (c = std::getchar()) != EOF) {
+  while (written && (c = in.sbumpc()) != std::char_traits<char>::eof()) {
     if (c == '\n') {
       if (!line.empty() && line.back() == '\r') line.pop_back();
       written = check(line);
@@ -65,6 +83,11 @@ int RunLines(const LinesOptions& options) {
       line.push_back(static_cast<char>(c));
       pending = true;
     }
+  }
+  if (!input.status().ok()) {
+    std::fflush(stdout);
+    PrintError(Cp1251ToUtf8(input.status().ToString()));
+    return kExitFailure;
   }
   if (written && pending) check(line);
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
@@ -83,13 +106,14 @@ int RunLines(const LinesOptions& options) {
 
 void AddLinesCommand(CLI::App& app, LinesOptions* options, int* status) {
   CLI::App* cmd = app.add_subcommand(
-      "lines", "Check each line of standard input (Windows-1251) and print RESULT<TAB>problems<TAB>context.");
+      "lines", "Check each line of standard input (Windows-1251, UTF-8, UTF-16 or KOI8-R) and print RESULT<TAB>problems<TAB>context.");
   cmd->add_option("--level", options->level, "DictionaryLevel: 1 rules only, 2 fast, 3 full, 4 extended")
       ->capture_default_str();
   cmd->add_option("--typos", options->typos, "TypoCount: 1 stops at the first dictionary hit")
       ->capture_default_str();
   cmd->add_option("--context", options->context, "ReportMode: 1 word, 2 word and neighbours, 3 paragraph")
       ->capture_default_str();
+  AddEncodingOption(*cmd, &options->encoding);
   cmd->add_flag("--no-repeats", options->no_repeats, "Do not look for repeated words");
   cmd->add_option("--dict-dir", options->dict_dir, "Folder of the dictionary files (default: beside the program)");
   cmd->add_flag("--deep", options->deep, "Deep mode: a lexicon check and OCR rules beyond the level");

@@ -106,7 +106,7 @@ std::string MissingFileQuestion(const std::string& file_name) {
 CheckRun::CheckRun(LineChecker& checker, ReportSink& report)
     : checker_(checker),
       sink_(report),
-      text_factory_([](const RunOptions& o, RetryQuestion) { return MakeFileSource(o.file_name); }) {}
+      text_factory_([](const RunOptions& o, RetryQuestion) { return MakeFileSource(o.file_name, o.encoding); }) {}
 
 CheckRun::~CheckRun() {
   // A report made but never taken by a run leaves the previous one as it was.
@@ -195,6 +195,7 @@ RunResult CheckRun::Run(const RunOptions& options, RunObserver& observer) {
     return finish(RunOutcome::kSourceFailed, std::move(s), 0, 0);
   }
 
+  if (source->HoldsStandIns()) report.WriteStandInsAsQuestionMarks();
   observer.PhaseChanged(RunPhase::kRunning);
   RunProgress progress;
   progress.line_count = line_count;

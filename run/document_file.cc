@@ -17,6 +17,7 @@
 #include "support/cp1251.h"
 #include "support/errors.h"
 #include "support/messages.h"
+#include "support/text_encoding.h"
 
 namespace lumek {
 namespace {
@@ -177,8 +178,11 @@ std::string_view LocalAttribute(const pugi::xml_node& node, std::string_view loc
 // A paragraph's text in Windows-1251. Hyphens that Windows-1251 lacks or
 // keeps under another code become Word's own: the optional hyphen 31 and the
 // non-breaking hyphen 30.
+// Characters it cannot hold become kStandIn, after form C.
 std::string ParagraphText(std::string_view utf8) {
-  return Utf8ToCp1251(ReplaceAll(ReplaceAll(utf8, "\xC2\xAD", "\x1F"), "\xE2\x80\x91", "\x1E"));
+  std::string text, normalized;
+  Utf8LineToCp1251(ReplaceAll(ReplaceAll(utf8, "\xC2\xAD", "\x1F"), "\xE2\x80\x91", "\x1E"), &text, &normalized);
+  return text;
 }
 
 void AppendCharacterData(const pugi::xml_node& node, std::string* utf8) {
@@ -618,9 +622,9 @@ bool DocumentFileSource::Next(std::string* line) {
   return true;
 }
 
-std::unique_ptr<LineSource> MakeFileSource(const std::string& path) {
+std::unique_ptr<LineSource> MakeFileSource(const std::string& path, TextEncoding encoding) {
   const DocumentFormat format = DocumentFormatOf(path);
-  if (format == DocumentFormat::kNone) return std::make_unique<TextFileSource>(path);
+  if (format == DocumentFormat::kNone) return std::make_unique<TextFileSource>(path, encoding);
   return std::make_unique<DocumentFileSource>(path, format);
 }
 

@@ -56,6 +56,7 @@ class DocumentFileSource : public LineSource {
   Status Open(std::int64_t* line_count) override;
   bool Next(std::string* line) override;
   void Close() override { paragraphs_.clear(); }
+  bool HoldsStandIns() const override { return true; }
 
  private:
   std::string path_;
@@ -65,8 +66,9 @@ class DocumentFileSource : public LineSource {
 };
 
 // The source for the file to check: a document when its name ends in .docx,
-// .odt or .fodt (any letter case), a text file otherwise.
-std::unique_ptr<LineSource> MakeFileSource(const std::string& path);
+// .odt or .fodt (any letter case), a text file in `encoding` otherwise.
+std::unique_ptr<LineSource> MakeFileSource(const std::string& path,
+                                           TextEncoding encoding = TextEncoding::kAuto);
 
 }  // namespace lumek
 

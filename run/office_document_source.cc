@@ -1,5 +1,7 @@
 #include "run/office_document_source.h"
 
+#include "support/text_encoding.h"
+
 #include "support/cp1251.h"
 
 namespace lumek {
@@ -29,8 +31,8 @@ bool OfficeDocumentSource::Next(std::string* line) {
       return false;
     }
   }
-  *line = Utf16ToCp1251(text);
-  if (!line->empty() && line->back() == '\r') line->pop_back();
+  if (!text.empty() && text.back() == u'\r') text.pop_back();
+  Utf8LineToCp1251(Utf16ToUtf8(text), line, &as_read_);
   ++next_;
   return true;
 }

@@ -25,7 +25,8 @@ class OfficeDocumentSource : public LineSource {
   // paragraph count (LineCount); the first failing call's status otherwise.
   Status Open(std::int64_t* line_count) override;
 
-  // The next paragraph in Windows-1251 ('?' for what it lacks) with its final
+  // The next paragraph in form C and Windows-1251 (kStandIn for what it
+  // lacks) with its final
   // CR removed; false after the last one. A failing read asks `retry`: true
   // reads the same paragraph again, false ends the source (false now and
   // later, status ok, nothing more asked of the office).
@@ -33,6 +34,8 @@ class OfficeDocumentSource : public LineSource {
 
   // Nothing to release: the document stays bound until the next run.
   void Close() override {}
+  const std::string* LineAsReadUtf8() const override { return &as_read_; }
+  bool HoldsStandIns() const override { return true; }
 
  private:
   OfficeApp& office_;
@@ -40,6 +43,7 @@ class OfficeDocumentSource : public LineSource {
   int line_count_ = 0;
   int next_ = 1;  // the paragraph to read next
   bool ended_ = true;
+  std::string as_read_;  // the last paragraph in UTF-8, form C
 };
 
 }  // namespace lumek

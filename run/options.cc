@@ -242,6 +242,19 @@ void ReadSettings(const IniFile& file, Options* options) {
   }
 }
 
+TextEncoding ReadTextEncoding(const IniFile& file) {
+  TextEncoding encoding = TextEncoding::kAuto;
+  if (file.HasKey(kExtraSection, kExtraEncoding)) {
+    const std::string name = file.ReadString(kExtraSection, kExtraEncoding, "");
+    if (!ParseTextEncoding(TrimControl(name), &encoding)) encoding = TextEncoding::kAuto;
+  }
+  return encoding;
+}
+
+Status WriteTextEncoding(TextEncoding encoding, IniFile* file) {
+  return file->WriteString(kExtraSection, kExtraEncoding, TextEncodingName(encoding));
+}
+
 Status WriteSettings(const Options& options, IniFile* file) {
   for (const std::string_view name : kSaveOrder) {
     const OptionKey* key = FindOptionKey(name);

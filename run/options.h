@@ -13,6 +13,7 @@
 #include "run/report.h"
 #include "support/cp1251.h"
 #include "support/status.h"
+#include "support/text_encoding.h"
 
 namespace lumek {
 
@@ -97,6 +98,9 @@ inline constexpr std::string_view kExtraSection = "Extra";
 inline constexpr std::string_view kExtraFileName = "FileName";
 // [Extra]: the report's encoding, "cp1251" or "utf-8".
 inline constexpr std::string_view kExtraReportEncoding = "ReportEncoding";
+// [Extra]: the encoding of the window's text file (auto, utf-8, cp1251,
+// utf-16, koi8-r); absent or unknown: auto.
+inline constexpr std::string_view kExtraEncoding = "Encoding";
 
 // The key of that name, matched ignoring ASCII case as in the settings file;
 // null when there is none.
@@ -138,6 +142,9 @@ struct RunOptions {
   // edFileName: the text file to check, a path in the operating system's
   // bytes (UTF-8 on Linux).
   std::string file_name;
+  // The text file's encoding ([Extra] Encoding, lumek-cli --encoding);
+  // detected by default. Documents declare their own.
+  TextEncoding encoding = TextEncoding::kAuto;
 
   DictionaryLevel dictionary_level = DictionaryLevel::kFull;
   TypoCount typo_count = TypoCount::kSeveral;
@@ -244,6 +251,11 @@ Status WriteExtraSettings(const ExtraSettings& extra, IniFile* file);
 // (on a fresh state: its default). Radio keys act as buttons, so within a
 // group the last one read as 1 wins and 0 only clears its own button.
 void ReadSettings(const IniFile& file, Options* options);
+
+// The text-file encoding of [Extra] Encoding (kAuto when absent or unknown).
+TextEncoding ReadTextEncoding(const IniFile& file);
+// Writes [Extra] Encoding (removing nothing else).
+Status WriteTextEncoding(TextEncoding encoding, IniFile* file);
 
 // Save: writes the keys in the save order, each at once; stops at the first
 // key that cannot be written and returns its failure. Top and Left are

@@ -1,5 +1,7 @@
 #include "run/report.h"
 
+#include "support/text_encoding.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -205,6 +207,10 @@ bool ReportWriter::Line(std::string_view text) {
 
 bool ReportWriter::Text(std::string_view text) {
   if (!status_.ok()) return false;
+  if (stand_ins_ && text.find(kStandIn) != std::string_view::npos) {
+    replaced_ = StandInsAsQuestionMarks(text);
+    text = replaced_;
+  }
   status_ = sink_.Write(text);
   return status_.ok();
 }

@@ -117,6 +117,9 @@ class ReportWriter {
  public:
   explicit ReportWriter(ReportSink& sink) : sink_(sink) {}
 
+  // Writes kStandIn as '?' from now on (a text in another encoding:
+  // Windows-1251 leaves that code unassigned).
+  void WriteStandInsAsQuestionMarks() { stand_ins_ = true; }
   // False (with status() failed) once any write has failed.
   bool Line(std::string_view text);
   bool Text(std::string_view text);
@@ -126,6 +129,8 @@ class ReportWriter {
   ReportSink& sink_;
   Status status_;
   std::string scratch_;
+  std::string replaced_;
+  bool stand_ins_ = false;
 };
 
 }  // namespace lumek

@@ -13,43 +13,162 @@
 #include "support/messages.h"
 
 namespace lumek {
+namespace {
+
+// Standard input is detected on this much of its start.
+constexpr std::size_t kStandardInputSample = 1 << 20;
+
+// The failure for an invalid UTF-8 sequence at byte `offset` of `name`
+// (a UTF-8 path, or "-" for standard input).
+Status InvalidUtf8(std::string_view name, std::uint64_t offset) {
+  std::string text = msg::kCannotReadFile.str();
+  text += '"';
+  text += name == "-" ? msg::kStandardInput.str() : Utf8ToCp1251(name);
+  text += "\": ";
+  text += msg::kInvalidUtf8.view();
+  text += std::to_string(offset);
+  text += msg::kInvalidUtf8Hint.view();
+  return Status::Error(text);
+}
+
+bool NeedsDecoder(TextEncoding e) {
+  return e == TextEncoding::kUtf16Le || e == TextEncoding::kUtf16Be || e == TextEncoding::kKoi8r;
+}
+
+}  // namespace
 
 // A read-only stream buffer on a file descriptor that keeps the errno of a
 // failed read, so the user learns why a file could not be read (a standard
-// file stream only says that it failed).
-class TextFileSource::FdBuffer : public std::streambuf {
+// file stream only says that it failed). It can hand out bytes already read
+// (`prefix`) first, and show every byte it hands out to a UTF-8 validator.
+class FdReadBuffer : public std::streambuf {
  public:
-  explicit FdBuffer(int fd) : fd_(fd), data_(64 * 1024) {}
-  ~FdBuffer() override { close(fd_); }
-  FdBuffer(const FdBuffer&) = delete;
-  FdBuffer& operator=(const FdBuffer&) = delete;
+  FdReadBuffer(int fd, bool owns_fd, std::string prefix = {})
+      : fd_(fd), owns_fd_(owns_fd), data_(64 * 1024), prefix_(std::move(prefix)) {}
+  ~FdReadBuffer() override {
+    if (owns_fd_) close(fd_);
+  }
+  FdReadBuffer(const FdReadBuffer&) = delete;
+  FdReadBuffer& operator=(const FdReadBuffer&) = delete;
 
   int error_number() const { return error_number_; }
+  bool at_end() const { return at_end_; }
+  // Shows every byte handed out from now on to `validator` (null: none);
+  // with `end_at_invalid`, the buffer ends after an invalid sequence, so no
+  // line is read past it.
+  void Validate(Utf8Validator* validator, bool end_at_invalid = false) {
+    validator_ = validator;
+    end_at_invalid_ = end_at_invalid;
+  }
 
  protected:
   int_type underflow() override {
     if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
+    if (end_at_invalid_ && !validator_->valid()) return traits_type::eof();
+    if (!prefix_.empty()) {
+      data_.assign(prefix_.begin(), prefix_.end());
+      prefix_.clear();
+      prefix_.shrink_to_fit();
+      return Hand(data_.size());
+    }
+    if (data_.size() < 64 * 1024) data_.resize(64 * 1024);
     for (;;) {
       const ssize_t n = read(fd_, data_.data(), data_.size());
       if (n < 0 && errno == EINTR) continue;
       if (n < 0) error_number_ = errno;
+      if (n == 0) {
+        at_end_ = true;
+        if (validator_ != nullptr) validator_->Finish();
+      }
       if (n <= 0) return traits_type::eof();
-      setg(data_.data(), data_.data(), data_.data() + n);
-      return traits_type::to_int_type(*gptr());
+      return Hand(static_cast<std::size_t>(n));
     }
   }
 
  private:
+  int_type Hand(std::size_t n) {
+    if (validator_ != nullptr) validator_->Feed(std::string_view(data_.data(), n));
+    setg(data_.data(), data_.data(), data_.data() + n);
+    return traits_type::to_int_type(*gptr());
+  }
+
   int fd_;
+  bool owns_fd_;
   std::vector<char> data_;
+  std::string prefix_;
+  Utf8Validator* validator_ = nullptr;
   int error_number_ = 0;
+  bool at_end_ = false;
+  bool end_at_invalid_ = false;
 };
 
-TextFileSource::TextFileSource(std::string path) : path_(std::move(path)) {}
+StandardInputText::StandardInputText(TextEncoding encoding, int fd) : encoding_(encoding), fd_(fd) {}
+
+StandardInputText::~StandardInputText() = default;
+
+Status StandardInputText::Open() {
+  std::string sample(kStandardInputSample, '\0');
+  std::size_t have = 0;
+  bool ended = false;
+  while (have < sample.size()) {
+    const ssize_t n = read(fd_, sample.data() + have, sample.size() - have);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      return Status::Error(msg::kCannotReadFile.str() + "\"" + msg::kStandardInput.str() + "\": " +
+                           SystemErrorText(errno));
+    }
+    if (n == 0) {
+      ended = true;
+      break;
+    }
+    have += static_cast<std::size_t>(n);
+  }
+  sample.resize(have);
+  const TextEncoding by_bom = EncodingOfBom(sample, &bom_);
+  const bool bom_fits = encoding_ == TextEncoding::kAuto || encoding_ == by_bom ||
+                        (encoding_ == TextEncoding::kUtf16 && by_bom != TextEncoding::kUtf8);
+  if (!bom_fits) bom_ = 0;
+  if (bom_ > 0) encoding_ = by_bom;
+  if (encoding_ == TextEncoding::kUtf16) encoding_ = TextEncoding::kUtf16Le;
+  sample.erase(0, bom_);
+
+  if (encoding_ == TextEncoding::kAuto || encoding_ == TextEncoding::kUtf8) {
+    Utf8Validator sample_check;
+    sample_check.Feed(sample);
+    if (ended) sample_check.Finish();
+    if (encoding_ == TextEncoding::kAuto) {
+      encoding_ = sample_check.valid() ? TextEncoding::kUtf8 : TextEncoding::kCp1251;
+    } else if (!sample_check.valid()) {
+      return InvalidUtf8("-", sample_check.first_invalid() + bom_);
+    }
+    if (encoding_ == TextEncoding::kUtf8) validator_ = std::make_unique<Utf8Validator>();
+  }
+  buffer_ = std::make_unique<FdReadBuffer>(fd_, /*owns_fd=*/false, std::move(sample));
+  if (validator_) buffer_->Validate(validator_.get(), /*end_at_invalid=*/true);
+  std::streambuf* bytes = buffer_.get();
+  if (NeedsDecoder(encoding_)) {
+    decoder_ = std::make_unique<DecodingBuffer>(*buffer_, encoding_);
+    bytes = decoder_.get();
+  }
+  stream_ = std::make_unique<std::istream>(bytes);
+  return Status::Ok();
+}
+
+Status StandardInputText::status() const {
+  if (buffer_ && buffer_->error_number() != 0) {
+    return Status::Error(msg::kCannotReadFile.str() + "\"" + msg::kStandardInput.str() + "\": " +
+                         SystemErrorText(buffer_->error_number()));
+  }
+  if (validator_ && !validator_->valid()) return InvalidUtf8("-", validator_->first_invalid() + bom_);
+  return Status::Ok();
+}
+
+TextFileSource::TextFileSource(std::string path, TextEncoding encoding)
+    : path_(std::move(path)), encoding_(encoding) {}
 
 TextFileSource::~TextFileSource() { CloseReader(); }
 
-Status TextFileSource::OpenReader() {
+Status TextFileSource::OpenReader(std::size_t skip) {
   CloseReader();
   // Not blocking, so that a FIFO cannot hold the run before it is refused;
   // only a regular file can be read twice (counted, then checked).
@@ -66,21 +185,56 @@ Status TextFileSource::OpenReader() {
                                       "\": " + msg::kNotRegularFile.str());
   }
   fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  buffer_ = std::make_unique<FdBuffer>(fd);
-  stream_ = std::make_unique<std::istream>(buffer_.get());
-  reader_ = std::make_unique<TextLineReader>(*stream_);
+  if (skip > 0) lseek(fd, static_cast<off_t>(skip), SEEK_SET);
+  buffer_ = std::make_unique<FdReadBuffer>(fd, /*owns_fd=*/true);
+  MakeReader();
   return Status::Ok();
+}
+
+void TextFileSource::MakeReader() {
+  std::streambuf* bytes = buffer_.get();
+  if (NeedsDecoder(encoding_)) {
+    decoder_ = std::make_unique<DecodingBuffer>(*buffer_, encoding_);
+    bytes = decoder_.get();
+  }
+  stream_ = std::make_unique<std::istream>(bytes);
+  reader_ = std::make_unique<TextLineReader>(*stream_);
 }
 
 void TextFileSource::CloseReader() {
   reader_.reset();
+  standard_input_.reset();
   stream_.reset();
+  decoder_.reset();
   buffer_.reset();
 }
 
 Status TextFileSource::Open(std::int64_t* line_count) {
   status_ = Status::Ok();
-  if (Status s = OpenReader(); !s.ok()) return s;
+  if (path_ == "-") return OpenStandardInput(line_count);
+  // The BOM first: it decides the encoding unless one was given, and is
+  // never part of the first line.
+  std::size_t bom = 0;
+  {
+    const int fd = open(path_.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    char head[3];
+    struct stat st;
+    if (fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+      const ssize_t n = pread(fd, head, sizeof head, 0);
+      const TextEncoding by_bom = EncodingOfBom(std::string_view(head, n > 0 ? static_cast<std::size_t>(n) : 0), &bom);
+      const bool bom_fits = encoding_ == TextEncoding::kAuto || encoding_ == by_bom ||
+                            (encoding_ == TextEncoding::kUtf16 && by_bom != TextEncoding::kUtf8);
+      if (!bom_fits) bom = 0;
+      if (bom > 0) encoding_ = by_bom;
+    }
+    if (fd >= 0) close(fd);
+  }
+  if (encoding_ == TextEncoding::kUtf16) encoding_ = TextEncoding::kUtf16Le;
+  const bool detect = encoding_ == TextEncoding::kAuto;
+
+  if (Status s = OpenReader(bom); !s.ok()) return s;
+  Utf8Validator validator;
+  if (detect || encoding_ == TextEncoding::kUtf8) buffer_->Validate(&validator);
   std::int64_t count = 0;
   while (reader_->Skip()) ++count;
   if (buffer_->error_number() != 0) {
@@ -89,19 +243,44 @@ Status TextFileSource::Open(std::int64_t* line_count) {
     CloseReader();
     return Status::Error(FileErrorText(msg::kCannotReadFile, path_, error_number));
   }
+  // A text that Ctrl-Z ended early may stop the validator inside a sequence.
+  buffer_->Validate(nullptr);
+  if (detect) {
+    encoding_ = validator.valid() && validator.saw_non_ascii() ? TextEncoding::kUtf8 : TextEncoding::kCp1251;
+  } else if (encoding_ == TextEncoding::kUtf8 && !validator.valid()) {
+    CloseReader();
+    return InvalidUtf8(path_, validator.first_invalid() + bom);
+  }
+  converts_ = encoding_ != TextEncoding::kCp1251;
   *line_count = count;
-  return OpenReader();
+  return OpenReader(bom);
+}
+
+Status TextFileSource::OpenStandardInput(std::int64_t* line_count) {
+  CloseReader();
+  standard_input_ = std::make_unique<StandardInputText>(encoding_);
+  if (Status s = standard_input_->Open(); !s.ok()) return s;
+  encoding_ = standard_input_->encoding();
+  converts_ = standard_input_->utf8();
+  reader_ = std::make_unique<TextLineReader>(standard_input_->stream());
+  *line_count = 0;
+  return Status::Ok();
 }
 
 bool TextFileSource::Next(std::string* line) {
   if (!reader_) return false;
+  std::string* into = converts_ ? &raw_line_ : line;
   // A read that fails mid-line ends the line early; such a line is not
-  // delivered.
-  if (reader_->Next(line) && buffer_->error_number() == 0) return true;
-  if (buffer_->error_number() != 0) {
+  // delivered, nor one that an invalid sequence cut short.
+  const bool got = reader_->Next(into);
+  if (standard_input_) {
+    status_ = standard_input_->status();
+  } else if (buffer_->error_number() != 0) {
     status_ = Status::Error(FileErrorText(msg::kCannotReadFile, path_, buffer_->error_number()));
   }
-  return false;
+  if (!got || !status_.ok()) return false;
+  if (converts_) Utf8LineToCp1251(raw_line_, line, &as_read_);
+  return true;
 }
 
 void TextFileSource::Close() { CloseReader(); }

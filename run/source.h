@@ -12,6 +12,7 @@
 
 #include "support/offset_map.h"
 #include "support/status.h"
+#include "support/text_encoding.h"
 #include "support/text_lines.h"
 
 namespace lumek {
@@ -38,6 +39,10 @@ class LineSource {
   // For each byte of the line last returned by Next, the 0-based character
   // (code point) of the line as read it came from; null when one to one.
   virtual const OffsetMap* ColumnsAsRead() const { return nullptr; }
+  // Whether Next's lines may hold kStandIn (support/text_encoding.h) for a
+  // character Windows-1251 cannot hold: the classic report then writes
+  // that byte as '?'. False for Windows-1251 text, whose own bytes stay.
+  virtual bool HoldsStandIns() const { return false; }
 
  protected:
   Status status_;
@@ -47,14 +52,52 @@ class LineSource {
 // paragraph): true tries the same line again, false ends the source.
 using RetryQuestion = std::function<bool()>;
 
-// A Windows-1251 text file read line by line (support/text_lines.h: LF or
-// CR LF ends a line, a lone CR is dropped, Ctrl-Z at a line start ends the
-// text). Open reads the file once to count its lines, then reads it again
-// from its start; only the current line and a read buffer are held.
+class FdReadBuffer;
+
+// Standard input as a text: its encoding detected on its first megabyte (a
+// BOM; else UTF-8 when that is valid UTF-8, ASCII alone included, else
+// Windows-1251) unless given. stream() gives Windows-1251 bytes as they
+// came, or UTF-8 (utf8()) for every other encoding; an invalid UTF-8
+// sequence later ends the stream and leaves status() failed.
+class StandardInputText {
+ public:
+  explicit StandardInputText(TextEncoding encoding, int fd = 0);
+  ~StandardInputText();
+  StandardInputText(const StandardInputText&) = delete;  // holds the stream's buffers
+  StandardInputText& operator=(const StandardInputText&) = delete;
+
+  // Reads the sample and decides; a failed read or an invalid sample of a
+  // text given as UTF-8 fails.
+  Status Open();
+  std::istream& stream() { return *stream_; }
+  bool utf8() const { return encoding_ != TextEncoding::kCp1251; }
+  TextEncoding encoding() const { return encoding_; }
+  // Failed after an invalid UTF-8 sequence or a failed read.
+  Status status() const;
+
+ private:
+  TextEncoding encoding_;
+  int fd_;
+  std::size_t bom_ = 0;
+  std::unique_ptr<FdReadBuffer> buffer_;
+  std::unique_ptr<Utf8Validator> validator_;
+  std::unique_ptr<std::streambuf> decoder_;
+  std::unique_ptr<std::istream> stream_;
+};
+
+// A text file read line by line (support/text_lines.h: LF or CR LF ends a
+// line, a lone CR is dropped, Ctrl-Z at a line start ends the text), in
+// Windows-1251, UTF-8, UTF-16 or KOI8-R (support/text_encoding.h); lines in
+// another encoding than Windows-1251 are put in form C and made Windows-1251
+// with stand-ins. Open reads the file once to count its lines and detect
+// its encoding on its whole content, then reads it again from its start;
+// only the current line and a read buffer are held. The path "-" is
+// standard input: read once, no line count (0), the encoding detected on
+// its first megabyte; an invalid UTF-8 sequence after that ends the source.
 class TextFileSource : public LineSource {
  public:
   // `path` is used unchanged (the operating system's bytes).
-  explicit TextFileSource(std::string path);
+  explicit TextFileSource(std::string path, TextEncoding encoding = TextEncoding::kAuto);
   ~TextFileSource() override;
 
   TextFileSource(const TextFileSource&) = delete;  // owns an open file
@@ -63,17 +106,30 @@ class TextFileSource : public LineSource {
   Status Open(std::int64_t* line_count) override;
   bool Next(std::string* line) override;
   void Close() override;
+  const std::string* LineAsReadUtf8() const override { return converts_ ? &as_read_ : nullptr; }
+  bool HoldsStandIns() const override { return converts_; }
+
+  // The encoding the text was read in; after Open, never kAuto or kUtf16.
+  TextEncoding encoding() const { return encoding_; }
 
  private:
-  class FdBuffer;
-  // Opens the file and a line reader on it.
-  Status OpenReader();
+  // Opens the file, skips `skip` bytes (a BOM), and a line reader on it,
+  // through a decoder for UTF-16 and KOI8-R.
+  Status OpenReader(std::size_t skip);
+  Status OpenStandardInput(std::int64_t* line_count);
+  void MakeReader();
   void CloseReader();
 
   std::string path_;
-  std::unique_ptr<FdBuffer> buffer_;
+  TextEncoding encoding_;
+  bool converts_ = false;  // lines are UTF-8 made Windows-1251
+  std::unique_ptr<FdReadBuffer> buffer_;
+  std::unique_ptr<std::streambuf> decoder_;
   std::unique_ptr<std::istream> stream_;
   std::unique_ptr<TextLineReader> reader_;
+  std::unique_ptr<StandardInputText> standard_input_;  // for "-"
+  std::string raw_line_;
+  std::string as_read_;
 };
 
 }  // namespace lumek

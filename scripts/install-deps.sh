@@ -9,7 +9,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl1-mesa-dev qt6-translations-l10n
   fonts-dejavu-core
   hyperfine time ccache
-  libzip-dev libpugixml-dev
+  libzip-dev libpugixml-dev libutf8proc-dev
   libhunspell-dev hunspell-ru
   nlohmann-json3-dev
   libreoffice-writer-nogui libreoffice-dev libreoffice-dev-common

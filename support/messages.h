@@ -36,6 +36,12 @@ inline constexpr auto kNoSuchFolder = W1251("Нет папки ");
 inline constexpr auto kCannotWriteFile = W1251("Ошибка записи в файл ");
 // The reason given for a FIFO, a device or a socket named as a text.
 inline constexpr auto kNotRegularFile = W1251("Это не обычный файл");
+// A text read as UTF-8 that is not: followed by the byte offset, the hint,
+// e.g. Ошибка чтения файла "a.txt": неверная последовательность UTF-8 в байте 17 (...).
+inline constexpr auto kInvalidUtf8 = W1251("неверная последовательность UTF-8 в байте ");
+inline constexpr auto kInvalidUtf8Hint = W1251(" (другая кодировка: --encoding)");
+// Standard input in those messages.
+inline constexpr auto kStandardInput = W1251("стандартный ввод");
 // The report's name in those messages when it goes to standard output.
 inline constexpr auto kStandardOutput = W1251("стандартный вывод");
 // The open document when this build or this desktop has no office.

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "support/cp1251.h"
+#include "support/text_encoding.h"
 #include "tests/document_fixture.h"
 #include "tests/test_util.h"
 
@@ -37,9 +39,12 @@ std::string Show(const std::vector<std::string>& paragraphs) {
 }
 
 // Expected paragraphs written in UTF-8 (with \v, \f, \t escapes) and converted.
+// U+FFFD in a row stands for the stand-in byte (kStandIn) of a character
+// Windows-1251 lacks.
 std::vector<std::string> Expect(std::initializer_list<const char*> utf8) {
   std::vector<std::string> out;
-  for (const char* p : utf8) out.push_back(W(p));
+  for (const char* p : utf8) out.push_back(W(ReplaceAll(p, "\uFFFD", "\u2116")));
+  for (std::string& line : out) line = ReplaceAll(line, W("\u2116"), std::string(1, kStandIn));
   return out;
 }
 
@@ -129,9 +134,9 @@ TEST(DocumentFileTest, DocxParagraphsFollowWordsRules) {
        R"(<w:p><w:bookmarkStart w:id="0" w:name="b"/><w:r><w:t>закладка</w:t></w:r><w:bookmarkEnd w:id="0"/>)"
        R"(<w:commentRangeStart w:id="5"/><w:r><w:commentReference w:id="5"/></w:r></w:p>)",
        Expect({"ссылка поле тег", "свой", "закладка"})},
-      {"characters Windows-1251 lacks become ?",
+      {"characters Windows-1251 lacks become the stand-in (shown as U+FFFD)",
        R"(<w:p><w:r><w:t>€ «а» — ✓ 😀 Ω пере)" "\u00AD" R"(нос А)" "\u2011" R"(Б</w:t></w:r></w:p>)",
-       Expect({"€ «а» — ? ? ? пере\x1Fнос А\x1EБ"})},
+       Expect({"€ «а» — \uFFFD \uFFFD \uFFFD пере\x1Fнос А\x1EБ"})},
       {"no paragraphs at all", "", {}},
   };
   for (const Case& c : cases) {
@@ -212,8 +217,8 @@ TEST(DocumentFileTest, OdtParagraphsFollowWordsRules) {
        R"(</text:table-of-content-source><text:index-body><text:index-title><text:p>Оглавление</text:p></text:index-title>)"
        R"(<text:p>Глава<text:tab/>1</text:p></text:index-body></text:table-of-content>)",
        Expect({"Оглавление", "Глава\t1"})},
-      {"characters Windows-1251 lacks become ?, hyphens become Word's",
-       R"(<text:p>€ ✓ 😀 пере)" "\u00AD" R"(нос А)" "\u2011" R"(Б</text:p>)", Expect({"€ ? ? пере\x1Fнос А\x1EБ"})},
+      {"characters Windows-1251 lacks become the stand-in, hyphens become Word's",
+       R"(<text:p>€ ✓ 😀 пере)" "\u00AD" R"(нос А)" "\u2011" R"(Б</text:p>)", Expect({"€ \uFFFD \uFFFD пере\x1Fнос А\x1EБ"})},
   };
   for (const Case& c : cases) {
     for (DocumentFormat format : {DocumentFormat::kOdt, DocumentFormat::kFlatOdt}) {

@@ -34,7 +34,7 @@ TEST(OfficeDocumentSourceTest, DeliversEachParagraphWithoutItsFinalCr) {
   ASSERT_TRUE(source.Open(&count).ok());
   EXPECT_EQ(count, 8);
   EXPECT_EQ(ReadAll(source), (std::vector<std::string>{"Первый абзац", "", "строка\vи ещё\tодна", "без CR",
-                                                        "CR внутри\rостаётся", "два CR\r", "? € ?", ""}));
+                                                        "CR внутри\rостаётся", "два CR\r", "\uFFFD € \uFFFD", ""}));  // U+FFFD: the stand-in shown
   EXPECT_TRUE(host.questions.empty());
   // Each paragraph asked for once, by number, after the count taken at open.
   EXPECT_EQ(word.calls, (std::vector<std::string>{"connect", "bind", "count", "text 1", "text 2", "text 3",

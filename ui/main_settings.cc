@@ -122,7 +122,10 @@ void TfmMain::btStartClick() {
   ReportSink& report = extra_.report_encoding == ReportEncoding::kUtf8 ? static_cast<ReportSink&>(utf8) : file;
   CheckRun run(*checker_, report);
   run.SetOfficeApp(desktop_->WordApp());
-  RunCheck(run, CurrentOptions().Snapshot());
+  RunOptions run_options = CurrentOptions().Snapshot();
+  // The text file's encoding is kept in [Extra], read as the file holds it now.
+  run_options.encoding = ReadTextEncoding(*settings_file_);
+  RunCheck(run, run_options);
   in_run_ = false;
   if (close_pending_) {
     // Closed during the run: close now, once the click that started it is done.

@@ -75,7 +75,7 @@ const char kDocxBody[] =
     R"(<w:p><w:r><w:t xml:space="preserve">Ёлка</w:t><w:tab/><w:t xml:space="preserve">и ёж — «кавычки» ✓</w:t></w:r></w:p><w:p/>)";
 const std::vector<std::string> kDocxLines = {
     "Заголовок документа", "", "первая строка\vвторая строка", "A1", "B1", "вложенная 1", "вложенная 2",
-    "B1 после", "A2", "", "Ёлка\tи ёж — «кавычки» ?", ""};
+    "B1 после", "A2", "", "Ёлка\tи ёж — «кавычки» \uFFFD", ""};
 
 // The same kinds of content as OpenDocument text, with lists, sections,
 // headings, a table of contents, notes and frames.
@@ -100,9 +100,10 @@ const char kOdfText[] =
     R"(</text:p></text:index-title><text:p>Глава первая<text:tab/>1</text:p></text:index-body></text:table-of-content>)"
     R"(<text:p>€ ✓ 😀 пере)" "\u00AD" R"(нос А)" "\u2011" R"(Б</text:p><text:p/>)";
 
+// U+FFFD stands for the stand-in byte of a character Windows-1251 lacks.
 std::vector<std::string> ExpectedLines(const std::vector<std::string>& utf8) {
   std::vector<std::string> out;
-  for (const std::string& l : utf8) out.push_back(W(l));
+  for (const std::string& l : utf8) out.push_back(ReplaceAll(W(ReplaceAll(l, "\uFFFD", "\u2116")), W("\u2116"), "\x98"));
   return out;
 }
 

@@ -1,0 +1,106 @@
+// Texts in other encodings than Windows-1251: which encoding a text is in,
+// and its lines made into the Windows-1251 bytes the engine works on.
+//
+// Detection: a UTF-8 BOM, a UTF-16 LE or BE BOM; otherwise a text whose
+// non-ASCII bytes all form valid UTF-8 is UTF-8, any other is Windows-1251
+// (an ASCII text reads the same either way).
+//
+// A character Windows-1251 cannot hold becomes one kStandIn byte: 0x98, the
+// one code Windows-1251 leaves unassigned. No rule knows it (it is no
+// letter, digit, bracket, quote, sentence end or word separator of any
+// list, and no shipped dictionary entry holds it), so it counts as one
+// character that is not a letter; reports write it as '?'.
+#ifndef LUMEK_SUPPORT_TEXT_ENCODING_H_
+#define LUMEK_SUPPORT_TEXT_ENCODING_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <streambuf>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace lumek {
+
+inline constexpr char kStandIn = '\x98';
+
+enum class TextEncoding {
+  kAuto,     // detected
+  kUtf8,
+  kCp1251,   // Windows-1251, the engine's own
+  kUtf16,    // UTF-16 by its BOM; little-endian without one
+  kUtf16Le,
+  kUtf16Be,
+  kKoi8r,
+};
+
+// "auto", "utf-8", "cp1251", "utf-16", "koi8-r" (ASCII case ignored; also
+// "utf8", "windows-1251", "utf-16le", "utf-16be", "koi8r"). False for any
+// other name.
+bool ParseTextEncoding(std::string_view name, TextEncoding* encoding);
+// The name ParseTextEncoding takes for it ("utf-8" ...).
+std::string_view TextEncodingName(TextEncoding encoding);
+
+// The encoding a BOM at the start of `head` names (kUtf8, kUtf16Le,
+// kUtf16Be) and the BOM's length in *bom; kAuto and 0 without one.
+TextEncoding EncodingOfBom(std::string_view head, std::size_t* bom);
+
+// Checks UTF-8 fed in pieces: a sequence may be split between pieces.
+// Overlong forms, surrogates and code points above U+10FFFF are invalid.
+class Utf8Validator {
+ public:
+  void Feed(std::string_view bytes);
+  // The text ended: a sequence still open is invalid.
+  void Finish();
+  bool valid() const { return !invalid_; }
+  // The 0-based byte offset of the first invalid sequence's first byte.
+  std::uint64_t first_invalid() const { return first_invalid_; }
+  bool saw_non_ascii() const { return non_ascii_; }
+
+ private:
+  std::uint64_t offset_ = 0;       // bytes fed so far
+  std::uint64_t sequence_start_ = 0;
+  int needed_ = 0;                 // continuation bytes still due
+  unsigned char lower_ = 0x80, upper_ = 0xBF;  // the range of the next one
+  bool invalid_ = false;
+  bool non_ascii_ = false;
+  std::uint64_t first_invalid_ = 0;
+};
+
+// A UTF-8 line (valid; a broken sequence becomes one stand-in) in Unicode
+// normalisation form C, in *normalized, and in Windows-1251 in *cp1251:
+// one byte per character, the characters Windows-1251 lacks as kStandIn.
+// So byte i of *cp1251 is character i of *normalized.
+void Utf8LineToCp1251(std::string_view utf8, std::string* cp1251, std::string* normalized);
+
+// UTF-16 in UTF-8; an unpaired surrogate becomes U+FFFD.
+std::string Utf16ToUtf8(std::u16string_view utf16);
+
+// The text with every kStandIn as '?', for a report of Windows-1251 text.
+std::string StandInsAsQuestionMarks(std::string_view cp1251);
+
+// A stream buffer that reads UTF-16 (LE or BE) or KOI8-R from another and
+// gives it as UTF-8; an unpaired surrogate becomes U+FFFD, an odd last byte
+// is dropped.
+class DecodingBuffer : public std::streambuf {
+ public:
+  // `raw` outlives the buffer; `encoding` is kUtf16Le, kUtf16Be or kKoi8r.
+  DecodingBuffer(std::streambuf& raw, TextEncoding encoding);
+
+ protected:
+  int_type underflow() override;
+
+ private:
+  void Put(char32_t u);
+
+  std::streambuf& raw_;
+  TextEncoding encoding_;
+  std::vector<char> in_;
+  std::size_t carry_ = 0;  // bytes of in_ kept from the last read
+  std::string out_;
+  char16_t high_ = 0;      // a high surrogate waiting for its pair
+};
+
+}  // namespace lumek
+
+#endif  // LUMEK_SUPPORT_TEXT_ENCODING_H_
