@@ -142,6 +142,34 @@ TEST(FindingFormats, JsonFragmentsAreTheLineAtTheirPlace) {
   EXPECT_TRUE(summary["report"].is_null());  // no --report: no classic report
 }
 
+// The same from a UTF-8 file whose lines hold characters Windows-1251 lacks
+// (each stands in the checks as one character that is not a letter): the
+// places count the characters of the line as it stood in the file.
+TEST(FindingFormats, JsonPlacesInUtf8TextBeyondWindows1251) {
+  std::vector<std::string> lines;
+  for (const char* line : kPlaceLines) lines.push_back(std::string("书 ") + line + " ☃ і");
+  std::string text;
+  for (const std::string& line : lines) text += line + "\n";
+  const std::string folder = MakeTempFolder();
+  WriteFile(folder + "utf8.txt", text);
+  const CliResult r = Cli("check --quiet " + kDict + " --format json " + kPlaceSettings + " " +
+                          Quote(folder + "utf8.txt"));
+  ASSERT_EQ(r.status, 0) << r.err;
+  int placed = 0;
+  bool stand_in_quoted = false;
+  for (const nlohmann::json& j : ParseJsonLines(r.out)) {
+    if (j["type"] != "finding" || j["column"].is_null()) continue;
+    SCOPED_TRACE(j.dump());
+    const std::string& line = lines.at(j["line"].get<std::size_t>() - 1);
+    const std::string fragment = j["fragment"].get<std::string>();
+    EXPECT_EQ(Slice(line, j["column"].get<int>(), j["length"].get<int>()), fragment);
+    stand_in_quoted |= fragment.find("书") != std::string::npos;
+    ++placed;
+  }
+  EXPECT_GT(placed, 10);
+  EXPECT_TRUE(stand_in_quoted);  // the extra-characters runs quote them as they were
+}
+
 // Every body line of the classic report is one line checker line or one
 // line of a run check: the findings of a source line, grouped so, give the
 // same lines in the same order.
