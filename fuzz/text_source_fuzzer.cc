@@ -1,6 +1,8 @@
 // The text file source and the line reader under it: the count Open gives
 // is the number of lines Next delivers, Skip passes over exactly the lines
-// Next delivers, and no line holds an LF or a CR.
+// Next delivers, and no line holds an LF or a CR. With the encoding
+// detected, a text that cannot be decoded fails with a message, and one
+// that opens delivers the lines it counted.
 #include <cstddef>
 #include <cstdint>
 #include <sstream>
@@ -9,6 +11,8 @@
 
 #include "fuzz/fuzz_util.h"
 #include "run/source.h"
+#include "support/status.h"
+#include "support/text_encoding.h"
 #include "support/text_lines.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -17,7 +21,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string path = fuzz::ScratchFolder() + "text.txt";
   fuzz::WriteFile(path, bytes);
 
-  TextFileSource source(path);
+  {
+    TextFileSource detected(path);
+    std::int64_t counted = -1;
+    if (const Status opened = detected.Open(&counted); !opened.ok()) {
+      fuzz::Require(!opened.message().empty(), "a text that cannot be decoded says why");
+    } else {
+      std::int64_t lines = 0;
+      std::string text;
+      while (detected.Next(&text)) ++lines;
+      fuzz::Require(!detected.status().ok() || lines == counted, "a decoded text delivers the lines it counted");
+    }
+    detected.Close();
+  }
+
+  TextFileSource source(path, TextEncoding::kCp1251);
   std::int64_t count = -1;
   fuzz::Require(source.Open(&count).ok(), "a regular file opens");
   std::int64_t delivered = 0;
