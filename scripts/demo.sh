@@ -13,3 +13,8 @@ echo "== lumek-cli check --report $report $sample (the report, converted to UTF-
 "$cli" check --report "$report" "$sample"
 iconv -f CP1251 -t UTF-8 "$report" | tr -d '\r'
 echo
+echo "== lumek-cli check --format gnu $sample (one line per finding, for editors) =="
+"$cli" check --quiet --format gnu "$sample"
+echo
+echo "== lumek-cli check --format json $sample (JSON Lines: findings, appendix entries, a summary; the first five) =="
+"$cli" check --quiet --format json "$sample" | head -n 5
