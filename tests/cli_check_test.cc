@@ -28,21 +28,12 @@ using test::WriteFile;
 const std::string kData = std::string(LUMEK_TESTDATA) + "/check/";
 const std::string kDict = "--dict-dir '" + kData + "dict'";
 
-std::string Quote(const std::string& s) { return "'" + s + "'"; }
-
-struct CliResult {
-  int status;
-  std::string out;
-  std::string err;
-};
+using test::CliResult;
+using test::Quote;
 
 // Runs lumek-cli with `args` (shell words); stderr is a file, not a terminal.
 CliResult Cli(const std::string& args, const std::string& prefix = "") {
-  const std::string err_path = MakeTempFolder() + "stderr";
-  CliResult r;
-  r.status = RunCommand(prefix + Quote(LUMEK_CLI) + " " + args + " 2>" + Quote(err_path) + " </dev/null", &r.out);
-  r.err = ReadFile(err_path);
-  return r;
+  return test::RunProgram(LUMEK_CLI, args, prefix);
 }
 
 TEST(CliCheck, ReportsMatchTheExpectedOnes) {

@@ -19,7 +19,7 @@ using test::RunCommand;
 using test::W;
 using test::WriteFile;
 
-std::string Quote(const std::string& s) { return "'" + s + "'"; }
+using test::Quote;
 
 // The small dictionaries of the report fixtures: the run's cost here is the
 // input, not the loading of the shipped lists.

@@ -29,21 +29,11 @@ using test::WriteFile;
 const std::string kData = std::string(LUMEK_TESTDATA) + "/check/";
 const std::string kDict = "--dict-dir '" + kData + "dict'";
 
-std::string Quote(const std::string& s) { return "'" + s + "'"; }
+using test::CliResult;
+using test::Quote;
 
-struct CliResult {
-  int status;
-  std::string out;
-  std::string err;
-};
-
-CliResult Cli(const std::string& args) {
-  const std::string err_path = MakeTempFolder() + "stderr";
-  CliResult r;
-  r.status = RunCommand(Quote(LUMEK_CLI) + " " + args + " 2>" + Quote(err_path) + " </dev/null", &r.out);
-  r.err = ReadFile(err_path);
-  return r;
-}
+// Runs lumek-cli with `args` (shell words); stderr is a file, not a terminal.
+CliResult Cli(const std::string& args) { return test::RunProgram(LUMEK_CLI, args); }
 
 std::vector<std::string> Lines(const std::string& text, const std::string& end = "\n") {
   std::vector<std::string> lines;

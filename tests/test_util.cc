@@ -47,4 +47,14 @@ int RunCommand(const std::string& command, std::string* out) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+std::string Quote(const std::string& s) { return "'" + s + "'"; }
+
+CliResult RunProgram(const std::string& program, const std::string& args, const std::string& prefix) {
+  const std::string err_path = MakeTempFolder() + "stderr";
+  CliResult r;
+  r.status = RunCommand(prefix + Quote(program) + " " + args + " 2>" + Quote(err_path) + " </dev/null", &r.out);
+  r.err = ReadFile(err_path);
+  return r;
+}
+
 }  // namespace lumek::test

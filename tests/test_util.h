@@ -20,6 +20,18 @@ std::string ReadFile(const std::string& path);
 // Runs a shell command line; returns its exit status and fills stdout.
 int RunCommand(const std::string& command, std::string* out);
 
+// A path or word quoted for the shell (no single quote inside).
+std::string Quote(const std::string& s);
+
+struct CliResult {
+  int status;
+  std::string out;
+  std::string err;
+};
+// Runs `program` with `args` (shell words), no standard input, standard
+// error into a file (not a terminal); `prefix` goes before the program.
+CliResult RunProgram(const std::string& program, const std::string& args, const std::string& prefix = "");
+
 }  // namespace lumek::test
 
 #endif  // LUMEK_TESTS_TEST_UTIL_H_

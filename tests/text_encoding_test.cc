@@ -27,7 +27,7 @@ using test::WriteFile;
 
 const std::string kData = std::string(LUMEK_TESTDATA) + "/check/";
 
-std::string Quote(const std::string& s) { return "'" + s + "'"; }
+using test::Quote;
 
 // UTF-16 of UTF-8 text, written here rather than with the code under test.
 std::string Utf16(std::string_view utf8, bool little_endian) {
