@@ -96,8 +96,10 @@ void BM_ReadViewless2000(benchmark::State& state) {
 }
 
 // ... and one comment per paragraph put in (the comments taken out again
-// between iterations, untimed).
+// between iterations, untimed): inside the office (argument 1) or call by
+// call over the pipe (0).
 void BM_AnnotateViewless2000(benchmark::State& state) {
+  const bool in_office = state.range(0) != 0;
   const auto doc = fixture->office->LoadWithoutView(fixture->bytes, "annotated.docx", "MS Word 2007 XML");
   office_annotations::ParagraphRanges paragraphs;
   office_annotations::WalkParagraphs(doc->getText(), &paragraphs);
@@ -105,7 +107,11 @@ void BM_AnnotateViewless2000(benchmark::State& state) {
   for (int i = 1; i <= kParagraphs; ++i) annotations.push_back({i, 0, 5, u"Нет в словаре\nСлова нет в словаре."});
   for (auto _ : state) {
     int added = 0, removed = 0;
-    if (!office_annotations::Add(doc, paragraphs, annotations, &added).ok() || added != kParagraphs) {
+    bool went_in_office = false;
+    if (!office_annotations::Add(doc, paragraphs, annotations, &added,
+                                 in_office ? fixture->office->context() : nullptr, &went_in_office)
+             .ok() ||
+        added != kParagraphs || went_in_office != in_office) {
       state.SkipWithError("cannot annotate");
       break;
     }
@@ -126,7 +132,7 @@ BENCHMARK(BM_FirstConnect)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_Open2000)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_OpenAndRead2000)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_ReadViewless2000)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_AnnotateViewless2000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_AnnotateViewless2000)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ReadDocumentFile2000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

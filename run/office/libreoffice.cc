@@ -23,6 +23,7 @@
 #include <com/sun/star/container/NoSuchElementException.hpp>
 #include <com/sun/star/container/XEnumeration.hpp>
 #include <com/sun/star/container/XEnumerationAccess.hpp>
+#include <com/sun/star/container/XNameContainer.hpp>
 #include <com/sun/star/frame/Desktop.hpp>
 #include <com/sun/star/frame/XDesktop2.hpp>
 #include <com/sun/star/frame/XModel.hpp>
@@ -32,6 +33,11 @@
 #include <com/sun/star/lang/XComponent.hpp>
 #include <com/sun/star/lang/XMultiServiceFactory.hpp>
 #include <com/sun/star/lang/XServiceInfo.hpp>
+#include <com/sun/star/lang/XMultiComponentFactory.hpp>
+#include <com/sun/star/script/XLibraryContainer.hpp>
+#include <com/sun/star/script/provider/XScript.hpp>
+#include <com/sun/star/script/provider/XScriptProvider.hpp>
+#include <com/sun/star/script/provider/XScriptProviderSupplier.hpp>
 #include <com/sun/star/text/XText.hpp>
 #include <com/sun/star/text/XTextContent.hpp>
 #include <com/sun/star/text/XTextCursor.hpp>
@@ -251,6 +257,7 @@ struct LibreOffice::State {
   // Our own bridge, not a resolver's: disposing it ends the connection and
   // its threads at once.
   Reference<css::bridge::XBridge> bridge;
+  Reference<css::uno::XComponentContext> remote;  // the office's
   Reference<css::frame::XDesktop2> desktop;
   Reference<css::text::XTextDocument> document;
   rtl::Reference<DocumentListener> listener;
@@ -263,8 +270,7 @@ struct LibreOffice::State {
       const Reference<css::connection::XConnection> connection =
           css::connection::Connector::create(local)->connect("pipe,name=" + FromUtf8(options.pipe_name));
       bridge = css::bridge::BridgeFactory::create(local)->createBridge("", "urp", connection, nullptr);
-      const Reference<css::uno::XComponentContext> remote(bridge->getInstance("StarOffice.ComponentContext"),
-                                                          UNO_QUERY_THROW);
+      remote.set(bridge->getInstance("StarOffice.ComponentContext"), UNO_QUERY_THROW);
       desktop = css::frame::Desktop::create(remote);
       return true;
     } catch (const css::connection::NoConnectException&) {
@@ -279,6 +285,7 @@ struct LibreOffice::State {
 
   void DisposeBridge() {
     desktop.clear();
+    remote.clear();
     const Reference<css::lang::XComponent> component(bridge, UNO_QUERY);
     bridge.clear();
     if (!component.is()) return;
@@ -505,7 +512,7 @@ Status LibreOffice::AddAnnotations(const std::vector<OfficeAnnotation>& annotati
     broadcaster->removeModifyListener(s.listener.get());
     Status result;
     try {
-      result = office_annotations::Add(s.document, s.paragraphs, annotations, added);
+      result = office_annotations::Add(s.document, s.paragraphs, annotations, added, s.remote);
     } catch (...) {
       s.listener->changed = true;
       broadcaster->addModifyListener(s.listener.get());
@@ -530,23 +537,13 @@ namespace office_annotations {
 
 void WalkParagraphs(const Reference<css::text::XText>& text, ParagraphRanges* out) { WalkText(text, out); }
 
-Status Add(const Reference<css::text::XTextDocument>& document, const ParagraphRanges& paragraphs,
-           const std::vector<OfficeAnnotation>& annotations, int* added) {
-  *added = 0;
-  std::vector<const OfficeAnnotation*> order;
-  for (const OfficeAnnotation& a : annotations) {
-    if (a.paragraph < 1 || static_cast<std::size_t>(a.paragraph) > paragraphs.size())
-      return Status::Error(std::string(msg::kNoParagraph) + std::to_string(a.paragraph));
-    order.push_back(&a);
-  }
-  // Each paragraph from its end backwards.
-  std::stable_sort(order.begin(), order.end(), [](const OfficeAnnotation* x, const OfficeAnnotation* y) {
-    if (x->paragraph != y->paragraph) return x->paragraph < y->paragraph;
-    return x->begin > y->begin;
-  });
+namespace {
+
+// Puts the comments in with a few UNO calls each, from this process.
+Status AddOverBridge(const Reference<css::text::XTextDocument>& document, const ParagraphRanges& paragraphs,
+                     const std::vector<const OfficeAnnotation*>& order, int* added) {
   const Reference<css::lang::XMultiServiceFactory> factory(document, UNO_QUERY_THROW);
   const rtl::OUString author = FromUtf8(kAnnotationAuthor);
-  ControllersLock lock(document);
   std::vector<Reference<css::text::XTextCursor>> cursors;
   for (std::size_t first = 0; first < order.size();) {
     std::size_t last = first;
@@ -579,6 +576,263 @@ Status Add(const Reference<css::text::XTextDocument>& document, const ParagraphR
     first = last;
   }
   return Status::Ok();
+}
+
+// The same as AddOverBridge and CursorSteps, in the office's Basic: run
+// there, a comment costs no round trips over the pipe (about twenty each
+// otherwise). AddComments answers the number added and an error text.
+constexpr char kCommentsLibrary[] = "LumekComments";
+constexpr char kCommentsScript[] =
+    "vnd.sun.star.script:LumekComments.Comments.AddComments?language=Basic&location=application";
+constexpr char kCommentsBasic[] = R"basic(Option Explicit
+
+Function CodePoints(s As String) As Long
+  Dim i As Long, n As Long, c As Long, p As Long
+  For i = 1 To Len(s)
+    c = Asc(Mid(s, i, 1))
+    If c < 0 Then c = c + 65536
+    If c < 56320 Or c > 57343 Or p < 55296 Or p > 56319 Then n = n + 1
+    p = c
+  Next i
+  CodePoints = n
+End Function
+
+'' The cursor's steps to each code point and to the end; for a paragraph of
+' text portions only, a step per code point: its length then.
+Function CursorSteps(oParagraph As Object) As Variant
+  Dim oPortions As Object, oPortion As Object
+  Dim aTypes() As String, aTexts() As String, aOwn() As Long, aSteps() As Long
+  Dim n As Long, i As Long, j As Long, nOpen As Long, nCount As Long, nAt As Long, nStep As Long
+  Dim bPlain As Boolean, sJoined As String, sWhole As String, nLength As Long
+  oPortions = oParagraph.createEnumeration()
+  ReDim aTypes(0 To 7) As String
+  ReDim aTexts(0 To 7) As String
+  bPlain = True
+  Do While oPortions.hasMoreElements()
+    oPortion = oPortions.nextElement()
+    If n > UBound(aTypes) Then
+      ReDim Preserve aTypes(0 To 2 * n + 1) As String
+      ReDim Preserve aTexts(0 To 2 * n + 1) As String
+    End If
+    aTypes(n) = oPortion.TextPortionType
+    aTexts(n) = oPortion.getString()
+    nLength = nLength + Len(aTexts(n))
+    If aTypes(n) <> "Text" Then bPlain = False
+    n = n + 1
+  Loop
+  If bPlain Then
+    CursorSteps = nLength
+    Exit Function
+  End If
+  ReDim aOwn(0 To n - 1) As Long
+  For i = 0 To n - 1
+    Select Case aTypes(i)
+      Case "Bookmark", "ReferenceMark", "DocumentIndexMark", "Redline", "Ruby", "SoftPageBreak", "ContentControl"
+        aOwn(i) = 0
+      Case Else
+        aOwn(i) = 1
+    End Select
+  Next i
+  For i = n - 1 To 0 Step -1
+    If aTypes(i) = "AnnotationEnd" Then
+      nOpen = nOpen + 1
+    ElseIf aTypes(i) = "Annotation" And nOpen > 0 Then
+      nOpen = nOpen - 1
+      aOwn(i) = 0
+    End If
+  Next i
+  sWhole = oParagraph.getString()
+  nCount = CodePoints(sWhole)
+  ReDim aSteps(0 To nCount) As Long
+  For i = 0 To n - 1
+    sJoined = sJoined & aTexts(i)
+    For j = 1 To CodePoints(aTexts(i))
+      If nAt <= nCount Then aSteps(nAt) = nStep
+      nAt = nAt + 1
+      If aTypes(i) = "Text" Then nStep = nStep + 1
+    Next j
+    If aTypes(i) <> "Text" Then nStep = nStep + aOwn(i)
+  Next i
+  If nAt <> nCount Or StrComp(sJoined, sWhole, 0) <> 0 Then
+    For i = 0 To nCount
+      aSteps(i) = i
+    Next i
+  Else
+    aSteps(nCount) = nStep
+  End If
+  CursorSteps = aSteps
+End Function
+
+Function StepAt(aSteps As Variant, nAt As Long) As Long
+  Dim n As Long
+  n = nAt
+  If n < 0 Then n = 0
+  If IsArray(aSteps) Then
+    If n > UBound(aSteps) Then n = UBound(aSteps)
+    StepAt = aSteps(n)
+  Else
+    If n > aSteps Then n = aSteps
+    StepAt = n
+  End If
+End Function
+
+Sub GoRight(oCursor As Object, ByVal nCount As Long, bExpand As Boolean)
+  Dim nStep As Long
+  Do While nCount > 0
+    nStep = nCount
+    If nStep > 32767 Then nStep = 32767
+    oCursor.goRight(nStep, bExpand)
+    nCount = nCount - nStep
+  Loop
+End Sub
+
+Function AddComments(oDocument As Object, aParagraphs As Variant, aGroupEnds As Variant, aBegins As Variant, _
+                     aEnds As Variant, aTexts As Variant, sAuthor As String) As Variant
+  Dim oParagraph As Object, oText As Object, oStart As Object, oField As Object, aCursors() As Object
+  Dim aSteps As Variant, g As Long, i As Long, nFirst As Long, nLast As Long, nAdded As Long
+  Dim nBegin As Long, nEnd As Long
+  On Error GoTo Failed
+  For g = 0 To UBound(aParagraphs)
+    oParagraph = aParagraphs(g)
+    nLast = aGroupEnds(g) - 1
+    oText = oParagraph.getText()
+    oStart = oParagraph.getStart()
+    aSteps = CursorSteps(oParagraph)
+    ReDim aCursors(nFirst To nLast) As Object
+    For i = nFirst To nLast
+      nBegin = StepAt(aSteps, aBegins(i))
+      nEnd = StepAt(aSteps, aEnds(i))
+      aCursors(i) = oText.createTextCursorByRange(oStart)
+      GoRight(aCursors(i), nBegin, False)
+      GoRight(aCursors(i), nEnd - nBegin, True)
+    Next i
+    For i = nFirst To nLast
+      oField = oDocument.createInstance("com.sun.star.text.textfield.Annotation")
+      oField.Author = sAuthor
+      oField.Initials = sAuthor
+      oField.Content = aTexts(i)
+      oText.insertTextContent(aCursors(i), oField, True)
+      nAdded = nAdded + 1
+    Next i
+    nFirst = nLast + 1
+  Next g
+  AddComments = Array(nAdded, "")
+  Exit Function
+Failed:
+  AddComments = Array(nAdded, Error(Err) & " (Basic, line " & Erl & ")")
+End Function
+)basic";
+
+// Removes the program's script library from the office's own whatever
+// happens: it lives only while the comments go in.
+class ScriptLibrary {
+ public:
+  explicit ScriptLibrary(Reference<css::script::XLibraryContainer> libraries) : libraries_(std::move(libraries)) {
+    Remove();  // a library left by a run that died
+    Reference<css::container::XNameContainer>(libraries_->createLibrary(kCommentsLibrary), UNO_QUERY_THROW)
+        ->insertByName("Comments", css::uno::Any(FromUtf8(kCommentsBasic)));
+  }
+  ~ScriptLibrary() {
+    try {
+      Remove();
+    } catch (const css::uno::Exception&) {
+      // The office went away meanwhile.
+    }
+  }
+  ScriptLibrary(const ScriptLibrary&) = delete;
+  ScriptLibrary& operator=(const ScriptLibrary&) = delete;
+
+ private:
+  void Remove() {
+    if (libraries_->hasByName(kCommentsLibrary)) libraries_->removeLibrary(kCommentsLibrary);
+  }
+  Reference<css::script::XLibraryContainer> libraries_;
+};
+
+// Runs the Basic above in the office. False when the office cannot run it
+// (no Basic, macros switched off): nothing was added then. Otherwise
+// *result tells how the insertion went.
+bool AddInOffice(const Reference<css::uno::XComponentContext>& office,
+                 const Reference<css::text::XTextDocument>& document, const ParagraphRanges& paragraphs,
+                 const std::vector<const OfficeAnnotation*>& order, int* added, Status* result) {
+  std::vector<Reference<css::text::XTextRange>> groups;
+  std::vector<sal_Int32> group_ends, begins, ends;
+  std::vector<rtl::OUString> texts;
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    if (i == 0 || order[i]->paragraph != order[i - 1]->paragraph)
+      groups.push_back(paragraphs[static_cast<std::size_t>(order[i]->paragraph) - 1]);
+    if (i + 1 == order.size() || order[i + 1]->paragraph != order[i]->paragraph)
+      group_ends.push_back(static_cast<sal_Int32>(i + 1));
+    begins.push_back(order[i]->begin);
+    ends.push_back(order[i]->begin + order[i]->length);
+    texts.push_back(FromUtf16(order[i]->text));
+  }
+  css::uno::Any answer;
+  try {
+    const Reference<css::script::XLibraryContainer> libraries(
+        office->getServiceManager()->createInstanceWithContext("com.sun.star.script.ApplicationScriptLibraryContainer",
+                                                               office),
+        UNO_QUERY);
+    const Reference<css::script::provider::XScriptProviderSupplier> scripts(document, UNO_QUERY);
+    if (!libraries.is() || !scripts.is()) return false;
+    ScriptLibrary library(libraries);
+    const Reference<css::script::provider::XScript> script =
+        scripts->getScriptProvider()->getScript(FromUtf8(kCommentsScript));
+    const css::uno::Any values[] = {
+        css::uno::Any(document),
+        css::uno::Any(css::uno::Sequence<Reference<css::text::XTextRange>>(groups.data(), static_cast<sal_Int32>(groups.size()))),
+        css::uno::Any(css::uno::Sequence<sal_Int32>(group_ends.data(), static_cast<sal_Int32>(group_ends.size()))),
+        css::uno::Any(css::uno::Sequence<sal_Int32>(begins.data(), static_cast<sal_Int32>(begins.size()))),
+        css::uno::Any(css::uno::Sequence<sal_Int32>(ends.data(), static_cast<sal_Int32>(ends.size()))),
+        css::uno::Any(css::uno::Sequence<rtl::OUString>(texts.data(), static_cast<sal_Int32>(texts.size()))),
+        css::uno::Any(FromUtf8(kAnnotationAuthor))};
+    const css::uno::Sequence<css::uno::Any> arguments(values, static_cast<sal_Int32>(std::size(values)));
+    css::uno::Sequence<sal_Int16> out_index;
+    css::uno::Sequence<css::uno::Any> out;
+    answer = script->invoke(arguments, out_index, out);
+  } catch (const css::uno::RuntimeException&) {
+    throw;  // the connection, not the script
+  } catch (const css::uno::Exception&) {
+    return false;
+  }
+  css::uno::Sequence<css::uno::Any> parts;
+  sal_Int32 count = 0;
+  rtl::OUString error;
+  if (!(answer >>= parts) || parts.getLength() != 2 || !(parts[0] >>= count) || !(parts[1] >>= error)) {
+    *result = Status::Error(msg::kOfficeNoAnswer.str());
+    return true;
+  }
+  *added = count;
+  *result = error.isEmpty() ? Status::Ok() : Status::Error(std::string(msg::kOfficeError) + ToCp1251(error));
+  return true;
+}
+
+}  // namespace
+
+Status Add(const Reference<css::text::XTextDocument>& document, const ParagraphRanges& paragraphs,
+           const std::vector<OfficeAnnotation>& annotations, int* added,
+           const Reference<css::uno::XComponentContext>& office, bool* in_office) {
+  *added = 0;
+  if (in_office != nullptr) *in_office = false;
+  std::vector<const OfficeAnnotation*> order;
+  for (const OfficeAnnotation& a : annotations) {
+    if (a.paragraph < 1 || static_cast<std::size_t>(a.paragraph) > paragraphs.size())
+      return Status::Error(std::string(msg::kNoParagraph) + std::to_string(a.paragraph));
+    order.push_back(&a);
+  }
+  // Each paragraph from its end backwards.
+  std::stable_sort(order.begin(), order.end(), [](const OfficeAnnotation* x, const OfficeAnnotation* y) {
+    if (x->paragraph != y->paragraph) return x->paragraph < y->paragraph;
+    return x->begin > y->begin;
+  });
+  if (order.empty()) return Status::Ok();
+  ControllersLock lock(document);
+  Status result;
+  if (office.is() && AddInOffice(office, document, paragraphs, order, added, &result)) {
+    if (in_office != nullptr) *in_office = true;
+    return result;
+  }
+  return AddOverBridge(document, paragraphs, order, added);
 }
 
 void RemoveOwn(const Reference<css::text::XTextDocument>& document, int* removed) {

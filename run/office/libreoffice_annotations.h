@@ -9,6 +9,7 @@
 #include <com/sun/star/text/XText.hpp>
 #include <com/sun/star/text/XTextDocument.hpp>
 #include <com/sun/star/text/XTextRange.hpp>
+#include <com/sun/star/uno/XComponentContext.hpp>
 
 #include "run/office_app.h"
 #include "support/status.h"
@@ -24,9 +25,14 @@ void WalkParagraphs(const ::com::sun::star::uno::Reference<::com::sun::star::tex
 
 // Adds `annotations` to `document` (paragraph numbers index `paragraphs`
 // from 1) as the program's own: author and initials "ЛУМЕК". Each
-// paragraph's from its end backwards. Throws as UNO does.
+// paragraph's from its end backwards. Given the office's context, the
+// insertion runs inside the office when it can (far fewer calls over the
+// pipe); otherwise, or with none, call by call from here (*in_office tells
+// which, when given). Throws as UNO does.
 Status Add(const ::com::sun::star::uno::Reference<::com::sun::star::text::XTextDocument>& document,
-           const ParagraphRanges& paragraphs, const std::vector<OfficeAnnotation>& annotations, int* added);
+           const ParagraphRanges& paragraphs, const std::vector<OfficeAnnotation>& annotations, int* added,
+           const ::com::sun::star::uno::Reference<::com::sun::star::uno::XComponentContext>& office,
+           bool* in_office = nullptr);
 
 // Removes the program's own comments of `document`. Throws as UNO does.
 void RemoveOwn(const ::com::sun::star::uno::Reference<::com::sun::star::text::XTextDocument>& document,

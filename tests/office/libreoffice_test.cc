@@ -7,7 +7,9 @@
 
 #include <com/sun/star/beans/XPropertySet.hpp>
 #include <com/sun/star/container/XEnumeration.hpp>
+#include <com/sun/star/lang/XMultiComponentFactory.hpp>
 #include <com/sun/star/lang/XServiceInfo.hpp>
+#include <com/sun/star/script/XLibraryContainer.hpp>
 #include <com/sun/star/text/ControlCharacter.hpp>
 #include <com/sun/star/text/XText.hpp>
 #include <com/sun/star/text/XTextContent.hpp>
@@ -471,10 +473,13 @@ std::string AnnotatedDocx() {
 }
 
 // The open document as the run sees it, over a document loaded without a
-// view: the comments go through the same UNO calls as LibreOffice's.
+// view: the comments go through the same UNO calls as LibreOffice's, inside
+// the office given its context, call by call from here without.
 class ViewlessOffice : public OfficeApp {
  public:
-  explicit ViewlessOffice(css::uno::Reference<css::text::XTextDocument> doc) : doc_(std::move(doc)) {}
+  explicit ViewlessOffice(css::uno::Reference<css::text::XTextDocument> doc,
+                          css::uno::Reference<css::uno::XComponentContext> office = {})
+      : doc_(std::move(doc)), office_(std::move(office)) {}
   Status Connect() override { return Status::Ok(); }
   Status BindActiveDocument() override {
     paragraphs_.clear();
@@ -491,22 +496,28 @@ class ViewlessOffice : public OfficeApp {
     return Status::Ok();
   }
   Status AddAnnotations(const std::vector<OfficeAnnotation>& annotations, int* added) override {
-    return office_annotations::Add(doc_, paragraphs_, annotations, added);
+    return office_annotations::Add(doc_, paragraphs_, annotations, added, office_, &in_office_);
   }
   Status RemoveOwnAnnotations(int* removed) override {
     office_annotations::RemoveOwn(doc_, removed);
     return Status::Ok();
   }
+  // Whether the last comments went in inside the office.
+  bool in_office() const { return in_office_; }
 
  private:
   css::uno::Reference<css::text::XTextDocument> doc_;
+  css::uno::Reference<css::uno::XComponentContext> office_;
   office_annotations::ParagraphRanges paragraphs_;
+  bool in_office_ = false;
 };
 
 TEST_F(LibreOfficeTest, AnnotationsCoverTheFindingsCharactersAndReplaceOnlyTheProgramsOwn) {
+  for (const bool in_office : {true, false}) {
+  SCOPED_TRACE(in_office ? "inside the office" : "call by call");
   try {
   const auto doc = office->LoadWithoutView(AnnotatedDocx(), "annotated.docx", "MS Word 2007 XML");
-  ViewlessOffice word(doc);
+  ViewlessOffice word(doc, in_office ? office->context() : nullptr);
   int removed = -1;
   ASSERT_TRUE(ClearOpenDocumentAnnotations(word, &removed).ok());
   EXPECT_EQ(removed, 0);
@@ -535,6 +546,7 @@ TEST_F(LibreOfficeTest, AnnotationsCoverTheFindingsCharactersAndReplaceOnlyThePr
     const Status s = AnnotateOpenDocument(word, findings, &added);
     ASSERT_TRUE(s.ok()) << U(s.ToString());
     EXPECT_EQ(added, static_cast<int>(findings.size()));
+    EXPECT_EQ(word.in_office(), in_office);
     EXPECT_TRUE(css::uno::Reference<css::util::XModifiable>(doc, css::uno::UNO_QUERY_THROW)->isModified());
 
     std::vector<OfficeComment> want;
@@ -555,6 +567,65 @@ TEST_F(LibreOfficeTest, AnnotationsCoverTheFindingsCharactersAndReplaceOnlyThePr
     EXPECT_EQ(Utf16ToUtf8(text), "абвгдеж");
   }
   } catch (const css::uno::Exception& e) { FAIL() << "office: " << Utf8(e.Message); }
+  }
+}
+
+// A field, a footnote anchor and tracked changes before a fragment: its
+// comment still covers its characters, inside the office and call by call.
+TEST_F(LibreOfficeTest, CommentsStepOverFieldsFootnotesAndTrackedChanges) {
+  const std::string change_info = "<office:change-info><dc:creator>A</dc:creator><dc:date>2024-01-01T00:00:00</dc:date></office:change-info>";
+  const std::string text =
+      "<text:tracked-changes><text:changed-region text:id=\"c1\"><text:deletion>" + change_info +
+      "<text:p>XX</text:p></text:deletion></text:changed-region><text:changed-region text:id=\"c2\"><text:insertion>" +
+      change_info + "</text:insertion></text:changed-region></text:tracked-changes>" +
+      R"(<text:p>см. <text:date text:fixed="true" text:date-value="2024-01-01">01.01.2024</text:date> стр0ка</text:p>)"
+      R"(<text:p>слово<text:note text:id="n1" text:note-class="footnote"><text:note-citation>1</text:note-citation>)"
+      R"(<text:note-body><text:p>сноска</text:p></text:note-body></text:note> втор0е</text:p>)"
+      R"(<text:p>ста<text:change text:change-id="c1"/><text:change-start text:change-id="c2"/>р0е)"
+      R"(<text:change-end text:change-id="c2"/> дел0</text:p>)";
+  const std::vector<std::pair<int, std::string>> fragments = {{1, "стр0ка"}, {2, "втор0е"}, {3, "р0е"}, {3, "дел0"}};
+  const auto code_points = [](std::string_view utf8) {
+    return static_cast<int>(std::count_if(utf8.begin(), utf8.end(), [](char c) { return (c & 0xC0) != 0x80; }));
+  };
+  for (const bool in_office : {true, false}) {
+    SCOPED_TRACE(in_office ? "inside the office" : "call by call");
+    try {
+      const auto doc = office->LoadWithoutView(test::MakeOdt(test::OdtContentXml(text)), "marks.odt", "writer8");
+      ViewlessOffice word(doc, in_office ? office->context() : nullptr);
+      ASSERT_TRUE(word.BindActiveDocument().ok());
+      // Each fragment's place in the paragraph as the run reads it.
+      std::vector<LineFinding> findings;
+      std::vector<OfficeComment> want;
+      for (const auto& [paragraph, fragment] : fragments) {
+        std::u16string text;
+        ASSERT_TRUE(word.ParagraphText(paragraph, &text).ok());
+        const std::string utf8 = Utf16ToUtf8(text);
+        const std::size_t at = utf8.find(fragment);
+        ASSERT_NE(at, std::string::npos) << utf8;
+        findings.push_back(At(paragraph, code_points(utf8.substr(0, at)) + 1, code_points(fragment)));
+        want.push_back({"ЛУМЕК", "ЛУМЕК", CommentText(FindingKind::kDigitInsideWord), fragment});
+      }
+      int added = 0;
+      const Status s = AnnotateOpenDocument(word, findings, &added);
+      ASSERT_TRUE(s.ok()) << U(s.ToString());
+      EXPECT_EQ(word.in_office(), in_office);
+      // The script that ran there is gone from the office's own libraries.
+      const css::uno::Reference<css::script::XLibraryContainer> libraries(
+          office->context()->getServiceManager()->createInstanceWithContext(
+              "com.sun.star.script.ApplicationScriptLibraryContainer", office->context()),
+          css::uno::UNO_QUERY_THROW);
+      EXPECT_TRUE(libraries->hasByName("Standard"));
+      EXPECT_FALSE(libraries->hasByName("LumekComments"));
+      std::sort(want.begin(), want.end());
+      std::vector<std::string> got;
+      for (const OfficeComment& c : Comments(doc)) got.push_back("[" + c.anchored + "] " + c.author);
+      std::vector<std::string> expected;
+      for (const OfficeComment& c : want) expected.push_back("[" + c.anchored + "] " + c.author);
+      EXPECT_EQ(got, expected);
+    } catch (const css::uno::Exception& e) {
+      FAIL() << "office: " << Utf8(e.Message);
+    }
+  }
 }
 
 // The command line: --annotate puts one comment per finding of the run
@@ -599,7 +670,8 @@ TEST_F(LibreOfficeTest, LumekCliAnnotatesTheOpenDocument) {
 TEST_F(LibreOfficeTest, AnnotatingTwoThousandFindingsBesideTheRun) {
   std::string body;
   for (int i = 0; i < 500; ++i) body += "<w:p><w:r><w:t>Гл0ва и перв0я строка текста</w:t></w:r></w:p>";
-  ViewlessOffice word(office->LoadWithoutView(test::MakeDocx(test::DocxDocumentXml(body)), "many.docx", "MS Word 2007 XML"));
+  ViewlessOffice word(office->LoadWithoutView(test::MakeDocx(test::DocxDocumentXml(body)), "many.docx", "MS Word 2007 XML"),
+                      office->context());
   LineChecker checker(std::string(LUMEK_TESTDATA) + "/check/dict/", [](std::string_view) {});
   test::FakeObserver host;
   FindingCollector collector(host);
@@ -618,6 +690,7 @@ TEST_F(LibreOfficeTest, AnnotatingTwoThousandFindingsBesideTheRun) {
   const auto annotated = std::chrono::steady_clock::now();
   ASSERT_TRUE(s.ok()) << U(s.ToString());
   EXPECT_EQ(added, static_cast<int>(collector.findings().size()));
+  EXPECT_TRUE(word.in_office());
   const double run_seconds = std::chrono::duration<double>(ran - started).count();
   const double annotate_seconds = std::chrono::duration<double>(annotated - ran).count();
   std::printf("%zu findings: run %.2f s, comments %.2f s (%.1f times)\n", collector.findings().size(), run_seconds,

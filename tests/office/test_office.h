@@ -53,6 +53,7 @@ class TestOffice {
   void CloseAll();
 
   css::uno::Reference<css::frame::XDesktop2> desktop() const { return desktop_; }
+  css::uno::Reference<css::uno::XComponentContext> context() const { return remote_; }
 
  private:
   TestOffice() = default;
