@@ -666,37 +666,49 @@ TEST_F(LibreOfficeTest, LumekCliAnnotatesTheOpenDocument) {
 }
 
 // How long the comments of 2,000 findings take beside the run that found
-// them (printed; the aim is at most three times the run).
+// them (printed; the aim is at most three times the run): one finding in
+// each paragraph of a document, and four in each of a quarter as many.
 TEST_F(LibreOfficeTest, AnnotatingTwoThousandFindingsBesideTheRun) {
-  std::string body;
-  for (int i = 0; i < 500; ++i) body += "<w:p><w:r><w:t>Гл0ва и перв0я строка текста</w:t></w:r></w:p>";
-  ViewlessOffice word(office->LoadWithoutView(test::MakeDocx(test::DocxDocumentXml(body)), "many.docx", "MS Word 2007 XML"),
-                      office->context());
-  LineChecker checker(std::string(LUMEK_TESTDATA) + "/check/dict/", [](std::string_view) {});
-  test::FakeObserver host;
-  FindingCollector collector(host);
-  test::MemorySink report;
-  CheckRun run(checker, report);
-  run.SetOfficeApp(&word);
-  RunOptions options;
-  options.source_kind = SourceKind::kOpenDocument;
-  const auto started = std::chrono::steady_clock::now();
-  const RunResult result = run.Run(options, collector);
-  const auto ran = std::chrono::steady_clock::now();
-  ASSERT_EQ(result.outcome, RunOutcome::kFinished);
-  ASSERT_GE(collector.findings().size(), 2000u);
-  int added = 0;
-  const Status s = AnnotateOpenDocument(word, collector.findings(), &added);
-  const auto annotated = std::chrono::steady_clock::now();
-  ASSERT_TRUE(s.ok()) << U(s.ToString());
-  EXPECT_EQ(added, static_cast<int>(collector.findings().size()));
-  EXPECT_TRUE(word.in_office());
-  const double run_seconds = std::chrono::duration<double>(ran - started).count();
-  const double annotate_seconds = std::chrono::duration<double>(annotated - ran).count();
-  std::printf("%zu findings: run %.2f s, comments %.2f s (%.1f times)\n", collector.findings().size(), run_seconds,
-              annotate_seconds, annotate_seconds / run_seconds);
-  RecordProperty("run_seconds", std::to_string(run_seconds));
-  RecordProperty("annotate_seconds", std::to_string(annotate_seconds));
+  struct Case {
+    int paragraphs;
+    const char* text;
+  };
+  for (const Case& c : {Case{2000, "Обычный текст документа, в котором встречается повтор в в одном месте."},
+                        Case{500, "Гл0ва и перв0я строка текста"}}) {
+    SCOPED_TRACE(c.text);
+    std::string body;
+    for (int i = 0; i < c.paragraphs; ++i) body += std::string("<w:p><w:r><w:t>") + c.text + "</w:t></w:r></w:p>";
+    ViewlessOffice word(
+        office->LoadWithoutView(test::MakeDocx(test::DocxDocumentXml(body)), "many.docx", "MS Word 2007 XML"),
+        office->context());
+    LineChecker checker(std::string(LUMEK_TESTDATA) + "/check/dict/", [](std::string_view) {});
+    test::FakeObserver host;
+    FindingCollector collector(host);
+    test::MemorySink report;
+    CheckRun run(checker, report);
+    run.SetOfficeApp(&word);
+    RunOptions options;
+    options.source_kind = SourceKind::kOpenDocument;
+    const auto started = std::chrono::steady_clock::now();
+    const RunResult result = run.Run(options, collector);
+    const auto ran = std::chrono::steady_clock::now();
+    ASSERT_EQ(result.outcome, RunOutcome::kFinished);
+    ASSERT_GE(collector.findings().size(), 2000u);
+    int added = 0;
+    const Status s = AnnotateOpenDocument(word, collector.findings(), &added);
+    const auto annotated = std::chrono::steady_clock::now();
+    ASSERT_TRUE(s.ok()) << U(s.ToString());
+    EXPECT_EQ(added, static_cast<int>(collector.findings().size()));
+    EXPECT_TRUE(word.in_office());
+    const double run_seconds = std::chrono::duration<double>(ran - started).count();
+    const double annotate_seconds = std::chrono::duration<double>(annotated - ran).count();
+    std::printf("%zu findings in %d paragraphs: run %.2f s, comments %.2f s (%.1f times)\n",
+                collector.findings().size(), c.paragraphs, run_seconds, annotate_seconds,
+                annotate_seconds / run_seconds);
+    const std::string key = std::to_string(c.paragraphs) + "_paragraphs_";
+    RecordProperty(key + "run_seconds", std::to_string(run_seconds));
+    RecordProperty(key + "annotate_seconds", std::to_string(annotate_seconds));
+  }
 }
 
 }  // namespace
