@@ -723,18 +723,14 @@ Failed:
 End Function
 )basic";
 
-// Removes the program's script library from the office's own whatever
-// happens: it lives only while the comments go in.
+// The program's script library among the office's own, only while the
+// comments go in: removed again whatever happens.
 class ScriptLibrary {
  public:
-  explicit ScriptLibrary(Reference<css::script::XLibraryContainer> libraries) : libraries_(std::move(libraries)) {
-    Remove();  // a library left by a run that died
-    Reference<css::container::XNameContainer>(libraries_->createLibrary(kCommentsLibrary), UNO_QUERY_THROW)
-        ->insertByName("Comments", css::uno::Any(FromUtf8(kCommentsBasic)));
-  }
+  explicit ScriptLibrary(Reference<css::script::XLibraryContainer> libraries) : libraries_(std::move(libraries)) {}
   ~ScriptLibrary() {
     try {
-      Remove();
+      if (added_) libraries_->removeLibrary(kCommentsLibrary);
     } catch (const css::uno::Exception&) {
       // The office went away meanwhile.
     }
@@ -742,15 +738,39 @@ class ScriptLibrary {
   ScriptLibrary(const ScriptLibrary&) = delete;
   ScriptLibrary& operator=(const ScriptLibrary&) = delete;
 
- private:
-  void Remove() {
-    if (libraries_->hasByName(kCommentsLibrary)) libraries_->removeLibrary(kCommentsLibrary);
+  // Puts the library in. False when a library of its name is the user's:
+  // it stays as it is. One that a run which died left behind is replaced.
+  bool Add() {
+    if (libraries_->hasByName(kCommentsLibrary)) {
+      if (!LeftByAnEarlierRun()) return false;
+      libraries_->removeLibrary(kCommentsLibrary);
+    }
+    const Reference<css::container::XNameContainer> modules(libraries_->createLibrary(kCommentsLibrary),
+                                                            UNO_QUERY_THROW);
+    added_ = true;
+    modules->insertByName("Comments", css::uno::Any(FromUtf8(kCommentsBasic)));
+    return true;
   }
+
+ private:
+  // One module, "Comments", that defines AddComments.
+  bool LeftByAnEarlierRun() {
+    libraries_->loadLibrary(kCommentsLibrary);
+    const Reference<css::container::XNameAccess> modules(libraries_->getByName(kCommentsLibrary), UNO_QUERY);
+    if (!modules.is()) return false;
+    const css::uno::Sequence<rtl::OUString> names = modules->getElementNames();
+    rtl::OUString source;
+    return names.getLength() == 1 && names[0] == "Comments" && (modules->getByName("Comments") >>= source) &&
+           source.indexOf("Function AddComments(") >= 0;
+  }
+
   Reference<css::script::XLibraryContainer> libraries_;
+  bool added_ = false;
 };
 
 // Runs the Basic above in the office. False when the office cannot run it
-// (no Basic, macros switched off): nothing was added then. Otherwise
+// (no Basic, macros switched off, the library's name taken by the user's
+// own): nothing was added then. Otherwise
 // *result tells how the insertion went.
 bool AddInOffice(const Reference<css::uno::XComponentContext>& office,
                  const Reference<css::text::XTextDocument>& document, const ParagraphRanges& paragraphs,
@@ -776,6 +796,7 @@ bool AddInOffice(const Reference<css::uno::XComponentContext>& office,
     const Reference<css::script::provider::XScriptProviderSupplier> scripts(document, UNO_QUERY);
     if (!libraries.is() || !scripts.is()) return false;
     ScriptLibrary library(libraries);
+    if (!library.Add()) return false;
     const Reference<css::script::provider::XScript> script =
         scripts->getScriptProvider()->getScript(FromUtf8(kCommentsScript));
     const css::uno::Any values[] = {

@@ -7,6 +7,7 @@
 
 #include <com/sun/star/beans/XPropertySet.hpp>
 #include <com/sun/star/container/XEnumeration.hpp>
+#include <com/sun/star/container/XNameContainer.hpp>
 #include <com/sun/star/lang/XMultiComponentFactory.hpp>
 #include <com/sun/star/lang/XServiceInfo.hpp>
 #include <com/sun/star/script/XLibraryContainer.hpp>
@@ -622,6 +623,55 @@ TEST_F(LibreOfficeTest, CommentsStepOverFieldsFootnotesAndTrackedChanges) {
       std::vector<std::string> expected;
       for (const OfficeComment& c : want) expected.push_back("[" + c.anchored + "] " + c.author);
       EXPECT_EQ(got, expected);
+    } catch (const css::uno::Exception& e) {
+      FAIL() << "office: " << Utf8(e.Message);
+    }
+  }
+}
+
+// A library of the script's name left by a run that died is replaced and
+// removed; the user's own of that name stays, and the comments then go in
+// call by call.
+TEST_F(LibreOfficeTest, TheScriptLeavesTheOfficesOwnLibrariesAsTheyWere) {
+  struct Case {
+    const char* name;
+    const char* module;
+    const char* source;
+    bool in_office;
+  };
+  const Case cases[] = {
+      {"left by a run that died", "Comments", "Function AddComments(a)\nEnd Function\n", true},
+      {"the user's own", "Mine", "Sub Main\nEnd Sub\n", false},
+  };
+  const css::uno::Reference<css::script::XLibraryContainer> libraries(
+      office->context()->getServiceManager()->createInstanceWithContext(
+          "com.sun.star.script.ApplicationScriptLibraryContainer", office->context()),
+      css::uno::UNO_QUERY_THROW);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    try {
+      css::uno::Reference<css::container::XNameContainer>(libraries->createLibrary("LumekComments"),
+                                                          css::uno::UNO_QUERY_THROW)
+          ->insertByName(rtl::OUString::createFromAscii(c.module),
+                         css::uno::Any(rtl::OUString::createFromAscii(c.source)));
+      const auto doc = office->LoadWithoutView(test::MakeDocx(test::DocxDocumentXml("<w:p><w:r><w:t>Гл0ва</w:t></w:r></w:p>")),
+                                               "one.docx", "MS Word 2007 XML");
+      ViewlessOffice word(doc, office->context());
+      ASSERT_TRUE(word.BindActiveDocument().ok());
+      int added = 0;
+      const std::vector<LineFinding> findings = {At(1, 1, 5)};
+      ASSERT_TRUE(AnnotateOpenDocument(word, findings, &added).ok());
+      EXPECT_EQ(added, 1);
+      EXPECT_EQ(word.in_office(), c.in_office);
+      ASSERT_EQ(Comments(doc).size(), 1u);
+      EXPECT_EQ(Comments(doc)[0].anchored, "Гл0ва");
+      EXPECT_EQ(libraries->hasByName("LumekComments"), !c.in_office);
+      if (libraries->hasByName("LumekComments")) {
+        const css::uno::Reference<css::container::XNameAccess> modules(libraries->getByName("LumekComments"),
+                                                                       css::uno::UNO_QUERY_THROW);
+        EXPECT_TRUE(modules->hasByName(rtl::OUString::createFromAscii(c.module)));
+        libraries->removeLibrary("LumekComments");
+      }
     } catch (const css::uno::Exception& e) {
       FAIL() << "office: " << Utf8(e.Message);
     }
