@@ -61,16 +61,29 @@ void Tokens(std::string_view w, std::vector<Token>* out) {
   }
 }
 
+bool IsCodeMark(char c) { return c == '/' || c == '\\' || c == '_' || c == '@' || c == '=' || c == '<' || c == '>'; }
+
+bool CodeBefore(std::string_view w, const Token& t) {
+  const char before = w[t.first - 1];
+  return IsCodeMark(before) || (before == '.' && t.first >= 2 && IsWordChar(w[t.first - 2]));
+}
+
+bool CodeAfter(std::string_view w, const Token& t) {
+  const char after = w[t.end];
+  return IsCodeMark(after) || (after == '.' && t.end + 1 < w.size() && IsWordChar(w[t.end + 1]));
+}
+
 // Whether the token stands in something that is no prose: a path, an
 // address, a file name, a name with underscores.
-bool InCode(std::string_view w, const Token& t) {
-  const char before = w[t.first - 1];
+bool InCode(std::string_view w, const Token& t) { return CodeBefore(w, t) || CodeAfter(w, t); }
+
+// A word in capitals followed by a version number or a backslash (РОЗХ.1,
+// ЕМООЕ\) is no code: Cyrillic capitals make no identifier or path.
+bool InCodeForCapitals(std::string_view w, const Token& t) {
+  if (CodeBefore(w, t)) return true;
   const char after = w[t.end];
-  const auto code = [](char c) { return c == '/' || c == '\\' || c == '_' || c == '@' || c == '=' || c == '<' || c == '>'; };
-  if (code(before) || code(after)) return true;
-  if (before == '.' && t.first >= 2 && IsWordChar(w[t.first - 2])) return true;
-  if (after == '.' && t.end + 1 < w.size() && IsWordChar(w[t.end + 1])) return true;
-  return false;
+  if (after == '\\' || (after == '.' && t.end + 1 < w.size() && IsDigit(w[t.end + 1]))) return false;
+  return CodeAfter(w, t);
 }
 
 // The hyphenated word around the token (letters joined by single hyphens).
@@ -204,7 +217,10 @@ void DeepCheck::Check(std::string_view w, std::span<const std::pair<std::size_t,
     const Token* prev = k > 0 ? &tokens[k - 1] : nullptr;
     const Token* next = k + 1 < tokens.size() ? &tokens[k + 1] : nullptr;
 
-    if (!t.cyrillic && !t.latin && HasCyrillic(word) && !InCode(w, t)) {
+    bool no_small = true;
+    for (const char c : word) no_small &= !IsCyrillicSmall(c) && !IsLatin(c);
+    const bool in_code = no_small ? InCodeForCapitals(w, t) : InCode(w, t);
+    if (!t.cyrillic && !t.latin && HasCyrillic(word) && !in_code) {
       // Digits among Cyrillic letters (па44г, 9ИБс): OCR's reading of
       // letters, Latin ones mostly, as digits.
       bool latin = false;
@@ -238,7 +254,7 @@ void DeepCheck::Check(std::string_view w, std::span<const std::pair<std::size_t,
         }
         continue;
       }
-      if (!lexicon || !first_time || InCode(w, t)) continue;
+      if (!lexicon || !first_time || in_code) continue;
       if (word.size() >= 3 && AllSmall(word)) {
         if (!once) continue;
         bool placed = false;
