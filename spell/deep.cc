@@ -120,6 +120,16 @@ bool HasSmall(std::string_view w, const Token& t) {
 
 bool IsSentenceEnd(char c) { return c == '.' || c == '!' || c == '?' || c == ';' || c == ':'; }
 
+// Words that refer to a section by its heading, which is in capitals.
+bool NamesASection(std::string_view word) {
+  static constexpr auto kReferences = W1251(" смотрите см раздел разделе разделы ");
+  const std::string_view references = kReferences.view();
+  if (word.empty()) return false;
+  for (std::size_t at = references.find(word); at != std::string_view::npos; at = references.find(word, at + 1))
+    if (references[at - 1] == ' ' && references[at + word.size()] == ' ') return true;
+  return false;
+}
+
 // The capitals the lone-letter rule leaves alone: А В И К О С Т У Ч Я.
 bool LoneLetterRuleCovers(char c) {
   switch (Byte(c)) {
@@ -279,6 +289,11 @@ void DeepCheck::Check(std::string_view w, std::span<const std::pair<std::size_t,
           add(FindingKind::kLatinReadAsCyrillic, t.first, t.end);
         } else if (known && word.size() >= 4 && prev != nullptr && next != nullptr && HasSmall(w, *prev) &&
                    HasSmall(w, *next)) {
+          add(FindingKind::kCapitalsInsideLine, t.first, t.end);
+        } else if (known && word.size() >= 3 && prev != nullptr && next == nullptr && HasSmall(w, *prev) &&
+                   lexicon_->Knows(lower) && !NamesASection(w.substr(prev->first, prev->end - prev->first))) {
+          // The same at the line's end (адресной КНИГИ.), unless it names a
+          // section written in capitals (смотрите ЗАМЕЧАНИЯ).
           add(FindingKind::kCapitalsInsideLine, t.first, t.end);
         }
       } else if (word.size() <= 4 && IsCyrillicCapital(word[0]) && AllSmall(word.substr(1)) && prev != nullptr &&

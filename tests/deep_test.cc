@@ -63,6 +63,8 @@ TEST_F(DeepTest, KindsWithoutAndWithTheDeepMode) {
       {"capitals_in_a_path", "файл C:\\ЕВОЗУ\\x", {}, {}},
       {"short_abbreviation", "термин ОС тут", {}, {}},
       {"capitals_among_small", "Функция ВЫЗОВ делает", {}, {"capitals-inside-line"}},
+      {"capitals_at_the_end", "окно адресной КНИГИ.", {}, {"capitals-inside-line"}},
+      {"a_section_named_at_the_end", "смотрите ЗАМЕЧАНИЯ.", {}, {}},
       {"short_capitals", "НЕ делайте так", {}, {}},
       {"period_before_small", "Это длинное предложение. продолжение", {}, {"period-before-small"}},
       {"abbreviation_period", "см. рис. тут", {}, {}},
