@@ -275,6 +275,13 @@ void DeepCheck::Check(std::string_view w, std::span<const std::pair<std::size_t,
         if (compound.size() != word.size() && lexicon_->Knows(compound)) continue;
         if (!lexicon_->Knows(word) && !accepted(word) && lexicon_->IsNearMiss(word))
           add(FindingKind::kUnknownWord, t.first, t.end);
+      } else if (word.size() == 2 && AllSmall(word) && once && prev != nullptr && next != nullptr &&
+                 w[t.first - 1] == ' ' && w[t.end] == ' ' && !IsDigit(w[prev->end - 1]) && !lexicon_->Knows(word) &&
+                 !accepted(word)) {
+        // Two small letters that make no word, between words and without a
+        // period or a number beside them (not кг, не др.): a Latin word's
+        // remains (еп for en) or two words joined (кк, ив).
+        add(FindingKind::kUnknownWord, t.first, t.end);
       } else if (word.size() >= 2 && AllCapitals(word)) {
         // A word in capitals that the lexicon knows in no case form: a Latin
         // word read as Cyrillic (two letters only when all are look-alikes:

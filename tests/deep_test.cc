@@ -48,6 +48,8 @@ TEST_F(DeepTest, KindsWithoutAndWithTheDeepMode) {
     std::vector<std::string> deep;
   } rows[] = {
       {"near_miss", "Он будает дома", {}, {"unknown-word"}},
+      {"two_letters_no_word", "ключ еп задаёт", {}, {"unknown-word"}},
+      {"two_letter_unit_or_abbreviation", "весит 5 кг и др. вещи", {}, {}},
       {"known_word", "Он будет дома", {}, {}},
       {"capitalised_word_is_left", "Будает дома", {}, {}},
       {"yo_and_e_are_one", "Он еще тут и ещё там", {}, {}},
