@@ -120,6 +120,15 @@ bool HasSmall(std::string_view w, const Token& t) {
 
 bool IsSentenceEnd(char c) { return c == '.' || c == '!' || c == '?' || c == ';' || c == ':'; }
 
+// A form of клавиша or кнопка.
+bool NamesAKey(std::string_view w, const Token& t) {
+  static constexpr auto kKey = W1251("клавиш");
+  static constexpr auto kButton = W1251("кнопк");
+  const std::string_view word = w.substr(t.first, t.end - t.first);
+  const std::string lower = LowerCase(word);
+  return std::string_view(lower).starts_with(kKey.view()) || std::string_view(lower).starts_with(kButton.view());
+}
+
 // Words that refer to a section by its heading, which is in capitals.
 bool NamesASection(std::string_view word) {
   static constexpr auto kReferences = W1251(" смотрите см раздел разделе разделы ");
@@ -265,6 +274,13 @@ void DeepCheck::Check(std::string_view w, std::span<const std::pair<std::size_t,
         continue;
       }
       if (!lexicon || !first_time || in_code) continue;
+      if (AllCapitals(word) && word.size() <= 6 && prev != nullptr && NamesAKey(w, *prev) &&
+          !lexicon_->Knows(LowerCase(word)) && !accepted(word)) {
+        // A key's name in capitals after клавиша or кнопка (клавишу СП for
+        // Ctrl): keys are named in Latin unless by a Russian word (ВВОД).
+        add(FindingKind::kLatinReadAsCyrillic, t.first, t.end);
+        continue;
+      }
       if (word.size() >= 3 && AllSmall(word)) {
         if (!once) continue;
         bool placed = false;

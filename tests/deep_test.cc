@@ -64,6 +64,8 @@ TEST_F(DeepTest, KindsWithoutAndWithTheDeepMode) {
       {"unknown_capitals_before_a_backslash", "ЕМООЕ\\ возвращается", {}, {"latin-read-as-cyrillic"}},
       {"capitals_in_a_path", "файл C:\\ЕВОЗУ\\x", {}, {}},
       {"short_abbreviation", "термин ОС тут", {}, {}},
+      {"key_name_read_as_cyrillic", "удерживайте клавишу СШ и", {}, {"latin-read-as-cyrillic"}},
+      {"key_with_a_russian_name", "нажмите клавишу Ввод и", {}, {}},
       {"capitals_among_small", "Функция ВЫЗОВ делает", {}, {"capitals-inside-line"}},
       {"capitals_at_the_end", "окно адресной КНИГИ.", {}, {"capitals-inside-line"}},
       {"a_section_named_at_the_end", "смотрите ЗАМЕЧАНИЯ.", {}, {}},
