@@ -31,9 +31,9 @@
 #include <com/sun/star/document/XUndoManager.hpp>
 #include <com/sun/star/document/XUndoManagerSupplier.hpp>
 #include <com/sun/star/lang/XComponent.hpp>
+#include <com/sun/star/lang/XMultiComponentFactory.hpp>
 #include <com/sun/star/lang/XMultiServiceFactory.hpp>
 #include <com/sun/star/lang/XServiceInfo.hpp>
-#include <com/sun/star/lang/XMultiComponentFactory.hpp>
 #include <com/sun/star/script/XLibraryContainer.hpp>
 #include <com/sun/star/script/provider/XScript.hpp>
 #include <com/sun/star/script/provider/XScriptProvider.hpp>
@@ -652,6 +652,7 @@ bool AddInOffice(const Reference<css::uno::XComponentContext>& office,
     texts.push_back(FromUtf16(order[i]->text));
   }
   css::uno::Any answer;
+  bool invoking = false;
   try {
     const Reference<css::script::XLibraryContainer> libraries(
         office->getServiceManager()->createInstanceWithContext("com.sun.star.script.ApplicationScriptLibraryContainer",
@@ -674,10 +675,17 @@ bool AddInOffice(const Reference<css::uno::XComponentContext>& office,
     const css::uno::Sequence<css::uno::Any> arguments(values, static_cast<sal_Int32>(std::size(values)));
     css::uno::Sequence<sal_Int16> out_index;
     css::uno::Sequence<css::uno::Any> out;
+    invoking = true;
     answer = script->invoke(arguments, out_index, out);
+  } catch (const css::lang::DisposedException&) {
+    throw;  // the office went away
   } catch (const css::uno::RuntimeException&) {
-    throw;  // the connection, not the script
+    // Only before the call is it sure that nothing was added.
+    if (invoking) throw;
+    return false;
   } catch (const css::uno::Exception&) {
+    // The script could not run (security, no Basic): the script catches
+    // its own errors once it runs, so nothing was added.
     return false;
   }
   css::uno::Sequence<css::uno::Any> parts;
