@@ -12,6 +12,7 @@
 #include <cstring>
 #include <thread>
 
+#include <com/sun/star/beans/PropertyValue.hpp>
 #include <com/sun/star/beans/XPropertySet.hpp>
 #include <com/sun/star/bridge/BridgeFactory.hpp>
 #include <com/sun/star/bridge/XBridge.hpp>
@@ -632,9 +633,29 @@ class ScriptLibrary {
   bool added_ = false;
 };
 
-// Runs the Basic above in the office. False when the office cannot run it
-// (no Basic, macros switched off, the library's name taken by the user's
-// own): nothing was added then. Otherwise
+// Whether the office's administrator switched macros off. The office runs
+// a script from its own libraries even then; ours respects the setting.
+bool MacrosSwitchedOff(const Reference<css::uno::XComponentContext>& office) {
+  const Reference<css::lang::XMultiServiceFactory> configuration(
+      office->getServiceManager()->createInstanceWithContext("com.sun.star.configuration.ConfigurationProvider",
+                                                             office),
+      UNO_QUERY);
+  if (!configuration.is()) return false;
+  css::beans::PropertyValue path;
+  path.Name = "nodepath";
+  path.Value <<= rtl::OUString("/org.openoffice.Office.Common/Security/Scripting");
+  css::uno::Sequence<css::uno::Any> arguments(1);
+  arguments.getArray()[0] <<= path;
+  const Reference<css::container::XNameAccess> scripting(
+      configuration->createInstanceWithArguments("com.sun.star.configuration.ConfigurationAccess", arguments),
+      UNO_QUERY);
+  bool off = false;
+  return scripting.is() && (scripting->getByName("DisableMacrosExecution") >>= off) && off;
+}
+
+// Runs the Basic above in the office. False when it cannot or should not
+// run there (no Basic, macros switched off, the library's name taken by
+// the user's own): nothing was added then. Otherwise
 // *result tells how the insertion went.
 bool AddInOffice(const Reference<css::uno::XComponentContext>& office,
                  const Reference<css::text::XTextDocument>& document, const ParagraphRanges& paragraphs,
@@ -659,7 +680,7 @@ bool AddInOffice(const Reference<css::uno::XComponentContext>& office,
                                                                office),
         UNO_QUERY);
     const Reference<css::script::provider::XScriptProviderSupplier> scripts(document, UNO_QUERY);
-    if (!libraries.is() || !scripts.is()) return false;
+    if (!libraries.is() || !scripts.is() || MacrosSwitchedOff(office)) return false;
     ScriptLibrary library(libraries);
     if (!library.Add()) return false;
     const Reference<css::script::provider::XScript> script =

@@ -8,13 +8,16 @@
 #include <com/sun/star/beans/XPropertySet.hpp>
 #include <com/sun/star/container/XEnumeration.hpp>
 #include <com/sun/star/container/XNameContainer.hpp>
+#include <com/sun/star/beans/PropertyValue.hpp>
 #include <com/sun/star/lang/XMultiComponentFactory.hpp>
+#include <com/sun/star/lang/XMultiServiceFactory.hpp>
 #include <com/sun/star/lang/XServiceInfo.hpp>
 #include <com/sun/star/script/XLibraryContainer.hpp>
 #include <com/sun/star/text/ControlCharacter.hpp>
 #include <com/sun/star/text/XText.hpp>
 #include <com/sun/star/text/XTextContent.hpp>
 #include <com/sun/star/text/XTextFieldsSupplier.hpp>
+#include <com/sun/star/util/XChangesBatch.hpp>
 #include <com/sun/star/util/XModifiable.hpp>
 
 #include <algorithm>
@@ -675,6 +678,46 @@ TEST_F(LibreOfficeTest, TheScriptLeavesTheOfficesOwnLibrariesAsTheyWere) {
     } catch (const css::uno::Exception& e) {
       FAIL() << "office: " << Utf8(e.Message);
     }
+  }
+}
+
+// An office whose administrator switched macros off runs no script of
+// ours: the comments go in call by call.
+TEST_F(LibreOfficeTest, WithMacrosSwitchedOffTheCommentsGoInCallByCall) {
+  try {
+    const auto context = office->context();
+    const css::uno::Reference<css::lang::XMultiServiceFactory> configuration(
+        context->getServiceManager()->createInstanceWithContext("com.sun.star.configuration.ConfigurationProvider",
+                                                                context),
+        css::uno::UNO_QUERY_THROW);
+    css::beans::PropertyValue path;
+    path.Name = "nodepath";
+    path.Value <<= rtl::OUString("/org.openoffice.Office.Common/Security/Scripting");
+    css::uno::Sequence<css::uno::Any> node(1);
+    node.getArray()[0] <<= path;
+    const css::uno::Reference<css::container::XNameReplace> scripting(
+        configuration->createInstanceWithArguments("com.sun.star.configuration.ConfigurationUpdateAccess", node),
+        css::uno::UNO_QUERY_THROW);
+    const auto switch_macros_off = [&](bool off) {
+      scripting->replaceByName("DisableMacrosExecution", css::uno::Any(off));
+      css::uno::Reference<css::util::XChangesBatch>(scripting, css::uno::UNO_QUERY_THROW)->commitChanges();
+    };
+    switch_macros_off(true);
+    const auto doc = office->LoadWithoutView(
+        test::MakeDocx(test::DocxDocumentXml("<w:p><w:r><w:t>Гл0ва</w:t></w:r></w:p>")), "off.docx", "MS Word 2007 XML");
+    ViewlessOffice word(doc, context);
+    ASSERT_TRUE(word.BindActiveDocument().ok());
+    int added = 0;
+    const std::vector<LineFinding> findings = {At(1, 1, 5)};
+    const Status s = AnnotateOpenDocument(word, findings, &added);
+    switch_macros_off(false);
+    ASSERT_TRUE(s.ok()) << U(s.ToString());
+    EXPECT_EQ(added, 1);
+    EXPECT_FALSE(word.in_office());
+    ASSERT_EQ(Comments(doc).size(), 1u);
+    EXPECT_EQ(Comments(doc)[0].anchored, "Гл0ва");
+  } catch (const css::uno::Exception& e) {
+    FAIL() << "office: " << Utf8(e.Message);
   }
 }
 
