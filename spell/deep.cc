@@ -131,11 +131,14 @@ bool NamesAKey(std::string_view w, const Token& t) {
 
 // Words that refer to a section by its heading, which is in capitals.
 bool NamesASection(std::string_view word) {
-  static constexpr auto kReferences = W1251(" смотрите см раздел разделе разделы ");
-  const std::string_view references = kReferences.view();
-  if (word.empty()) return false;
-  for (std::size_t at = references.find(word); at != std::string_view::npos; at = references.find(word, at + 1))
-    if (references[at - 1] == ' ' && references[at + word.size()] == ' ') return true;
+  static constexpr auto kSee = W1251("смотрите");
+  static constexpr auto kSeeShort = W1251("см");
+  static constexpr auto kSection = W1251("раздел");
+  static constexpr auto kInSection = W1251("разделе");
+  static constexpr auto kSections = W1251("разделы");
+  const std::string lower = LowerCase(word);
+  for (const std::string_view r : {kSee.view(), kSeeShort.view(), kSection.view(), kInSection.view(), kSections.view()})
+    if (lower == r) return true;
   return false;
 }
 

@@ -69,6 +69,7 @@ TEST_F(DeepTest, KindsWithoutAndWithTheDeepMode) {
       {"capitals_among_small", "Функция ВЫЗОВ делает", {}, {"capitals-inside-line"}},
       {"capitals_at_the_end", "окно адресной КНИГИ.", {}, {"capitals-inside-line"}},
       {"a_section_named_at_the_end", "смотрите ЗАМЕЧАНИЯ.", {}, {}},
+      {"a_section_named_at_a_sentence_start", "Это так. Смотрите ЗАМЕЧАНИЯ.", {}, {}},
       {"short_capitals", "НЕ делайте так", {}, {}},
       {"period_before_small", "Это длинное предложение. продолжение", {}, {"period-before-small"}},
       {"abbreviation_period", "см. рис. тут", {}, {}},
