@@ -239,10 +239,12 @@ void DeepCheck::Check(std::string_view w, std::span<const std::pair<std::size_t,
     const Token* prev = k > 0 ? &tokens[k - 1] : nullptr;
     const Token* next = k + 1 < tokens.size() ? &tokens[k + 1] : nullptr;
 
-    bool no_small = true;
-    for (const char c : word) no_small &= !IsCyrillicSmall(c) && !IsLatin(c);
-    const bool in_code = no_small ? InCodeForCapitals(w, t) : InCode(w, t);
-    if (!t.cyrillic && !t.latin && HasCyrillic(word) && !in_code) {
+    const auto in_code = [&] {
+      bool no_small = true;
+      for (const char c : word) no_small &= !IsCyrillicSmall(c) && !IsLatin(c);
+      return no_small ? InCodeForCapitals(w, t) : InCode(w, t);
+    };
+    if (!t.cyrillic && !t.latin && HasCyrillic(word) && !in_code()) {
       // Digits among Cyrillic letters (па44г, 9ИБс): OCR's reading of
       // letters, Latin ones mostly, as digits.
       bool latin = false;
@@ -276,7 +278,7 @@ void DeepCheck::Check(std::string_view w, std::span<const std::pair<std::size_t,
         }
         continue;
       }
-      if (!lexicon || !first_time || in_code) continue;
+      if (!lexicon || !first_time || in_code()) continue;
       if (AllCapitals(word) && word.size() <= 6 && prev != nullptr && NamesAKey(w, *prev) &&
           !lexicon_->Knows(LowerCase(word)) && !accepted(word)) {
         // A key's name in capitals after клавиша or кнопка (клавишу СП for

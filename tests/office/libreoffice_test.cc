@@ -424,6 +424,15 @@ std::vector<OfficeComment> Comments(const css::uno::Reference<css::text::XTextDo
   return out;
 }
 
+// The office's own macro libraries, where the comment script stays for one call.
+css::uno::Reference<css::script::XLibraryContainer> ApplicationLibraries(
+    const css::uno::Reference<css::uno::XComponentContext>& context) {
+  return css::uno::Reference<css::script::XLibraryContainer>(
+      context->getServiceManager()->createInstanceWithContext("com.sun.star.script.ApplicationScriptLibraryContainer",
+                                                              context),
+      css::uno::UNO_QUERY_THROW);
+}
+
 LineFinding At(std::int64_t line, int column, int length, FindingKind kind = FindingKind::kDigitInsideWord) {
   LineFinding f;
   f.line_no = line;
@@ -614,10 +623,7 @@ TEST_F(LibreOfficeTest, CommentsStepOverFieldsFootnotesAndTrackedChanges) {
       ASSERT_TRUE(s.ok()) << U(s.ToString());
       EXPECT_EQ(word.in_office(), in_office);
       // The script that ran there is gone from the office's own libraries.
-      const css::uno::Reference<css::script::XLibraryContainer> libraries(
-          office->context()->getServiceManager()->createInstanceWithContext(
-              "com.sun.star.script.ApplicationScriptLibraryContainer", office->context()),
-          css::uno::UNO_QUERY_THROW);
+      const auto libraries = ApplicationLibraries(office->context());
       EXPECT_TRUE(libraries->hasByName("Standard"));
       EXPECT_FALSE(libraries->hasByName("LumekComments"));
       std::sort(want.begin(), want.end());
@@ -646,10 +652,7 @@ TEST_F(LibreOfficeTest, TheScriptLeavesTheOfficesOwnLibrariesAsTheyWere) {
       {"left by a run that died", "Comments", "Function AddComments(a)\nEnd Function\n", true},
       {"the user's own", "Mine", "Sub Main\nEnd Sub\n", false},
   };
-  const css::uno::Reference<css::script::XLibraryContainer> libraries(
-      office->context()->getServiceManager()->createInstanceWithContext(
-          "com.sun.star.script.ApplicationScriptLibraryContainer", office->context()),
-      css::uno::UNO_QUERY_THROW);
+  const auto libraries = ApplicationLibraries(office->context());
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     try {
