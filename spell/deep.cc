@@ -166,6 +166,54 @@ bool InsideSentence(std::string_view w, const Token& prev, const Token& t) {
   return IsCyrillicSmall(w[prev.end - 1]) && prev.cyrillic;
 }
 
+// A short word of the letters that OCR reads Latin ones as (nstype as
+// пзуре, mtrace as питасе, Usage as Озаде): none of б ж л ф щ ъ ы ь э ю я,
+// which no Latin letter is read as, and eight letters at most, as the names
+// of programs and functions are; the Russian terms a lexicon lacks are
+// mostly longer derived words (многонитевого, трассируемого).
+bool ReadsAsLatin(std::string_view word) {
+  static constexpr auto kNeverRead = W1251("бжлфщъыьэюя");
+  if (word.size() > 8) return false;
+  return word.find_first_of(kNeverRead.view()) == std::string_view::npos;
+}
+
+// Whether `match` holds for one of the blank-separated words of `list`.
+template <typename Match>
+bool AnyInList(std::string_view list, Match match) {
+  while (!list.empty()) {
+    const std::size_t blank = list.find(' ');
+    if (match(list.substr(0, blank))) return true;
+    list = blank == std::string_view::npos ? std::string_view() : list.substr(blank + 1);
+  }
+  return false;
+}
+
+// Prepositions, conjunctions and particles, which no one writes in capitals
+// for emphasis or as an abbreviation (unlike НЕ, И, ИЛИ: logical operators).
+bool IsFunctionWord(std::string_view lower) {
+  static constexpr auto kWords = W1251("для во ли как что это при без под над из от до со об обо ко то же бы уже");
+  return AnyInList(kWords.view(), [&](std::string_view w) { return w == lower; });
+}
+
+// The headings of manual pages (ОБЗОР, ОШИБКИ, ЗАМЕЧАНИЯ ...) in any form:
+// the text refers to them in capitals (показанных в ОБЗОРЕ).
+bool IsManualHeading(std::string_view word) {
+  static constexpr auto kStems = W1251(
+      "ОБЗОР ОПИСАНИ ОШИБК ЗАМЕЧАНИ ПРИМЕЧАНИ ВОЗВРАЩАЕМ ВЕРСИ СТАНДАРТ ПРИМЕР АТРИБУТ ДЕФЕКТ ОКРУЖЕНИ АВТОР ИСТОРИ "
+      "СООТВЕТСТВИ");
+  return AnyInList(kStems.view(), [&](std::string_view stem) { return word.starts_with(stem); });
+}
+
+// Whether the token is followed by a manual page's section in parentheses
+// (гам(8), ехесуе(2), зспеа(7), a stray slash between: гам/(8)): such
+// references name programs and functions, which are Latin.
+bool IsManualReference(std::string_view w, const Token& t) {
+  std::size_t at = t.end;
+  if (at < w.size() && (w[at] == '/' || w[at] == '\\')) ++at;
+  if (at + 2 >= w.size() || w[at] != '(' || !IsDigit(w[at + 1])) return false;
+  return w[at + 2] == ')' || (at + 3 < w.size() && IsLatin(w[at + 2]) && w[at + 3] == ')');
+}
+
 }  // namespace
 
 DeepCheck::WordCounts& DeepCheck::Entry(std::string_view word) {
@@ -278,6 +326,10 @@ void DeepCheck::Check(std::string_view w, std::span<const std::pair<std::size_t,
         }
         continue;
       }
+      if (word.size() >= 2 && IsManualReference(w, t)) {
+        add(FindingKind::kLatinReadAsCyrillic, t.first, t.end);
+        continue;
+      }
       if (!lexicon || !first_time || in_code()) continue;
       if (AllCapitals(word) && word.size() <= 6 && prev != nullptr && NamesAKey(w, *prev) &&
           !lexicon_->Knows(LowerCase(word)) && !accepted(word)) {
@@ -294,7 +346,7 @@ void DeepCheck::Check(std::string_view w, std::span<const std::pair<std::size_t,
         if ((counted_ahead_ ? counts.stem->ahead : counts.stem->seen) > 1) continue;
         const std::string_view compound = Compound(w, t);
         if (compound.size() != word.size() && lexicon_->Knows(compound)) continue;
-        if (!lexicon_->Knows(word) && !accepted(word) && lexicon_->IsNearMiss(word))
+        if (!lexicon_->Knows(word) && !accepted(word) && (lexicon_->IsNearMiss(word) || ReadsAsLatin(word)))
           add(FindingKind::kUnknownWord, t.first, t.end);
       } else if (word.size() == 2 && AllSmall(word) && once && prev != nullptr && next != nullptr &&
                  w[t.first - 1] == ' ' && w[t.end] == ' ' && !IsDigit(w[prev->end - 1]) && !lexicon_->Knows(word) &&
@@ -315,11 +367,18 @@ void DeepCheck::Check(std::string_view w, std::span<const std::pair<std::size_t,
         const bool known = lexicon_->Knows(word) || lexicon_->Knows(lower) || lexicon_->Knows(capitalised);
         if (!known && (word.size() >= 3 || lookalike) && !accepted(word)) {
           add(FindingKind::kLatinReadAsCyrillic, t.first, t.end);
+        } else if (known && prev != nullptr && next != nullptr && HasSmall(w, *prev) && HasSmall(w, *next) &&
+                   IsFunctionWord(lower)) {
+          // A preposition or a conjunction in capitals (обеспечивается ДЛЯ
+          // удобства, установлены ЛИ они): a case misread.
+          add(FindingKind::kCapitalsInsideLine, t.first, t.end);
         } else if (known && word.size() >= 4 && prev != nullptr && next != nullptr && HasSmall(w, *prev) &&
-                   HasSmall(w, *next)) {
+                   HasSmall(w, *next) && !IsManualHeading(word) &&
+                   !NamesASection(w.substr(prev->first, prev->end - prev->first))) {
           add(FindingKind::kCapitalsInsideLine, t.first, t.end);
         } else if (known && word.size() >= 3 && prev != nullptr && next == nullptr && HasSmall(w, *prev) &&
-                   lexicon_->Knows(lower) && !NamesASection(w.substr(prev->first, prev->end - prev->first))) {
+                   lexicon_->Knows(lower) && !NamesASection(w.substr(prev->first, prev->end - prev->first)) &&
+                   !IsManualHeading(word)) {
           // The same at the line's end (адресной КНИГИ.), unless it names a
           // section written in capitals (смотрите ЗАМЕЧАНИЯ).
           add(FindingKind::kCapitalsInsideLine, t.first, t.end);
@@ -332,6 +391,12 @@ void DeepCheck::Check(std::string_view w, std::span<const std::pair<std::size_t,
         const std::string lower = LowerCase(word);
         if (!lexicon_->Knows(word) && !lexicon_->Knows(lower) && !accepted(word))
           add(FindingKind::kLatinFragmentRead, t.first, t.end);
+      } else if (word.size() >= 4 && once && IsCyrillicCapital(word[0]) && AllSmall(word.substr(1))) {
+        // The same reading of a Latin word with a capital (Озаде for Usage,
+        // Вузе for Rygel), unless the lexicon knows it in some form.
+        const std::string lower = LowerCase(word);
+        if (ReadsAsLatin(lower) && !lexicon_->Knows(word) && !lexicon_->Knows(lower) && !accepted(word))
+          add(FindingKind::kUnknownWord, t.first, t.end);
       } else if (word.size() >= 3 && IsCyrillicCapital(word[0]) && IsCyrillicCapital(word[1]) && !AllCapitals(word)) {
         // Capitals then small letters (МУОСТВете): a Latin name in
         // CamelCase read as Cyrillic, unless the lexicon knows it.
@@ -360,6 +425,11 @@ void DeepCheck::Check(std::string_view w, std::span<const std::pair<std::size_t,
         reading.push_back(r);
       }
       if (reading.empty()) continue;
+      // n u r m read as п и г т make a word of many a program's name
+      // (name as пате, mem as тет): taken in short words only (no as по).
+      bool small_reading = false;
+      for (const char c : word) small_reading |= c == 'n' || c == 'u' || c == 'r' || c == 'm';
+      if (small_reading && word.size() > 3) continue;
       if (lexicon_->Knows(LowerCase(reading)) || lexicon_->Knows(reading))
         add(FindingKind::kLatinLookalikeWord, t.first, t.end);
     }
@@ -369,6 +439,12 @@ void DeepCheck::Check(std::string_view w, std::span<const std::pair<std::size_t,
   // five letters or more (no abbreviation), a lone . , ' between words.
   for (std::size_t i = 1; i + 2 < w.size(); ++i) {
     const char c = w[i];
+    if ((c == '|' || c == '$') && (IsCyrillic(w[i - 1]) || IsCyrillic(w[i + 1]))) {
+      // A bar or a dollar touching a Cyrillic letter (уа|, $ПИ): l, I or
+      // S read by OCR; Russian text puts neither beside a letter.
+      add(FindingKind::kLatinFragmentRead, i, i + 1);
+      continue;
+    }
     if (c == '.' && w[i + 1] == ' ' && IsCyrillicSmall(w[i + 2]) && IsCyrillicSmall(w[i - 1])) {
       std::size_t b = i;
       while (b > 0 && IsCyrillic(w[b - 1])) --b;

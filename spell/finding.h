@@ -50,7 +50,7 @@ enum class FindingKind : std::uint8_t {
   kLoneSpeck,             // a lone period, comma or apostrophe between words
   kCapitalsInsideLine,    // a word in capitals between words in small letters
   kDigitsAmongLetters,    // digits in a word of Cyrillic letters
-  kLatinFragmentRead,     // a lone х, or a short unknown capitalised word inside a sentence
+  kLatinFragmentRead,     // a lone х, a short unknown capitalised word inside a sentence, a | or $ by a letter
   kCount
 };
 

@@ -95,6 +95,21 @@ TEST_F(DeepTest, KindsWithoutAndWithTheDeepMode) {
       {"capitalised_at_sentence_start", "Тут. Еп нажата", {}, {}},
       {"one_letter_read_as_two", "они позволякл это", {}, {"unknown-word"}},
       {"leading_capitals_of_three", "библиотека НБс тут", {}, {"latin-read-as-cyrillic"}},
+      {"latin_name_read_as_a_short_word", "тип пзуре задаёт", {}, {"unknown-word"}},
+      {"capitalised_latin_reading", "Озаде: команда", {}, {"unknown-word"}},
+      {"long_derived_term", "для многонитевого процесса", {}, {}},
+      {"a_letter_no_latin_one_is_read_as", "тип пзулре задаёт", {}, {}},
+      {"manual_reference", "описан в гам/(8).", {}, {"latin-read-as-cyrillic"}},
+      {"manual_reference_in_latin", "описан в raw(8).", {}, {}},
+      {"footnote_after_a_blank", "описан в книге (8).", {}, {}},
+      {"bar_touching_a_letter", "Если уа| не равно", {}, {"latin-fragment-read-as-cyrillic"}},
+      {"dollar_touching_a_letter", "нажмите $ПИ тут", {}, {"latin-fragment-read-as-cyrillic"}},
+      {"bar_between_blanks", "ls | grep тут", {}, {}},
+      {"preposition_in_capitals", "обеспечивается ДЛЯ удобства", {}, {"capitals-inside-line"}},
+      {"logical_or_in_capitals", "логическое ИЛИ нуля", {}, {}},
+      {"manual_heading_inside_a_line", "показанных в ОБЗОРЕ подсказки", {}, {}},
+      {"program_name_reads_as_a_word", "значение name задаёт", {}, {}},
+      {"short_latin_reads_as_a_word", "лежит no столу", {}, {"latin-lookalike-word"}},
   };
   DictionaryFixture f;
   for (const Row& row : rows) {
