@@ -346,7 +346,7 @@ void DeepCheck::Check(std::string_view w, std::span<const std::pair<std::size_t,
         if ((counted_ahead_ ? counts.stem->ahead : counts.stem->seen) > 1) continue;
         const std::string_view compound = Compound(w, t);
         if (compound.size() != word.size() && lexicon_->Knows(compound)) continue;
-        if (!lexicon_->Knows(word) && !accepted(word) && (lexicon_->IsNearMiss(word) || ReadsAsLatin(word)))
+        if (!lexicon_->Knows(word) && !accepted(word) && (ReadsAsLatin(word) || lexicon_->IsNearMiss(word)))
           add(FindingKind::kUnknownWord, t.first, t.end);
       } else if (word.size() == 2 && AllSmall(word) && once && prev != nullptr && next != nullptr &&
                  w[t.first - 1] == ' ' && w[t.end] == ' ' && !IsDigit(w[prev->end - 1]) && !lexicon_->Knows(word) &&

@@ -86,15 +86,13 @@ TEST(IndependentTextTest, CorrectTextGivesNoMoreHitsThanKnown) {
   };
   const Row rows[] = {
       // The extended list's whole-word entries that are correct forms, at
-      // level 4 only (rare_forms.txt: 219; all of them are in forms.txt).
+      // level 4 only (rare_forms.txt: 218; all of them are in forms.txt).
       {"forms.txt", 2, 0},
       {"forms.txt", 3, 0},
-      {"forms.txt", 4, 219},
-      // Compounds no word list of the generator knows (known_hits.txt):
-      // подшрифтов at level 3, and метаинформацию too at level 4.
+      {"forms.txt", 4, 218},
       {"sentences.txt", 2, 0},
-      {"sentences.txt", 3, 1},
-      {"sentences.txt", 4, 2},
+      {"sentences.txt", 3, 0},
+      {"sentences.txt", 4, 0},
   };
   const std::set<std::string> known = KnownHits();
   LineChecker checker(kDictFolder, [](std::string_view) {});

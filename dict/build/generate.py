@@ -328,6 +328,25 @@ def variants(word):
     return result
 
 
+# Prefixes and first parts that technical Russian joins to a noun or an
+# adjective of its subject (подпапка, общесистемный, мультимедийный,
+# видеокарта, одноуровневый).
+COMPOUND_PREFIXES = ("под над обще много меж сверх полу вне суб интер транс мульти микро видео аудио фото теле "
+                     "радио авто анти само мини мета кросс контр гипер псевдо одно двух трех трёх четырех пяти "
+                     "разно мало высоко низко").split()
+
+
+def subject_starts(dev_tokens, ui_tokens, borrowed):
+    """The first four letters of each word of the dev text and the interface
+    strings (a shorter word whole, with the blank after it): enough for the
+    runs of up to four letters that the lists keep."""
+    starts = set()
+    for w in set(dev_tokens) | set(ui_tokens) | borrowed:
+        if len(w) >= 4 and re.fullmatch(r"[а-яё]+", w):
+            starts.add(w[:4] if len(w) > 4 else w + " ")
+    return sorted(starts)
+
+
 class Correct:
     """Every letter run of up to MAX_LEN characters that correct text shows,
     with the blank before or after a word counted as a character."""
@@ -466,6 +485,12 @@ def main():
         padded.add(" " + tok.replace("ё", "е") + " ")
         for part in tok.split("-"):
             padded.add(" " + part + " ")
+    # Compounds of a prefix and a word of the text's subject (подпапкам,
+    # подкаста, общесистемной) are correct text that no word list holds:
+    # the letter runs across the join count as seen.
+    for start in subject_starts(dev_tokens, ui_tokens, borrowed):
+        for prefix in COMPOUND_PREFIXES:
+            padded.add(" " + prefix + start)
     correct = Correct(padded, cache_dir)
     known = lower_words | borrowed | set(ui_tokens) | set(dev_tokens) | set(freq)
     common = read_tesseract_words(cache_dir)
