@@ -330,10 +330,10 @@ def variants(word):
 
 # Prefixes and first parts that technical Russian joins to a noun or an
 # adjective of its subject (подпапка, общесистемный, мультимедийный,
-# видеокарта, одноуровневый).
+# видеокарта, одноуровневый, таймаут).
 COMPOUND_PREFIXES = ("под над обще много меж сверх полу вне суб интер транс мульти микро видео аудио фото теле "
                      "радио авто анти само мини мета кросс контр гипер псевдо одно двух трех трёх четырех пяти "
-                     "разно мало высоко низко").split()
+                     "разно мало высоко низко тайм веб медиа интернет").split()
 
 
 def subject_starts(dev_tokens, ui_tokens, borrowed):
