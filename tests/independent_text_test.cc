@@ -90,9 +90,12 @@ TEST(IndependentTextTest, CorrectTextGivesNoMoreHitsThanKnown) {
       {"forms.txt", 2, 0},
       {"forms.txt", 3, 0},
       {"forms.txt", 4, 218},
+      // Compounds (known_hits.txt): the main list leaves the runs across
+      // their joins out, the extended list keeps them (подшрифтов,
+      // метаинформацию).
       {"sentences.txt", 2, 0},
       {"sentences.txt", 3, 0},
-      {"sentences.txt", 4, 0},
+      {"sentences.txt", 4, 2},
   };
   const std::set<std::string> known = KnownHits();
   LineChecker checker(kDictFolder, [](std::string_view) {});

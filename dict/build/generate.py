@@ -488,6 +488,9 @@ def main():
     # Compounds of a prefix and a word of the text's subject (подпапкам,
     # подкаста, общесистемной) are correct text that no word list holds:
     # the letter runs across the join count as seen.
+    # The extended list still takes the runs that only such a join shows
+    # (level 4 trades false alarms for the slips they catch).
+    correct_without_joins = Correct(padded, cache_dir)
     for start in subject_starts(dev_tokens, ui_tokens, borrowed):
         for prefix in COMPOUND_PREFIXES:
             padded.add(" " + prefix + start)
@@ -511,6 +514,7 @@ def main():
 
     frag_weight = collections.Counter()
     frag_bases = collections.defaultdict(set)
+    bases_without_joins = collections.defaultdict(set)
     whole = {}
     rare_real = {}
     jobs = [(base, bases[base] + 1, variants(base)) for base in sorted(bases)]
@@ -528,6 +532,8 @@ def main():
             for f in frags:
                 frag_weight[f] += weight
                 frag_bases[f].add(base)
+            for f in minimal_unseen(pv, correct_without_joins, at):
+                bases_without_joins[f].add(base)
             if weight >= 2 and len(v) >= 3:
                 whole[v] = max(whole.get(v, 0), weight)
     log(f"fragments {len(frag_weight)}, whole words {len(whole)}, rare real words {len(rare_real)}")
@@ -562,8 +568,10 @@ def main():
     # The extended list: OCR confusions that are rare correct forms, and the
     # next tier of fragments and wrong words, which are more likely to meet
     # a correct word that no list knows (a name, a new term).
-    adv_frags = sorted(f for f in frag_weight
-                       if f not in chosen and 3 <= letters(f) <= 4 and len(frag_bases[f]) >= 2)
+    adv_frags = sorted(set(f for f in frag_weight
+                           if f not in chosen and 3 <= letters(f) <= 4 and len(frag_bases[f]) >= 2)
+                       | set(f for f in bases_without_joins
+                             if f not in chosen and 3 <= letters(f) <= 4 and len(bases_without_joins[f]) >= 2))
     adv = [" " + w + " " for w in sorted(rare_real, key=lambda w: (-rare_real[w], w))[:3000]]
     adv += adv_frags + [" " + w + " " for w in unaccepted[MAIN_WORDS:]]
 
