@@ -326,7 +326,7 @@ void DeepCheck::Check(std::string_view w, std::span<const std::pair<std::size_t,
         }
         continue;
       }
-      if (word.size() >= 2 && IsManualReference(w, t)) {
+      if (word.size() >= 2 && IsManualReference(w, t) && !accepted(word)) {
         add(FindingKind::kLatinReadAsCyrillic, t.first, t.end);
         continue;
       }
@@ -368,7 +368,7 @@ void DeepCheck::Check(std::string_view w, std::span<const std::pair<std::size_t,
         if (!known && (word.size() >= 3 || lookalike) && !accepted(word)) {
           add(FindingKind::kLatinReadAsCyrillic, t.first, t.end);
         } else if (known && prev != nullptr && next != nullptr && HasSmall(w, *prev) && HasSmall(w, *next) &&
-                   IsFunctionWord(lower)) {
+                   IsFunctionWord(lower) && !accepted(word)) {
           // A preposition or a conjunction in capitals (обеспечивается ДЛЯ
           // удобства, установлены ЛИ они): a case misread.
           add(FindingKind::kCapitalsInsideLine, t.first, t.end);

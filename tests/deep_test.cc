@@ -219,7 +219,10 @@ TEST_F(DeepTest, AcceptedWordsAreNeverDeepFindings) {
   f.checker().SetDeep(true);
   f.checker().Accept().Add(W("будает"));
   f.checker().Accept().Add(W("ЕВОЗУ"));
-  EXPECT_EQ(f.checker().CheckLine(W("Он будает, ЕВОЗУ"), 3, 2), 0);
+  f.checker().Accept().Add(W("пзуре"));
+  f.checker().Accept().Add(W("гам"));
+  f.checker().Accept().Add(W("ДЛЯ"));
+  EXPECT_EQ(f.checker().CheckLine(W("Он будает, ЕВОЗУ, пзуре в гам(8) ДЛЯ всех"), 3, 2), 0);
 }
 
 TEST(AcceptList, FileLinesAndKeys) {
