@@ -120,26 +120,29 @@ bool HasSmall(std::string_view w, const Token& t) {
 
 bool IsSentenceEnd(char c) { return c == '.' || c == '!' || c == '?' || c == ';' || c == ':'; }
 
+// Whether `match` holds for one of the blank-separated words of `list`.
+template <typename Match>
+bool AnyInList(std::string_view list, Match match) {
+  while (!list.empty()) {
+    const std::size_t blank = list.find(' ');
+    if (match(list.substr(0, blank))) return true;
+    list = blank == std::string_view::npos ? std::string_view() : list.substr(blank + 1);
+  }
+  return false;
+}
+
 // A form of клавиша or кнопка.
 bool NamesAKey(std::string_view w, const Token& t) {
-  static constexpr auto kKey = W1251("клавиш");
-  static constexpr auto kButton = W1251("кнопк");
-  const std::string_view word = w.substr(t.first, t.end - t.first);
-  const std::string lower = LowerCase(word);
-  return std::string_view(lower).starts_with(kKey.view()) || std::string_view(lower).starts_with(kButton.view());
+  static constexpr auto kStarts = W1251("клавиш кнопк");
+  const std::string lower = LowerCase(w.substr(t.first, t.end - t.first));
+  return AnyInList(kStarts.view(), [&](std::string_view start) { return lower.starts_with(start); });
 }
 
 // Words that refer to a section by its heading, which is in capitals.
 bool NamesASection(std::string_view word) {
-  static constexpr auto kSee = W1251("смотрите");
-  static constexpr auto kSeeShort = W1251("см");
-  static constexpr auto kSection = W1251("раздел");
-  static constexpr auto kInSection = W1251("разделе");
-  static constexpr auto kSections = W1251("разделы");
+  static constexpr auto kWords = W1251("смотрите см раздел разделе разделы");
   const std::string lower = LowerCase(word);
-  for (const std::string_view r : {kSee.view(), kSeeShort.view(), kSection.view(), kInSection.view(), kSections.view()})
-    if (lower == r) return true;
-  return false;
+  return AnyInList(kWords.view(), [&](std::string_view w) { return w == lower; });
 }
 
 // The capitals the lone-letter rule leaves alone: А В И К О С Т У Ч Я.
@@ -175,17 +178,6 @@ bool ReadsAsLatin(std::string_view word) {
   static constexpr auto kNeverRead = W1251("бжлфщъыьэюя");
   if (word.size() > 8) return false;
   return word.find_first_of(kNeverRead.view()) == std::string_view::npos;
-}
-
-// Whether `match` holds for one of the blank-separated words of `list`.
-template <typename Match>
-bool AnyInList(std::string_view list, Match match) {
-  while (!list.empty()) {
-    const std::size_t blank = list.find(' ');
-    if (match(list.substr(0, blank))) return true;
-    list = blank == std::string_view::npos ? std::string_view() : list.substr(blank + 1);
-  }
-  return false;
 }
 
 // Prepositions, conjunctions and particles, which no one writes in capitals
@@ -243,16 +235,11 @@ DeepCheck::StemForms& DeepCheck::FormsOfKey() {
       "ами ями ого его ому ему ыми ими ов ев ей ой ом ем ам ям ах ях ый ий ая яя ое ее ые ие ых их ым им ую юю а я у "
       "ю е и ы о ь");
   std::size_t cut = 0;
-  std::string_view endings = kEndings.view();
-  while (!endings.empty()) {
-    const std::size_t blank = endings.find(' ');
-    const std::string_view ending = endings.substr(0, blank);
-    endings = blank == std::string_view::npos ? std::string_view() : endings.substr(blank + 1);
-    if (key_.size() >= ending.size() + 4 && std::string_view(key_).ends_with(ending)) {
-      cut = ending.size();
-      break;
-    }
-  }
+  AnyInList(kEndings.view(), [&](std::string_view ending) {
+    if (key_.size() < ending.size() + 4 || !std::string_view(key_).ends_with(ending)) return false;
+    cut = ending.size();
+    return true;
+  });
   return stems_[key_.substr(0, key_.size() - cut)];
 }
 
@@ -365,6 +352,10 @@ void DeepCheck::Check(std::string_view w, std::span<const std::pair<std::size_t,
         std::string capitalised = lower;
         capitalised[0] = ToUpper(capitalised[0]);
         const bool known = lexicon_->Knows(word) || lexicon_->Knows(lower) || lexicon_->Knows(capitalised);
+        // Manual pages write their headings in capitals and name them so.
+        const auto a_heading = [&] {
+          return IsManualHeading(word) || NamesASection(w.substr(prev->first, prev->end - prev->first));
+        };
         if (!known && (word.size() >= 3 || lookalike) && !accepted(word)) {
           add(FindingKind::kLatinReadAsCyrillic, t.first, t.end);
         } else if (known && prev != nullptr && next != nullptr && HasSmall(w, *prev) && HasSmall(w, *next) &&
@@ -373,12 +364,10 @@ void DeepCheck::Check(std::string_view w, std::span<const std::pair<std::size_t,
           // удобства, установлены ЛИ они): a case misread.
           add(FindingKind::kCapitalsInsideLine, t.first, t.end);
         } else if (known && word.size() >= 4 && prev != nullptr && next != nullptr && HasSmall(w, *prev) &&
-                   HasSmall(w, *next) && !IsManualHeading(word) &&
-                   !NamesASection(w.substr(prev->first, prev->end - prev->first))) {
+                   HasSmall(w, *next) && !a_heading()) {
           add(FindingKind::kCapitalsInsideLine, t.first, t.end);
         } else if (known && word.size() >= 3 && prev != nullptr && next == nullptr && HasSmall(w, *prev) &&
-                   lexicon_->Knows(lower) && !NamesASection(w.substr(prev->first, prev->end - prev->first)) &&
-                   !IsManualHeading(word)) {
+                   lexicon_->Knows(lower) && !a_heading()) {
           // The same at the line's end (адресной КНИГИ.), unless it names a
           // section written in capitals (смотрите ЗАМЕЧАНИЯ).
           add(FindingKind::kCapitalsInsideLine, t.first, t.end);
