@@ -495,6 +495,7 @@ def main():
         for prefix in COMPOUND_PREFIXES:
             padded.add(" " + prefix + start)
     correct = Correct(padded, cache_dir)
+    only_joins = correct.grams - correct_without_joins.grams
     known = lower_words | borrowed | set(ui_tokens) | set(dev_tokens) | set(freq)
     common = read_tesseract_words(cache_dir)
     log(f"correct fragments {len(correct.grams)}")
@@ -528,12 +529,16 @@ def main():
                 continue
             pv = " " + v + " "
             at = first_difference(base, v) + 1 if kind != "latin" else None
-            frags = minimal_unseen(pv, correct, at)
+            frags_without_joins = minimal_unseen(pv, correct_without_joins, at)
+            for f in frags_without_joins:
+                bases_without_joins[f].add(base)
+            # The joins only add seen runs: the shortest unseen ones stay the
+            # same unless a join shows one of them.
+            frags = (minimal_unseen(pv, correct, at) if any(f in only_joins for f in frags_without_joins)
+                     else frags_without_joins)
             for f in frags:
                 frag_weight[f] += weight
                 frag_bases[f].add(base)
-            for f in minimal_unseen(pv, correct_without_joins, at):
-                bases_without_joins[f].add(base)
             if weight >= 2 and len(v) >= 3:
                 whole[v] = max(whole.get(v, 0), weight)
     log(f"fragments {len(frag_weight)}, whole words {len(whole)}, rare real words {len(rare_real)}")
