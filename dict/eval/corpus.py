@@ -214,20 +214,29 @@ def is_russian_document(package, path):
     return True
 
 
-def main():
-    out_dir = sys.argv[1]
-    os.makedirs(out_dir, exist_ok=True)
-    splits = {"dev": {}, "test": {}}
+def documents():
+    """Each Russian document of the packages: its package, the hash of its
+    path (whose first byte chooses its split) and its clean paragraphs."""
     for package in PACKAGES:
         for path in package_files(package):
             if not is_russian_document(package, path):
                 continue
-            digest = hashlib.sha1(path.encode()).digest()
-            split = "dev" if digest[0] % 2 == 0 else "test"
-            for raw in document_paragraphs(path):
-                p = clean_paragraph(raw)
-                if p is not None:
-                    splits[split].setdefault(p, package)
+            paragraphs = [p for p in map(clean_paragraph, document_paragraphs(path)) if p is not None]
+            yield package, hashlib.sha1(path.encode()).digest(), paragraphs
+
+
+def is_dev(digest):
+    return digest[0] % 2 == 0
+
+
+def main():
+    out_dir = sys.argv[1]
+    os.makedirs(out_dir, exist_ok=True)
+    splits = {"dev": {}, "test": {}}
+    for package, digest, paragraphs in documents():
+        split = "dev" if is_dev(digest) else "test"
+        for p in paragraphs:
+            splits[split].setdefault(p, package)
     # A paragraph found in both splits stays in dev only.
     for p in list(splits["test"]):
         if p in splits["dev"]:

@@ -14,7 +14,6 @@ flag beyond level 2, and the typing slips they catch. Needs the corpus
 packages (`make dictionaries` installs them).
 """
 import argparse
-import hashlib
 import os
 import subprocess
 import sys
@@ -31,17 +30,10 @@ TUNING = 400
 def halves_of_dev():
     """The half (A or B) of each dev document's paragraphs."""
     half = {}
-    for package in corpus.PACKAGES:
-        for path in corpus.package_files(package):
-            if not corpus.is_russian_document(package, path):
-                continue
-            digest = hashlib.sha1(path.encode()).digest()
-            if digest[0] % 2 != 0:
-                continue
-            for raw in corpus.document_paragraphs(path):
-                p = corpus.clean_paragraph(raw)
-                if p is not None:
-                    half.setdefault(p, "A" if digest[1] % 2 == 0 else "B")
+    for _, digest, paragraphs in corpus.documents():
+        if corpus.is_dev(digest):
+            for p in paragraphs:
+                half.setdefault(p, "A" if digest[1] % 2 == 0 else "B")
     return half
 
 
