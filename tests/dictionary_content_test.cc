@@ -117,8 +117,10 @@ TEST(DictionaryContentTest, CorrectFormsAreNotHit) {
 }
 
 // Damaged lines are caught by the entries named (each an entry of the list
-// its level adds), the blanks of an entry keep it off correct words, and the
-// known mixed-case words are accepted by the case-switch rule.
+// its level adds), the blanks of an entry keep it off correct words, the
+// known mixed-case words are accepted by the case-switch rule, and terms
+// that only the system's message catalogues or a prefix join show are left
+// alone.
 TEST(DictionaryContentTest, TypicalDamageIsCaughtByTheNamedEntries) {
   struct Row {
     const char* line;
@@ -140,6 +142,10 @@ TEST(DictionaryContentTest, TypicalDamageIsCaughtByTheNamedEntries) {
       {"нужный выбо", 3, nullptr},                         // a wrong word of the extended list ...
       {"нужный выбо", 4, " выбо "},                        // ... found at level 4 only
       {"Грузовики КамАЗ и СНиП", 4, nullptr},              // the abbreviation list
+      {"объём в мебибайтах", 4, nullptr},                  // terms of the system's message catalogues ...
+      {"скорость трекбола и данные семпла после релокации", 4, nullptr},
+      {"незакоммиченные изменения", 4, nullptr},           // ... whose runs no list keeps
+      {"неаутентифицированные пакеты", 4, nullptr},        // a join of не
   };
   LineChecker checker(kDictFolder, [](std::string_view) {});
   for (const Row& row : rows) {

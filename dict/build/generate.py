@@ -171,12 +171,7 @@ def ui_texts(folder):
     """The Russian interface strings of LibreOffice (gettext catalogues) and
     of Firefox ESR and Thunderbird (the langpacks' Fluent, properties and DTD
     files), unpacked by install-dict-deps.sh."""
-    for mo in sorted(glob.glob(folder + "/libreoffice-l10n-ru/**/*.mo", recursive=True)):
-        with open(mo, "rb") as f:
-            catalog = gettext.GNUTranslations(f)._catalog
-        for key in sorted(catalog, key=str):
-            if key:
-                yield catalog[key]
+    yield from mo_messages(sorted(glob.glob(folder + "/libreoffice-l10n-ru/**/*.mo", recursive=True)))
     for xpi in sorted(glob.glob(folder + "/*/**/*.xpi", recursive=True)):
         with zipfile.ZipFile(xpi) as z:
             for name in sorted(z.namelist()):
@@ -184,7 +179,24 @@ def ui_texts(folder):
                     yield z.read(name).decode("utf-8", "replace")
 
 
-def read_ui_words(folder):
+def catalogue_texts(folder):
+    """The messages of the Russian catalogues of Debian's base system, GNU
+    tools, GTK, GStreamer and PostgreSQL, unpacked by install-dict-deps.sh
+    (one folder a package)."""
+    return mo_messages(sorted(glob.glob(folder + "/**/ru/LC_MESSAGES/*.mo", recursive=True)))
+
+
+def mo_messages(paths):
+    """The translated messages of the gettext catalogues at paths."""
+    for mo in paths:
+        with open(mo, "rb") as f:
+            catalog = gettext.GNUTranslations(f)._catalog
+        for key in sorted(catalog, key=str):
+            if key:
+                yield catalog[key]
+
+
+def read_ui_words(texts, folder):
     """Word forms of the interface strings, small letters, with how often
     each occurs, the set of those met in small letters at least once, and
     every two neighbouring words written together (to spot a lost blank).
@@ -193,7 +205,7 @@ def read_ui_words(folder):
     counts = collections.Counter()
     small = set()
     joined = set()
-    texts = list(ui_texts(folder))
+    texts = list(texts)
     if not texts:
         sys.exit(f"generate.py: no interface strings in {folder}; run scripts/install-dict-deps.sh")
     for text in texts:
@@ -207,6 +219,28 @@ def read_ui_words(folder):
             if w.islower():
                 small.add(w)
     return counts, small, joined
+
+
+def kept_ui_words(counts, small, joined, lower_words):
+    """The interface words that count as correct text. A word met only once
+    counts only when it is long, was written in small letters (a term, not
+    the name of a far-off place) and no hunspell-ru form is one slip away
+    from it (некоректное is a translator's slip). Left out: words of fewer
+    than four letters, a letter three times in a row (шшшш), and two words
+    that lost the blank between them (времяэксплуатации, where время
+    эксплуатации is met elsewhere). A hyphenated word counts as a whole: its
+    parts (гау of Лорд-Гау) never stand alone in the search line."""
+    return sorted(
+        w for w, n in counts.items()
+        if len(w.replace("-", "")) >= 4 and not re.search(r"(.)\1\1", w) and w not in joined
+        and (n >= 2 or (len(w) >= 7 and w in small and not any(p in lower_words for p in one_slip(w)))))
+
+
+def two_words(word, lower_words):
+    """Whether word is two word forms of three letters or more written
+    together (обратныйоператор, типданных: a lost blank, or a placeholder of
+    a command's syntax)."""
+    return any(word[:i] in lower_words and word[i:] in lower_words for i in range(3, len(word) - 2))
 
 
 def one_slip(word):
@@ -333,7 +367,7 @@ def variants(word):
 # видеокарта, одноуровневый, таймаут).
 COMPOUND_PREFIXES = ("под над обще много меж сверх полу вне суб интер транс мульти микро видео аудио фото теле "
                      "радио авто анти само мини мета кросс контр гипер псевдо одно двух трех трёх четырех пяти "
-                     "разно мало высоко низко тайм веб медиа интернет").split()
+                     "разно мало высоко низко тайм веб медиа интернет не пере").split()
 
 
 def subject_starts(dev_tokens, ui_tokens, borrowed):
@@ -405,6 +439,7 @@ def main():
     ap.add_argument("--sample", default=os.path.join(ROOT, "tests/data/dict/correct_forms.txt"))
     ap.add_argument("--eyo", default=os.path.join(HERE, ".npm/node_modules/eyo-kernel/dictionary"))
     ap.add_argument("--ui", default=os.path.join(HERE, ".deb"))
+    ap.add_argument("--catalogues", default=os.path.join(HERE, ".catalogues"))
     args = ap.parse_args()
 
     import time
@@ -429,19 +464,9 @@ def main():
 
     # Terms and names of the interface strings that hunspell-ru lacks, with
     # the forms of their neighbours' paradigms; correct text, but not bases
-    # of damage. A word met only once there counts only when it is long,
-    # was written in small letters (a term, not the name of a far-off place)
-    # and no hunspell-ru form is one slip away from it (некоректное is a
-    # translator's slip). Left out: words of fewer than four letters, a
-    # letter three times in a row (шшшш), and two words that lost the blank
-    # between them (времяэксплуатации, where время эксплуатации is met
-    # elsewhere). A hyphenated word counts as a whole:
-    # its parts (гау of Лорд-Гау) never stand alone in the search line.
-    ui_counts, ui_small, ui_joined = read_ui_words(args.ui)
-    ui_tokens = sorted(
-        w for w, n in ui_counts.items()
-        if len(w.replace("-", "")) >= 4 and not re.search(r"(.)\1\1", w) and w not in ui_joined
-        and (n >= 2 or (len(w) >= 7 and w in ui_small and not any(p in lower_words for p in one_slip(w)))))
+    # of damage.
+    ui_counts, ui_small, ui_joined = read_ui_words(ui_texts(args.ui), args.ui)
+    ui_tokens = kept_ui_words(ui_counts, ui_small, ui_joined, lower_words)
     new_words = set(w for w in ui_tokens if WORD.match(w) and w not in lower_words)
     borrowed = new_words | inflect_like_neighbours([w for w in new_words if len(w) >= 5], cache_dir)
     # Borrowed terms are written with е or э after a consonant (хеш, хэш):
@@ -498,6 +523,22 @@ def main():
     only_joins = correct.grams - correct_without_joins.grams
     known = lower_words | borrowed | set(ui_tokens) | set(dev_tokens) | set(freq)
     common = read_tesseract_words(cache_dir)
+    # The terms of the system's message catalogues (words they write in small
+    # letters) only keep runs out of the main and extended lists. As correct
+    # text they would also steer the search for the shortest unseen runs: its
+    # longer runs hit other names (миллса), and abbreviations (синхр) took
+    # short runs that catch OCR damage out of the fast list. Their names of
+    # far-off places (Рокицани, Рочдейл) look like OCR damage themselves.
+    # A slip that the catalogues repeat (удолось, where they write удалось
+    # more often) or two words written together would keep out the very
+    # runs that catch such damage.
+    cat_counts, cat_small, cat_joined = read_ui_words(catalogue_texts(args.catalogues), args.catalogues)
+    catalogue_words = [w for w in kept_ui_words(cat_counts, cat_small, cat_joined, lower_words)
+                       if w in cat_small and not two_words(w, lower_words)
+                       and not any(p in lower_words and cat_counts[p] > cat_counts[w] for p in one_slip(w))]
+    in_catalogues = Correct(set(" " + w + " " for w in catalogue_words)
+                            | set(" " + w.replace("ё", "е") + " " for w in catalogue_words), cache_dir)
+    log(f"catalogue words {len(catalogue_words)}")
     log(f"correct fragments {len(correct.grams)}")
 
     # Bases: every word of the dev text, and a fixed sample of the word forms
@@ -549,7 +590,8 @@ def main():
     fast = sorted(f for f in frag_weight
                   if letters(f) <= 2 and len(frag_bases[f]) >= 3)
     main_frags = sorted(f for f in frag_weight
-                        if f not in fast and 3 <= letters(f) <= 4 and len(frag_bases[f]) >= 4)
+                        if f not in fast and 3 <= letters(f) <= 4 and len(frag_bases[f]) >= 4
+                        and not in_catalogues.seen(f))
     chosen = set(fast) | set(main_frags)
 
     def covered(word):
@@ -573,10 +615,9 @@ def main():
     # The extended list: OCR confusions that are rare correct forms, and the
     # next tier of fragments and wrong words, which are more likely to meet
     # a correct word that no list knows (a name, a new term).
-    adv_frags = sorted(set(f for f in frag_weight
-                           if f not in chosen and 3 <= letters(f) <= 4 and len(frag_bases[f]) >= 2)
-                       | set(f for f in bases_without_joins
-                             if f not in chosen and 3 <= letters(f) <= 4 and len(bases_without_joins[f]) >= 2))
+    adv_frags = sorted(f for f in (set(f for f in frag_weight if len(frag_bases[f]) >= 2)
+                                   | set(f for f in bases_without_joins if len(bases_without_joins[f]) >= 2))
+                       if f not in chosen and 3 <= letters(f) <= 4 and not in_catalogues.seen(f))
     adv = [" " + w + " " for w in sorted(rare_real, key=lambda w: (-rare_real[w], w))[:3000]]
     adv += adv_frags + [" " + w + " " for w in unaccepted[MAIN_WORDS:]]
 
