@@ -416,9 +416,7 @@ void DeepCheck::Check(std::string_view w, std::span<const std::pair<std::size_t,
       if (reading.empty()) continue;
       // n u r m read as п и г т make a word of many a program's name
       // (name as пате, mem as тет): taken in short words only (no as по).
-      bool small_reading = false;
-      for (const char c : word) small_reading |= c == 'n' || c == 'u' || c == 'r' || c == 'm';
-      if (small_reading && word.size() > 3) continue;
+      if (word.size() > 3 && word.find_first_of("nurm") != std::string_view::npos) continue;
       if (lexicon_->Knows(LowerCase(reading)) || lexicon_->Knows(reading))
         add(FindingKind::kLatinLookalikeWord, t.first, t.end);
     }
