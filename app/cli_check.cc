@@ -387,8 +387,11 @@ void AddCheckCommand(CLI::App& app, CheckOptions* options, int* status) {
       "LibreOffice, and write the report (plain Windows-1251 text, CR LF).");
   CLI::Option* file = cmd->add_option(
       "FILE", options->files,
-      "The file to check: a text (Windows-1251, UTF-8, UTF-16, KOI8-R), or a document by its ending .docx, .odt, "
-      ".fodt, .fb2, .fb2.zip, .epub; - reads standard input. Several files or folders (walked for .txt and documents) need --report-dir")
+      "The file to check: a text (Windows-1251, UTF-8, UTF-16, KOI8-R), or a document by its ending .docx (.docm, "
+      ".dotx, .dotm), .odt, .fodt, .fb2, .fb2.zip, .epub, or by its content a Word 97-2003 (.doc) or RTF document, "
+      "read through LibreOffice when it is installed; a file that is no text (a NUL byte or over 5 % control "
+      "characters in its first 64 KB) is refused unless --encoding names its encoding; - reads standard input. "
+      "Several files or folders (walked for .txt, .doc, .rtf and documents) need --report-dir")
       ->type_name("FILE|DIR");
   cmd->add_option("--report-dir", options->report_dir,
                   "One report per input in this folder (made when missing), named after the input: NAME.doc")

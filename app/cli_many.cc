@@ -26,8 +26,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The endings of the files a folder's walk checks (any letter case).
-constexpr const char* kCheckedEndings[] = {".txt", ".docx", ".odt", ".fodt", ".fb2", ".fb2.zip", ".epub"};
+// The endings of the files a folder's walk checks (any letter case). A
+// ".doc" or ".rtf" is then read by its content: a Word 97-2003 or RTF
+// document through the office, a plain text (a report) as a text.
+constexpr const char* kCheckedEndings[] = {".txt",  ".docx", ".docm", ".dotx",    ".dotm", ".odt",
+                                           ".fodt", ".fb2",  ".epub", ".fb2.zip", ".doc",  ".rtf"};
 
 bool CheckedByEnding(const std::string& name) {
   for (const char* ending : kCheckedEndings) {
@@ -39,8 +42,10 @@ bool CheckedByEnding(const std::string& name) {
 }
 
 // The files of a folder to check, sorted: hidden files and folders are
-// skipped, symbolic links to folders are not followed (so no loop).
-std::vector<std::string> WalkFolder(const std::string& folder) {
+// skipped, symbolic links to folders are not followed (so no loop), and so
+// is the folder of the reports (`skip`), whose .doc files are earlier
+// reports.
+std::vector<std::string> WalkFolder(const std::string& folder, const std::string& skip) {
   std::vector<std::string> files;
   std::error_code error;
   fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, error);
@@ -48,6 +53,10 @@ std::vector<std::string> WalkFolder(const std::string& folder) {
     const std::string name = it->path().filename().string();
     if (!name.empty() && name.front() == '.') {
       if (it->is_directory(error) && !it->is_symlink(error)) it.disable_recursion_pending();
+      continue;
+    }
+    if (std::error_code kind_error; it->is_directory(kind_error) && !it->is_symlink(kind_error)) {
+      if (fs::equivalent(it->path(), skip, kind_error)) it.disable_recursion_pending();
       continue;
     }
     if (it->is_regular_file(error) && CheckedByEnding(name)) files.push_back(it->path().string());
@@ -164,7 +173,7 @@ int RunCheckMany(const CheckOptions& given, const RunOptions& options, const vol
     }
     std::error_code error;
     if (fs::is_directory(arg, error)) {
-      std::vector<std::string> walked = WalkFolder(arg);
+      std::vector<std::string> walked = WalkFolder(arg, given.report_dir);
       inputs.insert(inputs.end(), walked.begin(), walked.end());
     } else {
       inputs.push_back(arg);  // a missing one fails in its turn

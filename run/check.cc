@@ -47,6 +47,8 @@ CaptionTexts CaptionFor(RunPhase phase) {
       return {msg::kConnecting.str(), {}, false};
     case RunPhase::kOpening:
       return {msg::kOpening.str(), {}, false};
+    case RunPhase::kConverting:
+      return {msg::kConverting.str(), {}, false};
     case RunPhase::kRunning:
       return {msg::kWorking.str(), {}, false};
     case RunPhase::kAppendix:
@@ -189,9 +191,13 @@ RunResult CheckRun::Run(const RunOptions& options, RunObserver& observer) {
       break;
   }
 
+  const auto stop_question = [&observer] { return observer.StopRequested(); };
+  source->SetStopQuestion(stop_question);
+  if (source->Converts()) observer.PhaseChanged(RunPhase::kConverting);
   std::int64_t line_count = 0;
   if (Status s = source->Open(&line_count); !s.ok()) {
     source->Close();
+    if (source->stopped()) return finish(RunOutcome::kStopped, Status::Ok(), 0, 0);
     return finish(RunOutcome::kSourceFailed, std::move(s), 0, 0);
   }
 
@@ -211,6 +217,7 @@ RunResult CheckRun::Run(const RunOptions& options, RunObserver& observer) {
   if (options.deep && options.source_kind == SourceKind::kTextFile && options.file_name != "-") {
     std::unique_ptr<LineSource> counting = text_factory_(options, retry);
     std::int64_t counted_lines = 0;
+    if (counting != nullptr) counting->SetStopQuestion(stop_question);
     if (counting != nullptr && counting->Open(&counted_lines).ok()) {
       std::string text_line;
       while (counting->Next(&text_line)) {

@@ -28,10 +28,11 @@
 namespace lumek {
 
 // What a run is doing, as the caption shows it. The run itself enters the
-// first four; the front ends use the others for what they do around it.
+// first five; the front ends use the others for what they do around it.
 enum class RunPhase {
   kConnecting,     // reaching the open document ("Подключение...")
   kOpening,        // opening the text file ("Открытие...")
+  kConverting,     // the office converts the file, Stop is looked at ("Преобразование...")
   kRunning,        // the source is open, lines are checked ("Работа...", running layout)
   kAppendix,       // the appendix is written ("Словарь...")
   kOpeningReport,  // the finished report is handed over ("Открытие отчёта...")
@@ -73,7 +74,8 @@ class RunObserver {
   // After each handled line.
   virtual void Progress(const RunProgress& progress) = 0;
   // Asked once per line before it is handled (the window processes its
-  // pending events here); true ends the run: no appendix.
+  // pending events here), and every few tens of milliseconds while the
+  // office converts the file; true ends the run: no appendix.
   virtual bool StopRequested() = 0;
   // The open document's paragraph cannot be read: true tries it again
   // (the "Пауза" question, msg::kPauseCaption and msg::kPauseText).

@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "run/book_file.h"
+#include "run/file_content.h"
 #include "run/document_xml.h"
 #include "support/cp1251.h"
 #include "support/errors.h"
@@ -482,7 +483,8 @@ DocumentParagraphs WalkPart(std::string_view xml, std::string_view name, std::st
 }  // namespace
 
 DocumentFormat DocumentFormatOf(std::string_view file_name) {
-  if (EndsWithFolded(file_name, ".docx")) return DocumentFormat::kDocx;
+  for (const char* ending : {".docx", ".docm", ".dotx", ".dotm"})
+    if (EndsWithFolded(file_name, ending)) return DocumentFormat::kDocx;
   if (EndsWithFolded(file_name, ".fodt")) return DocumentFormat::kFlatOdt;
   if (EndsWithFolded(file_name, ".odt")) return DocumentFormat::kOdt;
   if (EndsWithFolded(file_name, ".fb2")) return DocumentFormat::kFb2;
@@ -617,7 +619,14 @@ std::string DocxMainPart(zip_t* zip) {
 
 }  // namespace document_xml
 
-std::unique_ptr<LineSource> MakeFileSource(const std::string& path, TextEncoding encoding) {
+std::unique_ptr<LineSource> MakeFileSource(const std::string& path, TextEncoding encoding,
+                                           const OfficeConversion& conversion) {
+  if (path != "-") {
+    const FileContent content = JudgeContent(ReadFileHead(path, 8), encoding).content;
+    if (content == FileContent::kOle2 || content == FileContent::kRtf) {
+      return std::make_unique<ConvertedDocumentSource>(path, content, conversion);
+    }
+  }
   const DocumentFormat format = DocumentFormatOf(path);
   if (format == DocumentFormat::kNone) return std::make_unique<TextFileSource>(path, encoding);
   return std::make_unique<DocumentFileSource>(path, format);

@@ -20,6 +20,7 @@
 #include <string_view>
 #include <vector>
 
+#include "run/office_conversion.h"
 #include "run/source.h"
 #include "support/status.h"
 
@@ -36,8 +37,8 @@ enum class DocumentFormat {
 };
 
 // The format a file name calls for by its ending, in any letter case:
-// ".docx", ".odt", ".fodt", ".fb2", ".fb2.zip", ".epub"; kNone for every
-// other name.
+// ".docx" (and the same package as ".docm", ".dotx", ".dotm"), ".odt",
+// ".fodt", ".fb2", ".fb2.zip", ".epub"; kNone for every other name.
 DocumentFormat DocumentFormatOf(std::string_view file_name);
 
 struct DocumentParagraphs {
@@ -75,10 +76,14 @@ class DocumentFileSource : public LineSource {
   std::size_t next_ = 0;
 };
 
-// The source for the file to check: a document when DocumentFormatOf its
-// name is one, a text file in `encoding` otherwise.
+// The source for the file to check: a Word 97-2003 (OLE2) or RTF document
+// by its content, whatever its name, read through the office `conversion`
+// finds (run/office_conversion.h); else a document when DocumentFormatOf its
+// name is one; else a text file in `encoding`, which refuses a file that is
+// no text unless an encoding is given (run/file_content.h).
 std::unique_ptr<LineSource> MakeFileSource(const std::string& path,
-                                           TextEncoding encoding = TextEncoding::kAuto);
+                                           TextEncoding encoding = TextEncoding::kAuto,
+                                           const OfficeConversion& conversion = {});
 
 }  // namespace lumek
 

@@ -8,6 +8,7 @@
 #include <streambuf>
 #include <vector>
 
+#include "run/file_content.h"
 #include "support/cp1251.h"
 #include "support/errors.h"
 #include "support/messages.h"
@@ -124,6 +125,7 @@ Status StandardInputText::Open() {
     have += static_cast<std::size_t>(n);
   }
   sample.resize(have);
+  head_ = sample.substr(0, kContentSample);
   const TextEncoding by_bom = EncodingOfBom(sample, &bom_);
   const bool bom_fits = encoding_ == TextEncoding::kAuto || encoding_ == by_bom ||
                         (encoding_ == TextEncoding::kUtf16 && by_bom != TextEncoding::kUtf8);
@@ -212,6 +214,11 @@ void TextFileSource::CloseReader() {
 Status TextFileSource::Open(std::int64_t* line_count) {
   status_ = Status::Ok();
   if (path_ == "-") return OpenStandardInput(line_count);
+  // A file that is no text is refused before it is read, by its content.
+  if (const ContentVerdict verdict = JudgeContent(ReadFileHead(path_), encoding_);
+      verdict.content == FileContent::kNotText) {
+    return NotTextError(path_, verdict);
+  }
   // The BOM first: it decides the encoding unless one was given, and is
   // never part of the first line.
   std::size_t bom = 0;
@@ -260,6 +267,18 @@ Status TextFileSource::OpenStandardInput(std::int64_t* line_count) {
   CloseReader();
   standard_input_ = std::make_unique<StandardInputText>(encoding_);
   if (Status s = standard_input_->Open(); !s.ok()) return s;
+  // As a file, no text is refused; a document is converted only from a file.
+  const ContentVerdict verdict = JudgeContent(standard_input_->head(), encoding_);
+  if (verdict.content == FileContent::kNotText) {
+    CloseReader();
+    return NotTextError("-", verdict);
+  }
+  if (encoding_ == TextEncoding::kAuto &&
+      (verdict.content == FileContent::kOle2 || verdict.content == FileContent::kRtf)) {
+    CloseReader();
+    return Status::Error(msg::kDocumentOnStandardInput.str() + std::string(OfficeFormatName(verdict.content)) +
+                         msg::kGiveAsFile.str());
+  }
   encoding_ = standard_input_->encoding();
   converts_ = standard_input_->utf8();
   reader_ = std::make_unique<TextLineReader>(standard_input_->stream());

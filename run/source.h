@@ -44,8 +44,18 @@ class LineSource {
   // that byte as '?'. False for Windows-1251 text, whose own bytes stay.
   virtual bool HoldsStandIns() const { return false; }
 
+  // Whether Open first has an office convert the file (seconds, not
+  // milliseconds): the run shows RunPhase::kConverting meanwhile.
+  virtual bool Converts() const { return false; }
+  // Asked now and then while Open waits on something slow (the office);
+  // true gives up: Open then fails and stopped() is true.
+  void SetStopQuestion(std::function<bool()> question) { stop_question_ = std::move(question); }
+  bool stopped() const { return stopped_; }
+
  protected:
   Status status_;
+  std::function<bool()> stop_question_;
+  bool stopped_ = false;
 };
 
 // Asked when a line cannot be read for a while (the open document's
@@ -74,9 +84,13 @@ class StandardInputText {
   TextEncoding encoding() const { return encoding_; }
   // Failed after an invalid UTF-8 sequence or a failed read.
   Status status() const;
+  // The first bytes read (a BOM included), at most 64 KB, for the verdict
+  // whether this is a text at all (run/file_content.h).
+  std::string_view head() const { return head_; }
 
  private:
   TextEncoding encoding_;
+  std::string head_;
   int fd_;
   std::size_t bom_ = 0;
   std::unique_ptr<FdReadBuffer> buffer_;

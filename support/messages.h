@@ -109,6 +109,42 @@ inline constexpr auto kPauseText = W1251(
     "Нажмите OK, чтобы попробовать получить строку еще раз.\r"
     "Нажмите Отмена, чтобы остановить проверку.");
 
+// A file that is no text, by its first 64 KB, e.g.
+// Файл "a.bin" не похож на текст: нулевой байт в байте 17 (если это текст, укажите его кодировку: --encoding).
+// The name is quoted after kFilePrefix; "стандартный ввод" stands for standard input.
+inline constexpr auto kNotText = W1251(" не похож на текст: ");
+inline constexpr auto kNotTextNul = W1251("нулевой байт в байте ");
+// Followed by the share in percent and kNotTextControlsEnd.
+inline constexpr auto kNotTextControls = W1251("управляющие символы - ");
+inline constexpr auto kNotTextControlsEnd = W1251(" % байтов");
+inline constexpr auto kNotTextHint = W1251(" (если это текст, укажите его кодировку: --encoding).");
+
+// Word 97-2003 and RTF documents, read through LibreOffice converting them
+// to .odt. The formats as the messages name them:
+inline constexpr auto kFormatOle2 = W1251("Word 97-2003 (.doc, OLE2)");
+inline constexpr auto kFormatRtf = W1251("RTF");
+// Документ "a.doc" в формате Word 97-2003 (.doc, OLE2) читается через LibreOffice, ...
+inline constexpr auto kInFormat = W1251(" в формате ");
+inline constexpr auto kNeedsOffice = W1251(
+    " читается через LibreOffice, но он не найден: установите пакет libreoffice-writer "
+    "(или libreoffice-writer-nogui).");
+// Standard input holding such a document (it is converted only from a file).
+inline constexpr auto kDocumentOnStandardInput = W1251("На стандартном вводе документ в формате ");
+inline constexpr auto kGiveAsFile = W1251(": дайте его файлом, тогда он будет прочитан через LibreOffice.");
+// The caption while the office converts.
+inline constexpr auto kConverting = W1251("Преобразование...");
+// LibreOffice не смог преобразовать документ "a.doc": код выхода 1.
+inline constexpr auto kConversionFailed = W1251("LibreOffice не смог преобразовать документ ");
+inline constexpr auto kConversionExitCode = W1251("код выхода ");
+inline constexpr auto kConversionSignal = W1251("процесс завершён сигналом ");
+inline constexpr auto kConversionNoResult = W1251("нет преобразованного файла (это документ текстового редактора?)");
+// LibreOffice не преобразовал документ "a.doc" за 120 с: процесс остановлен.
+inline constexpr auto kConversionTimedOut = W1251("LibreOffice не преобразовал документ ");
+inline constexpr auto kConversionSeconds = W1251(" с: процесс остановлен.");
+inline constexpr auto kConversionWithin = W1251(" за ");
+// The private folder of a conversion could not be made or filled.
+inline constexpr auto kConversionFolder = W1251("Не удается подготовить временную папку для LibreOffice: ");
+
 }  // namespace lumek::msg
 
 #endif  // LUMEK_SUPPORT_MESSAGES_H_

@@ -122,6 +122,7 @@ TEST(CaptionFor, PhasesAndProgress) {
   const Row rows[] = {
       {"connecting", CaptionFor(RunPhase::kConnecting), "Подключение...", "", false},
       {"opening", CaptionFor(RunPhase::kOpening), "Открытие...", "", false},
+      {"converting", CaptionFor(RunPhase::kConverting), "Преобразование...", "", false},
       {"running", CaptionFor(RunPhase::kRunning), "Работа...", "", false},
       {"appendix", CaptionFor(RunPhase::kAppendix), "Словарь...", "", false},
       {"opening report", CaptionFor(RunPhase::kOpeningReport), "Открытие отчёта...", "", false},

@@ -51,6 +51,8 @@ TEST(DocumentFileTest, FormatFollowsTheNameEndingInAnyCase) {
       {"a.zip", DocumentFormat::kNone},     {"a.fb2.txt", DocumentFormat::kNone},
       {"a.epub", DocumentFormat::kEpub},    {"a.EPUB", DocumentFormat::kEpub},
       {"a.epub.zip", DocumentFormat::kNone},
+      {"a.docm", DocumentFormat::kDocx},    {"a.DOTX", DocumentFormat::kDocx},
+      {"a.dotm", DocumentFormat::kDocx},    {"a.dot", DocumentFormat::kNone},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);

@@ -57,7 +57,8 @@ TEST(HostileInput, ReportStaysWholeAndBounded) {
       // Contexts of many dictionary hits in one long paragraph.
       {"one_long_paragraph", Repeated(W("Пр0верка тескта, слoва и скобки ( «кавычки» — 1913 01914 г. "), 20000) + "\r\n",
        "--set rbRepWord2=1 --set rbAdv=1"},
-      {"binary_with_nul_bytes", RandomBytes(1 << 20), ""},
+      // Refused as no text unless an encoding is given: then read as one.
+      {"binary_with_nul_bytes", RandomBytes(1 << 20), "--encoding cp1251"},
       {"only_line_ends", std::string(1 << 20, '\n'), ""},
   };
   const std::string folder = MakeTempFolder();

@@ -12,7 +12,7 @@ namespace lumek {
 
 QString OpenDialogFilter() {
   // "*" rather than "*.*": on this system a file name need not have a dot.
-  return QStringLiteral("Текстовые файлы (*.txt);;Документы (*.docx *.odt *.fodt);;Книги (*.fb2 *.fb2.zip *.epub);;Все файлы (*)");
+  return QStringLiteral("Текстовые файлы (*.txt);;Документы (*.docx *.docm *.dotx *.dotm *.odt *.fodt *.doc *.rtf);;Книги (*.fb2 *.fb2.zip *.epub);;Все файлы (*)");
 }
 
 QString SystemDesktop::ChooseFile(QWidget* parent, const QString& last) {

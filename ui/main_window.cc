@@ -458,7 +458,8 @@ void TfmMain::ShowCaptionTexts(const CaptionTexts& texts) {
 
 void TfmMain::PhaseChanged(RunPhase phase) {
   ShowCaptionTexts(CaptionFor(phase));
-  if (phase == RunPhase::kRunning) SetRunning(true);
+  // Stop is offered while the office converts the file too.
+  if ((phase == RunPhase::kRunning || phase == RunPhase::kConverting) && !running_) SetRunning(true);
 }
 
 void TfmMain::Progress(const RunProgress& progress) { ShowCaptionTexts(CaptionFor(progress)); }

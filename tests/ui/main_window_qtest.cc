@@ -147,6 +147,7 @@ class MainWindowTest : public QObject {
   void contactLinksAndAboutBox();
   void runFromStartMatchesTheTerminal();
   void stopDuringARunLeavesTheLinesSoFar();
+  void convertingShowsItsCaptionAndStopEndsIt();
   void closingDuringARunStopsItFirst();
   void reportThatCannotBeCreated();
   void missingTextFileAsksFirst();
@@ -752,6 +753,40 @@ void MainWindowTest::stopDuringARunLeavesTheLinesSoFar() {
   const std::string two = test::ReadFile(data_folder_ + "Report.doc");
   QVERIFY(two.size() > stopped.size());
   QCOMPARE(two.substr(0, stopped.size()), stopped);
+}
+
+void MainWindowTest::convertingShowsItsCaptionAndStopEndsIt() {
+  // An RTF document goes to the office: a stand-in for soffice first in
+  // PATH that never ends, so only Stop can end the conversion.
+  const std::string folder = test::MakeTempFolder();
+  test::WriteFile(folder + "soffice", "#!/bin/sh\nexec sleep 600\n");
+  QFile::setPermissions(QString::fromStdString(folder + "soffice"),
+                        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  const QByteArray path = qgetenv("PATH");
+  qputenv("PATH", QByteArray::fromStdString(folder) + ":" + path);
+  test::WriteFile(folder + "letter.rtf", "{\\rtf1 x\\par}");
+  auto w = Start("[Main]\r\nedFileName=" + folder + "letter.rtf\r\nrbTXT=1\r\n");
+  w->show();
+  QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+  QPushButton* stop = Find<QPushButton>(w.get(), "btStop");
+  QStringList captions;
+  bool stop_shown = false;
+  connect(w.get(), &QWidget::windowTitleChanged, this, [&](const QString& t) {
+    captions << t;
+    if (t != Q("Преобразование...")) return;
+    // Pressed once the window has offered Stop, while the office works.
+    QTimer::singleShot(0, w.get(), [&] {
+      stop_shown = stop->isVisible();
+      stop->click();
+    });
+  });
+  Find<QPushButton>(w.get(), "btStart")->click();
+  qputenv("PATH", path);
+  QCOMPARE(captions, (QStringList{Q("Открытие..."), Q("Преобразование...")}));
+  QVERIFY(stop_shown);
+  QVERIFY(!w->Running());
+  QVERIFY(desktop_.errors.isEmpty());  // stopped, not failed
+  QVERIFY(Find<QPushButton>(w.get(), "btStart")->isVisible());
 }
 
 void MainWindowTest::closingDuringARunStopsItFirst() {
