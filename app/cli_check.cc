@@ -383,8 +383,9 @@ int RunCheck(const CheckOptions& given, bool file_given) {
 void AddCheckCommand(CLI::App& app, CheckOptions* options, int* status) {
   CLI::App* cmd = app.add_subcommand(
       "check",
-      "Check a text file, a .docx/.odt/.fodt document, a .fb2/.fb2.zip/.epub book, or (--word) the document open in "
-      "LibreOffice, and write the report (plain Windows-1251 text, CR LF).");
+      "Check a text file, a .docx/.odt/.fodt document, a Word 97-2003 or RTF document (through LibreOffice), a "
+      ".fb2/.fb2.zip/.epub book, or (--word) the document open in LibreOffice, and write the report (plain "
+      "Windows-1251 text, CR LF).");
   CLI::Option* file = cmd->add_option(
       "FILE", options->files,
       "The file to check: a text (Windows-1251, UTF-8, UTF-16, KOI8-R), or a document by its ending .docx (.docm, "
