@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Compares two lumek-cli builds byte for byte: every report of `check` and
 # every output of `lines`, on the given texts, at the option sets the tests
-# use and more (levels, typo counts, contexts, repeats, the run's checks).
+# use and more (levels, typo counts, contexts, repeats, the run's checks);
+# then the gnu and json findings (json without its timing), the deep mode's
+# report, gnu and `lines`, and the reports of `--report-dir` with all the
+# texts at once. COMPARE_CLASSIC_ONLY=1 leaves out all but the first two.
 #
 #   scripts/compare-outputs.sh OLD_BIN_DIR NEW_BIN_DIR TEXT...
 #
@@ -68,5 +71,81 @@ for text in "$@"; do
     fi
   done
 done
+# Compares the two files and counts the pair; $1 names the output.
+same_or_report() {
+  compared=$((compared + 1))
+  if ! cmp -s "$work/old" "$work/new"; then
+    differing=$((differing + 1))
+    echo "DIFFERS: $1"
+  fi
+}
+
+# The json summary's timing differs from run to run.
+untimed() { sed -E 's/"elapsed_seconds":[0-9.eE+-]+/"elapsed_seconds":0/' "$1" >"$1.untimed" && mv "$1.untimed" "$1"; }
+
+if [ "${COMPARE_CLASSIC_ONLY:-0}" != 1 ]; then
+  modern_sets=(
+    ""
+    "--set rbAdv=1 --set rbKol1=1 --set rbRepWord1=1"
+    "--set cbSymbLat=1 --set cbSymbNum=1 --set cbSymbNumb=1"
+  )
+  for text in "$@"; do
+    for set in "${modern_sets[@]}"; do
+      for format in gnu json; do
+        for side in old new; do
+          bin=$old
+          [ "$side" = new ] && bin=$new
+          # shellcheck disable=SC2086
+          "$bin/lumek-cli" check --quiet "${dict[@]}" --format "$format" $set "$text" 2>&1 |
+            sed "s|$text|TEXT|g" >"$work/$side"
+          untimed "$work/$side"
+        done
+        same_or_report "check --format $format $set $text"
+      done
+    done
+    for side in old new; do
+      bin=$old
+      [ "$side" = new ] && bin=$new
+      "$bin/lumek-cli" check --quiet "${dict[@]}" --deep --report "$work/$side" "$text" >/dev/null 2>&1
+    done
+    same_or_report "check --deep $text"
+    for side in old new; do
+      bin=$old
+      [ "$side" = new ] && bin=$new
+      "$bin/lumek-cli" check --quiet "${dict[@]}" --deep --format gnu "$text" 2>&1 | sed "s|$text|TEXT|g" >"$work/$side"
+    done
+    same_or_report "check --deep --format gnu $text"
+    for side in old new; do
+      bin=$old
+      [ "$side" = new ] && bin=$new
+      "$bin/lumek-cli" lines "${dict[@]}" --deep --level 3 --typos 2 <"$text" >"$work/$side" 2>&1
+    done
+    same_or_report "lines --deep --level 3 --typos 2 $text"
+  done
+  if [ $# -gt 1 ]; then
+    # The texts under distinct names, so that their reports cannot collide.
+    mkdir -p "$work/in"
+    inputs=()
+    i=0
+    for text in "$@"; do
+      i=$((i + 1))
+      ln -s "$(readlink -f "$text")" "$work/in/$i.txt"
+      inputs+=("$work/in/$i.txt")
+    done
+    for side in old new; do
+      bin=$old
+      [ "$side" = new ] && bin=$new
+      rm -rf "$work/dir-$side"
+      "$bin/lumek-cli" check --quiet "${dict[@]}" --jobs 4 --report-dir "$work/dir-$side" "${inputs[@]}" >/dev/null 2>&1
+    done
+    for text in "${inputs[@]}"; do
+      name=$(basename "$text")
+      cp "$work/dir-old/$name.doc" "$work/old" 2>/dev/null || : >"$work/old"
+      cp "$work/dir-new/$name.doc" "$work/new" 2>/dev/null || : >"$work/new"
+      same_or_report "check --report-dir (report of $name)"
+    done
+  fi
+fi
+
 echo "$compared outputs compared, $differing differ"
 [ "$differing" -eq 0 ]
