@@ -99,6 +99,11 @@ inline constexpr auto kOfficeCannotStart = W1251("Не удалось запус
 inline constexpr auto kOfficeNoAnswer = W1251("LibreOffice не отвечает.");
 inline constexpr auto kOfficeError = W1251("Ошибка LibreOffice: ");
 inline constexpr auto kDocumentClosed = W1251("Документ закрыт.");
+// Comments refused for a document shown in a LibreOffice built without its
+// interface (libreoffice-writer-nogui): it lacks their windows and ends.
+inline constexpr auto kOfficeCannotShowComments = W1251(
+    "Примечания не добавлены: этот LibreOffice собран без интерфейса (пакет libreoffice-writer-nogui) "
+    "и аварийно закрылся бы, показывая их; установите пакет libreoffice-writer.");
 inline constexpr auto kNoParagraph = W1251("Нет абзаца ");
 // The retry question when a paragraph cannot be read; five sentences.
 inline constexpr auto kPauseCaption = W1251("Пауза");

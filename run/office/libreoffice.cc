@@ -46,7 +46,9 @@
 #include <com/sun/star/text/XTextDocument.hpp>
 #include <com/sun/star/text/XTextRange.hpp>
 #include <com/sun/star/text/XTextTable.hpp>
+#include <com/sun/star/ucb/SimpleFileAccess.hpp>
 #include <com/sun/star/uno/XComponentContext.hpp>
+#include <com/sun/star/util/PathSubstitution.hpp>
 #include <com/sun/star/util/XCloseBroadcaster.hpp>
 #include <com/sun/star/util/XCloseListener.hpp>
 #include <com/sun/star/util/XModifyBroadcaster.hpp>
@@ -238,6 +240,23 @@ class ControllersLock {
   Reference<css::frame::XModel> model_;
   Reference<css::document::XUndoManager> undo_;
 };
+
+// Whether the office can show comments in a document's view: a build without
+// its interface (libreoffice-writer-nogui) lacks the definition of a
+// comment's window and aborts when a view makes one. Asked of the office
+// itself, about its own files.
+bool OfficeShowsComments(const Reference<css::uno::XComponentContext>& office) {
+  const rtl::OUString url = css::util::PathSubstitution::create(office)->substituteVariables(
+      "$(inst)/share/config/soffice.cfg/modules/swriter/ui/annotation.ui", true);
+  return css::ucb::SimpleFileAccess::create(office)->exists(url);
+}
+
+// Whether the document is shown anywhere (a hidden frame counts): a model
+// loaded without a view holds comments in any build.
+bool HasView(const Reference<css::text::XTextDocument>& document) {
+  const Reference<css::frame::XModel> model(document, UNO_QUERY);
+  return model.is() && model->getCurrentController().is();
+}
 
 // Writer's text as Word gives it: its line break (LF) is Word's 11, its
 // optional and non-breaking hyphens are Word's 31 and 30.
@@ -507,6 +526,8 @@ Status LibreOffice::AddAnnotations(const std::vector<OfficeAnnotation>& annotati
   State& s = *state_;
   *added = 0;
   return OnBoundDocument(s, [&] {
+    if (!annotations.empty() && HasView(s.document) && !OfficeShowsComments(s.remote))
+      return Status::Error(msg::kOfficeCannotShowComments.str());
     if (s.listener->changed) s.Walk();
     // Each change would call our listener back across the pipe and wait for
     // it: it is away meanwhile, and the paragraphs are walked anew after.

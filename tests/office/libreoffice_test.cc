@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <thread>
 #include <tuple>
 
 #include "run/check.h"
@@ -36,6 +37,7 @@
 #include "tests/scripted_retry.h"
 #include "tests/test_util.h"
 #include "support/cp1251.h"
+#include "support/messages.h"
 #include "support/text_encoding.h"
 
 namespace lumek {
@@ -759,6 +761,35 @@ TEST_F(LibreOfficeTest, LumekCliAnnotatesTheOpenDocument) {
   ASSERT_EQ(left.size(), 1u);
   EXPECT_EQ(left[0].author, "Анна");
   EXPECT_EQ(left[0].anchored, "Гл0ва");
+}
+
+// An office built without its interface ends when a document's view would
+// show a comment: the comments are refused with the reason, and the office
+// and its document live on.
+TEST_F(LibreOfficeTest, AnOfficeThatCannotShowCommentsKeepsRunning) {
+  if (test::TestOffice::ShowsComments()) GTEST_SKIP() << "this office shows comments (a full build): nothing to refuse";
+  try {
+    // No comment of the user's: such an office could not even show it.
+    const auto doc = office->Load(
+        test::MakeDocx(test::DocxDocumentXml("<w:p><w:r><w:t>Гл0ва</w:t></w:r></w:p>")), "shown.docx", false);
+    LibreOffice word(Options());
+    ASSERT_TRUE(word.Connect().ok());
+    ASSERT_TRUE(word.BindActiveDocument().ok());
+    int added = -1;
+    const std::vector<LineFinding> findings = {At(1, 1, 5)};
+    const Status s = AnnotateOpenDocument(word, findings, &added);
+    EXPECT_FALSE(s.ok());
+    EXPECT_EQ(s.message(), msg::kOfficeCannotShowComments.str());
+    EXPECT_EQ(added, 0);
+    std::this_thread::sleep_for(std::chrono::seconds(2));  // an abort would come from the office's own loop
+    EXPECT_TRUE(Comments(doc).empty());
+    int count = 0;
+    ASSERT_TRUE(word.BindActiveDocument().ok());
+    ASSERT_TRUE(word.ParagraphCount(&count).ok());
+    EXPECT_GT(count, 0);
+  } catch (const css::uno::Exception& e) {
+    FAIL() << "office: " << Utf8(e.Message);
+  }
 }
 
 // How long the comments of 2,000 findings take beside the run that found
