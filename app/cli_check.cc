@@ -213,6 +213,7 @@ int RunCheck(const CheckOptions& given, bool file_given) {
   run_options.source_kind = given.word ? SourceKind::kOpenDocument : SourceKind::kTextFile;
   run_options.file_name = given.file;
   run_options.deep = given.deep;
+  run_options.data_folder = DataFolder(ProgramFolder());
   std::string accept_error;
   run_options.accept_file = AcceptFile(given.accept, &accept_error);
   if (!accept_error.empty()) {
@@ -297,7 +298,8 @@ int RunCheck(const CheckOptions& given, bool file_given) {
   // that a second run leaves one comment per finding.
   if (given.clear_annotations || given.annotate) {
     int removed = 0;
-    if (Status s = ClearOpenDocumentAnnotations(office, &removed); !s.ok()) {
+    const OwnFiles own{report_path == "-" ? std::string() : report_path, run_options.data_folder};
+    if (Status s = ClearOpenDocumentAnnotations(office, &removed, own); !s.ok()) {
       PrintError(Cp1251ToUtf8(s.ToString()));
       return kExitFailure;
     }

@@ -199,6 +199,48 @@ Status DesktopCopy(const std::string& report_path, ReportEncoding encoding, std:
   return s;
 }
 
+namespace {
+
+// The path with symbolic links and "." / ".." resolved as far as it exists.
+std::string Canonical(const std::string& path) {
+  std::error_code error;
+  const std::filesystem::path resolved = std::filesystem::weakly_canonical(path, error);
+  return error ? path : resolved.string();
+}
+
+bool SameExistingFile(const std::string& a, const std::string& b) {
+  struct stat sa, sb;
+  return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+// The report's path without its ending (none when the last dot is in a
+// folder's name).
+std::string ReportStem(const std::string& report_path) {
+  const std::size_t slash = report_path.rfind('/');
+  const std::size_t dot = report_path.rfind('.');
+  return dot != std::string::npos && (slash == std::string::npos || dot > slash) ? report_path.substr(0, dot)
+                                                                                : report_path;
+}
+
+}  // namespace
+
+bool OwnFiles::Holds(const std::string& path) const {
+  if (path.empty()) return false;
+  const std::string file = Canonical(path);
+  if (!report_path.empty()) {
+    const std::string report = Canonical(report_path);
+    if (file == report || SameExistingFile(path, report_path)) return true;
+    const std::string stem = ReportStem(report);
+    if (file == stem + ".txt" || file == stem + ".utf-8.txt") return true;
+  }
+  if (!data_folder.empty()) {
+    std::string folder = Canonical(data_folder);
+    if (folder.empty() || folder.back() != '/') folder += '/';
+    if (file.rfind(folder, 0) == 0) return true;
+  }
+  return false;
+}
+
 bool ReportWriter::Line(std::string_view text) {
   scratch_.assign(text);
   scratch_ += "\r\n";

@@ -111,6 +111,20 @@ class DiscardReportSink : public ReportSink {
 // processor reads it. Fills *handed; the failure names the copy.
 Status DesktopCopy(const std::string& report_path, ReportEncoding encoding, std::string* handed);
 
+// The program's own files, which the open-document source passes over:
+// the report a run writes, the copies of reports handed to the desktop,
+// whatever lies in the program's data folder.
+struct OwnFiles {
+  std::string report_path;  // the run's report; empty when it has none
+  std::string data_folder;  // the program's data folder, ending in '/'; empty when unknown
+  // Whether `path` (a file's path, the system's bytes) is one of them: the
+  // report (by any name of the same file), a copy of it beside it as
+  // earlier versions named them (NAME.txt, NAME.utf-8.txt), or a file under
+  // the data folder (where the desktop's copies go). Symbolic links are
+  // followed where the files exist.
+  bool Holds(const std::string& path) const;
+};
+
 // The report as the run writes it: lines ending in CR LF, the first failure
 // kept (later writes do nothing), so the run may test after each line.
 class ReportWriter {

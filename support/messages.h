@@ -86,6 +86,9 @@ inline constexpr auto kAnnotateFormatDiffers = W1251("Копия должна б
 
 // The open-document source: the office reached through its automation interface.
 inline constexpr auto kNoOpenDocument = W1251("Нет открытого документа");
+// Every document open in the office is one of the program's own reports.
+inline constexpr auto kOnlyOwnFilesOpen = W1251(
+    "В LibreOffice открыты только отчёты ЛУМЕК; откройте документ, который нужно проверить.");
 inline constexpr auto kOfficeUnavailable =
     W1251("Проверка открытого документа недоступна: программа собрана без поддержки LibreOffice.");
 // The open-document module: missing (followed by the quoted path looked at

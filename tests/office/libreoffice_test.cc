@@ -390,6 +390,34 @@ TEST_F(LibreOfficeTest, LumekCliChecksTheOpenDocument) {
   EXPECT_EQ(U(from_word), U(from_file));
 }
 
+// The report shown in the same office, in front of the user's document
+// (as the desktop opens it after a run): the next run checks the user's
+// document and names it; with only the report open it refuses.
+TEST_F(LibreOfficeTest, LumekCliPassesOverItsOwnReportShownInTheOffice) {
+  const std::string folder = office->NewFolder();
+  const std::string data = folder + "data/";
+  const std::string user_path = folder + "Рассказ.docx";
+  test::WriteFile(user_path, test::MakeDocx(test::DocxDocumentXml("<w:p><w:r><w:t>Гл0ва</w:t></w:r></w:p>")));
+  std::string out;
+  ASSERT_EQ(test::RunCommand("mkdir -p '" + data + "LUMEK/shown'", &out), 0);
+  const std::string copy = data + "LUMEK/shown/Report-1.txt";
+  test::WriteFile(copy, "Повтор слова \"в в\"\tотчёт в в отчёте\n");
+  const auto user_doc = office->LoadFile(user_path);
+  const auto report_doc = office->LoadFile(copy);
+  const std::string cli = "XDG_DATA_HOME='" + data + "' '" + LUMEK_CLI + "' check --quiet --dict-dir '" +
+                          LUMEK_TESTDATA + "/check/dict' --word --office-pipe " + office->pipe_name() +
+                          " --format gnu --output - </dev/null 2>&1";
+  ASSERT_EQ(test::RunCommand(cli, &out), 0) << out;
+  EXPECT_EQ(out.rfind(user_path + ":1:2: ", 0), 0u) << out;
+  EXPECT_EQ(out.find("-:"), std::string::npos) << out;
+  EXPECT_EQ(out.find("отчёт"), std::string::npos) << out;
+
+  test::CloseDocument(user_doc);
+  EXPECT_EQ(test::RunCommand(cli, &out), 1) << out;
+  EXPECT_NE(out.find("открыты только отчёты ЛУМЕК"), std::string::npos) << out;
+  (void)report_doc;
+}
+
 // A comment of the open document as the office tells it.
 struct OfficeComment {
   std::string author;
