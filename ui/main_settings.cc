@@ -175,7 +175,8 @@ void TfmMain::RunCheck(CheckRun& run, RunOptions options) {
     QCoreApplication::processEvents();
     // The desktop gets the report's UTF-8 copy, which its handlers read.
     std::string handed;
-    const Status copied = DesktopCopy(result.report_path, extra_.report_encoding, &handed);
+    const Status copied = DesktopCopy(result.report_path, extra_.report_encoding,
+                                      DesktopCopiesFolder(startup_.data_folder), &handed);
     if (copied.ok()) last_run_.handed_path = QString::fromStdString(handed);
     if (!copied.ok() || !desktop_->OpenFile(last_run_.handed_path)) {
       desktop_->ShowMessage(this, application_title_,

@@ -704,12 +704,21 @@ void MainWindowTest::runFromStartMatchesTheTerminal() {
   QVERIFY(captions.filter(QRegularExpression(Q("^30 / 30 Проблем: \\d+$"))).size() == 1);
   // The run's last captions, then the window's own while it hands the report over.
   QCOMPARE(captions.mid(captions.size() - 3), (QStringList{Q("Словарь..."), Q("Открытие отчёта..."), Q("Готово.")}));
-  // The desktop gets the report's UTF-8 copy beside it.
+  // The desktop gets the report's UTF-8 copy in the data folder.
   const std::string report_path = data_folder_ + "Report.doc";
-  QCOMPARE(desktop_.urls, QList<QUrl>{QUrl::fromLocalFile(QString::fromStdString(data_folder_ + "Report.txt"))});
+  const std::string first_copy = data_folder_ + "shown/Report-1.txt";
+  QCOMPARE(desktop_.urls, QList<QUrl>{QUrl::fromLocalFile(QString::fromStdString(first_copy))});
   const std::string report = test::ReadFile(report_path);
   QVERIFY(!report.empty());
-  QCOMPARE(test::ReadFile(data_folder_ + "Report.txt"), "\xEF\xBB\xBF" + test::U(report));
+  QCOMPARE(test::ReadFile(first_copy), "\xEF\xBB\xBF" + test::U(report));
+  // The next run hands over a file of its own: a word processor still
+  // showing the first copy opens this run's report anew.
+  Find<QPushButton>(w.get(), "btStart")->click();
+  QVERIFY(!w->Running());
+  const std::string second_copy = data_folder_ + "shown/Report-2.txt";
+  QCOMPARE(desktop_.urls.size(), 2);
+  QCOMPARE(desktop_.urls.back(), QUrl::fromLocalFile(QString::fromStdString(second_copy)));
+  QCOMPARE(test::ReadFile(second_copy), "\xEF\xBB\xBF" + test::U(test::ReadFile(report_path)));
 
   // The terminal's run with the settings the window saves writes the same
   // report (a file with every key: a partial one is read by the window with
