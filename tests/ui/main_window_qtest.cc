@@ -153,6 +153,7 @@ class MainWindowTest : public QObject {
   void missingDictionariesAreReportedOncePerRun();
   void wordRunReadsTheOpenDocumentUntilCancel();
   void extraAnnotateLeavesTheFindingsAsCommentsOfTheOpenDocument();
+  void openDocumentRunsPassOverTheReportTheyShowed();
   void extraDialogSetsTheReportEncodingAndShowsTheLastRun();
   void extraDialogTurnsOnTheDeepModeAndAddsAcceptedWords();
   void standardButtonsSpeakRussian();
@@ -865,6 +866,23 @@ void MainWindowTest::extraAnnotateLeavesTheFindingsAsCommentsOfTheOpenDocument()
   QVERIFY(ini.find("Annotate=1\r\n") != std::string::npos);
   w.reset();
   QVERIFY(Start(ini)->Extra().annotate);
+}
+
+// The report the last run showed in the same office, in front of the
+// user's document: the next run (its comments too) goes to the user's.
+void MainWindowTest::openDocumentRunsPassOverTheReportTheyShowed() {
+  test::FakeOfficeApp word;
+  word.paragraphs = {u"Гл0ва первая\r"};
+  desktop_.word = &word;
+  auto w = Start("[Main]\r\nrbWord=1\r\n[Extra]\r\nAnnotate=1\r\n");
+  word.documents = {{data_folder_ + "shown/Report-1.txt", "Report-1.txt"}, {"/home/u/Рассказ.docx", "Рассказ.docx"}};
+  w->show();
+  QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+  Find<QPushButton>(w.get(), "btStart")->click();
+  QCOMPARE(w->windowTitle(), Q("Готово."));
+  QCOMPARE(std::count(word.calls.begin(), word.calls.end(), std::string("bind 1")), 2);  // the comments' and the run's
+  QCOMPARE(std::count(word.calls.begin(), word.calls.end(), std::string("bind 0")), 0);
+  QVERIFY(!word.annotations.empty());
 }
 
 void MainWindowTest::missingDictionariesAreReportedOncePerRun() {
