@@ -87,13 +87,14 @@ std::string BuildOptions(const CheckOptions& given, Options* options) {
   return {};
 }
 
-// Hands the finished report to xdg-open, without a shell, as a UTF-8
-// ".txt" copy that any desktop handler reads (DesktopCopy); the outcome is
+// Hands the finished report to xdg-open, without a shell, as a new UTF-8
+// ".txt" copy in the data folder that any desktop handler reads, and that
+// no window already shows (DesktopCopy); the outcome is
 // not examined beyond xdg-open being there at all. The terminal learns
 // which file was handed over, or where the report is when none was.
-void OpenReport(const std::string& report_path, ReportEncoding encoding) {
+void OpenReport(const std::string& report_path, ReportEncoding encoding, const std::string& data_folder) {
   std::string path;
-  if (Status s = DesktopCopy(report_path, encoding, &path); !s.ok()) {
+  if (Status s = DesktopCopy(report_path, encoding, DesktopCopiesFolder(data_folder), &path); !s.ok()) {
     PrintError(Cp1251ToUtf8(s.message()) + "; the report is " + report_path);
     return;
   }
@@ -213,6 +214,7 @@ int RunCheck(const CheckOptions& given, bool file_given) {
   run_options.source_kind = given.word ? SourceKind::kOpenDocument : SourceKind::kTextFile;
   run_options.file_name = given.file;
   run_options.deep = given.deep;
+  run_options.data_folder = DataFolder(ProgramFolder());
   std::string accept_error;
   run_options.accept_file = AcceptFile(given.accept, &accept_error);
   if (!accept_error.empty()) {
@@ -297,7 +299,8 @@ int RunCheck(const CheckOptions& given, bool file_given) {
   // that a second run leaves one comment per finding.
   if (given.clear_annotations || given.annotate) {
     int removed = 0;
-    if (Status s = ClearOpenDocumentAnnotations(office, &removed); !s.ok()) {
+    const OwnFiles own{report_path == "-" ? std::string() : report_path, run_options.data_folder};
+    if (Status s = ClearOpenDocumentAnnotations(office, &removed, own); !s.ok()) {
       PrintError(Cp1251ToUtf8(s.ToString()));
       return kExitFailure;
     }
@@ -366,7 +369,7 @@ int RunCheck(const CheckOptions& given, bool file_given) {
   }
   if (result.outcome == RunOutcome::kFinished) {
     observer.PhaseChanged(RunPhase::kOpeningReport);
-    if (given.open) OpenReport(report_path, encoding);
+    if (given.open) OpenReport(report_path, encoding, run_options.data_folder);
   }
   terminal.ClearStatus();
   if (!result.status.ok()) PrintError(Cp1251ToUtf8(result.status.ToString()));

@@ -178,7 +178,7 @@ RunResult CheckRun::Run(const RunOptions& options, RunObserver& observer) {
       if (document_factory_) {
         source = document_factory_(options, retry);
       } else if (office_ != nullptr) {
-        source = std::make_unique<OfficeDocumentSource>(*office_, retry);
+        source = std::make_unique<OfficeDocumentSource>(*office_, retry, OwnFiles{sink_.path(), options.data_folder});
       }
       if (!source) return finish(RunOutcome::kSourceFailed, Status::Error(msg::kNoWordSource.str()), 0, 0);
       break;
@@ -201,6 +201,7 @@ RunResult CheckRun::Run(const RunOptions& options, RunObserver& observer) {
     return finish(RunOutcome::kSourceFailed, std::move(s), 0, 0);
   }
 
+  if (const std::string name = source->Name(); !name.empty()) observer.SourceNamed(name);
   if (source->HoldsStandIns()) report.WriteStandInsAsQuestionMarks();
   observer.PhaseChanged(RunPhase::kRunning);
   RunProgress progress;

@@ -81,6 +81,11 @@ class RunObserver {
   // (the "Пауза" question, msg::kPauseCaption and msg::kPauseText).
   virtual bool RetryUnreadableParagraph() = 0;
 
+  // The source is open and reads `name` (UTF-8): the open document's file,
+  // or its title when it was never saved. Not called for a text file,
+  // whose name the options hold.
+  virtual void SourceNamed(std::string_view /*name*/) {}
+
   // Whether LineFindings is wanted: the run then converts each line with
   // findings to UTF-8 for it.
   virtual bool WantsFindings() const { return false; }
@@ -166,6 +171,9 @@ class CheckRun {
   // asks about a missing file does so after this step; Run makes the
   // report itself when this was not called.
   Status CreateReport();
+
+  // The report's file (the sink's path); empty when it goes to a descriptor.
+  std::string report_path() const { return sink_.path(); }
 
   // The run from the options taken at its start. Once only.
   RunResult Run(const RunOptions& options, RunObserver& observer);

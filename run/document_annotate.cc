@@ -1,4 +1,5 @@
 #include "run/document_annotate.h"
+#include "run/office_document_source.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -679,10 +680,10 @@ Status AnnotateOpenDocument(OfficeApp& office, std::span<const LineFinding> find
   return office.AddAnnotations(annotations, added);
 }
 
-Status ClearOpenDocumentAnnotations(OfficeApp& office, int* removed) {
+Status ClearOpenDocumentAnnotations(OfficeApp& office, int* removed, const OwnFiles& own) {
   *removed = 0;
   Status s = office.Connect();
-  if (s.ok()) s = office.BindActiveDocument();
+  if (s.ok()) s = BindDocumentToCheck(office, own, nullptr);
   if (s.ok()) s = office.RemoveOwnAnnotations(removed);
   return s;
 }

@@ -16,6 +16,7 @@
 #include "run/check.h"
 #include "run/document_file.h"
 #include "run/office_app.h"
+#include "run/report.h"
 #include "spell/finding.h"
 #include "support/status.h"
 
@@ -37,6 +38,7 @@ class FindingCollector : public RunObserver {
   void Progress(const RunProgress& progress) override { inner_.Progress(progress); }
   bool StopRequested() override { return inner_.StopRequested(); }
   bool RetryUnreadableParagraph() override { return inner_.RetryUnreadableParagraph(); }
+  void SourceNamed(std::string_view name) override { inner_.SourceNamed(name); }
   bool WantsFindings() const override { return true; }
   void LineFindings(std::int64_t line_no, std::string_view line_as_read,
                     std::span<const Finding> findings) override {
@@ -84,9 +86,10 @@ Status AnnotateDocumentFile(const std::string& in_path, const std::string& out_p
 // into code points of its text. *added counts the comments added.
 Status AnnotateOpenDocument(OfficeApp& office, std::span<const LineFinding> findings, int* added);
 
-// Before a run that annotates, or alone: connects, binds the active
-// document and removes the program's own comments from it.
-Status ClearOpenDocumentAnnotations(OfficeApp& office, int* removed);
+// Before a run that annotates, or alone: connects, binds the document a
+// run checks (BindDocumentToCheck: never one of `own`) and removes the
+// program's own comments from it.
+Status ClearOpenDocumentAnnotations(OfficeApp& office, int* removed, const OwnFiles& own = {});
 
 }  // namespace lumek
 

@@ -6,6 +6,7 @@
 #ifndef LUMEK_RUN_OFFICE_APP_H_
 #define LUMEK_RUN_OFFICE_APP_H_
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,12 @@ struct OfficeAnnotation {
   std::u16string text;
 };
 
+// An open text document as the office lists it (UTF-8).
+struct OfficeDocument {
+  std::string path;   // its file; empty when it was never saved
+  std::string title;  // the title the office shows for it
+};
+
 class OfficeApp {
  public:
   virtual ~OfficeApp() = default;
@@ -35,6 +42,17 @@ class OfficeApp {
   // Binds the office's active document, replacing the one bound before;
   // fails with "Нет открытого документа" when none is open.
   virtual Status BindActiveDocument() = 0;
+  // The office's open text documents: the active one first (when it is
+  // one), then the others in the office's order. An office that cannot
+  // list them gives one document of no path and no title, bound by
+  // BindActiveDocument.
+  virtual Status ListDocuments(std::vector<OfficeDocument>* documents) {
+    documents->assign(1, OfficeDocument{});
+    return Status::Ok();
+  }
+  // Binds document `index` (from 0) of the last ListDocuments, replacing
+  // the one bound before.
+  virtual Status BindDocument(std::size_t /*index*/) { return BindActiveDocument(); }
   // The paragraph count of the bound document.
   virtual Status ParagraphCount(int* count) = 0;
   // The text of paragraph `index` of the bound document in UTF-16: a manual

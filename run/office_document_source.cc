@@ -3,15 +3,38 @@
 #include "support/text_encoding.h"
 
 #include "support/cp1251.h"
+#include "support/messages.h"
 
 namespace lumek {
+
+Status BindDocumentToCheck(OfficeApp& office, const OwnFiles& own, OfficeDocument* chosen) {
+  std::vector<OfficeDocument> documents;
+  if (Status s = office.ListDocuments(&documents); !s.ok()) return s;
+  if (documents.empty()) return Status::Error(msg::kNoOpenDocument.str());
+  for (std::size_t i = 0; i < documents.size(); ++i) {
+    if (own.Holds(documents[i].path)) continue;
+    Status s = office.BindDocument(i);
+    if (s.ok() && chosen != nullptr) *chosen = documents[i];
+    return s;
+  }
+  return Status::Error(msg::kOnlyOwnFilesOpen.str());
+}
+
+std::string DocumentName(const OfficeDocument& document) {
+  if (!document.path.empty()) return document.path;
+  if (!document.title.empty()) return document.title;
+  return "-";
+}
 
 Status OfficeDocumentSource::Open(std::int64_t* line_count) {
   status_ = Status::Ok();
   line_count_ = 0;
   next_ = 1;
+  name_.clear();
+  OfficeDocument chosen;
   Status s = office_.Connect();
-  if (s.ok()) s = office_.BindActiveDocument();
+  if (s.ok()) s = BindDocumentToCheck(office_, own_, &chosen);
+  if (s.ok()) name_ = DocumentName(chosen);
   if (s.ok()) s = office_.ParagraphCount(&line_count_);
   ended_ = !s.ok();
   if (!s.ok()) {

@@ -187,6 +187,10 @@ struct RunOptions {
   // The accept list's file (--accept, or the data folder's accept.txt);
   // empty for none. Read at the start of the run.
   std::string accept_file;
+  // The program's data folder (its report, the desktop's copies of it),
+  // ending in '/': the open-document source passes over documents there.
+  // Empty: only the run's report itself is passed over.
+  std::string data_folder;
 };
 
 // AllowedChars of a run: the space and the characters the options add.

@@ -9,10 +9,14 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <algorithm>
 #include <iterator>
+#include <utility>
+#include <vector>
 
 #include "support/cp1251.h"
 #include "support/errors.h"
+#include "support/folders.h"
 #include "support/messages.h"
 #include "support/replace_file.h"
 
@@ -169,19 +173,66 @@ Status Utf8ReportSink::Write(std::string_view bytes) {
   return inner_.Write(scratch_);
 }
 
-Status DesktopCopy(const std::string& report_path, ReportEncoding encoding, std::string* handed) {
-  if (encoding == ReportEncoding::kUtf8 && EndsWith(report_path, ".txt")) {
-    *handed = report_path;
-    return Status::Ok();
-  }
+namespace {
+
+// The path with symbolic links and "." / ".." resolved as far as it exists.
+std::string Canonical(const std::string& path) {
+  std::error_code error;
+  const std::filesystem::path resolved = std::filesystem::weakly_canonical(path, error);
+  return error ? path : resolved.string();
+}
+
+bool SameExistingFile(const std::string& a, const std::string& b) {
+  struct stat sa, sb;
+  return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+// The report's path without its ending (none when the last dot is in a
+// folder's name).
+std::string ReportStem(const std::string& report_path) {
   const std::size_t slash = report_path.rfind('/');
   const std::size_t dot = report_path.rfind('.');
-  const std::string copy_stem = dot != std::string::npos && (slash == std::string::npos || dot > slash)
-                                   ? report_path.substr(0, dot)
-                                   : report_path;
-  std::string copy = copy_stem;
-  // A Windows-1251 report already named ".txt" keeps its bytes.
-  copy += copy_stem + ".txt" == report_path ? ".utf-8.txt" : ".txt";
+  return dot != std::string::npos && (slash == std::string::npos || dot > slash) ? report_path.substr(0, dot)
+                                                                                : report_path;
+}
+
+}  // namespace
+
+std::string DesktopCopiesFolder(const std::string& data_folder) { return data_folder + "shown/"; }
+
+namespace {
+
+// The number N of a copy named stem + "-N.txt"; 0 for any other name.
+long CopyNumber(const std::string& name, const std::string& stem) {
+  if (name.size() <= stem.size() + 5 || name.compare(0, stem.size(), stem) != 0 || name[stem.size()] != '-' ||
+      !EndsWith(name, ".txt"))
+    return 0;
+  const std::string digits = name.substr(stem.size() + 1, name.size() - stem.size() - 5);
+  if (digits.empty() || digits.size() > 9 || digits[0] == '0') return 0;
+  long n = 0;
+  for (const char c : digits) {
+    if (c < '0' || c > '9') return 0;
+    n = n * 10 + (c - '0');
+  }
+  return n;
+}
+
+// The copies of `stem` in `folder`, by number, oldest first.
+std::vector<std::pair<long, std::string>> CopiesOf(const std::string& folder, const std::string& stem) {
+  std::vector<std::pair<long, std::string>> copies;
+  std::error_code error;
+  for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+    const std::string name = it->path().filename().string();
+    if (const long n = CopyNumber(name, stem); n > 0) copies.emplace_back(n, name);
+  }
+  std::sort(copies.begin(), copies.end());
+  return copies;
+}
+
+}  // namespace
+
+Status DesktopCopy(const std::string& report_path, ReportEncoding encoding, const std::string& copies_folder,
+                   std::string* handed) {
   std::ifstream in(report_path, std::ios::binary);
   if (!in) return Status::Error(FileErrorText(msg::kCannotReadFile, report_path, errno));
   std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -190,13 +241,63 @@ Status DesktopCopy(const std::string& report_path, ReportEncoding encoding, std:
   } else {
     bytes = std::string(kByteOrderMark) + Cp1251ToUtf8(bytes);
   }
-  FileReportSink out(copy);
-  Status s = out.Create();
-  if (s.ok()) s = out.Write(bytes);
-  Status closed = out.Close();
-  if (s.ok()) s = std::move(closed);
-  if (s.ok()) *handed = copy;
-  return s;
+  std::string stem = ReportStem(report_path);
+  stem.erase(0, stem.rfind('/') + 1);
+  if (stem.empty()) stem = "Report";
+  std::string folder = copies_folder.empty() || copies_folder.back() == '/' ? copies_folder : copies_folder + '/';
+  if (!MakeFolders(folder)) return Status::Error(FileErrorText(msg::kCannotCreateFile, folder, errno));
+  const std::vector<std::pair<long, std::string>> before = CopiesOf(folder, stem);
+  long number = before.empty() ? 1 : before.back().first + 1;
+  // A new name each time, taken with O_EXCL: two runs at once get two.
+  std::string copy;
+  int fd = -1;
+  for (int attempt = 0; fd < 0 && attempt < 100; ++attempt, ++number) {
+    copy = folder + stem + "-" + std::to_string(number) + ".txt";
+    fd = open(copy.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0 && errno != EEXIST) break;
+  }
+  if (fd < 0) return Status::Error(FileErrorText(msg::kCannotCreateFile, copy, errno));
+  int err = 0;
+  for (std::size_t done = 0; done < bytes.size() && err == 0;) {
+    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) err = errno;
+    else done += static_cast<std::size_t>(n);
+  }
+  if (close(fd) != 0 && err == 0) err = errno;
+  if (err != 0) {
+    unlink(copy.c_str());
+    return Status::Error(FileErrorText(msg::kCannotWriteFile, copy, err));
+  }
+  *handed = copy;
+  // The older copies, but the newest few: the desktop may not have opened
+  // the last ones yet. An open one stays until its window is closed.
+  const std::vector<std::pair<long, std::string>> now = CopiesOf(folder, stem);
+  const std::size_t kept = static_cast<std::size_t>(kKeptDesktopCopies);
+  for (std::size_t i = 0; i + kept < now.size(); ++i) {
+    const std::string& name = now[i].second;
+    if (access((folder + ".~lock." + name + "#").c_str(), F_OK) == 0) continue;
+    unlink((folder + name).c_str());
+  }
+  return Status::Ok();
+}
+
+
+bool OwnFiles::Holds(const std::string& path) const {
+  if (path.empty()) return false;
+  const std::string file = Canonical(path);
+  if (!report_path.empty()) {
+    const std::string report = Canonical(report_path);
+    if (file == report || SameExistingFile(path, report_path)) return true;
+    const std::string stem = ReportStem(report);
+    if (file == stem + ".txt" || file == stem + ".utf-8.txt") return true;
+  }
+  if (!data_folder.empty()) {
+    std::string folder = Canonical(data_folder);
+    if (folder.empty() || folder.back() != '/') folder += '/';
+    if (file.rfind(folder, 0) == 0) return true;
+  }
+  return false;
 }
 
 bool ReportWriter::Line(std::string_view text) {

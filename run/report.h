@@ -103,13 +103,38 @@ class DiscardReportSink : public ReportSink {
   std::string path() const override { return {}; }
 };
 
-// The file to hand to the desktop for a finished report: a report already
-// in UTF-8 under a ".txt" name as it is; otherwise a UTF-8 copy (with a
-// byte-order mark) beside it, named like it with ".txt" for its ending
-// (".utf-8.txt" when the report's own name ends so), so
-// that the desktop opens it in its text handler and any editor or word
-// processor reads it. Fills *handed; the failure names the copy.
-Status DesktopCopy(const std::string& report_path, ReportEncoding encoding, std::string* handed);
+// The folder of the report copies handed to the desktop: "shown/" in the
+// program's data folder `data_folder` (ending in '/').
+std::string DesktopCopiesFolder(const std::string& data_folder);
+
+// How many copies of one report DesktopCopy keeps (the newest); older ones
+// go unless the office holds them open.
+inline constexpr int kKeptDesktopCopies = 5;
+
+// The file to hand to the desktop for a finished report: a new UTF-8 copy
+// (with a byte-order mark) in `copies_folder` (made when missing), named
+// after the report with a number above those there, "Report-7.txt", so
+// that a word processor still showing an earlier run's copy opens this
+// run's anew rather than showing the one it holds. Of this report's copies
+// the newest kKeptDesktopCopies stay; older ones are removed unless
+// LibreOffice's lock file (".~lock.NAME#") shows them open. The report
+// itself is not touched. Fills *handed; the failure names the copy.
+Status DesktopCopy(const std::string& report_path, ReportEncoding encoding, const std::string& copies_folder,
+                   std::string* handed);
+
+// The program's own files, which the open-document source passes over:
+// the report a run writes, the copies of reports handed to the desktop,
+// whatever lies in the program's data folder.
+struct OwnFiles {
+  std::string report_path;  // the run's report; empty when it has none
+  std::string data_folder;  // the program's data folder, ending in '/'; empty when unknown
+  // Whether `path` (a file's path, the system's bytes) is one of them: the
+  // report (by any name of the same file), a copy of it beside it as
+  // earlier versions named them (NAME.txt, NAME.utf-8.txt), or a file under
+  // the data folder (where the desktop's copies go). Symbolic links are
+  // followed where the files exist.
+  bool Holds(const std::string& path) const;
+};
 
 // The report as the run writes it: lines ending in CR LF, the first failure
 // kept (later writes do nothing), so the run may test after each line.

@@ -43,6 +43,10 @@ class LineSource {
   // character Windows-1251 cannot hold: the classic report then writes
   // that byte as '?'. False for Windows-1251 text, whose own bytes stay.
   virtual bool HoldsStandIns() const { return false; }
+  // What an opened source reads, for outputs that name it (UTF-8): the open
+  // document's file, or its title when it was never saved; empty when the
+  // run's options name it already (a file).
+  virtual std::string Name() const { return {}; }
 
   // Whether Open first has an office convert the file (seconds, not
   // milliseconds): the run shows RunPhase::kConverting meanwhile.

@@ -86,6 +86,9 @@ inline constexpr auto kAnnotateFormatDiffers = W1251("Копия должна б
 
 // The open-document source: the office reached through its automation interface.
 inline constexpr auto kNoOpenDocument = W1251("Нет открытого документа");
+// Every document open in the office is one of the program's own reports.
+inline constexpr auto kOnlyOwnFilesOpen = W1251(
+    "В LibreOffice открыты только отчёты ЛУМЕК; откройте документ, который нужно проверить.");
 inline constexpr auto kOfficeUnavailable =
     W1251("Проверка открытого документа недоступна: программа собрана без поддержки LibreOffice.");
 // The open-document module: missing (followed by the quoted path looked at
@@ -99,6 +102,11 @@ inline constexpr auto kOfficeCannotStart = W1251("Не удалось запус
 inline constexpr auto kOfficeNoAnswer = W1251("LibreOffice не отвечает.");
 inline constexpr auto kOfficeError = W1251("Ошибка LibreOffice: ");
 inline constexpr auto kDocumentClosed = W1251("Документ закрыт.");
+// Comments refused for a document shown in a LibreOffice built without its
+// interface (libreoffice-writer-nogui): it lacks their windows and ends.
+inline constexpr auto kOfficeCannotShowComments = W1251(
+    "Примечания не добавлены: этот LibreOffice собран без интерфейса (пакет libreoffice-writer-nogui) "
+    "и аварийно закрылся бы, показывая их; установите пакет libreoffice-writer.");
 inline constexpr auto kNoParagraph = W1251("Нет абзаца ");
 // The retry question when a paragraph cannot be read; five sentences.
 inline constexpr auto kPauseCaption = W1251("Пауза");

@@ -269,17 +269,26 @@ TEST(CliCheck, OpenHandsTheReportToXdgOpen) {
   WriteFile(folder + "xdg-open", "#!/bin/sh\nprintf '%s|' \"$#\" \"$@\" > \"$(dirname \"$0\")/opened.tmp\"\n"
                                  "mv \"$(dirname \"$0\")/opened.tmp\" \"$(dirname \"$0\")/opened\"\n");
   chmod((folder + "xdg-open").c_str(), 0755);
-  // A report name that looks like an option reaches xdg-open as a path.
-  const CliResult result = Cli("check " + kDict + " --open --report=-r.doc " + Quote(kData + "empty.txt"),
-                               "cd " + Quote(folder) + " && PATH=" + Quote(folder) + ":\"$PATH\" ");
-  EXPECT_EQ(result.status, 0) << result.err;
-  // xdg-open runs on its own; wait for it to have written its arguments.
-  for (int i = 0; i < 200 && access((folder + "opened").c_str(), F_OK) != 0; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  // A report name that looks like an option reaches xdg-open as a path;
+  // each run hands over a new copy, which no window shows yet.
+  const std::string shown = folder + "data/LUMEK/shown/";
+  for (int run = 1; run <= 2; ++run) {
+    SCOPED_TRACE("run " + std::to_string(run));
+    unlink((folder + "opened").c_str());
+    const CliResult result =
+        Cli("check " + kDict + " --open --report=-r.doc " + Quote(kData + (run == 1 ? "empty.txt" : "forms.txt")),
+            "cd " + Quote(folder) + " && XDG_DATA_HOME=" + Quote(folder + "data") + " PATH=" + Quote(folder) +
+                ":\"$PATH\" ");
+    EXPECT_EQ(result.status, 0) << result.err;
+    // xdg-open runs on its own; wait for it to have written its arguments.
+    for (int i = 0; i < 200 && access((folder + "opened").c_str(), F_OK) != 0; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    // What the desktop gets is the report's UTF-8 copy in the data folder.
+    const std::string copy = shown + "-r-" + std::to_string(run) + ".txt";
+    EXPECT_EQ(ReadFile(folder + "opened"), "1|" + copy + "|");
+    EXPECT_EQ(ReadFile(copy), "\xEF\xBB\xBF" + test::U(ReadFile(folder + "-r.doc")));
   }
-  // What the desktop gets is the report's UTF-8 copy beside it.
-  EXPECT_EQ(ReadFile(folder + "opened"), "1|" + folder + "-r.txt|");
-  EXPECT_EQ(ReadFile(folder + "-r.txt"), "\xEF\xBB\xBF" + test::U(ReadFile(folder + "-r.doc")));
 
   // Without --open nothing is opened.
   const std::string quiet_folder = MakeTempFolder();

@@ -1,10 +1,13 @@
 // The check run on the document sources: a document file chosen as the file
 // to check, and the open-document source on a scripted office application.
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "app/output_formats.h"
 #include "run/check.h"
 #include "run/office_document_source.h"
 #include "spell/spell.h"
@@ -149,6 +152,54 @@ TEST_F(DocumentRunTest, CancelOfTheWordRetryFinishesTheRunWithTheLinesSoFar) {
   EXPECT_NE(U(report.bytes).find("Набор символов документа:"), std::string::npos);
   EXPECT_EQ(result.report_path, "/reports/Report.doc");
   EXPECT_EQ(word.calls.back(), "text 3");
+}
+
+// gnu and json name the open document the run checked, never "-", and
+// the run passes over the report it writes when the office shows it.
+TEST_F(DocumentRunTest, FindingsNameTheOpenDocumentChecked) {
+  struct Row {
+    const char* name;
+    cli::OutputFormat format;
+    std::vector<OfficeDocument> documents;
+    std::string file;  // the name the findings give
+  } rows[] = {
+      {"gnu, a saved document behind the report", cli::OutputFormat::kGnu,
+       {{"/reports/Report.doc", "Report.doc"}, {"/home/u/Рассказ.docx", "Рассказ.docx"}}, "/home/u/Рассказ.docx"},
+      {"json, a document never saved", cli::OutputFormat::kJson, {{"", "Безымянный 1"}}, "Безымянный 1"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    test::FakeOfficeApp word;
+    word.paragraphs = {u"Гл0ва\r"};
+    word.documents = row.documents;
+    FakeObserver host;
+    MemorySink report;
+    std::ostringstream out;
+    cli::FindingPrinter printer(host, row.format, "-", out);
+    CheckRun run(checker_, report);
+    run.SetOfficeApp(&word);
+    RunOptions options;
+    options.source_kind = SourceKind::kOpenDocument;
+    const RunResult result = run.Run(options, printer);
+    ASSERT_EQ(result.outcome, RunOutcome::kFinished);
+    printer.Finish(result, 0);
+    std::istringstream lines(out.str());
+    int named = 0;
+    for (std::string line; std::getline(lines, line);) {
+      if (row.format == cli::OutputFormat::kGnu) {
+        EXPECT_EQ(line.substr(0, row.file.size() + 3), row.file + ":1:") << line;
+        ++named;
+        continue;
+      }
+      const auto j = nlohmann::json::parse(line);
+      if (j.contains("file")) {
+        EXPECT_EQ(j["file"], row.file) << line;
+        ++named;
+      }
+      if (j.contains("files")) EXPECT_EQ(j["files"], nlohmann::json::array({row.file})) << line;
+    }
+    EXPECT_GE(named, 1) << out.str();
+  }
 }
 
 TEST_F(DocumentRunTest, LumekCliChecksADocumentFile) {

@@ -19,6 +19,9 @@ class FakeOfficeApp : public OfficeApp {
   int unreadable_from = 0;    // non-zero: this paragraph and those after fail
   std::vector<std::string> calls;  // "connect", "bind", "count", "text 3", "remove", "annotate 2"
   std::vector<OfficeAnnotation> annotations;  // those added
+  // Non-empty: the open documents ListDocuments gives; BindDocument logs
+  // "bind N" and every document holds `paragraphs`.
+  std::vector<OfficeDocument> documents;
 
   Status Connect() override {
     calls.push_back("connect");
@@ -26,6 +29,16 @@ class FakeOfficeApp : public OfficeApp {
   }
   Status BindActiveDocument() override {
     calls.push_back("bind");
+    return bind_error.empty() ? Status::Ok() : Status::Error(bind_error);
+  }
+  Status ListDocuments(std::vector<OfficeDocument>* listed) override {
+    if (documents.empty()) return OfficeApp::ListDocuments(listed);
+    *listed = documents;
+    return Status::Ok();
+  }
+  Status BindDocument(std::size_t index) override {
+    if (documents.empty()) return BindActiveDocument();
+    calls.push_back("bind " + std::to_string(index));
     return bind_error.empty() ? Status::Ok() : Status::Error(bind_error);
   }
   Status ParagraphCount(int* count) override {

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "support/messages.h"
 #include "tests/fake_office_app.h"
 #include "tests/scripted_retry.h"
 #include "tests/test_util.h"
@@ -39,6 +41,63 @@ TEST(OfficeDocumentSourceTest, DeliversEachParagraphWithoutItsFinalCr) {
   // Each paragraph asked for once, by number, after the count taken at open.
   EXPECT_EQ(word.calls, (std::vector<std::string>{"connect", "bind", "count", "text 1", "text 2", "text 3",
                                                   "text 4", "text 5", "text 6", "text 7", "text 8"}));
+}
+
+// The document a run checks: the first open one that is not the program's
+// own (its report, the copies handed to the desktop, its data folder).
+TEST(OfficeDocumentSourceTest, PassesOverTheProgramsOwnFiles) {
+  const std::string data = test::MakeTempFolder() + "LUMEK/";
+  const std::string user = test::MakeTempFolder();
+  std::string ignored;
+  ASSERT_EQ(test::RunCommand("mkdir -p '" + data + "shown' && ln -s '" + data + "Report.doc' '" + user +
+                                 "link.doc'",
+                             &ignored),
+            0);
+  test::WriteFile(data + "Report.doc", "report");
+  const OwnFiles own{data + "Report.doc", data};
+  const OwnFiles elsewhere{user + "r.doc", data};  // --report in the user's folder
+  struct Row {
+    const char* name;
+    OwnFiles own;
+    std::vector<OfficeDocument> documents;
+    std::string bound;  // the call made, or empty when none
+    std::string named;  // Name(), or the failure
+  } rows[] = {
+      {"the report's copy in front", own,
+       {{data + "shown/Report-3.txt", "Report-3.txt"}, {user + "book.docx", "book.docx"}}, "bind 1", user + "book.docx"},
+      {"the report itself in front", own, {{data + "Report.doc", "Report.doc"}, {"", "Безымянный 1"}}, "bind 1",
+       "Безымянный 1"},
+      {"the report by another name", own, {{user + "link.doc", "link.doc"}, {user + "b.odt", "b.odt"}}, "bind 1",
+       user + "b.odt"},
+      {"a copy of an earlier version beside the report", elsewhere,
+       {{user + "r.txt", "r.txt"}, {user + "r.utf-8.txt", "r.utf-8.txt"}, {user + "notes.txt", "notes.txt"}},
+       "bind 2", user + "notes.txt"},
+      {"the user's document in front", own, {{user + "a.docx", "a.docx"}, {data + "Report.txt", "Report.txt"}},
+       "bind 0", user + "a.docx"},
+      {"only the program's files", own, {{data + "shown/Report-1.txt", "Report-1.txt"}, {data + "Report.txt", "Report.txt"}},
+       "", U(msg::kOnlyOwnFilesOpen.str())},
+      {"an office that names no document", own, {}, "bind", "-"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    FakeOfficeApp word;
+    word.paragraphs = {u"текст\r"};
+    word.documents = row.documents;
+    OfficeDocumentSource source(word, nullptr, row.own);
+    std::int64_t count = -1;
+    const Status s = source.Open(&count);
+    if (row.bound.empty()) {
+      EXPECT_FALSE(s.ok());
+      EXPECT_EQ(U(s.message()), row.named);
+      EXPECT_EQ(std::count_if(word.calls.begin(), word.calls.end(),
+                              [](const std::string& c) { return c.rfind("bind", 0) == 0; }),
+                0);
+      continue;
+    }
+    ASSERT_TRUE(s.ok()) << U(s.message());
+    EXPECT_EQ(word.calls, (std::vector<std::string>{"connect", row.bound, "count"}));
+    EXPECT_EQ(source.Name(), row.named);
+  }
 }
 
 TEST(OfficeDocumentSourceTest, TheCountTakenAtOpenBoundsTheRun) {

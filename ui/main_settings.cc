@@ -130,6 +130,7 @@ void TfmMain::btStartClick() {
   // The text file's encoding is kept in [Extra], read as the file holds it now.
   run_options.encoding = ReadTextEncoding(*settings_file_);
   run_options.deep = extra_.deep;
+  run_options.data_folder = startup_.data_folder;
   // The accept list of the data folder, when there is one (the dialog adds to it).
   const std::string accept_file = startup_.data_folder + std::string(kAcceptFileName);
   if (access(accept_file.c_str(), R_OK) == 0) run_options.accept_file = accept_file;
@@ -157,7 +158,8 @@ void TfmMain::RunCheck(CheckRun& run, RunOptions options) {
   OfficeApp* office = desktop_->WordApp();
   const bool annotate = extra_.annotate && options.source_kind == SourceKind::kOpenDocument && office != nullptr;
   int removed = 0;
-  if (annotate) ClearOpenDocumentAnnotations(*office, &removed);  // the run says why the office is missing
+  // The run says why the office is missing.
+  if (annotate) ClearOpenDocumentAnnotations(*office, &removed, OwnFiles{run.report_path(), options.data_folder});
   FindingCollector collector(*this);
   const RunResult result = run.Run(options, annotate ? static_cast<RunObserver&>(collector) : *this);
   if (annotate && result.outcome == RunOutcome::kFinished) {
@@ -173,7 +175,8 @@ void TfmMain::RunCheck(CheckRun& run, RunOptions options) {
     QCoreApplication::processEvents();
     // The desktop gets the report's UTF-8 copy, which its handlers read.
     std::string handed;
-    const Status copied = DesktopCopy(result.report_path, extra_.report_encoding, &handed);
+    const Status copied = DesktopCopy(result.report_path, extra_.report_encoding,
+                                      DesktopCopiesFolder(startup_.data_folder), &handed);
     if (copied.ok()) last_run_.handed_path = QString::fromStdString(handed);
     if (!copied.ok() || !desktop_->OpenFile(last_run_.handed_path)) {
       desktop_->ShowMessage(this, application_title_,

@@ -28,6 +28,7 @@
 #include <com/sun/star/frame/Desktop.hpp>
 #include <com/sun/star/frame/XDesktop2.hpp>
 #include <com/sun/star/frame/XModel.hpp>
+#include <com/sun/star/frame/XTitle.hpp>
 #include <com/sun/star/lang/DisposedException.hpp>
 #include <com/sun/star/document/XUndoManager.hpp>
 #include <com/sun/star/document/XUndoManagerSupplier.hpp>
@@ -46,12 +47,15 @@
 #include <com/sun/star/text/XTextDocument.hpp>
 #include <com/sun/star/text/XTextRange.hpp>
 #include <com/sun/star/text/XTextTable.hpp>
+#include <com/sun/star/ucb/SimpleFileAccess.hpp>
 #include <com/sun/star/uno/XComponentContext.hpp>
+#include <com/sun/star/util/PathSubstitution.hpp>
 #include <com/sun/star/util/XCloseBroadcaster.hpp>
 #include <com/sun/star/util/XCloseListener.hpp>
 #include <com/sun/star/util/XModifyBroadcaster.hpp>
 #include <com/sun/star/util/XModifyListener.hpp>
 #include <cppuhelper/bootstrap.hxx>
+#include <osl/file.hxx>
 #include <cppuhelper/implbase2.hxx>
 #include <rtl/bootstrap.hxx>
 #include <rtl/ref.hxx>
@@ -239,6 +243,23 @@ class ControllersLock {
   Reference<css::document::XUndoManager> undo_;
 };
 
+// Whether the office can show comments in a document's view: a build without
+// its interface (libreoffice-writer-nogui) lacks the definition of a
+// comment's window and aborts when a view makes one. Asked of the office
+// itself, about its own files.
+bool OfficeShowsComments(const Reference<css::uno::XComponentContext>& office) {
+  const rtl::OUString url = css::util::PathSubstitution::create(office)->substituteVariables(
+      "$(inst)/share/config/soffice.cfg/modules/swriter/ui/annotation.ui", true);
+  return css::ucb::SimpleFileAccess::create(office)->exists(url);
+}
+
+// Whether the document is shown anywhere (a hidden frame counts): a model
+// loaded without a view holds comments in any build.
+bool HasView(const Reference<css::text::XTextDocument>& document) {
+  const Reference<css::frame::XModel> model(document, UNO_QUERY);
+  return model.is() && model->getCurrentController().is();
+}
+
 // Writer's text as Word gives it: its line break (LF) is Word's 11, its
 // optional and non-breaking hyphens are Word's 31 and 30.
 std::u16string WordText(const rtl::OUString& s) {
@@ -264,6 +285,8 @@ struct LibreOffice::State {
   Reference<css::text::XTextDocument> document;
   rtl::Reference<DocumentListener> listener;
   std::vector<Reference<css::text::XTextRange>> paragraphs;
+  // The documents of the last ListDocuments, in its order.
+  std::vector<Reference<css::text::XTextDocument>> listed;
   pid_t started = 0;
 
   // True when the office answered on the pipe; *last keeps why not.
@@ -364,6 +387,26 @@ struct LibreOffice::State {
     }
     paragraphs.swap(found);
   }
+
+  // Binds `doc`, a text document of the connected office.
+  Status Bind(const Reference<css::text::XTextDocument>& doc) {
+    Unbind();
+    if (!desktop.is()) return Status::Error(msg::kOfficeNoAnswer.str());
+    try {
+      document = doc;
+      listener = new DocumentListener;
+      Reference<css::util::XModifyBroadcaster>(doc, UNO_QUERY_THROW)->addModifyListener(listener.get());
+      Reference<css::util::XCloseBroadcaster>(doc, UNO_QUERY_THROW)->addCloseListener(listener.get());
+      Walk();
+      return Status::Ok();
+    } catch (const css::lang::DisposedException& e) {
+      Forget();
+      return OfficeError(e);
+    } catch (const css::uno::Exception& e) {
+      Unbind();
+      return OfficeError(e);
+    }
+  }
 };
 
 LibreOffice::LibreOffice(LibreOfficeOptions options) : state_(std::make_unique<State>()) {
@@ -433,30 +476,80 @@ Status LibreOffice::Connect() {
   }
 }
 
+namespace {
+
+// The text documents of the office: the current component first when it is
+// one (hidden documents never are), then the other loaded ones in order.
+std::vector<Reference<css::text::XTextDocument>> TextDocuments(const Reference<css::frame::XDesktop2>& desktop) {
+  std::vector<Reference<css::text::XTextDocument>> out;
+  const Reference<css::text::XTextDocument> current(desktop->getCurrentComponent(), UNO_QUERY);
+  if (current.is()) out.push_back(current);
+  const Reference<css::container::XEnumeration> e = desktop->getComponents()->createEnumeration();
+  while (e->hasMoreElements()) {
+    const Reference<css::text::XTextDocument> doc(e->nextElement(), UNO_QUERY);
+    if (doc.is() && doc != current) out.push_back(doc);
+  }
+  return out;
+}
+
+// The document's file (UTF-8), empty when it was never saved or is no
+// local file, and its title as the office shows it.
+OfficeDocument Describe(const Reference<css::text::XTextDocument>& doc) {
+  OfficeDocument d;
+  const Reference<css::frame::XModel> model(doc, UNO_QUERY);
+  const rtl::OUString url = model.is() ? model->getURL() : rtl::OUString();
+  rtl::OUString path;
+  if (url.startsWith("file:") && osl::FileBase::getSystemPathFromFileURL(url, path) == osl::FileBase::E_None)
+    d.path = rtl::OUStringToOString(path, RTL_TEXTENCODING_UTF8).getStr();
+  const Reference<css::frame::XTitle> title(doc, UNO_QUERY);
+  if (title.is()) d.title = rtl::OUStringToOString(title->getTitle(), RTL_TEXTENCODING_UTF8).getStr();
+  return d;
+}
+
+}  // namespace
+
+Status LibreOffice::ListDocuments(std::vector<OfficeDocument>* documents) {
+  State& s = *state_;
+  documents->clear();
+  s.listed.clear();
+  if (!s.desktop.is()) return Status::Error(msg::kOfficeNoAnswer.str());
+  try {
+    s.listed = TextDocuments(s.desktop);
+    for (const auto& doc : s.listed) documents->push_back(Describe(doc));
+    return Status::Ok();
+  } catch (const css::lang::DisposedException& e) {
+    s.listed.clear();
+    documents->clear();
+    s.Forget();
+    return OfficeError(e);
+  } catch (const css::uno::Exception& e) {
+    s.listed.clear();
+    documents->clear();
+    return OfficeError(e);
+  }
+}
+
+Status LibreOffice::BindDocument(std::size_t index) {
+  State& s = *state_;
+  if (index >= s.listed.size()) {
+    s.Unbind();
+    return Status::Error(msg::kNoOpenDocument.str());
+  }
+  return s.Bind(s.listed[index]);
+}
+
 Status LibreOffice::BindActiveDocument() {
   State& s = *state_;
   s.Unbind();
   if (!s.desktop.is()) return Status::Error(msg::kOfficeNoAnswer.str());
   try {
-    Reference<css::text::XTextDocument> doc(s.desktop->getCurrentComponent(), UNO_QUERY);
-    if (!doc.is()) {
-      // Hidden documents, or a current component that is no text (a
-      // spreadsheet): the first loaded text document.
-      const Reference<css::container::XEnumeration> e = s.desktop->getComponents()->createEnumeration();
-      while (!doc.is() && e->hasMoreElements()) doc.set(e->nextElement(), UNO_QUERY);
-    }
-    if (!doc.is()) return Status::Error(msg::kNoOpenDocument.str());
-    s.document = doc;
-    s.listener = new DocumentListener;
-    Reference<css::util::XModifyBroadcaster>(doc, UNO_QUERY_THROW)->addModifyListener(s.listener.get());
-    Reference<css::util::XCloseBroadcaster>(doc, UNO_QUERY_THROW)->addCloseListener(s.listener.get());
-    s.Walk();
-    return Status::Ok();
+    const std::vector<Reference<css::text::XTextDocument>> docs = TextDocuments(s.desktop);
+    if (docs.empty()) return Status::Error(msg::kNoOpenDocument.str());
+    return s.Bind(docs.front());
   } catch (const css::lang::DisposedException& e) {
     s.Forget();
     return OfficeError(e);
   } catch (const css::uno::Exception& e) {
-    s.Unbind();
     return OfficeError(e);
   }
 }
@@ -507,6 +600,8 @@ Status LibreOffice::AddAnnotations(const std::vector<OfficeAnnotation>& annotati
   State& s = *state_;
   *added = 0;
   return OnBoundDocument(s, [&] {
+    if (!annotations.empty() && HasView(s.document) && !OfficeShowsComments(s.remote))
+      return Status::Error(msg::kOfficeCannotShowComments.str());
     if (s.listener->changed) s.Walk();
     // Each change would call our listener back across the pipe and wait for
     // it: it is away meanwhile, and the paragraphs are walked anew after.

@@ -44,6 +44,8 @@ class LibreOffice : public OfficeApp {
 
   Status Connect() override;
   Status BindActiveDocument() override;
+  Status ListDocuments(std::vector<OfficeDocument>* documents) override;
+  Status BindDocument(std::size_t index) override;
   Status ParagraphCount(int* count) override;
   Status ParagraphText(int index, std::u16string* text) override;
   Status AddAnnotations(const std::vector<OfficeAnnotation>& annotations, int* added) override;

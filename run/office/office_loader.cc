@@ -70,6 +70,17 @@ Status LoadableOffice::BindActiveDocument() {
   return office_->BindActiveDocument();
 }
 
+Status LoadableOffice::ListDocuments(std::vector<OfficeDocument>* documents) {
+  documents->clear();
+  if (Status s = Load(); !s.ok()) return s;
+  return office_->ListDocuments(documents);
+}
+
+Status LoadableOffice::BindDocument(std::size_t index) {
+  if (Status s = Load(); !s.ok()) return s;
+  return office_->BindDocument(index);
+}
+
 Status LoadableOffice::ParagraphCount(int* count) {
   *count = 0;
   if (Status s = Load(); !s.ok()) return s;

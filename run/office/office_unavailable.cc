@@ -15,6 +15,11 @@ pid_t LibreOffice::started_process() const { return 0; }
 
 Status LibreOffice::Connect() { return Status::Error(msg::kOfficeUnavailable.str()); }
 Status LibreOffice::BindActiveDocument() { return Status::Error(msg::kOfficeUnavailable.str()); }
+Status LibreOffice::ListDocuments(std::vector<OfficeDocument>* documents) {
+  documents->clear();
+  return Status::Error(msg::kOfficeUnavailable.str());
+}
+Status LibreOffice::BindDocument(std::size_t) { return Status::Error(msg::kOfficeUnavailable.str()); }
 Status LibreOffice::ParagraphCount(int* count) {
   *count = 0;
   return Status::Error(msg::kOfficeUnavailable.str());

@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <thread>
 #include <tuple>
 
 #include "run/check.h"
@@ -36,6 +37,7 @@
 #include "tests/scripted_retry.h"
 #include "tests/test_util.h"
 #include "support/cp1251.h"
+#include "support/messages.h"
 #include "support/text_encoding.h"
 
 namespace lumek {
@@ -386,6 +388,34 @@ TEST_F(LibreOfficeTest, LumekCliChecksTheOpenDocument) {
   ASSERT_EQ(test::RunCommand(cli + "'" + path + "' </dev/null", &from_file), 0);
   EXPECT_NE(U(from_word).find("Набор символов документа:"), std::string::npos);
   EXPECT_EQ(U(from_word), U(from_file));
+}
+
+// The report shown in the same office, in front of the user's document
+// (as the desktop opens it after a run): the next run checks the user's
+// document and names it; with only the report open it refuses.
+TEST_F(LibreOfficeTest, LumekCliPassesOverItsOwnReportShownInTheOffice) {
+  const std::string folder = office->NewFolder();
+  const std::string data = folder + "data/";
+  const std::string user_path = folder + "Рассказ.docx";
+  test::WriteFile(user_path, test::MakeDocx(test::DocxDocumentXml("<w:p><w:r><w:t>Гл0ва</w:t></w:r></w:p>")));
+  std::string out;
+  ASSERT_EQ(test::RunCommand("mkdir -p '" + data + "LUMEK/shown'", &out), 0);
+  const std::string copy = data + "LUMEK/shown/Report-1.txt";
+  test::WriteFile(copy, "Повтор слова \"в в\"\tотчёт в в отчёте\n");
+  const auto user_doc = office->LoadFile(user_path);
+  const auto report_doc = office->LoadFile(copy);
+  const std::string cli = "XDG_DATA_HOME='" + data + "' '" + LUMEK_CLI + "' check --quiet --dict-dir '" +
+                          LUMEK_TESTDATA + "/check/dict' --word --office-pipe " + office->pipe_name() +
+                          " --format gnu --output - </dev/null 2>&1";
+  ASSERT_EQ(test::RunCommand(cli, &out), 0) << out;
+  EXPECT_EQ(out.rfind(user_path + ":1:2: ", 0), 0u) << out;
+  EXPECT_EQ(out.find("-:"), std::string::npos) << out;
+  EXPECT_EQ(out.find("отчёт"), std::string::npos) << out;
+
+  test::CloseDocument(user_doc);
+  EXPECT_EQ(test::RunCommand(cli, &out), 1) << out;
+  EXPECT_NE(out.find("открыты только отчёты ЛУМЕК"), std::string::npos) << out;
+  (void)report_doc;
 }
 
 // A comment of the open document as the office tells it.
@@ -759,6 +789,35 @@ TEST_F(LibreOfficeTest, LumekCliAnnotatesTheOpenDocument) {
   ASSERT_EQ(left.size(), 1u);
   EXPECT_EQ(left[0].author, "Анна");
   EXPECT_EQ(left[0].anchored, "Гл0ва");
+}
+
+// An office built without its interface ends when a document's view would
+// show a comment: the comments are refused with the reason, and the office
+// and its document live on.
+TEST_F(LibreOfficeTest, AnOfficeThatCannotShowCommentsKeepsRunning) {
+  if (test::TestOffice::ShowsComments()) GTEST_SKIP() << "this office shows comments (a full build): nothing to refuse";
+  try {
+    // No comment of the user's: such an office could not even show it.
+    const auto doc = office->Load(
+        test::MakeDocx(test::DocxDocumentXml("<w:p><w:r><w:t>Гл0ва</w:t></w:r></w:p>")), "shown.docx", false);
+    LibreOffice word(Options());
+    ASSERT_TRUE(word.Connect().ok());
+    ASSERT_TRUE(word.BindActiveDocument().ok());
+    int added = -1;
+    const std::vector<LineFinding> findings = {At(1, 1, 5)};
+    const Status s = AnnotateOpenDocument(word, findings, &added);
+    EXPECT_FALSE(s.ok());
+    EXPECT_EQ(s.message(), msg::kOfficeCannotShowComments.str());
+    EXPECT_EQ(added, 0);
+    std::this_thread::sleep_for(std::chrono::seconds(2));  // an abort would come from the office's own loop
+    EXPECT_TRUE(Comments(doc).empty());
+    int count = 0;
+    ASSERT_TRUE(word.BindActiveDocument().ok());
+    ASSERT_TRUE(word.ParagraphCount(&count).ok());
+    EXPECT_GT(count, 0);
+  } catch (const css::uno::Exception& e) {
+    FAIL() << "office: " << Utf8(e.Message);
+  }
 }
 
 // How long the comments of 2,000 findings take beside the run that found

@@ -191,6 +191,13 @@ Reference<css::text::XTextDocument> TestOffice::Load(const std::string& bytes, c
       loader->loadComponentFromURL("file://" + U16(path), "_blank", 0, props), UNO_QUERY_THROW);
 }
 
+Reference<css::text::XTextDocument> TestOffice::LoadFile(const std::string& path) {
+  const Reference<css::frame::XComponentLoader> loader(desktop_, UNO_QUERY_THROW);
+  return Reference<css::text::XTextDocument>(
+      loader->loadComponentFromURL("file://" + U16(path), "_blank", 0, css::uno::Sequence<css::beans::PropertyValue>()),
+      UNO_QUERY_THROW);
+}
+
 Reference<css::text::XTextDocument> TestOffice::LoadWithoutView(const std::string& bytes, const std::string& file_name,
                                                                 const std::string& filter) {
   const std::string path = NewFolder() + file_name;

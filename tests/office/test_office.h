@@ -41,6 +41,8 @@ class TestOffice {
   // folder; a hidden document never becomes the current component.
   css::uno::Reference<css::text::XTextDocument> Load(const std::string& bytes, const std::string& file_name,
                                                     bool hidden);
+  // Loads the file at `path` itself (shown: it becomes the current component).
+  css::uno::Reference<css::text::XTextDocument> LoadFile(const std::string& path);
   // Loads a copy of the document as a model only, with no frame and no
   // view: no desktop lists it, and it can hold comments in an office that
   // cannot show them. `filter` names the import filter ("writer8").

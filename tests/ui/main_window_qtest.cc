@@ -154,6 +154,7 @@ class MainWindowTest : public QObject {
   void missingDictionariesAreReportedOncePerRun();
   void wordRunReadsTheOpenDocumentUntilCancel();
   void extraAnnotateLeavesTheFindingsAsCommentsOfTheOpenDocument();
+  void openDocumentRunsPassOverTheReportTheyShowed();
   void extraDialogSetsTheReportEncodingAndShowsTheLastRun();
   void extraDialogTurnsOnTheDeepModeAndAddsAcceptedWords();
   void standardButtonsSpeakRussian();
@@ -705,12 +706,21 @@ void MainWindowTest::runFromStartMatchesTheTerminal() {
   QVERIFY(captions.filter(QRegularExpression(Q("^30 / 30 Проблем: \\d+$"))).size() == 1);
   // The run's last captions, then the window's own while it hands the report over.
   QCOMPARE(captions.mid(captions.size() - 3), (QStringList{Q("Словарь..."), Q("Открытие отчёта..."), Q("Готово.")}));
-  // The desktop gets the report's UTF-8 copy beside it.
+  // The desktop gets the report's UTF-8 copy in the data folder.
   const std::string report_path = data_folder_ + "Report.doc";
-  QCOMPARE(desktop_.urls, QList<QUrl>{QUrl::fromLocalFile(QString::fromStdString(data_folder_ + "Report.txt"))});
+  const std::string first_copy = data_folder_ + "shown/Report-1.txt";
+  QCOMPARE(desktop_.urls, QList<QUrl>{QUrl::fromLocalFile(QString::fromStdString(first_copy))});
   const std::string report = test::ReadFile(report_path);
   QVERIFY(!report.empty());
-  QCOMPARE(test::ReadFile(data_folder_ + "Report.txt"), "\xEF\xBB\xBF" + test::U(report));
+  QCOMPARE(test::ReadFile(first_copy), "\xEF\xBB\xBF" + test::U(report));
+  // The next run hands over a file of its own: a word processor still
+  // showing the first copy opens this run's report anew.
+  Find<QPushButton>(w.get(), "btStart")->click();
+  QVERIFY(!w->Running());
+  const std::string second_copy = data_folder_ + "shown/Report-2.txt";
+  QCOMPARE(desktop_.urls.size(), 2);
+  QCOMPARE(desktop_.urls.back(), QUrl::fromLocalFile(QString::fromStdString(second_copy)));
+  QCOMPARE(test::ReadFile(second_copy), "\xEF\xBB\xBF" + test::U(test::ReadFile(report_path)));
 
   // The terminal's run with the settings the window saves writes the same
   // report (a file with every key: a partial one is read by the window with
@@ -891,6 +901,23 @@ void MainWindowTest::extraAnnotateLeavesTheFindingsAsCommentsOfTheOpenDocument()
   QVERIFY(ini.find("Annotate=1\r\n") != std::string::npos);
   w.reset();
   QVERIFY(Start(ini)->Extra().annotate);
+}
+
+// The report the last run showed in the same office, in front of the
+// user's document: the next run (its comments too) goes to the user's.
+void MainWindowTest::openDocumentRunsPassOverTheReportTheyShowed() {
+  test::FakeOfficeApp word;
+  word.paragraphs = {u"Гл0ва первая\r"};
+  desktop_.word = &word;
+  auto w = Start("[Main]\r\nrbWord=1\r\n[Extra]\r\nAnnotate=1\r\n");
+  word.documents = {{data_folder_ + "shown/Report-1.txt", "Report-1.txt"}, {"/home/u/Рассказ.docx", "Рассказ.docx"}};
+  w->show();
+  QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+  Find<QPushButton>(w.get(), "btStart")->click();
+  QCOMPARE(w->windowTitle(), Q("Готово."));
+  QCOMPARE(std::count(word.calls.begin(), word.calls.end(), std::string("bind 1")), 2);  // the comments' and the run's
+  QCOMPARE(std::count(word.calls.begin(), word.calls.end(), std::string("bind 0")), 0);
+  QVERIFY(!word.annotations.empty());
 }
 
 void MainWindowTest::missingDictionariesAreReportedOncePerRun() {
