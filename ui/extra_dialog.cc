@@ -8,7 +8,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "spell/accept_list.h"
 #include "support/cp1251.h"
@@ -16,13 +20,37 @@
 namespace lumek {
 namespace {
 
-// A read-only field whose text can be selected and copied.
+// A read-only field whose text can be selected and copied. It is wide
+// enough for the whole text (a path, most often) as far as the screen
+// allows; a longer one shows its end, the file's name, and the whole text
+// in its tooltip.
 QLineEdit* ReadOnlyField(const QString& text, const char* name) {
   auto* field = new QLineEdit(text);
   field->setObjectName(QLatin1String(name));
   field->setReadOnly(true);
-  field->setCursorPosition(0);
+  field->setToolTip(text);
+  // The width whose contents (less QLineEdit's own margin of 2 pixels on
+  // either side) hold the text and the cursor.
+  QStyleOptionFrame option;
+  option.initFrom(field);
+  option.lineWidth = field->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, field);
+  const int needed = field->fontMetrics().horizontalAdvance(text) + 2 * 2 + 2;
+  option.rect = QRect(0, 0, needed, field->sizeHint().height());
+  const int contents = field->style()->subElementRect(QStyle::SE_LineEditContents, &option, field).width();
+  const int wanted = 2 * needed - contents;
+  const QScreen* screen = field->screen();
+  const int room = screen != nullptr ? screen->availableGeometry().width() * 3 / 4 : wanted;
+  field->setMinimumWidth(std::min(wanted, room));
+  field->setCursorPosition(static_cast<int>(text.size()));
   return field;
+}
+
+// "20 из 300 (проверка остановлена)": how far the last run got.
+QString LinesText(const LastRun& run) {
+  QString text = QString::number(run.lines_checked);
+  if (run.line_count > 0) text += QStringLiteral(" из ") + QString::number(run.line_count);
+  if (run.stopped) text += QStringLiteral(" (проверка остановлена)");
+  return text;
 }
 
 }  // namespace
@@ -110,7 +138,12 @@ void ExtraDialog::AddLastRunRows(QFormLayout* form, const LastRun& last_run) {
     form->addRow(new QLabel(QStringLiteral("Проверки ещё не было.")));
     return;
   }
-  form->addRow(QStringLiteral("Найдено:"), ReadOnlyField(QString::number(last_run.findings), "LastFindings"));
+  // Two counts: the caption's (the problems the run counts) and every
+  // finding, also the line-start and line-end ones it does not count.
+  form->addRow(QStringLiteral("Проверено строк:"), ReadOnlyField(LinesText(last_run), "LastLines"));
+  form->addRow(QStringLiteral("Проблем (как в заголовке):"),
+               ReadOnlyField(QString::number(last_run.problems), "LastProblems"));
+  form->addRow(QStringLiteral("Найдено всего:"), ReadOnlyField(QString::number(last_run.findings), "LastFindings"));
   form->addRow(QStringLiteral("Отчёт:"), ReadOnlyField(last_run.report_path, "LastReport"));
   if (!last_run.handed_path.isEmpty() && last_run.handed_path != last_run.report_path) {
     form->addRow(QStringLiteral("Открыт как:"), ReadOnlyField(last_run.handed_path, "LastHanded"));
