@@ -39,7 +39,8 @@ QLineEdit* ReadOnlyField(const QString& text, const char* name) {
   const int contents = field->style()->subElementRect(QStyle::SE_LineEditContents, &option, field).width();
   const int wanted = 2 * needed - contents;
   const QScreen* screen = field->screen();
-  const int room = screen != nullptr ? screen->availableGeometry().width() * 3 / 4 : wanted;
+  // Room is left for the labels' column, so that the dialog fits the screen.
+  const int room = screen != nullptr ? screen->availableGeometry().width() * 3 / 5 : wanted;
   field->setMinimumWidth(std::min(wanted, room));
   field->setCursorPosition(static_cast<int>(text.size()));
   return field;
@@ -70,7 +71,9 @@ ExtraDialog::ExtraDialog(const ExtraSettings& settings, const LastRun& last_run,
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
   layout->addWidget(buttons);
-  setMinimumWidth(440);
+  // At least 440 pixels, and as wide as the rows need: a minimum set by
+  // hand replaces the one the layout would give.
+  setMinimumWidth(std::max(440, layout->minimumSize().width()));
 }
 
 void ExtraDialog::AddSettingRows(QFormLayout* form, const ExtraSettings& settings) {

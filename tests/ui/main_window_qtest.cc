@@ -1039,6 +1039,7 @@ void MainWindowTest::extraDialogShowsWholePaths() {
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     QVERIFY(dialog.width() <= dialog.screen()->availableGeometry().width());
     auto* field = dialog.findChild<QLineEdit*>(QStringLiteral("LastReport"));
+    QVERIFY(field->mapTo(&dialog, QPoint(field->width(), 0)).x() <= dialog.width());
     QCOMPARE(field->cursorPosition(), endless.report_path.size());
     QCOMPARE(field->toolTip(), endless.report_path);
   }
@@ -1052,6 +1053,7 @@ void MainWindowTest::extraDialogShowsWholePaths() {
     QCOMPARE(field->text(), path);
     QCOMPARE(field->toolTip(), path);
     QCOMPARE(field->cursorPosition(), path.size());
+    QVERIFY(field->mapTo(&dialog, QPoint(field->width(), 0)).x() <= dialog.width());  // not cut by the dialog
     // The text's room: the style's contents rectangle less QLineEdit's 2-pixel margins.
     QStyleOptionFrame option;
     option.initFrom(field);
