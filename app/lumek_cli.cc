@@ -2,6 +2,7 @@
 #include <CLI/CLI.hpp>
 
 #include <exception>
+#include <new>
 #include <iostream>
 
 #include "app/cli.h"
@@ -21,8 +22,11 @@ int main(int argc, char** argv) {
     PrintError(UsageErrorText(e));
     std::cerr << Utf8Of(lumek::msg::kUsageHint) << std::endl;
     return kExitUsage;
+  } catch (const std::bad_alloc&) {
+    PrintError(Utf8Of(lumek::msg::kOutOfMemory));
+    return kExitFailure;
   } catch (const std::exception& e) {
-    PrintError(e.what());
+    PrintError(Utf8Of(lumek::msg::kInternalError) + e.what());
     return kExitFailure;
   }
   return status;

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QMimeDatabase>
 #include <exception>
+#include <new>
 #include <iostream>
 #include <string_view>
 
@@ -12,6 +13,7 @@
 #include "support/cp1251.h"
 #include "ui/shell/file_vers.h"
 #include "support/folders.h"
+#include "support/messages.h"
 #include "ui/desktop.h"
 #include "ui/main_window.h"
 #include "lumek_version.h"
@@ -76,8 +78,11 @@ int main(int argc, char** argv) {
     lumek::TfmMain window(startup, &desktop);
     window.show();
     return QApplication::exec();
+  } catch (const std::bad_alloc&) {
+    std::cerr << "lumek: " << lumek::Cp1251ToUtf8(lumek::msg::kOutOfMemory) << std::endl;
+    return 1;
   } catch (const std::exception& e) {
-    std::cerr << "lumek: " << e.what() << std::endl;
+    std::cerr << "lumek: " << lumek::Cp1251ToUtf8(lumek::msg::kInternalError) << e.what() << std::endl;
     return 1;
   }
 }

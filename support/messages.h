@@ -129,6 +129,10 @@ inline constexpr auto kPauseText = W1251(
 // lumek-cli: the command line's own errors (after "lumek-cli: "); an option
 // or a file name stands before or after them as each says.
 inline constexpr auto kUsageHint = W1251("Справка: lumek-cli --help");
+// Exhaustion and bugs, caught once in each main: memory ran out, or the
+// program's own fault (followed by the exception's text).
+inline constexpr auto kOutOfMemory = W1251("не хватает памяти");
+inline constexpr auto kInternalError = W1251("внутренняя ошибка программы: ");
 inline constexpr auto kUnexpectedArgument = W1251("лишний аргумент: ");
 inline constexpr auto kUnexpectedArguments = W1251("лишние аргументы: ");
 inline constexpr auto kSubcommandRequired = W1251("нужна команда: lines или check");
