@@ -1129,12 +1129,14 @@ void MainWindowTest::fileDialogSpeaksRussian() {
 }
 
 void MainWindowTest::standardButtonsSpeakRussian() {
+  const QLocale before;
   QTranslator* translator = InstallQtRussianTexts(QCoreApplication::instance());
   QVERIFY2(translator != nullptr, "qt6-translations-l10n is missing");
   QMessageBox box(QMessageBox::Question, Q("ЛУМЕК"), Q("?"), QMessageBox::Ok | QMessageBox::Cancel);
   QCOMPARE(box.button(QMessageBox::Cancel)->text(), Q("Отмена"));
   QCoreApplication::removeTranslator(translator);
   delete translator;
+  QLocale::setDefault(before);
 }
 
 // Every caption fits its control, and every control its group, in the
