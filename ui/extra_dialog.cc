@@ -144,9 +144,14 @@ void ExtraDialog::AddLastRunRows(QFormLayout* form, const LastRun& last_run) {
   // Two counts: the caption's (the problems the run counts) and every
   // finding, also the line-start and line-end ones it does not count.
   form->addRow(QStringLiteral("Проверено строк:"), ReadOnlyField(LinesText(last_run), "LastLines"));
-  form->addRow(QStringLiteral("Проблем (как в заголовке):"),
-               ReadOnlyField(QString::number(last_run.problems), "LastProblems"));
-  form->addRow(QStringLiteral("Найдено всего:"), ReadOnlyField(QString::number(last_run.findings), "LastFindings"));
+  QLineEdit* problems = ReadOnlyField(QString::number(last_run.problems), "LastProblems");
+  problems->setToolTip(QStringLiteral("Счёт «Проблем:» из заголовка окна по всем проверенным строкам "
+                                      "(заголовок показывает его каждые 10 строк)"));
+  form->addRow(QStringLiteral("Проблем (счёт заголовка):"), problems);
+  QLineEdit* findings = ReadOnlyField(QString::number(last_run.findings), "LastFindings");
+  findings->setToolTip(QStringLiteral("Все находки проверенных строк, и те, которых счёт «Проблем» не считает "
+                                      "(символ в начале или в конце предложения)"));
+  form->addRow(QStringLiteral("Всех находок:"), findings);
   form->addRow(QStringLiteral("Отчёт:"), ReadOnlyField(last_run.report_path, "LastReport"));
   if (!last_run.handed_path.isEmpty() && last_run.handed_path != last_run.report_path) {
     form->addRow(QStringLiteral("Открыт как:"), ReadOnlyField(last_run.handed_path, "LastHanded"));
