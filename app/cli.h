@@ -10,6 +10,7 @@
 
 namespace CLI {
 class App;
+class ParseError;
 }
 
 namespace lumek::cli {
@@ -26,12 +27,21 @@ enum ExitStatus {
 
 // The table above for --help.
 inline constexpr const char* kExitStatusHelp =
-    "Exit status: 0 the run ended (whatever it found), 1 a file, report or office failure, 2 usage error,\n"
-    "3 problems found (--fail-on-findings), 4 the run ended but the dictionaries could not be loaded,\n"
-    "130 interrupted (Ctrl+C).";
+    "Код возврата: 0 проверка закончена (что бы она ни нашла), 1 ошибка файла, отчёта или офиса,\n"
+    "2 ошибка в командной строке, 3 найдены проблемы (--fail-on-findings), 4 проверка закончена,\n"
+    "но словари не загрузились, 130 прервано (Ctrl+C).";
 
 // Writes "lumek-cli: " and the UTF-8 message on standard error.
 void PrintError(const std::string& utf8_message);
+// A message of support/messages.h (Windows-1251) as the terminal shows it.
+std::string Utf8Of(std::string_view cp1251);
+
+// A parse error of the command line in Russian: CLI11's common errors (an
+// unexpected argument, a missing subcommand or value, a value that does
+// not convert or fails its check) in our words, with the option and the
+// value they name; our own checks' texts as they are; any other error as
+// CLI11's text after a Russian lead.
+std::string UsageErrorText(const CLI::ParseError& error);
 
 // The dictionary folder: `dict_dir` (with a '/' added) or the shipped one
 // (ShippedDictionaryFolder).

@@ -70,19 +70,19 @@ class InterruptGuard {
 std::string BuildOptions(const CheckOptions& given, Options* options) {
   if (!given.settings.empty()) {
     IniFile file(given.settings);
-    if (Status s = file.Load(); !s.ok()) return "--settings: cannot read: " + Cp1251ToUtf8(s.message());
+    if (Status s = file.Load(); !s.ok()) return "--settings: " + Cp1251ToUtf8(s.message());
     ReadSettings(file, options);
   }
   for (const std::string& assignment : given.sets) {
     const std::size_t eq = assignment.find('=');
-    if (eq == std::string::npos) return "--set \"" + assignment + "\": KEY=VALUE expected";
+    if (eq == std::string::npos) return "--set \"" + assignment + "\"" + Utf8Of(msg::kKeyValueExpected);
     const std::string key = assignment.substr(0, eq);
     const std::string utf8_value = assignment.substr(eq + 1);
     const std::string value = Utf8ToCp1251(utf8_value);
     if (Cp1251ToUtf8(value) != utf8_value) {
-      return "--set " + key + ": the value is not UTF-8 text of Windows-1251 characters";
+      return "--set " + key + Utf8Of(msg::kValueNotWindows1251);
     }
-    if (Status s = options->Set(key, value); !s.ok()) return "--set: " + s.message();
+    if (Status s = options->Set(key, value); !s.ok()) return "--set: " + Cp1251ToUtf8(s.message());
   }
   return {};
 }
@@ -95,7 +95,7 @@ std::string BuildOptions(const CheckOptions& given, Options* options) {
 void OpenReport(const std::string& report_path, ReportEncoding encoding, const std::string& data_folder) {
   std::string path;
   if (Status s = DesktopCopy(report_path, encoding, DesktopCopiesFolder(data_folder), &path); !s.ok()) {
-    PrintError(Cp1251ToUtf8(s.message()) + "; the report is " + report_path);
+    PrintError(Cp1251ToUtf8(s.message()) + Utf8Of(msg::kTheReportIs) + report_path);
     return;
   }
   // An absolute path, so that a report named like an option ("-x.doc")
@@ -108,9 +108,10 @@ void OpenReport(const std::string& report_path, ReportEncoding encoding, const s
   pid_t pid;
   const int error = posix_spawnp(&pid, program, nullptr, nullptr, argv, environ);
   if (error != 0) {
-    PrintError(std::string("cannot run xdg-open: ") + std::strerror(error) + "; the report is " + absolute);
+    PrintError(Utf8Of(msg::kCannotRunXdgOpen) + Cp1251ToUtf8(SystemErrorText(error)) + Utf8Of(msg::kTheReportIs) +
+               absolute);
   } else {
-    std::cerr << "lumek-cli: opening " << absolute << std::endl;
+    std::cerr << "lumek-cli: " << Utf8Of(msg::kOpeningReportFile) << absolute << std::endl;
   }
 }
 
@@ -143,17 +144,17 @@ std::string ParseFormats(const CheckOptions& given, OutputFormat* format, Report
   } else if (given.format == "json") {
     *format = OutputFormat::kJson;
   } else {
-    return "--format \"" + given.format + "\": text, gnu or json expected";
+    return "--format \"" + given.format + "\"" + Utf8Of(msg::kFormatExpected);
   }
   if (!ParseReportEncoding(given.report_encoding, encoding)) {
-    return "--report-encoding \"" + given.report_encoding + "\": cp1251 or utf-8 expected";
+    return "--report-encoding \"" + given.report_encoding + "\"" + Utf8Of(msg::kReportEncodingExpected);
   }
-  if (*format == OutputFormat::kText && given.output != "-") return "--output is for --format gnu or json";
+  if (*format == OutputFormat::kText && given.output != "-") return Utf8Of(msg::kOutputIsForGnuJson);
   if (*format != OutputFormat::kText && given.output == "-" && given.report == "-") {
-    return "--report - and the findings on standard output would mix: give --output PATH";
+    return Utf8Of(msg::kReportAndFindingsWouldMix);
   }
   if (*format != OutputFormat::kText && given.open && given.report.empty()) {
-    return "--open with --format gnu or json needs --report PATH";
+    return Utf8Of(msg::kOpenNeedsReportPath);
   }
   return {};
 }
@@ -173,34 +174,33 @@ int RunCheck(const CheckOptions& given, bool file_given) {
     return kExitUsage;
   }
   if (given.word == file_given) {
-    PrintError(given.word ? "FILE and --word exclude each other" : "FILE or --word is required");
+    PrintError(Utf8Of(given.word ? msg::kFileAndWordExclude.view() : msg::kFileOrWordRequired.view()));
     return kExitUsage;
   }
   if (given.open && given.report == "-") {
-    PrintError("--open needs a report file, not standard output");
+    PrintError(Utf8Of(msg::kOpenNeedsReportFile));
     return kExitUsage;
   }
   if ((given.annotate || given.clear_annotations) && !given.word) {
-    PrintError(given.annotate ? "--annotate is for --word (a document file: --annotate-to OUT)"
-                              : "--clear-annotations is for --word");
+    PrintError(Utf8Of(given.annotate ? msg::kAnnotateIsForWord.view() : msg::kClearAnnotationsIsForWord.view()));
     return kExitUsage;
   }
   if (given.annotate && given.clear_annotations) {
-    PrintError("--annotate and --clear-annotations exclude each other");
+    PrintError(Utf8Of(msg::kAnnotateAndClearExclude));
     return kExitUsage;
   }
   if (!given.annotate_to.empty()) {
     if (given.word || given.files.size() != 1 || !given.report_dir.empty() ||
         DocumentFormatOf(given.file) == DocumentFormat::kNone) {
-      PrintError("--annotate-to needs one document FILE (.docx, .odt or .fodt)");
+      PrintError(Utf8Of(msg::kAnnotateToNeedsDocument));
       return kExitUsage;
     }
     if (DocumentFormatOf(given.annotate_to) != DocumentFormatOf(given.file)) {
-      PrintError("--annotate-to: the copy must have the document's own ending");
+      PrintError(Utf8Of(msg::kAnnotateToEnding));
       return kExitUsage;
     }
     if (given.annotate_to == given.file || SameFile(given.annotate_to, given.file)) {
-      PrintError("--annotate-to names FILE itself; the copy must be another file");
+      PrintError(Utf8Of(msg::kAnnotateToIsFile));
       return kExitUsage;
     }
   }
@@ -234,24 +234,24 @@ int RunCheck(const CheckOptions& given, bool file_given) {
   // The report replaces what its path names: never the text, a dictionary
   // or a settings file.
   if (format != OutputFormat::kText && given.output != "-" && SameFile(given.output, given.file)) {
-    PrintError("--output names FILE itself; the findings would overwrite the text");
+    PrintError(Utf8Of(msg::kOutputIsFile));
     return kExitUsage;
   }
   if (!report_path.empty() && report_path != "-") {
     if (SameFile(report_path, given.file)) {
-      PrintError("--report names FILE itself; the report would overwrite the text");
+      PrintError(Utf8Of(msg::kReportIsFile));
       return kExitUsage;
     }
     const std::string dictionaries = DictionaryFolder(given.dict_dir);
     for (const char* name : {kCaseFile, kFastFile, kMainFile, kAdvFile, kAbbrFile}) {
       if (SameFile(report_path, dictionaries + name)) {
-        PrintError("--report names the dictionary " + dictionaries + name + "; the report would overwrite it");
+        PrintError(Utf8Of(msg::kReportIsDictionary) + dictionaries + name + Utf8Of(msg::kReportWouldOverwriteIt));
         return kExitUsage;
       }
     }
     for (const std::string& settings : {given.settings, DataFolder(ProgramFolder()) + "lumek.ini"}) {
       if (!settings.empty() && SameFile(report_path, settings)) {
-        PrintError("--report names the settings file " + settings + "; the report would overwrite it");
+        PrintError(Utf8Of(msg::kReportIsSettings) + settings + Utf8Of(msg::kReportWouldOverwriteIt));
         return kExitUsage;
       }
     }
@@ -269,7 +269,7 @@ int RunCheck(const CheckOptions& given, bool file_given) {
   if (format != OutputFormat::kText && given.output != "-") {
     output_file.open(given.output, std::ios::binary | std::ios::trunc);
     if (!output_file) {
-      PrintError("--output: cannot create " + given.output + ": " + std::strerror(errno));
+      PrintError("--output: " + Cp1251ToUtf8(FileErrorText(msg::kCannotCreateFile, given.output, errno)));
       return kExitFailure;
     }
     output = &output_file;
@@ -305,7 +305,7 @@ int RunCheck(const CheckOptions& given, bool file_given) {
       return kExitFailure;
     }
     if (given.clear_annotations) {
-      if (!given.quiet) std::cerr << "lumek-cli: " << removed << " comment(s) removed" << std::endl;
+      if (!given.quiet) std::cerr << "lumek-cli: " << Utf8Of(msg::kCommentsRemoved) << removed << std::endl;
       return kExitOk;
     }
   }
@@ -340,7 +340,7 @@ int RunCheck(const CheckOptions& given, bool file_given) {
   if (output_file.is_open()) {
     output_file.close();
     if (!output_file) {
-      PrintError("--output: cannot write " + given.output);
+      PrintError("--output: " + Utf8Of(msg::kCannotWriteFile) + "\"" + given.output + "\"");
       return kExitFailure;
     }
   }
@@ -353,7 +353,8 @@ int RunCheck(const CheckOptions& given, bool file_given) {
       annotate_status = kExitFailure;
     } else if (!given.quiet) {
       terminal.ClearStatus();
-      std::cerr << "lumek-cli: " << comments << " comment(s) in " << given.annotate_to << std::endl;
+      std::cerr << "lumek-cli: " << Utf8Of(msg::kCommentsIn) << "\"" << given.annotate_to << "\": " << comments
+                << std::endl;
     }
   }
   if (result.outcome == RunOutcome::kFinished && given.annotate) {
@@ -364,7 +365,7 @@ int RunCheck(const CheckOptions& given, bool file_given) {
       annotate_status = kExitFailure;
     } else if (!given.quiet) {
       terminal.ClearStatus();
-      std::cerr << "lumek-cli: " << comments << " comment(s) in the open document (not saved)" << std::endl;
+      std::cerr << "lumek-cli: " << Utf8Of(msg::kCommentsInOpenDocument) << comments << std::endl;
     }
   }
   if (result.outcome == RunOutcome::kFinished) {
@@ -386,68 +387,76 @@ int RunCheck(const CheckOptions& given, bool file_given) {
 void AddCheckCommand(CLI::App& app, CheckOptions* options, int* status) {
   CLI::App* cmd = app.add_subcommand(
       "check",
-      "Check a text file, a .docx/.odt/.fodt document, a Word 97-2003 or RTF document (through LibreOffice), a "
-      ".fb2/.fb2.zip/.epub book, or (--word) the document open in LibreOffice, and write the report (plain "
-      "Windows-1251 text, CR LF).");
+      "Проверить текстовый файл, документ .docx/.odt/.fodt, документ Word 97-2003 или RTF (через LibreOffice), "
+      "книгу .fb2/.fb2.zip/.epub или (--word) документ, открытый в LibreOffice, и записать отчёт (простой текст "
+      "Windows-1251, строки CR LF).");
+  cmd->group("Команды");
   CLI::Option* file = cmd->add_option(
       "FILE", options->files,
-      "The file to check: a text (Windows-1251, UTF-8, UTF-16, KOI8-R), or a document by its ending .docx (.docm, "
-      ".dotx, .dotm), .odt, .fodt, .fb2, .fb2.zip, .epub, or by its content a Word 97-2003 (.doc) or RTF document, "
-      "read through LibreOffice when it is installed; a file that is no text (a NUL byte or over 5 % control "
-      "characters in its first 64 KB) is refused unless --encoding names its encoding; - reads standard input. "
-      "Several files or folders (walked for .txt, .doc, .rtf and documents) need --report-dir")
+      "Что проверить: текст (Windows-1251, UTF-8, UTF-16, KOI8-R) или документ по окончанию имени .docx (.docm, "
+      ".dotx, .dotm), .odt, .fodt, .fb2, .fb2.zip, .epub, или по содержимому документ Word 97-2003 (.doc) или RTF, "
+      "который читается через LibreOffice, если он установлен; файл, не похожий на текст (нулевой байт или больше "
+      "5 % управляющих символов в первых 64 КБ), не проверяется, если --encoding не называет его кодировку; - "
+      "читает стандартный ввод. Для нескольких файлов или папок (в них ищутся .txt, .doc, .rtf и документы) нужен "
+      "--report-dir")
       ->type_name("FILE|DIR");
   cmd->add_option("--report-dir", options->report_dir,
-                  "One report per input in this folder (made when missing), named after the input: NAME.doc")
+                  "По отчёту на каждый файл в этой папке (она создаётся, если её нет), по имени файла: ИМЯ.doc")
       ->type_name("DIR");
-  cmd->add_option("--jobs", options->jobs, "Files checked at once (default: the number of cores)")
+  cmd->add_option("--jobs", options->jobs, "Сколько файлов проверять одновременно (по умолчанию: по числу ядер)")
       ->type_name("N")
-      ->check(CLI::NonNegativeNumber);
+      ->check(CLI::Validator(CLI::NonNegativeNumber).description(""));
   AddEncodingOption(*cmd, &options->encoding);
   cmd->add_flag("--word", options->word,
-                "Check the document open in LibreOffice Writer (started when none runs) instead of FILE");
+                "Проверить вместо FILE документ, открытый в LibreOffice Writer (запускается, если не запущен)");
   cmd->add_option("--office-pipe", options->office_pipe,
-                  "The pipe LibreOffice is reached on (default: lumek; it is asked to listen there)")
+                  "Канал, через который связываться с LibreOffice (по умолчанию: lumek; его просят слушать этот канал)")
       ->type_name("NAME");
   cmd->add_option("--report", options->report,
-                  "Where the report goes (default: ~/.local/share/LUMEK/Report.doc); '-' writes it to standard output")
+                  "Куда записать отчёт (по умолчанию: ~/.local/share/LUMEK/Report.doc); '-' пишет его в стандартный "
+                  "вывод")
       ->type_name("PATH");
-  cmd->add_option("--dict-dir", options->dict_dir, "Folder of the dictionary files (default: beside the program, else ../share/lumek/ relative to it)")
+  cmd->add_option("--dict-dir", options->dict_dir,
+                  "Папка файлов словарей (по умолчанию: рядом с программой, иначе ../share/lumek/ относительно неё)")
       ->type_name("DIR");
-  cmd->add_option("--settings", options->settings, "Read the options from this settings file (section [Main])")
+  cmd->add_option("--settings", options->settings, "Взять настройки из этого файла настроек (раздел [Main])")
       ->type_name("FILE");
   cmd->add_option("--set", options->sets,
-                  "Set one option by its settings key, e.g. rbFast=1, cbSymbLat=1, edSymbOver=§ (repeatable, "
-                  "applied after --settings, in order)")
+                  "Задать одну настройку по её ключу, например rbFast=1, cbSymbLat=1, edSymbOver=§ (можно несколько "
+                  "раз; после --settings, по порядку)")
       ->allow_extra_args(false)
       ->type_name("KEY=VALUE");
-  cmd->add_flag("--open", options->open, "Hand the finished report to the desktop's default handler (xdg-open)");
-  cmd->add_flag("--quiet", options->quiet, "No progress bar and no summary");
-  cmd->add_flag("--deep", options->deep, "Deep mode: a lexicon check and OCR rules beyond the level");
+  cmd->add_flag("--open", options->open, "Открыть готовый отчёт программой рабочего стола по умолчанию (xdg-open)");
+  cmd->add_flag("--quiet", options->quiet, "Без полосы хода проверки и без итога");
+  cmd->add_flag("--deep", options->deep,
+                "Глубокая проверка: по словарю hunspell и правилам распознавания сверх уровня");
   cmd->add_option("--accept", options->accept,
-                  "Accept list: words never reported (default: accept.txt in the data folder, when there is one)")
+                  "Список допустимых слов, которые не считаются ошибкой (по умолчанию: accept.txt в папке данных, "
+                  "если он есть)")
       ->type_name("FILE");
   cmd->add_flag("--fail-on-findings", options->fail_on_findings,
-                "Exit with status 3 when the run found anything (any body line of the report)");
+                "Выйти с кодом 3, если проверка что-нибудь нашла (любую строку в теле отчёта)");
   cmd->add_option("--format", options->format,
-                  "text: the report (default); gnu: FILE:LINE:COLUMN: KIND: MESSAGE «FRAGMENT» per finding; "
-                  "json: JSON Lines, one object per finding, then a summary. gnu and json go to --output and "
-                  "write the report only when --report is given")
+                  "text: отчёт (по умолчанию); gnu: FILE:СТРОКА:СТОЛБЕЦ: ВИД: СООБЩЕНИЕ «ФРАГМЕНТ» на каждую находку; "
+                  "json: JSON Lines, объект на каждую находку, затем итог. gnu и json пишутся в --output, а отчёт "
+                  "записывается, только если дан --report")
       ->type_name("FORMAT");
-  cmd->add_option("--output", options->output, "Where gnu or json findings go (default: '-', standard output)")
+  cmd->add_option("--output", options->output,
+                  "Куда писать находки gnu или json (по умолчанию: '-', стандартный вывод)")
       ->type_name("PATH");
   cmd->add_option("--report-encoding", options->report_encoding,
-                  "The report's encoding: cp1251 (default) or utf-8 (with a byte-order mark)")
+                  "Кодировка отчёта: cp1251 (по умолчанию) или utf-8 (с меткой порядка байтов)")
       ->type_name("ENC");
   cmd->add_option("--annotate-to", options->annotate_to,
-                  "Also write a copy of the document FILE (.docx, .odt, .fodt; the same ending) with one "
-                  "comment per finding, by \"ЛУМЕК\", on the finding's characters")
+                  "Записать ещё копию документа FILE (.docx, .odt, .fodt; с тем же окончанием), где у каждой "
+                  "находки примечание автора «ЛУМЕК» на её символах")
       ->type_name("OUT");
   cmd->add_flag("--annotate", options->annotate,
-                "With --word: after the run, one comment per finding in the open document (by \"ЛУМЕК\"; "
-                "the program's earlier comments are removed first, the user's stay); the document is not saved");
+                "С --word: после проверки по примечанию на каждую находку в открытом документе (автор «ЛУМЕК»; "
+                "прежние примечания программы удаляются, примечания пользователя остаются); документ не "
+                "сохраняется");
   cmd->add_flag("--clear-annotations", options->clear_annotations,
-                "With --word: only remove the program's comments from the open document, no check");
+                "С --word: только удалить примечания программы из открытого документа, без проверки");
   cmd->footer(kExitStatusHelp);
   cmd->callback([options, status, file] {
     if (options->files.size() == 1) options->file = options->files.front();

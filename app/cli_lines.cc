@@ -36,7 +36,7 @@ int RunLines(const LinesOptions& options) {
   }
   if (!accept.empty()) checker.Accept().Load(accept);
   if (options.deep && !checker.LexiconReady()) {
-    PrintError("the lexicon (hunspell-ru) cannot be loaded; the deep mode goes on without it");
+    PrintError(Utf8Of(msg::kNoLexicon));
   }
 
   TextEncoding encoding = TextEncoding::kAuto;
@@ -92,8 +92,7 @@ int RunLines(const LinesOptions& options) {
   if (written && pending) check(line);
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
     // Standard output is gone or full: say so rather than end quietly.
-    std::string text(msg::kCannotWriteFile.view());
-    text += msg::kStandardOutput.view();
+    std::string text(msg::kCannotWriteStandardOutput.view());
     text += ": ";
     text += SystemErrorText(errno);
     PrintError(Cp1251ToUtf8(text));
@@ -106,20 +105,25 @@ int RunLines(const LinesOptions& options) {
 
 void AddLinesCommand(CLI::App& app, LinesOptions* options, int* status) {
   CLI::App* cmd = app.add_subcommand(
-      "lines", "Check each line of standard input (Windows-1251, UTF-8, UTF-16 or KOI8-R) and print RESULT<TAB>problems<TAB>context.");
-  cmd->add_option("--level", options->level, "DictionaryLevel: 1 rules only, 2 fast, 3 full, 4 extended")
+      "lines", "Проверить каждую строку стандартного ввода (Windows-1251, UTF-8, UTF-16 или KOI8-R) и вывести "
+               "РЕЗУЛЬТАТ<TAB>проблемы<TAB>контекст.");
+  cmd->group("Команды");
+  cmd->add_option("--level", options->level, "Уровень словаря: 1 только правила, 2 быстрая, 3 полная, 4 расширенная проверка")
       ->capture_default_str();
-  cmd->add_option("--typos", options->typos, "TypoCount: 1 stops at the first dictionary hit")
+  cmd->add_option("--typos", options->typos, "Количество опечаток: 1 — до первого совпадения со словарём в строке")
       ->capture_default_str();
-  cmd->add_option("--context", options->context, "ReportMode: 1 word, 2 word and neighbours, 3 paragraph")
+  cmd->add_option("--context", options->context, "Контекст отчёта: 1 слово, 2 слово и соседние, 3 абзац целиком")
       ->capture_default_str();
   AddEncodingOption(*cmd, &options->encoding);
-  cmd->add_flag("--no-repeats", options->no_repeats, "Do not look for repeated words");
-  cmd->add_option("--dict-dir", options->dict_dir, "Folder of the dictionary files (default: beside the program, else ../share/lumek/ relative to it)")
+  cmd->add_flag("--no-repeats", options->no_repeats, "Не искать повторные слова");
+  cmd->add_option("--dict-dir", options->dict_dir,
+                  "Папка файлов словарей (по умолчанию: рядом с программой, иначе ../share/lumek/ относительно неё)")
       ->type_name("DIR");
-  cmd->add_flag("--deep", options->deep, "Deep mode: a lexicon check and OCR rules beyond the level");
+  cmd->add_flag("--deep", options->deep,
+                "Глубокая проверка: по словарю hunspell и правилам распознавания сверх уровня");
   cmd->add_option("--accept", options->accept,
-                  "Accept list: words never reported (default: accept.txt in the data folder, when there is one)")
+                  "Список допустимых слов, которые не считаются ошибкой (по умолчанию: accept.txt в папке данных, "
+                  "если он есть)")
       ->type_name("FILE");
   cmd->callback([options, status] { *status = RunLines(*options); });
 }

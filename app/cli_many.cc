@@ -20,6 +20,7 @@
 #include "spell/dictionaries.h"
 #include "spell/spell.h"
 #include "support/cp1251.h"
+#include "support/messages.h"
 
 namespace lumek::cli {
 namespace {
@@ -158,17 +159,17 @@ std::vector<std::string> ReportNames(const std::vector<std::string>& inputs, con
 
 int RunCheckMany(const CheckOptions& given, const RunOptions& options, const volatile std::sig_atomic_t* interrupted) {
   if (given.report_dir.empty()) {
-    PrintError("several inputs or a folder need --report-dir DIR (one report per input)");
+    PrintError(Utf8Of(msg::kManyNeedReportDir));
     return kExitUsage;
   }
   if (!given.report.empty()) {
-    PrintError("--report and --report-dir exclude each other");
+    PrintError(Utf8Of(msg::kReportAndReportDirExclude));
     return kExitUsage;
   }
   std::vector<std::string> inputs;
   for (const std::string& arg : given.files) {
     if (arg == "-") {
-      PrintError("standard input (-) is checked alone");
+      PrintError(Utf8Of(msg::kStandardInputAlone));
       return kExitUsage;
     }
     std::error_code error;
@@ -182,7 +183,7 @@ int RunCheckMany(const CheckOptions& given, const RunOptions& options, const vol
   std::error_code error;
   fs::create_directories(given.report_dir, error);
   if (!fs::is_directory(given.report_dir, error)) {
-    PrintError("--report-dir " + given.report_dir + ": cannot make the folder");
+    PrintError("--report-dir " + given.report_dir + Utf8Of(msg::kCannotMakeReportDir));
     return kExitFailure;
   }
   const std::vector<std::string> reports = ReportNames(inputs, given.report_dir);

@@ -4,19 +4,21 @@
 #include <string>
 
 #include "app/cli.h"
+#include "support/messages.h"
 #include "support/text_encoding.h"
 
 namespace lumek::cli {
 
 void AddEncodingOption(CLI::App& cmd, std::string* encoding) {
   cmd.add_option("--encoding", *encoding,
-                 "The text's encoding: auto (default: a BOM, else UTF-8 when the text is valid UTF-8, else "
-                 "Windows-1251), utf-8, cp1251, utf-16, koi8-r")
+                 "Кодировка текста: auto (по умолчанию: по метке BOM, иначе UTF-8, если текст — верный UTF-8, "
+                 "иначе Windows-1251), utf-8, cp1251, utf-16, koi8-r")
       ->type_name("NAME")
       ->check([](const std::string& name) {
         TextEncoding e;
-        return ParseTextEncoding(name, &e) ? std::string() : "unknown encoding \"" + name +
-                                                                 "\" (auto, utf-8, cp1251, utf-16, koi8-r)";
+        return ParseTextEncoding(name, &e) ? std::string()
+                                           : Utf8Of(msg::kUnknownEncoding) + "\"" + name +
+                                                 "\" (auto, utf-8, cp1251, utf-16, koi8-r)";
       });
 }
 

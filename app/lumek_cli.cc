@@ -2,13 +2,15 @@
 #include <CLI/CLI.hpp>
 
 #include <exception>
+#include <new>
 #include <iostream>
 
 #include "app/cli.h"
+#include "support/messages.h"
 
 int main(int argc, char** argv) {
   using namespace lumek::cli;
-  CLI::App app("LUMEK: proof-reads Russian text (Windows-1251) for typing and OCR damage.", "lumek-cli");
+  CLI::App app("ЛУМЕК: поиск опечаток и следов распознавания (OCR) в русском тексте.", "lumek-cli");
   int status = kExitOk;
   LinesOptions lines;
   CheckOptions check;
@@ -17,11 +19,14 @@ int main(int argc, char** argv) {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
     if (e.get_exit_code() == 0) return app.exit(e);  // --help: usage on stdout, exit 0
-    PrintError(e.what());
-    std::cerr << "Run 'lumek-cli --help' for usage." << std::endl;
+    PrintError(UsageErrorText(e));
+    std::cerr << Utf8Of(lumek::msg::kUsageHint) << std::endl;
     return kExitUsage;
+  } catch (const std::bad_alloc&) {
+    PrintError(Utf8Of(lumek::msg::kOutOfMemory));
+    return kExitFailure;
   } catch (const std::exception& e) {
-    PrintError(e.what());
+    PrintError(Utf8Of(lumek::msg::kInternalError) + e.what());
     return kExitFailure;
   }
   return status;

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QMimeDatabase>
 #include <exception>
+#include <new>
 #include <iostream>
 #include <string_view>
 
@@ -12,6 +13,7 @@
 #include "support/cp1251.h"
 #include "ui/shell/file_vers.h"
 #include "support/folders.h"
+#include "support/messages.h"
 #include "ui/desktop.h"
 #include "ui/main_window.h"
 #include "lumek_version.h"
@@ -25,25 +27,25 @@ std::string ShellTypeName(const std::string& path) {
 }
 
 constexpr const char* kHelp =
-    "Usage: lumek [FILE]\n"
-    "The window of LUMEK: proof-reads Russian text for typing and OCR damage and writes a\n"
-    "report for a human proof-reader.\n"
+    "Использование: lumek [ФАЙЛ]\n"
+    "Окно ЛУМЕК: ищет опечатки и следы распознавания (OCR) в русском тексте и пишет отчёт\n"
+    "для корректора.\n"
     "\n"
-    "FILE, when given, becomes the text file to check: a text (Windows-1251, UTF-8, UTF-16, KOI8-R)\n"
-    "or a .docx, .odt or .fodt document. The window can also check the document open in LibreOffice\n"
+    "ФАЙЛ, если он дан, становится проверяемым текстовым файлом: текст (Windows-1251, UTF-8, UTF-16,\n"
+    "KOI8-R) или документ .docx, .odt или .fodt. Окно проверяет и документ, открытый в LibreOffice\n"
     "Writer.\n"
     "\n"
-    "Options:\n"
-    "  -h, --help     Print this help and exit\n"
-    "  --version      Print the version and exit\n"
-    "Qt's own options (-platform offscreen, ...) are taken as well.\n"
+    "Параметры:\n"
+    "  -h, --help     Показать эту справку и выйти\n"
+    "  --version      Показать версию и выйти\n"
+    "Принимаются и параметры самой Qt (-platform offscreen, ...).\n"
     "\n"
-    "Files:\n"
-    "  The dictionaries are read beside the program, else from ../share/lumek/ relative to it.\n"
-    "  The settings (lumek.ini) and the report (Report.doc) are kept in $XDG_DATA_HOME/LUMEK/\n"
+    "Файлы:\n"
+    "  Словари читаются рядом с программой, иначе из ../share/lumek/ относительно неё.\n"
+    "  Настройки (lumek.ini) и отчёт (Report.doc) хранятся в $XDG_DATA_HOME/LUMEK/\n"
     "  (~/.local/share/LUMEK/).\n"
     "\n"
-    "The same checks run in a terminal with lumek-cli.\n";
+    "Те же проверки в терминале выполняет lumek-cli.\n";
 
 }  // namespace
 
@@ -76,8 +78,11 @@ int main(int argc, char** argv) {
     lumek::TfmMain window(startup, &desktop);
     window.show();
     return QApplication::exec();
+  } catch (const std::bad_alloc&) {
+    std::cerr << "lumek: " << lumek::Cp1251ToUtf8(lumek::msg::kOutOfMemory) << std::endl;
+    return 1;
   } catch (const std::exception& e) {
-    std::cerr << "lumek: " << e.what() << std::endl;
+    std::cerr << "lumek: " << lumek::Cp1251ToUtf8(lumek::msg::kInternalError) << e.what() << std::endl;
     return 1;
   }
 }

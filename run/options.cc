@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "support/cp1251.h"
-
 #include "support/ini.h"
+#include "support/messages.h"
 
 namespace lumek {
 namespace {
@@ -40,8 +40,6 @@ std::string_view NearestKey(std::string_view name) {
   }
   return best;
 }
-
-std::string Printable(std::string_view cp1251) { return Cp1251ToUtf8(cp1251); }
 
 }  // namespace
 
@@ -133,17 +131,17 @@ void Options::SetString(std::string_view key, std::string_view value) {
 Status Options::Set(std::string_view key, std::string_view value) {
   const OptionKey* found = FindOptionKey(key);
   if (found == nullptr) {
-    std::string error = "unknown settings key \"" + Printable(key) + "\"";
+    std::string error = msg::kUnknownSettingsKey.str() + "\"" + std::string(key) + "\"";
     if (const std::string_view near = NearestKey(key); !near.empty()) {
-      error += " (did you mean \"" + std::string(near) + "\"?)";
+      error += msg::kDidYouMean.str() + "\"" + std::string(near) + "\"" + msg::kDidYouMeanEnd.str();
     }
     return Status::Error(std::move(error));
   }
   switch (found->type) {
     case OptionType::kBoolean:
       if (value != "0" && value != "1") {
-        return Status::Error("bad value \"" + Printable(value) + "\" for " + std::string(found->name) +
-                             ": 0 or 1 expected");
+        return Status::Error(msg::kBadValue.str() + "\"" + std::string(value) + "\"" + msg::kOfKey.str() +
+                             std::string(found->name) + ": " + msg::kZeroOrOneExpected.str());
       }
       SetBool(found->name, value == "1");
       return Status::Ok();
@@ -152,8 +150,8 @@ Status Options::Set(std::string_view key, std::string_view value) {
         SetInt(found->name, *number);
         return Status::Ok();
       }
-      return Status::Error("bad value \"" + Printable(value) + "\" for " + std::string(found->name) +
-                           ": an integer expected");
+      return Status::Error(msg::kBadValue.str() + "\"" + std::string(value) + "\"" + msg::kOfKey.str() +
+                           std::string(found->name) + ": " + msg::kIntegerExpected.str());
     case OptionType::kString:
       SetString(found->name, value);
       return Status::Ok();

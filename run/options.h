@@ -219,7 +219,8 @@ class Options {
   // Sets a key from text (a "KEY=VALUE" of the command line, the value in
   // Windows-1251): Booleans take 0 or 1, integers decimal or 0x-hex digits,
   // strings anything. A failure says what is wrong (an unknown key, with the
-  // nearest key offered, or a bad value) in English: a usage message.
+  // nearest key offered, or a bad value) in Russian, Windows-1251, with the
+  // key and value as given: a usage message.
   Status Set(std::string_view key, std::string_view value);
 
   // The snapshot a run reads.

@@ -102,8 +102,7 @@ Status FileReportSink::Flush() {
       const int error = errno;
       buffer_.clear();
       if (path_.empty()) {
-        std::string text(msg::kCannotWriteFile.view());
-        text += msg::kStandardOutput.view();
+        std::string text(msg::kCannotWriteStandardOutput.view());
         text += ": ";
         text += SystemErrorText(error);
         return Status::Error(std::move(text));

@@ -22,10 +22,16 @@ constexpr std::size_t kStandardInputSample = 1 << 20;
 // The failure for an invalid UTF-8 sequence at byte `offset` of `name`
 // (a UTF-8 path, or "-" for standard input).
 Status InvalidUtf8(std::string_view name, std::uint64_t offset) {
-  std::string text = msg::kCannotReadFile.str();
-  text += '"';
-  text += name == "-" ? msg::kStandardInput.str() : Utf8ToCp1251(name);
-  text += "\": ";
+  std::string text;
+  if (name == "-") {
+    text = msg::kCannotReadStandardInput.str();
+  } else {
+    text = msg::kCannotReadFile.str();
+    text += '"';
+    text += Utf8ToCp1251(name);
+    text += '"';
+  }
+  text += ": ";
   text += msg::kInvalidUtf8.view();
   text += std::to_string(offset);
   text += msg::kInvalidUtf8Hint.view();
@@ -115,8 +121,7 @@ Status StandardInputText::Open() {
     const ssize_t n = read(fd_, sample.data() + have, sample.size() - have);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
-      return Status::Error(msg::kCannotReadFile.str() + "\"" + msg::kStandardInput.str() + "\": " +
-                           SystemErrorText(errno));
+      return Status::Error(msg::kCannotReadStandardInput.str() + ": " + SystemErrorText(errno));
     }
     if (n == 0) {
       ended = true;
@@ -158,8 +163,7 @@ Status StandardInputText::Open() {
 
 Status StandardInputText::status() const {
   if (buffer_ && buffer_->error_number() != 0) {
-    return Status::Error(msg::kCannotReadFile.str() + "\"" + msg::kStandardInput.str() + "\": " +
-                         SystemErrorText(buffer_->error_number()));
+    return Status::Error(msg::kCannotReadStandardInput.str() + ": " + SystemErrorText(buffer_->error_number()));
   }
   if (validator_ && !validator_->valid()) return InvalidUtf8("-", validator_->first_invalid() + bom_);
   return Status::Ok();

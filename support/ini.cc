@@ -154,7 +154,7 @@ bool IniFile::ReadBool(std::string_view section, std::string_view key, bool def)
 }
 
 Status IniFile::WriteString(std::string_view section, std::string_view key, std::string_view value) {
-  if (value.find_first_of("\r\n") != std::string_view::npos) return WriteError("the value holds a line end");
+  if (value.find_first_of("\r\n") != std::string_view::npos) return WriteError(msg::kValueHoldsLineEnd.str());
   std::string line(key);
   line += '=';
   line += value;

@@ -44,11 +44,28 @@ inline constexpr auto kInvalidUtf8Hint = W1251(" (другая кодировк�
 inline constexpr auto kStandardInput = W1251("стандартный ввод");
 // The report's name in those messages when it goes to standard output.
 inline constexpr auto kStandardOutput = W1251("стандартный вывод");
+// Reading standard input and writing standard output fail, each followed
+// by ": " and the reason.
+inline constexpr auto kCannotReadStandardInput = W1251("Ошибка чтения стандартного ввода");
+inline constexpr auto kCannotWriteStandardOutput = W1251("Ошибка записи в стандартный вывод");
 // The open document when this build or this desktop has no office.
 inline constexpr auto kNoWordSource = W1251("Открытый документ Word недоступен.");
 
 // The settings file could not be written; followed by its full path.
 inline constexpr auto kUnableToWriteTo = W1251("Unable to write to ");
+// Why, when the value itself cannot be a line of the file.
+inline constexpr auto kValueHoldsLineEnd = W1251("в значении есть конец строки");
+
+// A setting given by its key (lumek-cli --set): the quoted key, then perhaps
+// the nearest key, quoted: неизвестный ключ настроек "rbFsat" (может быть, "rbFast"?).
+inline constexpr auto kUnknownSettingsKey = W1251("неизвестный ключ настроек ");
+inline constexpr auto kDidYouMean = W1251(" (может быть, ");
+inline constexpr auto kDidYouMeanEnd = W1251("?)");
+// неверное значение "yes" ключа rbFast: нужно 0 или 1
+inline constexpr auto kBadValue = W1251("неверное значение ");
+inline constexpr auto kOfKey = W1251(" ключа ");
+inline constexpr auto kZeroOrOneExpected = W1251("нужно 0 или 1");
+inline constexpr auto kIntegerExpected = W1251("нужно целое число");
 
 // The window and the about box.
 inline constexpr auto kProgramName = W1251("ЛУМЕК");
@@ -152,6 +169,61 @@ inline constexpr auto kConversionSeconds = W1251(" с: процесс остан
 inline constexpr auto kConversionWithin = W1251(" за ");
 // The private folder of a conversion could not be made or filled.
 inline constexpr auto kConversionFolder = W1251("Не удается подготовить временную папку для LibreOffice: ");
+
+// lumek-cli: the command line's own errors (after "lumek-cli: "); an option
+// or a file name stands before or after them as each says.
+inline constexpr auto kUsageHint = W1251("Справка: lumek-cli --help");
+// Exhaustion and bugs, caught once in each main: memory ran out, or the
+// program's own fault (followed by the exception's text).
+inline constexpr auto kOutOfMemory = W1251("не хватает памяти");
+inline constexpr auto kInternalError = W1251("внутренняя ошибка программы: ");
+inline constexpr auto kUnexpectedArgument = W1251("лишний аргумент: ");
+inline constexpr auto kUnexpectedArguments = W1251("лишние аргументы: ");
+inline constexpr auto kSubcommandRequired = W1251("нужна команда: lines или check");
+inline constexpr auto kIsRequired = W1251(": обязательный аргумент");  // after the option
+inline constexpr auto kValueMissing = W1251(": нет значения");  // after the option
+inline constexpr auto kBadArgument = W1251(": неверное значение ");  // after the option, before the value
+inline constexpr auto kArgumentCount = W1251(": неверное число значений");  // after the option
+inline constexpr auto kCommandLineError = W1251("ошибка в командной строке: ");  // then CLI11's own text
+inline constexpr auto kUnknownEncoding = W1251("неизвестная кодировка ");  // the quoted name, then the list
+inline constexpr auto kCannotReadAccept = W1251("--accept: не удается прочитать ");  // the quoted name
+inline constexpr auto kKeyValueExpected = W1251(": нужно КЛЮЧ=ЗНАЧЕНИЕ");  // after --set "..."
+inline constexpr auto kValueNotWindows1251 = W1251(": значение должно быть текстом UTF-8 из символов Windows-1251");
+inline constexpr auto kTheReportIs = W1251("; отчёт: ");  // the report's path follows
+inline constexpr auto kCannotRunXdgOpen = W1251("не удается запустить xdg-open: ");
+inline constexpr auto kOpeningReportFile = W1251("открывается ");  // the file handed to xdg-open follows
+inline constexpr auto kFormatExpected = W1251(": нужно text, gnu или json");
+inline constexpr auto kReportEncodingExpected = W1251(": нужно cp1251 или utf-8");
+inline constexpr auto kOutputIsForGnuJson = W1251("--output только для --format gnu или json");
+inline constexpr auto kReportAndFindingsWouldMix =
+    W1251("--report - и находки в стандартном выводе смешались бы: укажите --output ПУТЬ");
+inline constexpr auto kOpenNeedsReportPath = W1251("--open с --format gnu или json требует --report ПУТЬ");
+inline constexpr auto kFileAndWordExclude = W1251("FILE и --word исключают друг друга");
+inline constexpr auto kFileOrWordRequired = W1251("нужен FILE или --word");
+inline constexpr auto kOpenNeedsReportFile = W1251("--open требует файл отчёта, а не стандартный вывод");
+inline constexpr auto kAnnotateIsForWord =
+    W1251("--annotate только вместе с --word (для файла документа: --annotate-to OUT)");
+inline constexpr auto kClearAnnotationsIsForWord = W1251("--clear-annotations только вместе с --word");
+inline constexpr auto kAnnotateAndClearExclude = W1251("--annotate и --clear-annotations исключают друг друга");
+inline constexpr auto kAnnotateToNeedsDocument = W1251("--annotate-to требует один документ FILE (.docx, .odt или .fodt)");
+inline constexpr auto kAnnotateToEnding = W1251("--annotate-to: у копии должно быть окончание самого документа");
+inline constexpr auto kAnnotateToIsFile = W1251("--annotate-to называет сам FILE; копия должна быть другим файлом");
+inline constexpr auto kOutputIsFile = W1251("--output называет сам FILE; находки записались бы поверх текста");
+inline constexpr auto kReportIsFile = W1251("--report называет сам FILE; отчёт записался бы поверх текста");
+// --report names the dictionary or the settings file: the path between them.
+inline constexpr auto kReportIsDictionary = W1251("--report называет словарь ");
+inline constexpr auto kReportIsSettings = W1251("--report называет файл настроек ");
+inline constexpr auto kReportWouldOverwriteIt = W1251("; отчёт записался бы поверх него");
+inline constexpr auto kCommentsRemoved = W1251("удалено примечаний: ");  // the number follows
+// примечаний в "копия.docx": 48
+inline constexpr auto kCommentsIn = W1251("примечаний в ");
+inline constexpr auto kCommentsInOpenDocument = W1251("примечаний в открытом документе (он не сохранён): ");
+inline constexpr auto kNoLexicon = W1251("словарь hunspell-ru не загружается; глубокая проверка идёт без него");
+inline constexpr auto kManyNeedReportDir =
+    W1251("для нескольких файлов или папки нужен --report-dir DIR (по отчёту на каждый файл)");
+inline constexpr auto kReportAndReportDirExclude = W1251("--report и --report-dir исключают друг друга");
+inline constexpr auto kStandardInputAlone = W1251("стандартный ввод (-) проверяется только отдельно");
+inline constexpr auto kCannotMakeReportDir = W1251(": не удается создать папку");  // after --report-dir DIR
 
 }  // namespace lumek::msg
 

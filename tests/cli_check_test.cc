@@ -83,35 +83,40 @@ TEST(CliCheck, UsageErrors) {
   struct Row {
     const char* name;
     std::string args;
-    const char* stderr_part;
+    std::string message;  // the whole of standard error
   };
   const std::string file = "--report /dev/null " + Quote(kData + "empty.txt");
   const std::string text = ReadFile(kData + "forms.txt");
   const std::string victim = MakeTempFolder() + "book.txt";
   WriteFile(victim, text);
   const Row rows[] = {
-      {"misspelt key", "--set rbFsat=1 " + file, "unknown settings key \"rbFsat\" (did you mean \"rbFast\"?)"},
-      {"bad Boolean", "--set rbFast=yes " + file, "bad value \"yes\" for rbFast: 0 or 1 expected"},
-      {"no equals sign", "--set rbFast " + file, "KEY=VALUE expected"},
-      {"value outside Windows-1251", "--set edSymbOver=\xE2\x82\xAC\xF0\x9F\x98\x80 " + file, "Windows-1251"},
-      {"unreadable settings", "--settings /nonexistent/lumek.ini " + file, "--settings: cannot read"},
-      {"no FILE", "", "FILE or --word is required"},
-      {"FILE and --word", "--word " + file, "FILE and --word exclude each other"},
-      {"unknown option", "--colour " + file, "--colour"},
-      {"open to stdout", "--open --report - " + Quote(kData + "empty.txt"), "--open needs a report file"},
-      {"report is the text", "--report " + Quote(victim) + " " + Quote(victim), "the report would overwrite the text"},
+      {"misspelt key", "--set rbFsat=1 " + file,
+       "lumek-cli: --set: неизвестный ключ настроек \"rbFsat\" (может быть, \"rbFast\"?)\n"},
+      {"bad Boolean", "--set rbFast=yes " + file,
+       "lumek-cli: --set: неверное значение \"yes\" ключа rbFast: нужно 0 или 1\n"},
+      {"no equals sign", "--set rbFast " + file, "lumek-cli: --set \"rbFast\": нужно КЛЮЧ=ЗНАЧЕНИЕ\n"},
+      {"value outside Windows-1251", "--set edSymbOver=\xE2\x82\xAC\xF0\x9F\x98\x80 " + file,
+       "lumek-cli: --set edSymbOver: значение должно быть текстом UTF-8 из символов Windows-1251\n"},
+      {"unreadable settings", "--settings /nonexistent/lumek.ini " + file,
+       "lumek-cli: --settings: Не удается открыть файл \"/nonexistent/lumek.ini\": Нет такого файла или каталога\n"},
+      {"no FILE", "", "lumek-cli: нужен FILE или --word\n"},
+      {"FILE and --word", "--word " + file, "lumek-cli: FILE и --word исключают друг друга\n"},
+      {"unknown option", "--colour " + file, "lumek-cli: лишний аргумент: --colour\nСправка: lumek-cli --help\n"},
+      {"open to stdout", "--open --report - " + Quote(kData + "empty.txt"),
+       "lumek-cli: --open требует файл отчёта, а не стандартный вывод\n"},
+      {"report is the text", "--report " + Quote(victim) + " " + Quote(victim),
+       "lumek-cli: --report называет сам FILE; отчёт записался бы поверх текста\n"},
       {"report is a dictionary", "--report " + Quote(kData + "dict/LumekMain.dic") + " " + Quote(victim),
-       "the report would overwrite it"},
+       "lumek-cli: --report называет словарь " + kData + "dict/LumekMain.dic; отчёт записался бы поверх него\n"},
       {"report is the settings file", "--settings " + Quote(kData + "forms.ini") + " --report " +
            Quote(kData + "forms.ini") + " " + Quote(victim),
-       "the report would overwrite it"},
+       "lumek-cli: --report называет файл настроек " + kData + "forms.ini; отчёт записался бы поверх него\n"},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
     const CliResult result = Cli("check " + kDict + " " + r.args);
     EXPECT_EQ(result.status, 2);
-    EXPECT_NE(result.err.find(r.stderr_part), std::string::npos) << result.err;
-    EXPECT_EQ(result.err.rfind("lumek-cli: ", 0), 0u) << result.err;
+    EXPECT_EQ(result.err, r.message);
   }
   EXPECT_EQ(ReadFile(victim), text);
 }
@@ -138,6 +143,10 @@ TEST(CliCheck, FailuresExitOneWithARussianMessage) {
        "lumek-cli: Документ \"" + folder + "book.epub\" повреждён: это не ZIP-архив.\n"},
       {"FB2 book without a body", "--report " + Quote(folder + "r.doc") + " " + Quote(folder + "Книга.FB2"),
        "lumek-cli: Документ \"" + folder + "Книга.FB2\" повреждён: нет текста документа в части Книга.FB2.\n"},
+      {"findings file not creatable",
+       "--report " + Quote(folder + "r.doc") + " --format gnu --output " + Quote(folder + "no/f.txt") + " " +
+           Quote(kData + "forms.txt"),
+       "lumek-cli: --output: Не удается создать файл \"" + folder + "no/f.txt\": Нет такого файла или каталога\n"},
       {"report not creatable", "--report " + Quote(folder + "no/r.doc") + " " + Quote(kData + "forms.txt"),
        "lumek-cli: Нет папки \"" + folder + "no\" (Не удается создать файл \"" + folder +
            "no/r.doc\": Нет такого файла или каталога)\n"},
@@ -239,9 +248,25 @@ TEST(CliCheck, HelpListsTheExitStatuses) {
     SCOPED_TRACE(args);
     const CliResult result = Cli(args);
     EXPECT_EQ(result.status, 0);
-    for (const char* part : {"Exit status: 0", "3 problems found (--fail-on-findings)",
-                             "4 the run ended but the dictionaries", "130 interrupted"}) {
+    for (const char* part : {"Код возврата: 0", "3 найдены проблемы (--fail-on-findings)",
+                             "4 проверка закончена,\nно словари не загрузились", "130 прервано"}) {
       EXPECT_NE(result.out.find(part), std::string::npos) << part;
+    }
+  }
+}
+
+// The usage text is Russian, CLI11's own headings and help flags too: no
+// English word of a sentence is left (option names, FILE, DIR and the
+// like are names, not words).
+TEST(CliCheck, HelpIsRussian) {
+  for (const char* args : {"--help", "--help-all", "check --help", "lines --help"}) {
+    SCOPED_TRACE(args);
+    const CliResult result = Cli(args);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_NE(result.out.find("Использование: lumek-cli"), std::string::npos);
+    for (const char* english : {"Usage", "Options", "OPTIONS", "Subcommands", "SUBCOMMAND", "Positionals",
+                                "NONNEGATIVE", "Print ", " the ", " and ", " or ", " of ", " to ", " is "}) {
+      EXPECT_EQ(result.out.find(english), std::string::npos) << english << " in\n" << result.out;
     }
   }
   EXPECT_NE(Cli("check --help").out.find("--fail-on-findings"), std::string::npos);

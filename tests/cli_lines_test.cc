@@ -142,7 +142,18 @@ TEST(CliLinesTest, FullStandardOutputIsAFailureWithAMessage) {
   DictionaryFixture f({.fast = "масв\n"});
   const CliRun run = RunCli(LinesArgs(f) + " > /dev/full", W("Мы пришли в Масву вечером.\n"));
   EXPECT_EQ(run.status, 1);
-  EXPECT_NE(run.err.find("На устройстве не осталось свободного места"), std::string::npos) << run.err;
+  EXPECT_EQ(run.err, "lumek-cli: Ошибка записи в стандартный вывод: На устройстве не осталось свободного места\n");
+}
+
+// Standard input is named as Russian has it, not as a file called
+// "стандартный ввод".
+TEST(CliLinesTest, UnreadableStandardInputIsNamedInRussian) {
+  DictionaryFixture f({.fast = "масв\n"});
+  const CliRun run = RunCli(LinesArgs(f) + " --encoding utf-8", "\xFF\n");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err,
+            "lumek-cli: Ошибка чтения стандартного ввода: неверная последовательность UTF-8 в байте 0 "
+            "(другая кодировка: --encoding)\n");
 }
 
 TEST(CliLinesTest, DictionariesBesideTheProgramByDefault) {
@@ -170,22 +181,21 @@ TEST(CliLinesTest, HelpOnStandardOutput) {
 TEST(CliLinesTest, BadUsageExitsWithTwo) {
   const struct {
     const char* args;
-    const char* mentions;
+    const char* message;  // after "lumek-cli: "
   } rows[] = {
-      {"lines --bogus", "--bogus"},
-      {"lines --level x", "--level"},
-      {"lines --typos", "--typos"},
-      {"lines extra", "extra"},
-      {"", "subcommand"},
-      {"words", "subcommand"},
+      {"lines --bogus", "лишний аргумент: --bogus"},
+      {"lines --level x", "--level: неверное значение \"x\""},
+      {"lines --typos", "--typos: нет значения"},
+      {"lines extra", "лишний аргумент: extra"},
+      {"", "нужна команда: lines или check"},
+      {"words", "нужна команда: lines или check"},
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.args);
     const CliRun run = RunCli(r.args, W("и и\n"));
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err.rfind("lumek-cli: ", 0), 0u) << run.err;
-    EXPECT_NE(run.err.find(r.mentions), std::string::npos) << run.err;
+    EXPECT_EQ(run.err, std::string("lumek-cli: ") + r.message + "\nСправка: lumek-cli --help\n");
   }
 }
 

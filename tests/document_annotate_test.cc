@@ -515,19 +515,26 @@ TEST(DocumentAnnotate, CliWritesACopyWithTheRunsFindings) {
   std::sort(got.begin(), got.end());
   EXPECT_EQ(got, expected);
 
+  // Without --quiet the run says how many comments the copy got.
+  const test::CliResult told = test::RunProgram(
+      LUMEK_CLI, "check --dict-dir " + Quote(dict) + " --report " + Quote(folder + "told.doc") + " --annotate-to " +
+                     Quote(folder + "told.docx") + " " + Quote(in));
+  ASSERT_EQ(told.status, 0) << told.err;
+  EXPECT_EQ(told.err, "lumek-cli: примечаний в \"" + folder + "told.docx\": " + std::to_string(got.size()) + "\n");
+
   const struct {
     const char* args;
     const char* error;
   } usage[] = {
-      {"--annotate-to x.odt in.docx", "the document's own ending"},
-      {"--annotate-to in.docx in.docx", "FILE itself"},
-      {"--annotate-to x.txt in.txt", "one document FILE"},
-      {"--word --annotate-to x.docx", "one document FILE"},
+      {"--annotate-to x.odt in.docx", "lumek-cli: --annotate-to: у копии должно быть окончание самого документа\n"},
+      {"--annotate-to in.docx in.docx", "lumek-cli: --annotate-to называет сам FILE; копия должна быть другим файлом\n"},
+      {"--annotate-to x.txt in.txt", "lumek-cli: --annotate-to требует один документ FILE (.docx, .odt или .fodt)\n"},
+      {"--word --annotate-to x.docx", "lumek-cli: --annotate-to требует один документ FILE (.docx, .odt или .fodt)\n"},
   };
   for (const auto& u : usage) {
     const test::CliResult r = test::RunProgram(LUMEK_CLI, common + "--report - " + u.args, "cd " + Quote(folder) + " && ");
     EXPECT_EQ(r.status, 2) << u.args;
-    EXPECT_NE(r.err.find(u.error), std::string::npos) << u.args << ": " << r.err;
+    EXPECT_EQ(r.err, u.error) << u.args;
   }
 }
 

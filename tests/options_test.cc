@@ -131,15 +131,15 @@ TEST(Options, SetRefusesUnknownKeysAndBadValues) {
     const char* error_part;  // empty: accepted
   };
   const Row rows[] = {
-      {"rbFsat", "1", "did you mean \"rbFast\"?"},
+      {"rbFsat", "1", "неизвестный ключ настроек \"rbFsat\" (может быть, \"rbFast\"?)"},
       {"cbsymblat", "1", ""},
-      {"symblat", "1", "did you mean \"cbSymbLat\"?"},
-      {"colour", "1", "unknown settings key \"colour\""},
-      {"rbFast", "yes", "0 or 1 expected"},
-      {"rbFast", "2", "0 or 1 expected"},
-      {"rbFast", "", "0 or 1 expected"},
+      {"symblat", "1", "неизвестный ключ настроек \"symblat\" (может быть, \"cbSymbLat\"?)"},
+      {"colour", "1", "неизвестный ключ настроек \"colour\""},
+      {"rbFast", "yes", "неверное значение \"yes\" ключа rbFast: нужно 0 или 1"},
+      {"rbFast", "2", "неверное значение \"2\" ключа rbFast: нужно 0 или 1"},
+      {"rbFast", "", "неверное значение \"\" ключа rbFast: нужно 0 или 1"},
       {"Top", "0x64", ""},
-      {"Top", "up", "an integer expected"},
+      {"Top", "up", "неверное значение \"up\" ключа Top: нужно целое число"},
       {"edSymbOver", "", ""},
       {"edSymbOver", "=x", ""},
   };
@@ -150,11 +150,11 @@ TEST(Options, SetRefusesUnknownKeysAndBadValues) {
     if (*r.error_part == '\0') {
       EXPECT_EQ(error, "");
     } else {
-      EXPECT_NE(error.find(r.error_part), std::string::npos) << error;
+      EXPECT_EQ(error, W(r.error_part));  // Windows-1251, as the engine's messages are
     }
   }
   Options o;
-  EXPECT_FALSE(o.Set("colour", "1").message().find("did you mean") != std::string::npos);
+  EXPECT_EQ(o.Set("colour", "1").message(), W("неизвестный ключ настроек \"colour\""));  // no near key
   ASSERT_TRUE(o.Set("Top", "0x64").ok());
   EXPECT_EQ(o.GetInt("Top"), 100);
   EXPECT_THROW(o.GetBool("colour"), std::logic_error);

@@ -344,10 +344,10 @@ TEST(FindingFormats, UsageAndExitStatus) {
     int status;
     const char* stderr_part;
   } rows[] = {
-      {"unknown format", "--format xml", 2, "--format \"xml\": text, gnu or json expected"},
-      {"unknown encoding", "--report-encoding koi8-r", 2, "cp1251 or utf-8 expected"},
-      {"--output with text", "--output /dev/null", 2, "--output is for --format gnu or json"},
-      {"two streams on stdout", "--format json --report -", 2, "would mix"},
+      {"unknown format", "--format xml", 2, "--format \"xml\": нужно text, gnu или json"},
+      {"unknown encoding", "--report-encoding koi8-r", 2, "--report-encoding \"koi8-r\": нужно cp1251 или utf-8"},
+      {"--output with text", "--output /dev/null", 2, "--output только для --format gnu или json"},
+      {"two streams on stdout", "--format json --report -", 2, "--report - и находки в стандартном выводе смешались бы: укажите --output ПУТЬ"},
       {"findings, gnu, --fail-on-findings", "--format gnu --fail-on-findings", 3, ""},
   };
   for (const Row& row : rows) {

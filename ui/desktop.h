@@ -7,11 +7,13 @@
 
 #include <QString>
 #include <QUrl>
+#include <memory>
 
 #include "run/office/office_loader.h"
 #include "run/office_app.h"
 
 class QCoreApplication;
+class QFileDialog;
 class QTranslator;
 class QWidget;
 
@@ -62,10 +64,17 @@ class SystemDesktop : public Desktop {
 // The filters of the open-file dialog.
 QString OpenDialogFilter();
 
-// Qt's own Russian texts (the standard buttons' "Отмена", the file dialog)
-// from Debian's qt6-translations-l10n, whatever the system's language: the
+// The open-file dialog of SystemDesktop::ChooseFile, not yet shown: one
+// existing file, the filters above, `last` offered first; its size and date
+// columns are written in the default locale (QLocale()).
+std::unique_ptr<QFileDialog> MakeOpenFileDialog(QWidget* parent, const QString& last);
+
+// Qt's own Russian texts (the standard buttons' "Отмена", the file dialog
+// with its file types' names) from Debian's qt6-translations-l10n, and the
+// Russian locale as QLocale's default, whatever the system's language: the
 // program speaks Russian only. Returns the installed translator (owned by
-// `app`), or null when the translations are missing.
+// `app`; deleting it removes all it installed but the default locale), or
+// null when the translations are missing.
 QTranslator* InstallQtRussianTexts(QCoreApplication* app);
 
 }  // namespace lumek

@@ -8,7 +8,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "spell/accept_list.h"
 #include "support/cp1251.h"
@@ -16,13 +20,38 @@
 namespace lumek {
 namespace {
 
-// A read-only field whose text can be selected and copied.
+// A read-only field whose text can be selected and copied. It is wide
+// enough for the whole text (a path, most often) as far as the screen
+// allows; a longer one shows its end, the file's name, and the whole text
+// in its tooltip.
 QLineEdit* ReadOnlyField(const QString& text, const char* name) {
   auto* field = new QLineEdit(text);
   field->setObjectName(QLatin1String(name));
   field->setReadOnly(true);
-  field->setCursorPosition(0);
+  field->setToolTip(text);
+  // The width whose contents (less QLineEdit's own margin of 2 pixels on
+  // either side) hold the text and the cursor.
+  QStyleOptionFrame option;
+  option.initFrom(field);
+  option.lineWidth = field->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, field);
+  const int needed = field->fontMetrics().horizontalAdvance(text) + 2 * 2 + 2;
+  option.rect = QRect(0, 0, needed, field->sizeHint().height());
+  const int contents = field->style()->subElementRect(QStyle::SE_LineEditContents, &option, field).width();
+  const int wanted = 2 * needed - contents;
+  const QScreen* screen = field->screen();
+  // Room is left for the labels' column, so that the dialog fits the screen.
+  const int room = screen != nullptr ? screen->availableGeometry().width() * 3 / 5 : wanted;
+  field->setMinimumWidth(std::min(wanted, room));
+  field->setCursorPosition(static_cast<int>(text.size()));
   return field;
+}
+
+// "20 из 300 (проверка остановлена)": how far the last run got.
+QString LinesText(const LastRun& run) {
+  QString text = QString::number(run.lines_checked);
+  if (run.line_count > 0) text += QStringLiteral(" из ") + QString::number(run.line_count);
+  if (run.stopped) text += QStringLiteral(" (проверка остановлена)");
+  return text;
 }
 
 }  // namespace
@@ -42,7 +71,9 @@ ExtraDialog::ExtraDialog(const ExtraSettings& settings, const LastRun& last_run,
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
   layout->addWidget(buttons);
-  setMinimumWidth(440);
+  // At least 440 pixels, and as wide as the rows need: a minimum set by
+  // hand replaces the one the layout would give.
+  setMinimumWidth(std::max(440, layout->minimumSize().width()));
 }
 
 void ExtraDialog::AddSettingRows(QFormLayout* form, const ExtraSettings& settings) {
@@ -110,7 +141,17 @@ void ExtraDialog::AddLastRunRows(QFormLayout* form, const LastRun& last_run) {
     form->addRow(new QLabel(QStringLiteral("Проверки ещё не было.")));
     return;
   }
-  form->addRow(QStringLiteral("Найдено:"), ReadOnlyField(QString::number(last_run.findings), "LastFindings"));
+  // Two counts: the caption's (the problems the run counts) and every
+  // finding, also the line-start and line-end ones it does not count.
+  form->addRow(QStringLiteral("Проверено строк:"), ReadOnlyField(LinesText(last_run), "LastLines"));
+  QLineEdit* problems = ReadOnlyField(QString::number(last_run.problems), "LastProblems");
+  problems->setToolTip(QStringLiteral("Счёт «Проблем:» из заголовка окна по всем проверенным строкам "
+                                      "(заголовок показывает его каждые 10 строк)"));
+  form->addRow(QStringLiteral("Проблем (счёт заголовка):"), problems);
+  QLineEdit* findings = ReadOnlyField(QString::number(last_run.findings), "LastFindings");
+  findings->setToolTip(QStringLiteral("Все находки проверенных строк, и те, которых счёт «Проблем» не считает "
+                                      "(символ в начале или в конце предложения)"));
+  form->addRow(QStringLiteral("Всех находок:"), findings);
   form->addRow(QStringLiteral("Отчёт:"), ReadOnlyField(last_run.report_path, "LastReport"));
   if (!last_run.handed_path.isEmpty() && last_run.handed_path != last_run.report_path) {
     form->addRow(QStringLiteral("Открыт как:"), ReadOnlyField(last_run.handed_path, "LastHanded"));

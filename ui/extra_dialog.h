@@ -23,7 +23,11 @@ namespace lumek {
 // What the window knows of its last run; `ran` false before any.
 struct LastRun {
   bool ran = false;
-  std::int64_t findings = 0;
+  bool stopped = false;            // ended by Stop, before the source's end
+  std::int64_t lines_checked = 0;  // lines handled
+  std::int64_t line_count = 0;     // the source's lines; 0 when not known
+  std::int64_t problems = 0;       // ProblemCount, the caption's "Проблем:"
+  std::int64_t findings = 0;       // every finding of the lines handled, counted or not
   QString report_path;  // the report's full path
   QString handed_path;  // the file handed to the desktop; empty when none was
 };

@@ -144,6 +144,7 @@ void TfmMain::btStartClick() {
 }
 
 void TfmMain::RunCheck(CheckRun& run, RunOptions options) {
+  line_count_ = 0;
   if (!run.CreateReport().ok()) {
     ShowCaptionTexts(CaptionFor(RunPhase::kReportBusy));
     return;
@@ -168,6 +169,10 @@ void TfmMain::RunCheck(CheckRun& run, RunOptions options) {
   }
   last_run_ = LastRun();
   last_run_.ran = true;
+  last_run_.stopped = result.outcome == RunOutcome::kStopped;
+  last_run_.lines_checked = result.lines_checked;
+  last_run_.line_count = line_count_;
+  last_run_.problems = result.problem_count;
   for (const auto& [kind, count] : result.counts_by_kind) last_run_.findings += count;
   last_run_.report_path = QString::fromStdString(result.report_path);
   if (result.outcome == RunOutcome::kFinished) {
@@ -179,8 +184,10 @@ void TfmMain::RunCheck(CheckRun& run, RunOptions options) {
                                       DesktopCopiesFolder(startup_.data_folder), &handed);
     if (copied.ok()) last_run_.handed_path = QString::fromStdString(handed);
     if (!copied.ok() || !desktop_->OpenFile(last_run_.handed_path)) {
+      // The file a reader can open: the UTF-8 copy when there is one.
+      const QString readable = copied.ok() ? last_run_.handed_path : last_run_.report_path;
       desktop_->ShowMessage(this, application_title_,
-                            QStringLiteral("Отчёт не удалось открыть. Он сохранён в файле\n") + last_run_.report_path);
+                            QStringLiteral("Отчёт не удалось открыть. Он сохранён в файле\n") + readable);
     }
     ShowCaptionTexts(CaptionFor(RunPhase::kDone));
   } else if (!result.status.ok()) {

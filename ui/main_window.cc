@@ -302,6 +302,9 @@ void TfmMain::rbDBFClick() {
 void TfmMain::btExtraClick() {
   ExtraDialog dialog(extra_, last_run_, startup_.data_folder + std::string(kAcceptFileName), this);
   if (dialog.exec() == QDialog::Accepted) extra_ = dialog.Settings();
+  // Back to the default button, so that Enter starts a run rather than
+  // opening the dialog again.
+  default_button_->setFocus();
 }
 
 void TfmMain::sbOpenClick() {
@@ -462,7 +465,10 @@ void TfmMain::PhaseChanged(RunPhase phase) {
   if ((phase == RunPhase::kRunning || phase == RunPhase::kConverting) && !running_) SetRunning(true);
 }
 
-void TfmMain::Progress(const RunProgress& progress) { ShowCaptionTexts(CaptionFor(progress)); }
+void TfmMain::Progress(const RunProgress& progress) {
+  line_count_ = progress.line_count;
+  ShowCaptionTexts(CaptionFor(progress));
+}
 
 bool TfmMain::StopRequested() {
   QCoreApplication::processEvents();

@@ -154,6 +154,7 @@ class TfmMain : public QWidget, public RunObserver {
   QString application_title_ = QStringLiteral("LUMEK");
   QString last_chosen_file_;  // offered again by the open-file dialog
   int time_cap_tag_ = 0;
+  std::int64_t line_count_ = 0;  // the running source's lines, as its progress says
   bool stop_requested_ = false;
   bool running_ = false;         // the running layout is shown
   bool in_run_ = false;          // btStartClick has not returned yet

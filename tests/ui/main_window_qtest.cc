@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QFile>
+#include <QFileDialog>
 #include <QDir>
 #include <QGroupBox>
 #include <QLabel>
@@ -25,6 +26,8 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
+#include <QTreeView>
+#include <QStyleOptionFrame>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -61,10 +64,15 @@ class FakeDesktop : public Desktop {
     errors.push_back(caption + QLatin1Char('|') + text);
   }
   void OpenUrl(const QUrl& url) override { urls.push_back(url); }
+  bool OpenFile(const QString& path) override {
+    OpenUrl(QUrl::fromLocalFile(path));
+    return !no_handler;
+  }
   OfficeApp* WordApp() override { return word; }
 
   std::deque<QString> choices;  // answers of the open-file dialog; empty: cancel
   bool answer_ok = false;
+  bool no_handler = false;  // OpenFile finds no handler for the file
   std::function<void()> on_question;
   QStringList offered, questions, messages, errors;
   QList<QUrl> urls;
@@ -157,6 +165,10 @@ class MainWindowTest : public QObject {
   void openDocumentRunsPassOverTheReportTheyShowed();
   void extraDialogSetsTheReportEncodingAndShowsTheLastRun();
   void extraDialogTurnsOnTheDeepModeAndAddsAcceptedWords();
+  void extraDialogGivesTheFocusBackToStart();
+  void extraDialogShowsWholePaths();
+  void reportWithoutAHandlerNamesItsReadableCopy();
+  void fileDialogSpeaksRussian();
   void standardButtonsSpeakRussian();
   void noControlClipsItsText();
 };
@@ -751,6 +763,16 @@ void MainWindowTest::stopDuringARunLeavesTheLinesSoFar() {
   QVERIFY(w->StopRequested());
   QVERIFY(w->windowTitle().startsWith(QStringLiteral("20 / 300")));
   QVERIFY(desktop_.urls.isEmpty());  // a stopped report is not opened
+  // "Ещё…" says how far the run got and which count is which: the
+  // caption's problems, and every finding of the lines handled.
+  const QString caption_problems = w->windowTitle().section(Q("Проблем: "), 1);
+  WithExtraDialog(w.get(), [&](QDialog* d) {
+    QCOMPARE(d->findChild<QLineEdit*>(QStringLiteral("LastLines"))->text(), Q("20 из 300 (проверка остановлена)"));
+    QCOMPARE(d->findChild<QLineEdit*>(QStringLiteral("LastProblems"))->text(), caption_problems);
+    QCOMPARE(d->findChild<QLineEdit*>(QStringLiteral("LastFindings"))->text(),
+             QString::number(w->LastRunInfo().findings));
+  });
+  QVERIFY(w->windowTitle().startsWith(QStringLiteral("20 / 300")));
   QVERIFY(Find<QPushButton>(w.get(), "btStart")->isVisible());
   QVERIFY(!stop->isVisible());
   const std::string stopped = test::ReadFile(data_folder_ + "Report.doc");
@@ -1044,13 +1066,139 @@ void MainWindowTest::extraDialogTurnsOnTheDeepModeAndAddsAcceptedWords() {
   QVERIFY(Start(ini)->Extra().deep);
 }
 
+// A click on "Ещё…" gives it the focus; once the dialog closes, the focus
+// is on Start again, so that Enter starts a run and does not reopen it.
+void MainWindowTest::extraDialogGivesTheFocusBackToStart() {
+  auto w = Start();
+  w->show();
+  QApplication::setActiveWindow(w.get());
+  QVERIFY(QTest::qWaitForWindowActive(w.get()));
+  auto* extra = Find<QPushButton>(w.get(), "btExtra");
+  extra->setFocus();
+  QCOMPARE(QApplication::focusWidget(), extra);
+  WithExtraDialog(w.get(), [](QDialog*) {});
+  // The window's focus child, which has the focus once the window is active again.
+  QCOMPARE(w->focusWidget(), Find<QPushButton>(w.get(), "btStart"));
+  QSignalSpy start_clicks(Find<QPushButton>(w.get(), "btStart"), &QPushButton::clicked);
+  QTest::keyClick(w->focusWidget(), Qt::Key_Return);
+  QCOMPARE(start_clicks.size(), 1);
+}
+
+// The report's paths show whole in their fields: the field is wide enough
+// for the text (wider than the dialog's own width), its cursor at the end,
+// the text also in the tooltip. A path wider than the screen shows its end
+// and the dialog stays within the screen.
+void MainWindowTest::extraDialogShowsWholePaths() {
+  LastRun run;
+  run.ran = true;
+  run.report_path = Q("/home/пользователь/.local/share/LUMEK/длинная/папка/отчётов/Report.doc");
+  run.handed_path = Q("/home/пользователь/.local/share/LUMEK/длинная/папка/отчётов/Report.txt");
+  {
+    LastRun endless = run;
+    endless.report_path = Q("/очень-длинная-папка").repeated(20) + Q("/Report.doc");
+    ExtraDialog dialog(ExtraSettings(), endless, test::MakeTempFolder() + "accept.txt");
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QVERIFY(dialog.width() <= dialog.screen()->availableGeometry().width());
+    auto* field = dialog.findChild<QLineEdit*>(QStringLiteral("LastReport"));
+    QVERIFY(field->mapTo(&dialog, QPoint(field->width(), 0)).x() <= dialog.width());
+    QCOMPARE(field->cursorPosition(), endless.report_path.size());
+    QCOMPARE(field->toolTip(), endless.report_path);
+  }
+  ExtraDialog dialog(ExtraSettings(), run, test::MakeTempFolder() + "accept.txt");
+  dialog.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+  for (const char* name : {"LastReport", "LastHanded"}) {
+    auto* field = dialog.findChild<QLineEdit*>(QLatin1String(name));
+    QVERIFY(field != nullptr);
+    const QString path = QLatin1String(name) == QLatin1String("LastReport") ? run.report_path : run.handed_path;
+    QCOMPARE(field->text(), path);
+    QCOMPARE(field->toolTip(), path);
+    QCOMPARE(field->cursorPosition(), path.size());
+    QVERIFY(field->mapTo(&dialog, QPoint(field->width(), 0)).x() <= dialog.width());  // not cut by the dialog
+    // The text's room: the style's contents rectangle less QLineEdit's 2-pixel margins.
+    QStyleOptionFrame option;
+    option.initFrom(field);
+    option.lineWidth = field->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, field);
+    const int room = field->style()->subElementRect(QStyle::SE_LineEditContents, &option, field).width() - 2 * 2;
+    QVERIFY2(field->fontMetrics().horizontalAdvance(path) <= room,
+             qPrintable(QStringLiteral("%1: the text needs %2, the field shows %3")
+                            .arg(QLatin1String(name))
+                            .arg(field->fontMetrics().horizontalAdvance(path))
+                            .arg(room)));
+  }
+}
+
+// When no handler takes the report, the box names the file a reader can
+// open: the UTF-8 copy, not the Windows-1251 report.
+void MainWindowTest::reportWithoutAHandlerNamesItsReadableCopy() {
+  const std::string folder = test::MakeTempFolder();
+  desktop_.no_handler = true;
+  auto w = Start("[Main]\r\nedFileName=" + LongSample(folder, 1) + "\r\nrbTXT=1\r\n");
+  Find<QPushButton>(w.get(), "btStart")->click();
+  const LastRun& run = w->LastRunInfo();
+  QVERIFY(!run.handed_path.isEmpty());
+  QVERIFY(run.handed_path != run.report_path);
+  QCOMPARE(desktop_.messages.size(), 1);
+  QCOMPARE(desktop_.messages.front().section(QLatin1Char('|'), 1),
+           Q("Отчёт не удалось открыть. Он сохранён в файле\n") + run.handed_path);
+}
+
+// The open-file dialog in Russian throughout: Qt's texts, the file types
+// (a folder's too) and the size and date columns, whatever the system's
+// locale (C here).
+void MainWindowTest::fileDialogSpeaksRussian() {
+  const QLocale before;
+  QTranslator* translator = InstallQtRussianTexts(QCoreApplication::instance());
+  QVERIFY2(translator != nullptr, "qt6-translations-l10n is missing");
+  const std::string folder = test::MakeTempFolder();
+  QVERIFY(QDir().mkdir(QString::fromStdString(folder + "book")));
+  test::WriteFile(folder + "a.txt", "text\r\n");
+  const std::unique_ptr<QFileDialog> dialog = MakeOpenFileDialog(nullptr, QString::fromStdString(folder + "a.txt"));
+  dialog->setOption(QFileDialog::DontUseNativeDialog);
+  dialog->setViewMode(QFileDialog::Detail);
+  dialog->show();
+  QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+  auto* tree = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+  QVERIFY(tree != nullptr);
+  const QAbstractItemModel* model = tree->model();
+  QTRY_COMPARE(model->rowCount(tree->rootIndex()), 2);
+  const QRegularExpression latin(QStringLiteral("[A-Za-z]"));
+  QStringList shown;
+  for (int row = 0; row < 2; ++row) {
+    const QModelIndex name = model->index(row, 0, tree->rootIndex());
+    QTRY_VERIFY(!model->index(row, 3, tree->rootIndex()).data().toString().isEmpty());
+    for (int column = 1; column < 4; ++column) {
+      const QString cell = model->index(row, column, tree->rootIndex()).data().toString();
+      shown << name.data().toString() + QLatin1Char(':') + cell;
+      QVERIFY2(!cell.contains(latin), qPrintable(shown.last()));
+    }
+    if (name.data().toString() == QLatin1String("book"))
+      QCOMPARE(model->index(row, 2, tree->rootIndex()).data().toString(), Q("Папка"));
+  }
+  QVERIFY2(shown.contains(Q("a.txt:6 байт")), qPrintable(shown.join(QLatin1Char(' '))));
+  for (int column = 0; column < 4; ++column)
+    QVERIFY(!model->headerData(column, Qt::Horizontal).toString().contains(latin));
+  for (QLabel* label : dialog->findChildren<QLabel*>())
+    QVERIFY2(!label->text().contains(latin), qPrintable(label->text()));
+  for (QAbstractButton* button : dialog->findChildren<QAbstractButton*>()) {
+    QVERIFY2(!button->text().contains(latin), qPrintable(button->text()));
+    QVERIFY2(!button->toolTip().contains(latin), qPrintable(button->toolTip()));
+  }
+  dialog->reject();
+  delete translator;
+  QLocale::setDefault(before);
+}
+
 void MainWindowTest::standardButtonsSpeakRussian() {
+  const QLocale before;
   QTranslator* translator = InstallQtRussianTexts(QCoreApplication::instance());
   QVERIFY2(translator != nullptr, "qt6-translations-l10n is missing");
   QMessageBox box(QMessageBox::Question, Q("ЛУМЕК"), Q("?"), QMessageBox::Ok | QMessageBox::Cancel);
   QCOMPARE(box.button(QMessageBox::Cancel)->text(), Q("Отмена"));
   QCoreApplication::removeTranslator(translator);
   delete translator;
+  QLocale::setDefault(before);
 }
 
 // Every caption fits its control, and every control its group, in the
