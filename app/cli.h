@@ -104,6 +104,16 @@ std::vector<std::string> ReportNames(const std::vector<std::string>& inputs, con
 // reported and the others go on. Returns the worst exit status.
 int RunCheckMany(const CheckOptions& given, const RunOptions& options, const volatile std::sig_atomic_t* interrupted);
 
+// The largest --jobs accepted (a larger value is a usage error).
+inline constexpr int kMaxJobs = 1024;
+// The cores this process may run on (its CPU affinity), at least 1.
+unsigned AllowedCores();
+// The workers of a many-file check: `requested` (--jobs; 0 for one per
+// core), never more than `cores` (each worker holds its own checker, and
+// the deep mode's lexicon is tens of MB a worker) nor than the inputs; at
+// least 1.
+unsigned WorkerCount(int requested, std::size_t inputs, unsigned cores);
+
 }  // namespace lumek::cli
 
 #endif  // LUMEK_APP_CLI_H_

@@ -393,9 +393,20 @@ void AddCheckCommand(CLI::App& app, CheckOptions* options, int* status) {
   cmd->add_option("--report-dir", options->report_dir,
                   "One report per input in this folder (made when missing), named after the input: NAME.doc")
       ->type_name("DIR");
-  cmd->add_option("--jobs", options->jobs, "Files checked at once (default: the number of cores)")
+  // The value is checked as text, before CLI11 converts it, so that a
+  // number of any length gets the short message, not itself echoed.
+  const CLI::Validator jobs_range(
+      [](std::string& value) -> std::string {
+        const bool digits = !value.empty() && value.size() <= 4 &&
+                            value.find_first_not_of("0123456789") == std::string::npos;
+        if (digits && std::stoi(value) <= kMaxJobs) return {};
+        return Cp1251ToUtf8(msg::kJobsOutOfRange.str()) + std::to_string(kMaxJobs);
+      },
+      "0.." + std::to_string(kMaxJobs));
+  cmd->add_option("--jobs", options->jobs,
+                  "Files checked at once (default: one per core the program may use; never more than those cores)")
       ->type_name("N")
-      ->check(CLI::NonNegativeNumber);
+      ->check(jobs_range);
   AddEncodingOption(*cmd, &options->encoding);
   cmd->add_flag("--word", options->word,
                 "Check the document open in LibreOffice Writer (started when none runs) instead of FILE");

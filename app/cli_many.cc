@@ -1,5 +1,6 @@
 // lumek-cli check on several inputs: files and folders, one report each in
 // --report-dir, checked by --jobs workers.
+#include <sched.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -133,6 +134,26 @@ class WorkerObserver : public RunObserver {
 
 }  // namespace
 
+unsigned AllowedCores() {
+  // A set sized for any machine: CPU_SETSIZE (1024) is too small for some.
+  const unsigned configured = std::max(1u, std::thread::hardware_concurrency());
+  const std::size_t count = std::max<std::size_t>(configured, CPU_SETSIZE);
+  cpu_set_t* set = CPU_ALLOC(count);
+  if (set == nullptr) return configured;
+  const std::size_t size = CPU_ALLOC_SIZE(count);
+  unsigned allowed = configured;
+  if (sched_getaffinity(0, size, set) == 0) allowed = static_cast<unsigned>(CPU_COUNT_S(size, set));
+  CPU_FREE(set);
+  return std::max(1u, allowed);
+}
+
+unsigned WorkerCount(int requested, std::size_t inputs, unsigned cores) {
+  std::size_t jobs = std::max(1u, cores);
+  if (requested > 0) jobs = std::min<std::size_t>(jobs, static_cast<std::size_t>(requested));
+  jobs = std::min(jobs, std::max<std::size_t>(inputs, 1));
+  return static_cast<unsigned>(jobs);
+}
+
 bool ChecksMany(const CheckOptions& given) { return given.files.size() > 1 || !given.report_dir.empty(); }
 
 std::vector<std::string> ReportNames(const std::vector<std::string>& inputs, const std::string& report_dir) {
@@ -178,8 +199,8 @@ int RunCheckMany(const CheckOptions& given, const RunOptions& options, const vol
   }
   const std::vector<std::string> reports = ReportNames(inputs, given.report_dir);
 
-  unsigned jobs = given.jobs > 0 ? static_cast<unsigned>(given.jobs) : std::max(1u, std::thread::hardware_concurrency());
-  jobs = static_cast<unsigned>(std::min<std::size_t>(jobs, std::max<std::size_t>(inputs.size(), 1)));
+  const unsigned cores = AllowedCores();
+  const unsigned jobs = WorkerCount(given.jobs, inputs.size(), cores);
   ManyProgress progress(inputs.size(), !given.quiet && isatty(STDERR_FILENO) == 1);
   std::atomic<std::size_t> next{0};
   std::atomic<int> worst{kExitOk};
@@ -203,7 +224,6 @@ int RunCheckMany(const CheckOptions& given, const RunOptions& options, const vol
   const bool shared_loaded = shared.Load().ok();
   // Workers that already keep every core busy file their words in line:
   // a filing thread each would only take turns with them.
-  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
   const bool word_thread = jobs == 1 || 2 * jobs <= cores;
   const auto work = [&] {
     std::optional<LineChecker> checker;

@@ -47,6 +47,9 @@ inline constexpr auto kStandardOutput = W1251("стандартный вывод
 // The open document when this build or this desktop has no office.
 inline constexpr auto kNoWordSource = W1251("Открытый документ Word недоступен.");
 
+// lumek-cli check --jobs out of range; followed by the largest value.
+inline constexpr auto kJobsOutOfRange = W1251("нужно целое число от 0 до ");
+
 // The settings file could not be written; followed by its full path.
 inline constexpr auto kUnableToWriteTo = W1251("Unable to write to ");
 
