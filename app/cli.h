@@ -97,8 +97,12 @@ int StatusOfRun(const RunResult& result, bool fail_on_findings);
 // --report-dir (a lone folder without it is refused as a file).
 bool ChecksMany(const CheckOptions& given);
 // The reports' paths in `report_dir` for `inputs`: each input's file name
-// and ".doc", a "-2", "-3" ... before it when the name is taken.
-std::vector<std::string> ReportNames(const std::vector<std::string>& inputs, const std::string& report_dir);
+// and ".doc"; when that name is an earlier input's report, or names an
+// input or a file of `also_read` (by FileIdentity), a "-2", "-3" ...
+// before ".doc", the first that is free. A name that collides with
+// nothing is kept.
+std::vector<std::string> ReportNames(const std::vector<std::string>& inputs, const std::string& report_dir,
+                                     const std::vector<std::string>& also_read = {});
 // Checks every input (folders walked for .txt, .docx, .odt, .fodt, .fb2,
 // .fb2.zip, .epub; hidden ones skipped) into --report-dir with --jobs workers; a failing input is
 // reported and the others go on. Returns the worst exit status.

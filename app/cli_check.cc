@@ -18,7 +18,9 @@
 #include <vector>
 
 #include "app/cli.h"
+#include "app/output_file.h"
 #include "app/output_formats.h"
+#include "app/output_paths.h"
 #include "app/terminal_observer.h"
 #include "run/check.h"
 #include "run/document_annotate.h"
@@ -157,13 +159,6 @@ std::string ParseFormats(const CheckOptions& given, OutputFormat* format, Report
   return {};
 }
 
-// Whether two paths name one existing file (after symbolic links).
-bool SameFile(const std::string& a, const std::string& b) {
-  struct stat sa, sb;
-  return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
-         sa.st_ino == sb.st_ino;
-}
-
 int RunCheck(const CheckOptions& given, bool file_given) {
   OutputFormat format = OutputFormat::kText;
   ReportEncoding encoding = ReportEncoding::kCp1251;
@@ -198,10 +193,6 @@ int RunCheck(const CheckOptions& given, bool file_given) {
       PrintError("--annotate-to: the copy must have the document's own ending");
       return kExitUsage;
     }
-    if (given.annotate_to == given.file || SameFile(given.annotate_to, given.file)) {
-      PrintError("--annotate-to names FILE itself; the copy must be another file");
-      return kExitUsage;
-    }
   }
   Options options;
   if (std::string error = BuildOptions(given, &options); !error.empty()) {
@@ -229,30 +220,15 @@ int RunCheck(const CheckOptions& given, bool file_given) {
   const bool classic_report = format == OutputFormat::kText || !given.report.empty();
   std::string report_path = given.report;
   if (report_path.empty() && classic_report) report_path = DataFolder(ProgramFolder()) + "Report.doc";
-  // The report replaces what its path names: never the text, a dictionary
-  // or a settings file.
-  if (format != OutputFormat::kText && given.output != "-" && SameFile(given.output, given.file)) {
-    PrintError("--output names FILE itself; the findings would overwrite the text");
+  // No output replaces a file the run reads, nor another output.
+  std::vector<RunPath> writes;
+  if (!report_path.empty()) writes.push_back({report_path, msg::kRoleReport.view()});
+  if (format != OutputFormat::kText && given.output != "-") writes.push_back({given.output, msg::kRoleOutput.view()});
+  if (!given.annotate_to.empty()) writes.push_back({given.annotate_to, msg::kRoleAnnotated.view()});
+  const std::vector<std::string> inputs = given.word ? std::vector<std::string>{} : std::vector<std::string>{given.file};
+  if (Status s = CheckOutputPaths(FilesTheRunReads(given, run_options.accept_file, inputs), writes); !s.ok()) {
+    PrintError(Cp1251ToUtf8(s.message()));
     return kExitUsage;
-  }
-  if (!report_path.empty() && report_path != "-") {
-    if (SameFile(report_path, given.file)) {
-      PrintError("--report names FILE itself; the report would overwrite the text");
-      return kExitUsage;
-    }
-    const std::string dictionaries = DictionaryFolder(given.dict_dir);
-    for (const char* name : {kCaseFile, kFastFile, kMainFile, kAdvFile, kAbbrFile}) {
-      if (SameFile(report_path, dictionaries + name)) {
-        PrintError("--report names the dictionary " + dictionaries + name + "; the report would overwrite it");
-        return kExitUsage;
-      }
-    }
-    for (const std::string& settings : {given.settings, DataFolder(ProgramFolder()) + "lumek.ini"}) {
-      if (!settings.empty() && SameFile(report_path, settings)) {
-        PrintError("--report names the settings file " + settings + "; the report would overwrite it");
-        return kExitUsage;
-      }
-    }
   }
   FileReportSink file_sink = report_path == "-" ? FileReportSink::ForDescriptor(STDOUT_FILENO)
                                                 : FileReportSink(report_path);
@@ -262,15 +238,15 @@ int RunCheck(const CheckOptions& given, bool file_given) {
                      : encoding == ReportEncoding::kUtf8 ? static_cast<ReportSink&>(utf8_sink)
                                                          : static_cast<ReportSink&>(file_sink);
   // Where gnu or json findings go; none for text.
-  std::ofstream output_file;
+  std::optional<OutputFile> output_file;
   std::ostream* output = &std::cout;
   if (format != OutputFormat::kText && given.output != "-") {
-    output_file.open(given.output, std::ios::binary | std::ios::trunc);
-    if (!output_file) {
-      PrintError("--output: cannot create " + given.output + ": " + std::strerror(errno));
+    output_file.emplace(given.output);
+    if (Status s = output_file->Create(); !s.ok()) {
+      PrintError(Cp1251ToUtf8(s.ToString()));
       return kExitFailure;
     }
-    output = &output_file;
+    output = &output_file->stream();
   }
 
   const bool progress = !given.quiet && isatty(STDERR_FILENO) == 1;
@@ -334,11 +310,17 @@ int RunCheck(const CheckOptions& given, bool file_given) {
   }
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   if (printer) printer->Finish(result, seconds);
-  if (output_file.is_open()) {
-    output_file.close();
-    if (!output_file) {
-      PrintError("--output: cannot write " + given.output);
-      return kExitFailure;
+  // The findings replace the previous output as the report does: when the
+  // run ended or was stopped, not when it failed.
+  if (output_file) {
+    if (result.outcome == RunOutcome::kFinished || result.outcome == RunOutcome::kStopped) {
+      if (Status s = output_file->Commit(); !s.ok()) {
+        terminal.ClearStatus();
+        PrintError(Cp1251ToUtf8(s.ToString()));
+        return kExitFailure;
+      }
+    } else {
+      output_file->Discard();
     }
   }
   int annotate_status = kExitOk;

@@ -13,14 +13,17 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <unordered_set>
 #include <vector>
 
 #include "app/cli.h"
+#include "app/output_paths.h"
 #include "run/check.h"
 #include "run/report.h"
 #include "spell/dictionaries.h"
 #include "spell/spell.h"
 #include "support/cp1251.h"
+#include "support/messages.h"
 
 namespace lumek::cli {
 namespace {
@@ -156,14 +159,26 @@ unsigned WorkerCount(int requested, std::size_t inputs, unsigned cores) {
 
 bool ChecksMany(const CheckOptions& given) { return given.files.size() > 1 || !given.report_dir.empty(); }
 
-std::vector<std::string> ReportNames(const std::vector<std::string>& inputs, const std::string& report_dir) {
+std::vector<std::string> ReportNames(const std::vector<std::string>& inputs, const std::string& report_dir,
+                                     const std::vector<std::string>& also_read) {
+  std::unordered_set<std::string> read;
+  for (const auto* paths : {&inputs, &also_read}) {
+    for (const std::string& path : *paths) {
+      if (std::string id = FileIdentity(path); !id.empty()) read.insert(std::move(id));
+    }
+  }
   std::vector<std::string> names;
   std::set<std::string> used;
   for (const std::string& input : inputs) {
     const std::string base = fs::path(input).filename().string();
     std::string name = base + ".doc";
-    for (int n = 2; !used.insert(name).second; ++n) name = base + "-" + std::to_string(n) + ".doc";
-    names.push_back((fs::path(report_dir) / name).string());
+    std::string path = (fs::path(report_dir) / name).string();
+    for (int n = 2; used.count(name) > 0 || read.count(FileIdentity(path)) > 0; ++n) {
+      name = base + "-" + std::to_string(n) + ".doc";
+      path = (fs::path(report_dir) / name).string();
+    }
+    used.insert(name);
+    names.push_back(std::move(path));
   }
   return names;
 }
@@ -197,7 +212,18 @@ int RunCheckMany(const CheckOptions& given, const RunOptions& options, const vol
     PrintError("--report-dir " + given.report_dir + ": cannot make the folder");
     return kExitFailure;
   }
-  const std::vector<std::string> reports = ReportNames(inputs, given.report_dir);
+  const std::vector<RunPath> reads = FilesTheRunReads(given, options.accept_file, inputs);
+  std::vector<std::string> also_read;
+  for (std::size_t k = inputs.size(); k < reads.size(); ++k) also_read.push_back(reads[k].path);
+  const std::vector<std::string> reports = ReportNames(inputs, given.report_dir, also_read);
+  // The names avoid what the run reads; left to refuse are two names that
+  // are one file (a link in the folder to another report).
+  std::vector<RunPath> writes;
+  for (const std::string& report : reports) writes.push_back({report, msg::kRoleFolderReport.view()});
+  if (Status s = CheckOutputPaths(reads, writes); !s.ok()) {
+    PrintError(Cp1251ToUtf8(s.message()));
+    return kExitUsage;
+  }
 
   const unsigned cores = AllowedCores();
   const unsigned jobs = WorkerCount(given.jobs, inputs.size(), cores);

@@ -50,6 +50,24 @@ inline constexpr auto kNoWordSource = W1251("Открытый документ W
 // lumek-cli check --jobs out of range; followed by the largest value.
 inline constexpr auto kJobsOutOfRange = W1251("нужно целое число от 0 до ");
 
+// A path the run would write names a file it reads, or another output:
+// Запись в "OUT" (ROLE) заменила бы читаемый файл "IN" (ROLE).
+// Два вывода проверки в один файл: "A" (ROLE) и "B" (ROLE).
+inline constexpr auto kWriteInto = W1251("Запись в ");
+inline constexpr auto kWouldReplaceRead = W1251(" заменила бы читаемый файл ");
+inline constexpr auto kTwoOutputsOneFile = W1251("Два вывода проверки в один файл: ");
+inline constexpr auto kAnd = W1251(" и ");
+// The roles in those messages.
+inline constexpr auto kRoleText = W1251("проверяемый файл");
+inline constexpr auto kRoleAccept = W1251("список допустимых слов");
+inline constexpr auto kRoleDictionary = W1251("словарь");
+inline constexpr auto kRoleLexicon = W1251("словарь глубокой проверки");
+inline constexpr auto kRoleSettings = W1251("файл настроек");
+inline constexpr auto kRoleReport = W1251("отчёт --report");
+inline constexpr auto kRoleFolderReport = W1251("отчёт в --report-dir");
+inline constexpr auto kRoleOutput = W1251("находки --output");
+inline constexpr auto kRoleAnnotated = W1251("копия с примечаниями --annotate-to");
+
 // The settings file could not be written; followed by its full path.
 inline constexpr auto kUnableToWriteTo = W1251("Unable to write to ");
 

@@ -83,7 +83,7 @@ TEST(CliCheck, UsageErrors) {
   struct Row {
     const char* name;
     std::string args;
-    const char* stderr_part;
+    std::string stderr_part;
   };
   const std::string file = "--report /dev/null " + Quote(kData + "empty.txt");
   const std::string text = ReadFile(kData + "forms.txt");
@@ -99,12 +99,14 @@ TEST(CliCheck, UsageErrors) {
       {"FILE and --word", "--word " + file, "FILE and --word exclude each other"},
       {"unknown option", "--colour " + file, "--colour"},
       {"open to stdout", "--open --report - " + Quote(kData + "empty.txt"), "--open needs a report file"},
-      {"report is the text", "--report " + Quote(victim) + " " + Quote(victim), "the report would overwrite the text"},
+      {"report is the text", "--report " + Quote(victim) + " " + Quote(victim),
+       "Запись в \"" + victim + "\" (отчёт --report) заменила бы читаемый файл \"" + victim +
+           "\" (проверяемый файл)."},
       {"report is a dictionary", "--report " + Quote(kData + "dict/LumekMain.dic") + " " + Quote(victim),
-       "the report would overwrite it"},
+       "заменила бы читаемый файл \"" + kData + "dict/LumekMain.dic\" (словарь)."},
       {"report is the settings file", "--settings " + Quote(kData + "forms.ini") + " --report " +
            Quote(kData + "forms.ini") + " " + Quote(victim),
-       "the report would overwrite it"},
+       "заменила бы читаемый файл \"" + kData + "forms.ini\" (файл настроек)."},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
