@@ -22,6 +22,9 @@ namespace {
 constexpr std::size_t kBufferSize = 64 * 1024;
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
+// A UTF-8 path in double quotes, Windows-1251.
+std::string Quoted(const std::string& path) { return '"' + Utf8ToCp1251(path) + '"'; }
+
 bool EndsWith(std::string_view text, std::string_view end) {
   return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
 }
@@ -66,14 +69,25 @@ Status FileReportSink::Create() {
     if (fd_ < 0) return Status::Error(FileErrorText(msg::kCannotCreateFile, path_, errno));
     return Status::Ok();
   }
+  // Renaming over a read-only file would succeed in a writable folder; a
+  // file the user protected is not replaced behind their back (write bits
+  // are looked at too, as root may write anything).
+  if (exists && (access(target_.c_str(), W_OK) != 0 || (st.st_mode & 0222) == 0)) {
+    return Status::Error(msg::kFilePrefix.str() + Quoted(path_) + msg::kReadOnlySuffix.str());
+  }
   fd_ = CreateTemporaryBeside(target_, &temporary_);
   if (fd_ < 0) {
     const int error = errno;
     if (error == ENOENT || error == ENOTDIR) {
+      const std::filesystem::path parent = std::filesystem::path(target_).parent_path();
+      const std::string folder = parent.empty() ? std::string(".") : parent.string();
+      if (struct stat folder_st; stat(folder.c_str(), &folder_st) == 0 && S_ISDIR(folder_st.st_mode)) {
+        // The folder is there but makes no file (a system folder such as /proc).
+        return Status::Error(msg::kCannotCreateFile.str() + Quoted(path_) + ": " + msg::kInFolder.str() +
+                             Quoted(folder) + msg::kFolderTakesNoFiles.str() + " (" + SystemErrorText(error) + ")");
+      }
       std::string text(msg::kNoSuchFolder.view());
-      text += '"';
-      text += Utf8ToCp1251(std::filesystem::path(target_).parent_path().string());
-      text += '"';
+      text += Quoted(parent.string());
       return Status::Error(std::move(text), FileErrorText(msg::kCannotCreateFile, path_, error));
     }
     return Status::Error(FileErrorText(msg::kCannotCreateFile, path_, error));

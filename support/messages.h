@@ -33,6 +33,14 @@ inline constexpr auto kCannotOpenFile = W1251("Не удается открыт�
 inline constexpr auto kCannotReadFile = W1251("Ошибка чтения файла ");
 inline constexpr auto kCannotCreateFile = W1251("Не удается создать файл ");
 inline constexpr auto kNoSuchFolder = W1251("Нет папки ");
+// A folder that exists but takes no new file (/proc): after
+// kCannotCreateFile, the quoted file name and ": ", then the quoted folder,
+// kFolderTakesNoFiles and the system's reason in brackets.
+inline constexpr auto kInFolder = W1251("в папке ");
+inline constexpr auto kFolderTakesNoFiles = W1251(" нельзя создавать файлы");
+// A report or output that is read-only is not replaced:
+// Файл "x" только для чтения: он не будет заменён.
+inline constexpr auto kReadOnlySuffix = W1251(" только для чтения: он не будет заменён");
 inline constexpr auto kCannotWriteFile = W1251("Ошибка записи в файл ");
 // The reason given for a FIFO, a device or a socket named as a text.
 inline constexpr auto kNotRegularFile = W1251("Это не обычный файл");
