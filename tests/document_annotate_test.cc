@@ -520,7 +520,7 @@ TEST(DocumentAnnotate, CliWritesACopyWithTheRunsFindings) {
     const char* error;
   } usage[] = {
       {"--annotate-to x.odt in.docx", "the document's own ending"},
-      {"--annotate-to in.docx in.docx", "FILE itself"},
+      {"--annotate-to in.docx in.docx", "заменила бы читаемый файл \"in.docx\" (проверяемый файл)"},
       {"--annotate-to x.txt in.txt", "one document FILE"},
       {"--word --annotate-to x.docx", "one document FILE"},
   };
