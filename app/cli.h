@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "run/check.h"
+#include "support/replace_file.h"
 
 namespace CLI {
 class App;
@@ -78,6 +79,9 @@ struct CheckOptions {
   std::string annotate_to;        // a copy of the document FILE with a comment per finding
   bool annotate = false;          // --word: a comment per finding in the open document
   bool clear_annotations = false; // --word: only remove the program's comments from it
+  // Not an option: main's registry of the temporary files a signal removes
+  // (app/cli_signals.h); none in tests that call the commands directly.
+  TemporaryFileRegistry* temporaries = nullptr;
 };
 
 // The whole command line of lumek-cli on `app`: --version, the subcommands

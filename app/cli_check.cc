@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "app/cli.h"
+#include "app/cli_signals.h"
 #include "app/output_file.h"
 #include "app/output_formats.h"
 #include "app/output_paths.h"
@@ -42,21 +43,24 @@ namespace lumek::cli {
 namespace {
 
 // Set by the SIGINT handler, read by the terminal observer. A signal handler can
-// reach nothing but a global of this type; it is the only one.
+// reach nothing but a global of this type; it is the only one besides the
+// temporary files' registry (app/cli_signals.h).
 volatile std::sig_atomic_t interrupted = 0;
 
-extern "C" void OnInterrupt(int) { interrupted = 1; }
+extern "C" void OnInterrupt(int signal) {
+  if (interrupted != 0) RemoveTemporariesAndDie(signal);
+  interrupted = 1;
+}
 
-// Ctrl+C is Stop while the guard lives; the handler resets itself, so a
-// second Ctrl+C (say, during the appendix, where Stop is not looked at)
-// ends the program at once.
+// Ctrl+C is Stop while the guard lives; a second Ctrl+C (say, during the
+// appendix, where Stop is not looked at) ends the program at once, its
+// temporary files removed.
 class InterruptGuard {
  public:
   InterruptGuard() {
     struct sigaction action {};
     action.sa_handler = OnInterrupt;
     sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESETHAND;
     sigaction(SIGINT, &action, &previous_);
   }
   ~InterruptGuard() { sigaction(SIGINT, &previous_, nullptr); }
@@ -230,8 +234,14 @@ int RunCheck(const CheckOptions& given, bool file_given) {
     PrintError(Cp1251ToUtf8(s.message()));
     return kExitUsage;
   }
+  // What a run killed earlier left beside the files this one writes.
+  std::vector<std::string> targets;
+  for (const RunPath& w : writes)
+    if (w.path != "-") targets.push_back(w.path);
+  RemoveStaleTemporaries(targets);
   FileReportSink file_sink = report_path == "-" ? FileReportSink::ForDescriptor(STDOUT_FILENO)
                                                 : FileReportSink(report_path);
+  file_sink.SetTemporaryRegistry(given.temporaries);
   Utf8ReportSink utf8_sink(file_sink);
   DiscardReportSink no_report;
   ReportSink& sink = !classic_report                        ? static_cast<ReportSink&>(no_report)
@@ -241,7 +251,7 @@ int RunCheck(const CheckOptions& given, bool file_given) {
   std::optional<OutputFile> output_file;
   std::ostream* output = &std::cout;
   if (format != OutputFormat::kText && given.output != "-") {
-    output_file.emplace(given.output);
+    output_file.emplace(given.output, given.temporaries);
     if (Status s = output_file->Create(); !s.ok()) {
       PrintError(Cp1251ToUtf8(s.ToString()));
       return kExitFailure;
@@ -326,7 +336,8 @@ int RunCheck(const CheckOptions& given, bool file_given) {
   int annotate_status = kExitOk;
   if (result.outcome == RunOutcome::kFinished && !given.annotate_to.empty()) {
     int comments = 0;
-    if (Status s = AnnotateDocumentFile(given.file, given.annotate_to, collector.findings(), &comments); !s.ok()) {
+    if (Status s = AnnotateDocumentFile(given.file, given.annotate_to, collector.findings(), &comments,
+                                        given.temporaries); !s.ok()) {
       terminal.ClearStatus();
       PrintError(Cp1251ToUtf8(s.ToString()));
       annotate_status = kExitFailure;

@@ -24,6 +24,7 @@
 #include "spell/spell.h"
 #include "support/cp1251.h"
 #include "support/messages.h"
+#include "support/replace_file.h"
 
 namespace lumek::cli {
 namespace {
@@ -227,6 +228,7 @@ int RunCheckMany(const CheckOptions& given, const RunOptions& options, const vol
 
   const unsigned cores = AllowedCores();
   const unsigned jobs = WorkerCount(given.jobs, inputs.size(), cores);
+  RemoveStaleTemporaries(reports);  // what a run killed earlier left
   ManyProgress progress(inputs.size(), !given.quiet && isatty(STDERR_FILENO) == 1);
   std::atomic<std::size_t> next{0};
   std::atomic<int> worst{kExitOk};
@@ -263,6 +265,7 @@ int RunCheckMany(const CheckOptions& given, const RunOptions& options, const vol
       RunOptions file_options = options;
       file_options.file_name = inputs[i];
       FileReportSink sink(reports[i]);
+      sink.SetTemporaryRegistry(given.temporaries);
       CheckRun run(*checker, sink);
       run.SetWordThread(word_thread);
       RunResult result;

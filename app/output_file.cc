@@ -17,7 +17,10 @@ std::streamsize OutputFile::Buffer::xsputn(const char* s, std::streamsize n) {
   return status_.ok() ? n : 0;
 }
 
-OutputFile::OutputFile(std::string path) : sink_(std::move(path)), buffer_(sink_), stream_(&buffer_) {}
+OutputFile::OutputFile(std::string path, TemporaryFileRegistry* registry)
+    : sink_(std::move(path)), buffer_(sink_), stream_(&buffer_) {
+  sink_.SetTemporaryRegistry(registry);
+}
 
 OutputFile::~OutputFile() { Discard(); }
 

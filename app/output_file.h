@@ -16,7 +16,9 @@ namespace lumek::cli {
 
 class OutputFile {
  public:
-  explicit OutputFile(std::string path);
+  // `registry` (may be null) remembers the temporary file for the signal
+  // handlers.
+  OutputFile(std::string path, TemporaryFileRegistry* registry);
   ~OutputFile();  // discards what was not committed
 
   OutputFile(const OutputFile&) = delete;  // the stream points into it

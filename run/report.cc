@@ -42,11 +42,14 @@ FileReportSink::FileReportSink(FileReportSink&& other) noexcept
     : path_(std::move(other.path_)),
       target_(std::move(other.target_)),
       temporary_(std::move(other.temporary_)),
+      registry_(other.registry_),
+      slot_(other.slot_),
       fd_(other.fd_),
       owns_fd_(other.owns_fd_),
       buffer_(std::move(other.buffer_)) {
   other.fd_ = -1;
   other.temporary_.clear();
+  other.slot_ = -1;
 }
 
 FileReportSink::~FileReportSink() {
@@ -75,7 +78,7 @@ Status FileReportSink::Create() {
   if (exists && (access(target_.c_str(), W_OK) != 0 || (st.st_mode & 0222) == 0)) {
     return Status::Error(msg::kFilePrefix.str() + Quoted(path_) + msg::kReadOnlySuffix.str());
   }
-  fd_ = CreateTemporaryBeside(target_, &temporary_);
+  fd_ = CreateTemporaryBeside(target_, &temporary_, registry_, &slot_);
   if (fd_ < 0) {
     const int error = errno;
     if (error == ENOENT || error == ENOTDIR) {
@@ -100,6 +103,12 @@ void FileReportSink::Discard() {
   fd_ = -1;
   buffer_.clear();
   if (!temporary_.empty()) unlink(temporary_.c_str());
+  ForgetTemporary();
+}
+
+void FileReportSink::ForgetTemporary() {
+  if (registry_ != nullptr) registry_->Remove(slot_);
+  slot_ = -1;
   temporary_.clear();
 }
 
@@ -149,7 +158,7 @@ Status FileReportSink::Close() {
       status = Status::Error(FileErrorText(msg::kCannotWriteFile, path_, errno));
     }
     if (!status.ok()) unlink(temporary_.c_str());  // the previous report stays
-    temporary_.clear();
+    ForgetTemporary();
   }
   return status;
 }
