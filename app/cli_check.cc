@@ -229,6 +229,10 @@ int RunCheck(const CheckOptions& given, bool file_given) {
   if (!report_path.empty()) writes.push_back({report_path, msg::kRoleReport.view()});
   if (format != OutputFormat::kText && given.output != "-") writes.push_back({given.output, msg::kRoleOutput.view()});
   if (!given.annotate_to.empty()) writes.push_back({given.annotate_to, msg::kRoleAnnotated.view()});
+  // --open hands the desktop a copy beside the report, which replaces what it names.
+  const std::string desktop_copy =
+      given.open && !report_path.empty() ? DesktopCopyPath(report_path, encoding) : std::string();
+  if (!desktop_copy.empty() && desktop_copy != report_path) writes.push_back({desktop_copy, msg::kRoleDesktopCopy.view()});
   const std::vector<std::string> inputs = given.word ? std::vector<std::string>{} : std::vector<std::string>{given.file};
   if (Status s = CheckOutputPaths(FilesTheRunReads(given, run_options.accept_file, inputs), writes); !s.ok()) {
     PrintError(Cp1251ToUtf8(s.message()));

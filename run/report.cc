@@ -192,19 +192,23 @@ Status Utf8ReportSink::Write(std::string_view bytes) {
   return inner_.Write(scratch_);
 }
 
-Status DesktopCopy(const std::string& report_path, ReportEncoding encoding, std::string* handed) {
-  if (encoding == ReportEncoding::kUtf8 && EndsWith(report_path, ".txt")) {
-    *handed = report_path;
-    return Status::Ok();
-  }
+std::string DesktopCopyPath(const std::string& report_path, ReportEncoding encoding) {
+  if (encoding == ReportEncoding::kUtf8 && EndsWith(report_path, ".txt")) return report_path;
   const std::size_t slash = report_path.rfind('/');
   const std::size_t dot = report_path.rfind('.');
   const std::string copy_stem = dot != std::string::npos && (slash == std::string::npos || dot > slash)
                                    ? report_path.substr(0, dot)
                                    : report_path;
-  std::string copy = copy_stem;
   // A Windows-1251 report already named ".txt" keeps its bytes.
-  copy += copy_stem + ".txt" == report_path ? ".utf-8.txt" : ".txt";
+  return copy_stem + (copy_stem + ".txt" == report_path ? ".utf-8.txt" : ".txt");
+}
+
+Status DesktopCopy(const std::string& report_path, ReportEncoding encoding, std::string* handed) {
+  const std::string copy = DesktopCopyPath(report_path, encoding);
+  if (copy == report_path) {
+    *handed = report_path;
+    return Status::Ok();
+  }
   std::ifstream in(report_path, std::ios::binary);
   if (!in) return Status::Error(FileErrorText(msg::kCannotReadFile, report_path, errno));
   std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

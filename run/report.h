@@ -119,6 +119,9 @@ class DiscardReportSink : public ReportSink {
 // that the desktop opens it in its text handler and any editor or word
 // processor reads it. Fills *handed; the failure names the copy.
 Status DesktopCopy(const std::string& report_path, ReportEncoding encoding, std::string* handed);
+// The file DesktopCopy hands over for `report_path`: the report itself or
+// the copy's path.
+std::string DesktopCopyPath(const std::string& report_path, ReportEncoding encoding);
 
 // The report as the run writes it: lines ending in CR LF, the first failure
 // kept (later writes do nothing), so the run may test after each line.

@@ -75,6 +75,7 @@ inline constexpr auto kRoleReport = W1251("отчёт --report");
 inline constexpr auto kRoleFolderReport = W1251("отчёт в --report-dir");
 inline constexpr auto kRoleOutput = W1251("находки --output");
 inline constexpr auto kRoleAnnotated = W1251("копия с примечаниями --annotate-to");
+inline constexpr auto kRoleDesktopCopy = W1251("копия отчёта для --open");
 
 // The settings file could not be written; followed by its full path.
 inline constexpr auto kUnableToWriteTo = W1251("Unable to write to ");

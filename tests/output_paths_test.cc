@@ -104,6 +104,9 @@ TEST(OutputPaths, NoOutputReplacesWhatTheRunReadsNorAnotherOutput) {
            Quote(d + "copy.docx") + " " + Quote(d + "doc.docx"),
        "Два вывода проверки в один файл: \"" + d + "copy.docx\" (отчёт --report) и \"" + d +
            "copy.docx\" (копия с примечаниями --annotate-to)."},
+      {"the copy --open hands over is the text", "--open --report " + Quote(d + "text.doc") + " " + text,
+       "Запись в \"" + d + "text.txt\" (копия отчёта для --open) заменила бы читаемый файл \"" + d +
+           "text.txt\" (проверяемый файл)."},
       {"--annotate-to is the document", "--report /dev/null --annotate-to " + Quote(d + "sub/../doc.docx") + " " +
            Quote(d + "doc.docx"),
        "Запись в \"" + d + "sub/../doc.docx\" (копия с примечаниями --annotate-to) заменила бы читаемый файл \"" + d +
@@ -118,6 +121,7 @@ TEST(OutputPaths, NoOutputReplacesWhatTheRunReadsNorAnotherOutput) {
     struct stat st;
     EXPECT_NE(stat((d + "new.txt").c_str(), &st), 0);
     EXPECT_NE(stat((d + "copy.docx").c_str(), &st), 0);
+    EXPECT_NE(stat((d + "text.doc").c_str(), &st), 0);
   }
   EXPECT_EQ(HiddenFiles(d), std::vector<std::string>{});
   // Devices are written, never replaced: two outputs may go there.
