@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "run/check.h"
+#include "support/replace_file.h"
 
 namespace CLI {
 class App;
@@ -88,6 +89,9 @@ struct CheckOptions {
   std::string annotate_to;        // a copy of the document FILE with a comment per finding
   bool annotate = false;          // --word: a comment per finding in the open document
   bool clear_annotations = false; // --word: only remove the program's comments from it
+  // Not an option: main's registry of the temporary files a signal removes
+  // (app/cli_signals.h); none in tests that call the commands directly.
+  TemporaryFileRegistry* temporaries = nullptr;
 };
 
 // The whole command line of lumek-cli on `app`: --version, the subcommands
@@ -107,12 +111,26 @@ int StatusOfRun(const RunResult& result, bool fail_on_findings);
 // --report-dir (a lone folder without it is refused as a file).
 bool ChecksMany(const CheckOptions& given);
 // The reports' paths in `report_dir` for `inputs`: each input's file name
-// and ".doc", a "-2", "-3" ... before it when the name is taken.
-std::vector<std::string> ReportNames(const std::vector<std::string>& inputs, const std::string& report_dir);
+// and ".doc"; when that name is an earlier input's report, or names an
+// input or a file of `also_read` (by FileIdentity), a "-2", "-3" ...
+// before ".doc", the first that is free. A name that collides with
+// nothing is kept.
+std::vector<std::string> ReportNames(const std::vector<std::string>& inputs, const std::string& report_dir,
+                                     const std::vector<std::string>& also_read = {});
 // Checks every input (folders walked for .txt, .docx, .odt, .fodt, .fb2,
 // .fb2.zip, .epub; hidden ones skipped) into --report-dir with --jobs workers; a failing input is
 // reported and the others go on. Returns the worst exit status.
 int RunCheckMany(const CheckOptions& given, const RunOptions& options, const volatile std::sig_atomic_t* interrupted);
+
+// The largest --jobs accepted (a larger value is a usage error).
+inline constexpr int kMaxJobs = 1024;
+// The cores this process may run on (its CPU affinity), at least 1.
+unsigned AllowedCores();
+// The workers of a many-file check: `requested` (--jobs; 0 for one per
+// core), never more than `cores` (each worker holds its own checker, and
+// the deep mode's lexicon is tens of MB a worker) nor than the inputs; at
+// least 1.
+unsigned WorkerCount(int requested, std::size_t inputs, unsigned cores);
 
 }  // namespace lumek::cli
 

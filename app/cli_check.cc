@@ -11,14 +11,16 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <iostream>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "app/cli.h"
+#include "app/cli_signals.h"
+#include "app/output_file.h"
 #include "app/output_formats.h"
+#include "app/output_paths.h"
 #include "app/terminal_observer.h"
 #include "run/check.h"
 #include "run/document_annotate.h"
@@ -40,21 +42,24 @@ namespace lumek::cli {
 namespace {
 
 // Set by the SIGINT handler, read by the terminal observer. A signal handler can
-// reach nothing but a global of this type; it is the only one.
+// reach nothing but a global of this type; it is the only one besides the
+// temporary files' registry (app/cli_signals.h).
 volatile std::sig_atomic_t interrupted = 0;
 
-extern "C" void OnInterrupt(int) { interrupted = 1; }
+extern "C" void OnInterrupt(int signal) {
+  if (interrupted != 0) RemoveTemporariesAndDie(signal);
+  interrupted = 1;
+}
 
-// Ctrl+C is Stop while the guard lives; the handler resets itself, so a
-// second Ctrl+C (say, during the appendix, where Stop is not looked at)
-// ends the program at once.
+// Ctrl+C is Stop while the guard lives; a second Ctrl+C (say, during the
+// appendix, where Stop is not looked at) ends the program at once, its
+// temporary files removed.
 class InterruptGuard {
  public:
   InterruptGuard() {
     struct sigaction action {};
     action.sa_handler = OnInterrupt;
     sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESETHAND;
     sigaction(SIGINT, &action, &previous_);
   }
   ~InterruptGuard() { sigaction(SIGINT, &previous_, nullptr); }
@@ -159,13 +164,6 @@ std::string ParseFormats(const CheckOptions& given, OutputFormat* format, Report
   return {};
 }
 
-// Whether two paths name one existing file (after symbolic links).
-bool SameFile(const std::string& a, const std::string& b) {
-  struct stat sa, sb;
-  return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
-         sa.st_ino == sb.st_ino;
-}
-
 int RunCheck(const CheckOptions& given, bool file_given) {
   OutputFormat format = OutputFormat::kText;
   ReportEncoding encoding = ReportEncoding::kCp1251;
@@ -199,10 +197,6 @@ int RunCheck(const CheckOptions& given, bool file_given) {
       PrintError(Utf8Of(msg::kAnnotateToEnding));
       return kExitUsage;
     }
-    if (given.annotate_to == given.file || SameFile(given.annotate_to, given.file)) {
-      PrintError(Utf8Of(msg::kAnnotateToIsFile));
-      return kExitUsage;
-    }
   }
   Options options;
   if (std::string error = BuildOptions(given, &options); !error.empty()) {
@@ -231,48 +225,39 @@ int RunCheck(const CheckOptions& given, bool file_given) {
   const bool classic_report = format == OutputFormat::kText || !given.report.empty();
   std::string report_path = given.report;
   if (report_path.empty() && classic_report) report_path = DataFolder(ProgramFolder()) + "Report.doc";
-  // The report replaces what its path names: never the text, a dictionary
-  // or a settings file.
-  if (format != OutputFormat::kText && given.output != "-" && SameFile(given.output, given.file)) {
-    PrintError(Utf8Of(msg::kOutputIsFile));
+  // No output replaces a file the run reads, nor another output.
+  std::vector<RunPath> writes;
+  if (!report_path.empty()) writes.push_back({report_path, msg::kRoleReport.view()});
+  if (format != OutputFormat::kText && given.output != "-") writes.push_back({given.output, msg::kRoleOutput.view()});
+  if (!given.annotate_to.empty()) writes.push_back({given.annotate_to, msg::kRoleAnnotated.view()});
+  const std::vector<std::string> inputs = given.word ? std::vector<std::string>{} : std::vector<std::string>{given.file};
+  if (Status s = CheckOutputPaths(FilesTheRunReads(given, run_options.accept_file, inputs), writes); !s.ok()) {
+    PrintError(Cp1251ToUtf8(s.message()));
     return kExitUsage;
   }
-  if (!report_path.empty() && report_path != "-") {
-    if (SameFile(report_path, given.file)) {
-      PrintError(Utf8Of(msg::kReportIsFile));
-      return kExitUsage;
-    }
-    const std::string dictionaries = DictionaryFolder(given.dict_dir);
-    for (const char* name : {kCaseFile, kFastFile, kMainFile, kAdvFile, kAbbrFile}) {
-      if (SameFile(report_path, dictionaries + name)) {
-        PrintError(Utf8Of(msg::kReportIsDictionary) + dictionaries + name + Utf8Of(msg::kReportWouldOverwriteIt));
-        return kExitUsage;
-      }
-    }
-    for (const std::string& settings : {given.settings, DataFolder(ProgramFolder()) + "lumek.ini"}) {
-      if (!settings.empty() && SameFile(report_path, settings)) {
-        PrintError(Utf8Of(msg::kReportIsSettings) + settings + Utf8Of(msg::kReportWouldOverwriteIt));
-        return kExitUsage;
-      }
-    }
-  }
+  // What a run killed earlier left beside the files this one writes.
+  std::vector<std::string> targets;
+  for (const RunPath& w : writes)
+    if (w.path != "-") targets.push_back(w.path);
+  RemoveStaleTemporaries(targets);
   FileReportSink file_sink = report_path == "-" ? FileReportSink::ForDescriptor(STDOUT_FILENO)
                                                 : FileReportSink(report_path);
+  file_sink.SetTemporaryRegistry(given.temporaries);
   Utf8ReportSink utf8_sink(file_sink);
   DiscardReportSink no_report;
   ReportSink& sink = !classic_report                        ? static_cast<ReportSink&>(no_report)
                      : encoding == ReportEncoding::kUtf8 ? static_cast<ReportSink&>(utf8_sink)
                                                          : static_cast<ReportSink&>(file_sink);
   // Where gnu or json findings go; none for text.
-  std::ofstream output_file;
+  std::optional<OutputFile> output_file;
   std::ostream* output = &std::cout;
   if (format != OutputFormat::kText && given.output != "-") {
-    output_file.open(given.output, std::ios::binary | std::ios::trunc);
-    if (!output_file) {
-      PrintError("--output: " + Cp1251ToUtf8(FileErrorText(msg::kCannotCreateFile, given.output, errno)));
+    output_file.emplace(given.output, given.temporaries);
+    if (Status s = output_file->Create(); !s.ok()) {
+      PrintError(Cp1251ToUtf8(s.ToString()));
       return kExitFailure;
     }
-    output = &output_file;
+    output = &output_file->stream();
   }
 
   const bool progress = !given.quiet && isatty(STDERR_FILENO) == 1;
@@ -337,17 +322,24 @@ int RunCheck(const CheckOptions& given, bool file_given) {
   }
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   if (printer) printer->Finish(result, seconds);
-  if (output_file.is_open()) {
-    output_file.close();
-    if (!output_file) {
-      PrintError("--output: " + Utf8Of(msg::kCannotWriteFile) + "\"" + given.output + "\"");
-      return kExitFailure;
+  // The findings replace the previous output as the report does: when the
+  // run ended or was stopped, not when it failed.
+  if (output_file) {
+    if (result.outcome == RunOutcome::kFinished || result.outcome == RunOutcome::kStopped) {
+      if (Status s = output_file->Commit(); !s.ok()) {
+        terminal.ClearStatus();
+        PrintError(Cp1251ToUtf8(s.ToString()));
+        return kExitFailure;
+      }
+    } else {
+      output_file->Discard();
     }
   }
   int annotate_status = kExitOk;
   if (result.outcome == RunOutcome::kFinished && !given.annotate_to.empty()) {
     int comments = 0;
-    if (Status s = AnnotateDocumentFile(given.file, given.annotate_to, collector.findings(), &comments); !s.ok()) {
+    if (Status s = AnnotateDocumentFile(given.file, given.annotate_to, collector.findings(), &comments,
+                                        given.temporaries); !s.ok()) {
       terminal.ClearStatus();
       PrintError(Cp1251ToUtf8(s.ToString()));
       annotate_status = kExitFailure;
@@ -403,9 +395,21 @@ void AddCheckCommand(CLI::App& app, CheckOptions* options, int* status) {
   cmd->add_option("--report-dir", options->report_dir,
                   "По отчёту на каждый файл в этой папке (она создаётся, если её нет), по имени файла: ИМЯ.doc")
       ->type_name("DIR");
-  cmd->add_option("--jobs", options->jobs, "Сколько файлов проверять одновременно (по умолчанию: по числу ядер)")
+  // The value is checked as text, before CLI11 converts it, so that a
+  // number of any length gets the short message, not itself echoed.
+  const CLI::Validator jobs_range(
+      [](std::string& value) -> std::string {
+        const bool digits = !value.empty() && value.size() <= 4 &&
+                            value.find_first_not_of("0123456789") == std::string::npos;
+        if (digits && std::stoi(value) <= kMaxJobs) return {};
+        return Cp1251ToUtf8(msg::kJobsOutOfRange.str()) + std::to_string(kMaxJobs);
+      },
+      "0.." + std::to_string(kMaxJobs));
+  cmd->add_option("--jobs", options->jobs,
+                  "Сколько файлов проверять одновременно (по умолчанию: по одному на каждое ядро, доступное программе; "
+                  "никогда не больше этих ядер)")
       ->type_name("N")
-      ->check(CLI::Validator(CLI::NonNegativeNumber).description(""));
+      ->check(jobs_range);
   AddEncodingOption(*cmd, &options->encoding);
   cmd->add_flag("--word", options->word,
                 "Проверить вместо FILE документ, открытый в LibreOffice Writer (запускается, если не запущен)");

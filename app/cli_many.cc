@@ -1,5 +1,6 @@
 // lumek-cli check on several inputs: files and folders, one report each in
 // --report-dir, checked by --jobs workers.
+#include <sched.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,15 +13,18 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <unordered_set>
 #include <vector>
 
 #include "app/cli.h"
+#include "app/output_paths.h"
 #include "run/check.h"
 #include "run/report.h"
 #include "spell/dictionaries.h"
 #include "spell/spell.h"
 #include "support/cp1251.h"
 #include "support/messages.h"
+#include "support/replace_file.h"
 
 namespace lumek::cli {
 namespace {
@@ -143,16 +147,48 @@ class WorkerObserver : public RunObserver {
 
 }  // namespace
 
+unsigned AllowedCores() {
+  // A set sized for any machine: CPU_SETSIZE (1024) is too small for some.
+  const unsigned configured = std::max(1u, std::thread::hardware_concurrency());
+  const std::size_t count = std::max<std::size_t>(configured, CPU_SETSIZE);
+  cpu_set_t* set = CPU_ALLOC(count);
+  if (set == nullptr) return configured;
+  const std::size_t size = CPU_ALLOC_SIZE(count);
+  unsigned allowed = configured;
+  if (sched_getaffinity(0, size, set) == 0) allowed = static_cast<unsigned>(CPU_COUNT_S(size, set));
+  CPU_FREE(set);
+  return std::max(1u, allowed);
+}
+
+unsigned WorkerCount(int requested, std::size_t inputs, unsigned cores) {
+  std::size_t jobs = std::max(1u, cores);
+  if (requested > 0) jobs = std::min<std::size_t>(jobs, static_cast<std::size_t>(requested));
+  jobs = std::min(jobs, std::max<std::size_t>(inputs, 1));
+  return static_cast<unsigned>(jobs);
+}
+
 bool ChecksMany(const CheckOptions& given) { return given.files.size() > 1 || !given.report_dir.empty(); }
 
-std::vector<std::string> ReportNames(const std::vector<std::string>& inputs, const std::string& report_dir) {
+std::vector<std::string> ReportNames(const std::vector<std::string>& inputs, const std::string& report_dir,
+                                     const std::vector<std::string>& also_read) {
+  std::unordered_set<std::string> read;
+  for (const auto* paths : {&inputs, &also_read}) {
+    for (const std::string& path : *paths) {
+      if (std::string id = FileIdentity(path); !id.empty()) read.insert(std::move(id));
+    }
+  }
   std::vector<std::string> names;
   std::set<std::string> used;
   for (const std::string& input : inputs) {
     const std::string base = fs::path(input).filename().string();
     std::string name = base + ".doc";
-    for (int n = 2; !used.insert(name).second; ++n) name = base + "-" + std::to_string(n) + ".doc";
-    names.push_back((fs::path(report_dir) / name).string());
+    std::string path = (fs::path(report_dir) / name).string();
+    for (int n = 2; used.count(name) > 0 || read.count(FileIdentity(path)) > 0; ++n) {
+      name = base + "-" + std::to_string(n) + ".doc";
+      path = (fs::path(report_dir) / name).string();
+    }
+    used.insert(name);
+    names.push_back(std::move(path));
   }
   return names;
 }
@@ -186,10 +222,22 @@ int RunCheckMany(const CheckOptions& given, const RunOptions& options, const vol
     PrintError("--report-dir " + given.report_dir + Utf8Of(msg::kCannotMakeReportDir));
     return kExitFailure;
   }
-  const std::vector<std::string> reports = ReportNames(inputs, given.report_dir);
+  const std::vector<RunPath> reads = FilesTheRunReads(given, options.accept_file, inputs);
+  std::vector<std::string> also_read;
+  for (std::size_t k = inputs.size(); k < reads.size(); ++k) also_read.push_back(reads[k].path);
+  const std::vector<std::string> reports = ReportNames(inputs, given.report_dir, also_read);
+  // The names avoid what the run reads; left to refuse are two names that
+  // are one file (a link in the folder to another report).
+  std::vector<RunPath> writes;
+  for (const std::string& report : reports) writes.push_back({report, msg::kRoleFolderReport.view()});
+  if (Status s = CheckOutputPaths(reads, writes); !s.ok()) {
+    PrintError(Cp1251ToUtf8(s.message()));
+    return kExitUsage;
+  }
 
-  unsigned jobs = given.jobs > 0 ? static_cast<unsigned>(given.jobs) : std::max(1u, std::thread::hardware_concurrency());
-  jobs = static_cast<unsigned>(std::min<std::size_t>(jobs, std::max<std::size_t>(inputs.size(), 1)));
+  const unsigned cores = AllowedCores();
+  const unsigned jobs = WorkerCount(given.jobs, inputs.size(), cores);
+  RemoveStaleTemporaries(reports);  // what a run killed earlier left
   ManyProgress progress(inputs.size(), !given.quiet && isatty(STDERR_FILENO) == 1);
   std::atomic<std::size_t> next{0};
   std::atomic<int> worst{kExitOk};
@@ -213,7 +261,6 @@ int RunCheckMany(const CheckOptions& given, const RunOptions& options, const vol
   const bool shared_loaded = shared.Load().ok();
   // Workers that already keep every core busy file their words in line:
   // a filing thread each would only take turns with them.
-  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
   const bool word_thread = jobs == 1 || 2 * jobs <= cores;
   const auto work = [&] {
     std::optional<LineChecker> checker;
@@ -227,6 +274,7 @@ int RunCheckMany(const CheckOptions& given, const RunOptions& options, const vol
       RunOptions file_options = options;
       file_options.file_name = inputs[i];
       FileReportSink sink(reports[i]);
+      sink.SetTemporaryRegistry(given.temporaries);
       CheckRun run(*checker, sink);
       run.SetWordThread(word_thread);
       RunResult result;

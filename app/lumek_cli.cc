@@ -7,6 +7,7 @@
 
 #include "app/cli.h"
 #include "support/messages.h"
+#include "app/cli_signals.h"
 
 int main(int argc, char** argv) {
   using namespace lumek::cli;
@@ -15,6 +16,11 @@ int main(int argc, char** argv) {
   LinesOptions lines;
   CheckOptions check;
   DescribeApp(app, &lines, &check, &status);
+  // One temporary file per worker at most, and the output's, the annotated
+  // copy's and the desktop copy's.
+  lumek::TemporaryFileRegistry temporaries(AllowedCores() + 8);
+  SignalCleanup cleanup(temporaries);
+  check.temporaries = &temporaries;
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {

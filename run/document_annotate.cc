@@ -622,7 +622,8 @@ Status AnnotateDocumentBytes(std::string_view bytes, DocumentFormat format, std:
 }
 
 Status AnnotateDocumentFile(const std::string& in_path, const std::string& out_path,
-                            std::span<const LineFinding> findings, int* annotated) {
+                            std::span<const LineFinding> findings, int* annotated,
+                            TemporaryFileRegistry* registry) {
   if (annotated != nullptr) *annotated = 0;
   const DocumentFormat format = DocumentFormatOf(in_path);
   if (format == DocumentFormat::kNone) return Status::Error(msg::kAnnotateNotDocument.str() + Quoted(in_path));
@@ -635,7 +636,8 @@ Status AnnotateDocumentFile(const std::string& in_path, const std::string& out_p
   if (Status s = AnnotateDocumentBytes(bytes, format, in_path, findings, &copy, annotated); !s.ok()) return s;
 
   std::string temporary;
-  const int fd = CreateTemporaryBeside(target, &temporary);
+  int slot = -1;
+  const int fd = CreateTemporaryBeside(target, &temporary, registry, &slot);
   if (fd < 0) return Status::Error(FileErrorText(msg::kCannotCreateFile, out_path, errno));
   int err = 0;
   for (std::size_t done = 0; done < copy.size() && err == 0;) {
@@ -647,8 +649,9 @@ Status AnnotateDocumentFile(const std::string& in_path, const std::string& out_p
   if (err == 0 && fsync(fd) != 0) err = errno;
   if (close(fd) != 0 && err == 0) err = errno;
   if (err == 0 && std::rename(temporary.c_str(), target.c_str()) != 0) err = errno;
+  if (err != 0) unlink(temporary.c_str());
+  if (registry != nullptr) registry->Remove(slot);
   if (err != 0) {
-    unlink(temporary.c_str());
     if (annotated != nullptr) *annotated = 0;
     return Status::Error(FileErrorText(msg::kCannotWriteFile, out_path, err));
   }

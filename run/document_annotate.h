@@ -18,6 +18,7 @@
 #include "run/office_app.h"
 #include "run/report.h"
 #include "spell/finding.h"
+#include "support/replace_file.h"
 #include "support/status.h"
 
 namespace lumek {
@@ -77,9 +78,12 @@ Status AnnotateDocumentBytes(std::string_view bytes, DocumentFormat format, std:
 
 // Reads the document file `in_path` and writes the copy to `out_path`
 // (through a temporary file beside it, renamed once complete). The copy
-// must be another file, in the same format by its name's ending.
+// must be another file, in the same format by its name's ending. With a
+// `registry`, the temporary file is remembered there while it exists (so
+// that a signal removes it).
 Status AnnotateDocumentFile(const std::string& in_path, const std::string& out_path,
-                            std::span<const LineFinding> findings, int* annotated = nullptr);
+                            std::span<const LineFinding> findings, int* annotated = nullptr,
+                            TemporaryFileRegistry* registry = nullptr);
 
 // The comments of the findings in the document bound in `office` (as the
 // run left it): each paragraph with findings is read again to turn places

@@ -26,6 +26,9 @@ namespace {
 constexpr std::size_t kBufferSize = 64 * 1024;
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
+// A UTF-8 path in double quotes, Windows-1251.
+std::string Quoted(const std::string& path) { return '"' + Utf8ToCp1251(path) + '"'; }
+
 bool EndsWith(std::string_view text, std::string_view end) {
   return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
 }
@@ -43,11 +46,14 @@ FileReportSink::FileReportSink(FileReportSink&& other) noexcept
     : path_(std::move(other.path_)),
       target_(std::move(other.target_)),
       temporary_(std::move(other.temporary_)),
+      registry_(other.registry_),
+      slot_(other.slot_),
       fd_(other.fd_),
       owns_fd_(other.owns_fd_),
       buffer_(std::move(other.buffer_)) {
   other.fd_ = -1;
   other.temporary_.clear();
+  other.slot_ = -1;
 }
 
 FileReportSink::~FileReportSink() {
@@ -70,14 +76,25 @@ Status FileReportSink::Create() {
     if (fd_ < 0) return Status::Error(FileErrorText(msg::kCannotCreateFile, path_, errno));
     return Status::Ok();
   }
-  fd_ = CreateTemporaryBeside(target_, &temporary_);
+  // Renaming over a read-only file would succeed in a writable folder; a
+  // file the user protected is not replaced behind their back (write bits
+  // are looked at too, as root may write anything).
+  if (exists && (access(target_.c_str(), W_OK) != 0 || (st.st_mode & 0222) == 0)) {
+    return Status::Error(msg::kFilePrefix.str() + Quoted(path_) + msg::kReadOnlySuffix.str());
+  }
+  fd_ = CreateTemporaryBeside(target_, &temporary_, registry_, &slot_);
   if (fd_ < 0) {
     const int error = errno;
     if (error == ENOENT || error == ENOTDIR) {
+      const std::filesystem::path parent = std::filesystem::path(target_).parent_path();
+      const std::string folder = parent.empty() ? std::string(".") : parent.string();
+      if (struct stat folder_st; stat(folder.c_str(), &folder_st) == 0 && S_ISDIR(folder_st.st_mode)) {
+        // The folder is there but makes no file (a system folder such as /proc).
+        return Status::Error(msg::kCannotCreateFile.str() + Quoted(path_) + ": " + msg::kInFolder.str() +
+                             Quoted(folder) + msg::kFolderTakesNoFiles.str() + " (" + SystemErrorText(error) + ")");
+      }
       std::string text(msg::kNoSuchFolder.view());
-      text += '"';
-      text += Utf8ToCp1251(std::filesystem::path(target_).parent_path().string());
-      text += '"';
+      text += Quoted(parent.string());
       return Status::Error(std::move(text), FileErrorText(msg::kCannotCreateFile, path_, error));
     }
     return Status::Error(FileErrorText(msg::kCannotCreateFile, path_, error));
@@ -90,6 +107,12 @@ void FileReportSink::Discard() {
   fd_ = -1;
   buffer_.clear();
   if (!temporary_.empty()) unlink(temporary_.c_str());
+  ForgetTemporary();
+}
+
+void FileReportSink::ForgetTemporary() {
+  if (registry_ != nullptr) registry_->Remove(slot_);
+  slot_ = -1;
   temporary_.clear();
 }
 
@@ -138,7 +161,7 @@ Status FileReportSink::Close() {
       status = Status::Error(FileErrorText(msg::kCannotWriteFile, path_, errno));
     }
     if (!status.ok()) unlink(temporary_.c_str());  // the previous report stays
-    temporary_.clear();
+    ForgetTemporary();
   }
   return status;
 }

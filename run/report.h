@@ -13,6 +13,8 @@
 
 namespace lumek {
 
+class TemporaryFileRegistry;
+
 // The report's bytes go to a sink; a test may keep them in memory.
 class ReportSink {
  public:
@@ -49,6 +51,10 @@ class FileReportSink : public ReportSink {
   FileReportSink(const FileReportSink&) = delete;  // owns a descriptor
   FileReportSink& operator=(const FileReportSink&) = delete;
 
+  // Remembers the temporary file in `registry` while it exists, so that a
+  // signal removes it; the registry must outlive the sink.
+  void SetTemporaryRegistry(TemporaryFileRegistry* registry) { registry_ = registry; }
+
   Status Create() override;
   Status Write(std::string_view bytes) override;
   Status Close() override;
@@ -57,11 +63,14 @@ class FileReportSink : public ReportSink {
 
  private:
   FileReportSink() = default;
+  void ForgetTemporary();
   Status Flush();
 
   std::string path_;  // empty for a descriptor
   std::string target_;     // the file the temporary one replaces
   std::string temporary_;  // empty when writing directly
+  TemporaryFileRegistry* registry_ = nullptr;
+  int slot_ = -1;  // of temporary_ in registry_
   int fd_ = -1;
   bool owns_fd_ = true;
   std::string buffer_;

@@ -33,6 +33,14 @@ inline constexpr auto kCannotOpenFile = W1251("Не удается открыт�
 inline constexpr auto kCannotReadFile = W1251("Ошибка чтения файла ");
 inline constexpr auto kCannotCreateFile = W1251("Не удается создать файл ");
 inline constexpr auto kNoSuchFolder = W1251("Нет папки ");
+// A folder that exists but takes no new file (/proc): after
+// kCannotCreateFile, the quoted file name and ": ", then the quoted folder,
+// kFolderTakesNoFiles and the system's reason in brackets.
+inline constexpr auto kInFolder = W1251("в папке ");
+inline constexpr auto kFolderTakesNoFiles = W1251(" нельзя создавать файлы");
+// A report or output that is read-only is not replaced:
+// Файл "x" только для чтения: он не будет заменён.
+inline constexpr auto kReadOnlySuffix = W1251(" только для чтения: он не будет заменён");
 inline constexpr auto kCannotWriteFile = W1251("Ошибка записи в файл ");
 // The reason given for a FIFO, a device or a socket named as a text.
 inline constexpr auto kNotRegularFile = W1251("Это не обычный файл");
@@ -50,6 +58,27 @@ inline constexpr auto kCannotReadStandardInput = W1251("Ошибка чтени�
 inline constexpr auto kCannotWriteStandardOutput = W1251("Ошибка записи в стандартный вывод");
 // The open document when this build or this desktop has no office.
 inline constexpr auto kNoWordSource = W1251("Открытый документ Word недоступен.");
+
+// lumek-cli check --jobs out of range; followed by the largest value.
+inline constexpr auto kJobsOutOfRange = W1251("нужно целое число от 0 до ");
+
+// A path the run would write names a file it reads, or another output:
+// Запись в "OUT" (ROLE) заменила бы читаемый файл "IN" (ROLE).
+// Два вывода проверки в один файл: "A" (ROLE) и "B" (ROLE).
+inline constexpr auto kWriteInto = W1251("Запись в ");
+inline constexpr auto kWouldReplaceRead = W1251(" заменила бы читаемый файл ");
+inline constexpr auto kTwoOutputsOneFile = W1251("Два вывода проверки в один файл: ");
+inline constexpr auto kAnd = W1251(" и ");
+// The roles in those messages.
+inline constexpr auto kRoleText = W1251("проверяемый файл");
+inline constexpr auto kRoleAccept = W1251("список допустимых слов");
+inline constexpr auto kRoleDictionary = W1251("словарь");
+inline constexpr auto kRoleLexicon = W1251("словарь глубокой проверки");
+inline constexpr auto kRoleSettings = W1251("файл настроек");
+inline constexpr auto kRoleReport = W1251("отчёт --report");
+inline constexpr auto kRoleFolderReport = W1251("отчёт в --report-dir");
+inline constexpr auto kRoleOutput = W1251("находки --output");
+inline constexpr auto kRoleAnnotated = W1251("копия с примечаниями --annotate-to");
 
 // The settings file could not be written; followed by its full path.
 inline constexpr auto kUnableToWriteTo = W1251("Unable to write to ");
@@ -207,13 +236,6 @@ inline constexpr auto kClearAnnotationsIsForWord = W1251("--clear-annotations т
 inline constexpr auto kAnnotateAndClearExclude = W1251("--annotate и --clear-annotations исключают друг друга");
 inline constexpr auto kAnnotateToNeedsDocument = W1251("--annotate-to требует один документ FILE (.docx, .odt или .fodt)");
 inline constexpr auto kAnnotateToEnding = W1251("--annotate-to: у копии должно быть окончание самого документа");
-inline constexpr auto kAnnotateToIsFile = W1251("--annotate-to называет сам FILE; копия должна быть другим файлом");
-inline constexpr auto kOutputIsFile = W1251("--output называет сам FILE; находки записались бы поверх текста");
-inline constexpr auto kReportIsFile = W1251("--report называет сам FILE; отчёт записался бы поверх текста");
-// --report names the dictionary or the settings file: the path between them.
-inline constexpr auto kReportIsDictionary = W1251("--report называет словарь ");
-inline constexpr auto kReportIsSettings = W1251("--report называет файл настроек ");
-inline constexpr auto kReportWouldOverwriteIt = W1251("; отчёт записался бы поверх него");
 inline constexpr auto kCommentsRemoved = W1251("удалено примечаний: ");  // the number follows
 // примечаний в "копия.docx": 48
 inline constexpr auto kCommentsIn = W1251("примечаний в ");

@@ -105,12 +105,15 @@ TEST(CliCheck, UsageErrors) {
       {"open to stdout", "--open --report - " + Quote(kData + "empty.txt"),
        "lumek-cli: --open требует файл отчёта, а не стандартный вывод\n"},
       {"report is the text", "--report " + Quote(victim) + " " + Quote(victim),
-       "lumek-cli: --report называет сам FILE; отчёт записался бы поверх текста\n"},
+       "lumek-cli: Запись в \"" + victim + "\" (отчёт --report) заменила бы читаемый файл \"" + victim +
+           "\" (проверяемый файл).\n"},
       {"report is a dictionary", "--report " + Quote(kData + "dict/LumekMain.dic") + " " + Quote(victim),
-       "lumek-cli: --report называет словарь " + kData + "dict/LumekMain.dic; отчёт записался бы поверх него\n"},
+       "lumek-cli: Запись в \"" + kData + "dict/LumekMain.dic\" (отчёт --report) заменила бы читаемый файл \"" + kData +
+           "dict/LumekMain.dic\" (словарь).\n"},
       {"report is the settings file", "--settings " + Quote(kData + "forms.ini") + " --report " +
            Quote(kData + "forms.ini") + " " + Quote(victim),
-       "lumek-cli: --report называет файл настроек " + kData + "forms.ini; отчёт записался бы поверх него\n"},
+       "lumek-cli: Запись в \"" + kData + "forms.ini\" (отчёт --report) заменила бы читаемый файл \"" + kData +
+           "forms.ini\" (файл настроек).\n"},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
@@ -150,11 +153,18 @@ TEST(CliCheck, FailuresExitOneWithARussianMessage) {
       {"report not creatable", "--report " + Quote(folder + "no/r.doc") + " " + Quote(kData + "forms.txt"),
        "lumek-cli: Нет папки \"" + folder + "no\" (Не удается создать файл \"" + folder +
            "no/r.doc\": Нет такого файла или каталога)\n"},
+      {"report in a folder that takes no file", "--report /proc/r.doc " + Quote(kData + "forms.txt"),
+       "lumek-cli: Не удается создать файл \"/proc/r.doc\": в папке \"/proc\" нельзя создавать файлы "
+       "(Нет такого файла или каталога)\n"},
+      {"read-only report", "--report " + Quote(folder + "read-only.doc") + " " + Quote(kData + "forms.txt"),
+       "lumek-cli: Файл \"" + folder + "read-only.doc\" только для чтения: он не будет заменён\n"},
   };
   ASSERT_EQ(mkfifo((folder + "fifo").c_str(), 0600), 0);
   WriteFile(folder + "book.epub", "PK\x03\x04 cut short");
   WriteFile(folder + "Книга.FB2", test::Fb2Xml(""));
   WriteFile(folder + "r.doc", "the previous report");
+  WriteFile(folder + "read-only.doc", "a report the user protected");
+  ASSERT_EQ(chmod((folder + "read-only.doc").c_str(), 0444), 0);
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
     const CliResult result = Cli("check " + kDict + " " + r.args);
@@ -164,6 +174,7 @@ TEST(CliCheck, FailuresExitOneWithARussianMessage) {
   // A run that could not read its text leaves the previous report whole,
   // and no temporary file beside it.
   EXPECT_EQ(ReadFile(folder + "r.doc"), "the previous report");
+  EXPECT_EQ(ReadFile(folder + "read-only.doc"), "a report the user protected");
   for (const auto& entry : std::filesystem::directory_iterator(folder))
     EXPECT_FALSE(entry.path().filename().string().starts_with(".r.doc.")) << entry.path();
 }

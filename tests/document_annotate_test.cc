@@ -527,7 +527,8 @@ TEST(DocumentAnnotate, CliWritesACopyWithTheRunsFindings) {
     const char* error;
   } usage[] = {
       {"--annotate-to x.odt in.docx", "lumek-cli: --annotate-to: у копии должно быть окончание самого документа\n"},
-      {"--annotate-to in.docx in.docx", "lumek-cli: --annotate-to называет сам FILE; копия должна быть другим файлом\n"},
+      {"--annotate-to in.docx in.docx",
+       "lumek-cli: Запись в \"in.docx\" (копия с примечаниями --annotate-to) заменила бы читаемый файл \"in.docx\" (проверяемый файл).\n"},
       {"--annotate-to x.txt in.txt", "lumek-cli: --annotate-to требует один документ FILE (.docx, .odt или .fodt)\n"},
       {"--word --annotate-to x.docx", "lumek-cli: --annotate-to требует один документ FILE (.docx, .odt или .fodt)\n"},
   };
