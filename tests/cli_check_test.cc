@@ -149,7 +149,8 @@ TEST(CliCheck, FailuresExitOneWithARussianMessage) {
       {"findings file not creatable",
        "--report " + Quote(folder + "r.doc") + " --format gnu --output " + Quote(folder + "no/f.txt") + " " +
            Quote(kData + "forms.txt"),
-       "lumek-cli: --output: Не удается создать файл \"" + folder + "no/f.txt\": Нет такого файла или каталога\n"},
+       "lumek-cli: Нет папки \"" + folder + "no\" (Не удается создать файл \"" + folder +
+           "no/f.txt\": Нет такого файла или каталога)\n"},
       {"report not creatable", "--report " + Quote(folder + "no/r.doc") + " " + Quote(kData + "forms.txt"),
        "lumek-cli: Нет папки \"" + folder + "no\" (Не удается создать файл \"" + folder +
            "no/r.doc\": Нет такого файла или каталога)\n"},

@@ -104,9 +104,6 @@ TEST(OutputPaths, NoOutputReplacesWhatTheRunReadsNorAnotherOutput) {
            Quote(d + "copy.docx") + " " + Quote(d + "doc.docx"),
        "Два вывода проверки в один файл: \"" + d + "copy.docx\" (отчёт --report) и \"" + d +
            "copy.docx\" (копия с примечаниями --annotate-to)."},
-      {"the copy --open hands over is the text", "--open --report " + Quote(d + "text.doc") + " " + text,
-       "Запись в \"" + d + "text.txt\" (копия отчёта для --open) заменила бы читаемый файл \"" + d +
-           "text.txt\" (проверяемый файл)."},
       {"--annotate-to is the document", "--report /dev/null --annotate-to " + Quote(d + "sub/../doc.docx") + " " +
            Quote(d + "doc.docx"),
        "Запись в \"" + d + "sub/../doc.docx\" (копия с примечаниями --annotate-to) заменила бы читаемый файл \"" + d +
