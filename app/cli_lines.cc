@@ -67,15 +67,22 @@ int RunLines(const LinesOptions& options) {
     return std::ferror(stdout) == 0;
   };
 
-  // Lines end at LF; only one CR directly before the LF is removed.
+  // Lines end at LF; only one CR directly before the LF is removed. A text
+  // whose first megabyte has CRs and no LF has its lines end at CR (CR LF
+  // later is one line end).
   std::streambuf& in = *input.stream().rdbuf();
+  const bool cr_ends = input.line_ends() == LineEnds::kCr;
   std::string line;
   bool pending = false;
+  bool after_cr = false;
   int c;
   bool written = true;
   while (written && (c = in.sbumpc()) != std::char_traits<char>::eof()) {
-    if (c == '\n') {
-      if (!line.empty() && line.back() == '\r') line.pop_back();
+    const bool lf_of_cr = after_cr && c == '\n';
+    after_cr = cr_ends && c == '\r';
+    if (lf_of_cr) continue;
+    if (c == '\n' || after_cr) {
+      if (!cr_ends && !line.empty() && line.back() == '\r') line.pop_back();
       written = check(line);
       line.clear();
       pending = false;

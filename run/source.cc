@@ -31,6 +31,21 @@ Status InvalidUtf8(std::string_view name, std::uint64_t offset) {
   return Status::Error(text);
 }
 
+// Whether the text has a CR and no LF: its lines end at CR.
+bool CrOnly(std::string_view bytes, TextEncoding e) {
+  if (e == TextEncoding::kUtf16Le || e == TextEncoding::kUtf16Be) {
+    bool cr = false;
+    const std::size_t low = e == TextEncoding::kUtf16Le ? 0 : 1;
+    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
+      if (bytes[i + 1 - low] != '\0') continue;
+      if (bytes[i + low] == '\n') return false;
+      cr = cr || bytes[i + low] == '\r';
+    }
+    return cr;
+  }
+  return bytes.find('\n') == std::string_view::npos && bytes.find('\r') != std::string_view::npos;
+}
+
 bool NeedsDecoder(TextEncoding e) {
   return e == TextEncoding::kUtf16Le || e == TextEncoding::kUtf16Be || e == TextEncoding::kKoi8r;
 }
@@ -143,6 +158,7 @@ Status StandardInputText::Open() {
     }
     if (encoding_ == TextEncoding::kUtf8) validator_ = std::make_unique<Utf8Validator>();
   }
+  line_ends_ = CrOnly(sample, encoding_) ? LineEnds::kCr : LineEnds::kLf;
   buffer_ = std::make_unique<FdReadBuffer>(fd_, /*owns_fd=*/false, std::move(sample));
   if (validator_) buffer_->Validate(validator_.get(), /*end_at_invalid=*/true);
   std::streambuf* bytes = buffer_.get();
@@ -198,7 +214,7 @@ void TextFileSource::MakeReader() {
     bytes = decoder_.get();
   }
   stream_ = std::make_unique<std::istream>(bytes);
-  reader_ = std::make_unique<TextLineReader>(*stream_);
+  reader_ = std::make_unique<TextLineReader>(*stream_, line_ends_);
 }
 
 void TextFileSource::CloseReader() {
@@ -237,6 +253,13 @@ Status TextFileSource::Open(std::int64_t* line_count) {
   if (detect || encoding_ == TextEncoding::kUtf8) buffer_->Validate(&validator);
   std::int64_t count = 0;
   while (reader_->Skip()) ++count;
+  if (buffer_->error_number() == 0 && reader_->CrOnly()) {
+    // No LF anywhere but CRs: an old Mac text, whose lines end at CR.
+    line_ends_ = LineEnds::kCr;
+    if (Status s = OpenReader(bom); !s.ok()) return s;
+    count = 0;
+    while (reader_->Skip()) ++count;
+  }
   if (buffer_->error_number() != 0) {
     // As Next: a line that a failed read cut short is not a line.
     const int error_number = buffer_->error_number();
@@ -262,7 +285,7 @@ Status TextFileSource::OpenStandardInput(std::int64_t* line_count) {
   if (Status s = standard_input_->Open(); !s.ok()) return s;
   encoding_ = standard_input_->encoding();
   converts_ = standard_input_->utf8();
-  reader_ = std::make_unique<TextLineReader>(standard_input_->stream());
+  reader_ = std::make_unique<TextLineReader>(standard_input_->stream(), standard_input_->line_ends());
   *line_count = 0;
   return Status::Ok();
 }

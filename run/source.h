@@ -72,11 +72,14 @@ class StandardInputText {
   std::istream& stream() { return *stream_; }
   bool utf8() const { return encoding_ != TextEncoding::kCp1251; }
   TextEncoding encoding() const { return encoding_; }
+  // kCr when the first megabyte has a CR and no LF (an old Mac text).
+  LineEnds line_ends() const { return line_ends_; }
   // Failed after an invalid UTF-8 sequence or a failed read.
   Status status() const;
 
  private:
   TextEncoding encoding_;
+  LineEnds line_ends_ = LineEnds::kLf;
   int fd_;
   std::size_t bom_ = 0;
   std::unique_ptr<FdReadBuffer> buffer_;
@@ -86,7 +89,8 @@ class StandardInputText {
 };
 
 // A text file read line by line (support/text_lines.h: LF or CR LF ends a
-// line, a lone CR is dropped, Ctrl-Z at a line start ends the text), in
+// line, a lone CR is dropped, Ctrl-Z at a line start ends the text; in a
+// text with CRs and no LF, CR ends a line), in
 // Windows-1251, UTF-8, UTF-16 or KOI8-R (support/text_encoding.h); lines in
 // another encoding than Windows-1251 are put in form C and made Windows-1251
 // with stand-ins. Open reads the file once to count its lines and detect
@@ -122,6 +126,7 @@ class TextFileSource : public LineSource {
 
   std::string path_;
   TextEncoding encoding_;
+  LineEnds line_ends_ = LineEnds::kLf;  // kCr for a text with CRs and no LF
   bool converts_ = false;  // lines are UTF-8 made Windows-1251
   std::unique_ptr<FdReadBuffer> buffer_;
   std::unique_ptr<std::streambuf> decoder_;

@@ -117,6 +117,18 @@ TEST(CliLinesTest, OnlyOneCrBeforeLfIsRemoved) {
                        "2\tмасв;\tмасву\r\n"));
 }
 
+// Old Mac text: with CRs and no LF in the first megabyte, CR ends a line
+// (and a CR LF later is one line end).
+TEST(CliLinesTest, CrOnlyInputEndsLinesAtCr) {
+  DictionaryFixture f({.fast = "масв\n"});
+  const CliRun run = RunCli(LinesArgs(f, "--context 3"), W("масву\rа масву\r\rмасву"));
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, W("2\tмасв;\tмасву\n"
+                       "4\tмасв;\tа масву\n"
+                       "0\t\t\n"
+                       "2\tмасв;\tмасву\n"));
+}
+
 TEST(CliLinesTest, EmptyInputPrintsNothing) {
   DictionaryFixture f({.fast = "масв\n"});
   const CliRun run = RunCli(LinesArgs(f), "");
