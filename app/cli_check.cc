@@ -387,7 +387,7 @@ void AddCheckCommand(CLI::App& app, CheckOptions* options, int* status) {
       "LibreOffice, and write the report (plain Windows-1251 text, CR LF).");
   CLI::Option* file = cmd->add_option(
       "FILE", options->files,
-      "The file to check: a text (Windows-1251, UTF-8, UTF-16, KOI8-R), or a document by its ending .docx, .odt, "
+      "The file to check: a text (Windows-1251, UTF-8, UTF-16, KOI8-R, CP866), or a document by its ending .docx, .odt, "
       ".fodt, .fb2, .fb2.zip, .epub; - reads standard input. Several files or folders (walked for .txt and documents) need --report-dir")
       ->type_name("FILE|DIR");
   cmd->add_option("--report-dir", options->report_dir,

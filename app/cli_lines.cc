@@ -113,7 +113,7 @@ int RunLines(const LinesOptions& options) {
 
 void AddLinesCommand(CLI::App& app, LinesOptions* options, int* status) {
   CLI::App* cmd = app.add_subcommand(
-      "lines", "Check each line of standard input (Windows-1251, UTF-8, UTF-16 or KOI8-R) and print RESULT<TAB>problems<TAB>context.");
+      "lines", "Check each line of standard input (Windows-1251, UTF-8, UTF-16, KOI8-R or CP866) and print RESULT<TAB>problems<TAB>context.");
   cmd->add_option("--level", options->level, "DictionaryLevel: 1 rules only, 2 fast, 3 full, 4 extended")
       ->capture_default_str();
   cmd->add_option("--typos", options->typos, "TypoCount: 1 stops at the first dictionary hit")

@@ -47,7 +47,8 @@ bool CrOnly(std::string_view bytes, TextEncoding e) {
 }
 
 bool NeedsDecoder(TextEncoding e) {
-  return e == TextEncoding::kUtf16Le || e == TextEncoding::kUtf16Be || e == TextEncoding::kKoi8r;
+  return e == TextEncoding::kUtf16Le || e == TextEncoding::kUtf16Be || e == TextEncoding::kKoi8r ||
+         e == TextEncoding::kCp866;
 }
 
 }  // namespace
@@ -75,6 +76,8 @@ class FdReadBuffer : public std::streambuf {
     validator_ = validator;
     end_at_invalid_ = end_at_invalid;
   }
+  // Counts every byte handed out from now on in `counts` (null: none).
+  void Count(ByteCounts* counts) { counts_ = counts; }
 
  protected:
   int_type underflow() override {
@@ -103,6 +106,7 @@ class FdReadBuffer : public std::streambuf {
  private:
   int_type Hand(std::size_t n) {
     if (validator_ != nullptr) validator_->Feed(std::string_view(data_.data(), n));
+    if (counts_ != nullptr) counts_->Feed(std::string_view(data_.data(), n));
     setg(data_.data(), data_.data(), data_.data() + n);
     return traits_type::to_int_type(*gptr());
   }
@@ -112,6 +116,7 @@ class FdReadBuffer : public std::streambuf {
   std::vector<char> data_;
   std::string prefix_;
   Utf8Validator* validator_ = nullptr;
+  ByteCounts* counts_ = nullptr;
   int error_number_ = 0;
   bool at_end_ = false;
   bool end_at_invalid_ = false;
@@ -152,7 +157,9 @@ Status StandardInputText::Open() {
     sample_check.Feed(sample);
     if (ended) sample_check.Finish();
     if (encoding_ == TextEncoding::kAuto) {
-      encoding_ = sample_check.valid() ? TextEncoding::kUtf8 : TextEncoding::kCp1251;
+      ByteCounts counts;
+      if (!sample_check.valid()) counts.Feed(sample);
+      encoding_ = sample_check.valid() ? TextEncoding::kUtf8 : DetectCyrillicEncoding(counts);
     } else if (!sample_check.valid()) {
       return InvalidUtf8("-", sample_check.first_invalid() + bom_);
     }
@@ -250,7 +257,9 @@ Status TextFileSource::Open(std::int64_t* line_count) {
 
   if (Status s = OpenReader(bom); !s.ok()) return s;
   Utf8Validator validator;
+  ByteCounts counts;
   if (detect || encoding_ == TextEncoding::kUtf8) buffer_->Validate(&validator);
+  if (detect) buffer_->Count(&counts);
   std::int64_t count = 0;
   while (reader_->Skip()) ++count;
   if (buffer_->error_number() == 0 && reader_->CrOnly()) {
@@ -268,8 +277,11 @@ Status TextFileSource::Open(std::int64_t* line_count) {
   }
   // A text that Ctrl-Z ended early may stop the validator inside a sequence.
   buffer_->Validate(nullptr);
+  buffer_->Count(nullptr);
   if (detect) {
-    encoding_ = validator.valid() && validator.saw_non_ascii() ? TextEncoding::kUtf8 : TextEncoding::kCp1251;
+    encoding_ = !validator.saw_non_ascii() ? TextEncoding::kCp1251
+                : validator.valid()         ? TextEncoding::kUtf8
+                                            : DetectCyrillicEncoding(counts);
   } else if (encoding_ == TextEncoding::kUtf8 && !validator.valid()) {
     CloseReader();
     return InvalidUtf8(path_, validator.first_invalid() + bom);
