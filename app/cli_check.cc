@@ -25,6 +25,7 @@
 #include "run/office/office_loader.h"
 #include "run/options.h"
 #include "run/report.h"
+#include "spell/accept_list.h"
 #include "spell/dictionaries.h"
 #include "spell/spell.h"
 #include "support/cp1251.h"
@@ -213,11 +214,15 @@ int RunCheck(const CheckOptions& given, bool file_given) {
   run_options.source_kind = given.word ? SourceKind::kOpenDocument : SourceKind::kTextFile;
   run_options.file_name = given.file;
   run_options.deep = given.deep;
-  std::string accept_error;
-  run_options.accept_file = AcceptFile(given.accept, &accept_error);
-  if (!accept_error.empty()) {
-    PrintError(accept_error);
-    return kExitFailure;
+  run_options.accept_file = AcceptFile(given.accept);
+  // Read once here, so that a list that cannot be read is told once, not
+  // by each file's run (each run reads it again).
+  if (!run_options.accept_file.empty()) {
+    AcceptList probe;
+    if (Status s = probe.Load(run_options.accept_file); !s.ok()) {
+      PrintError(Cp1251ToUtf8(s.ToString()));
+      return kExitFailure;
+    }
   }
   ParseTextEncoding(given.encoding, &run_options.encoding);  // AddEncodingOption checked it
   if (!given.word && ChecksMany(given)) {
@@ -418,7 +423,8 @@ void AddCheckCommand(CLI::App& app, CheckOptions* options, int* status) {
   cmd->add_flag("--quiet", options->quiet, "No progress bar and no summary");
   cmd->add_flag("--deep", options->deep, "Deep mode: a lexicon check and OCR rules beyond the level");
   cmd->add_option("--accept", options->accept,
-                  "Accept list: words never reported (default: accept.txt in the data folder, when there is one)")
+                  "Accept list: words never reported, one a line, in any encoding a text may have; a list that "
+                  "cannot be read is an error (default: accept.txt in the data folder, when there is one)")
       ->type_name("FILE");
   cmd->add_flag("--fail-on-findings", options->fail_on_findings,
                 "Exit with status 3 when the run found anything (any body line of the report)");

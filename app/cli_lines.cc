@@ -28,13 +28,13 @@ int RunLines(const LinesOptions& options) {
   checker.SetReportMode(options.context);
   checker.SetCheckRepeats(!options.no_repeats);
   checker.SetDeep(options.deep);
-  std::string error;
-  const std::string accept = AcceptFile(options.accept, &error);
-  if (!error.empty()) {
-    PrintError(error);
-    return kExitFailure;
+  const std::string accept = AcceptFile(options.accept);
+  if (!accept.empty()) {
+    if (Status s = checker.Accept().Load(accept); !s.ok()) {
+      PrintError(Cp1251ToUtf8(s.ToString()));
+      return kExitFailure;
+    }
   }
-  if (!accept.empty()) checker.Accept().Load(accept);
   if (options.deep && !checker.LexiconReady()) {
     PrintError("the lexicon (hunspell-ru) cannot be loaded; the deep mode goes on without it");
   }
@@ -126,7 +126,8 @@ void AddLinesCommand(CLI::App& app, LinesOptions* options, int* status) {
       ->type_name("DIR");
   cmd->add_flag("--deep", options->deep, "Deep mode: a lexicon check and OCR rules beyond the level");
   cmd->add_option("--accept", options->accept,
-                  "Accept list: words never reported (default: accept.txt in the data folder, when there is one)")
+                  "Accept list: words never reported, one a line, in any encoding a text may have; a list that "
+                  "cannot be read is an error (default: accept.txt in the data folder, when there is one)")
       ->type_name("FILE");
   cmd->callback([options, status] { *status = RunLines(*options); });
 }

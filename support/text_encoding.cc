@@ -428,6 +428,67 @@ std::string EightBitToUtf8(std::string_view bytes, TextEncoding encoding) {
   return out;
 }
 
+bool DecodeWholeText(std::string_view bytes, TextEncoding* encoding, std::string* text, std::uint64_t* invalid_at) {
+  std::size_t bom = 0;
+  *encoding = EncodingOfBom(bytes, &bom);
+  bytes.remove_prefix(bom);
+  text->clear();
+  if (*encoding == TextEncoding::kUtf16Le || *encoding == TextEncoding::kUtf16Be) {
+    const bool le = *encoding == TextEncoding::kUtf16Le;
+    std::u16string units;
+    units.reserve(bytes.size() / 2);
+    for (std::size_t i = 0; i + 2 <= bytes.size(); i += 2) {
+      const auto lo = static_cast<unsigned char>(bytes[i + (le ? 0 : 1)]);
+      const auto hi = static_cast<unsigned char>(bytes[i + (le ? 1 : 0)]);
+      units.push_back(static_cast<char16_t>(lo | (hi << 8)));
+    }
+    *text = Utf16ToUtf8(units);
+    return true;
+  }
+  Utf8Validator validator;
+  validator.Feed(bytes);
+  validator.Finish();
+  if (*encoding == TextEncoding::kUtf8) {
+    if (!validator.valid()) {
+      *invalid_at = validator.first_invalid() + bom;
+      return false;
+    }
+    text->assign(bytes);
+    return true;
+  }
+  if (validator.valid() && validator.saw_non_ascii()) {
+    *encoding = TextEncoding::kUtf8;
+    text->assign(bytes);
+    return true;
+  }
+  ByteCounts counts;
+  counts.Feed(bytes);
+  *encoding = validator.saw_non_ascii() ? DetectCyrillicEncoding(counts) : TextEncoding::kCp1251;
+  if (*encoding == TextEncoding::kCp1251) {
+    text->assign(bytes);
+  } else {
+    *text = EightBitToUtf8(bytes, *encoding);
+  }
+  return true;
+}
+
+std::string Utf8ToEightBit(std::string_view utf8, TextEncoding encoding) {
+  std::string out;
+  out.reserve(utf8.size());
+  for (std::size_t i = 0; i < utf8.size();) {
+    const char32_t u = NextCodePoint(utf8, &i);
+    char byte = '?';
+    for (int b = 0; b < 256; ++b) {
+      if (EightBitToUnicode(static_cast<unsigned char>(b), encoding) == u && u != 0xFFFD) {
+        byte = static_cast<char>(b);
+        break;
+      }
+    }
+    out.push_back(byte);
+  }
+  return out;
+}
+
 DecodingBuffer::DecodingBuffer(std::streambuf& raw, TextEncoding encoding)
     : raw_(raw), encoding_(encoding), in_(64 * 1024) {}
 

@@ -117,6 +117,18 @@ TextEncoding DetectCyrillicEncoding(const ByteCounts& counts);
 // Windows-1251's unassigned 0x98 becomes U+FFFD.
 std::string EightBitToUtf8(std::string_view bytes, TextEncoding encoding);
 
+// A whole text (a small file's bytes) detected as a text file is (a BOM,
+// else valid UTF-8, else DetectCyrillicEncoding): its encoding in
+// *encoding, and in *text the text without its BOM, in UTF-8 or, when
+// *encoding is kCp1251, its own Windows-1251 bytes. False when a UTF-8 BOM
+// stands before bytes that are not UTF-8, with the offset of the first
+// invalid byte in *invalid_at.
+bool DecodeWholeText(std::string_view bytes, TextEncoding* encoding, std::string* text, std::uint64_t* invalid_at);
+
+// UTF-8 in an 8-bit encoding (kKoi8r, kCp866, kCp1251); a character the
+// encoding lacks becomes '?'.
+std::string Utf8ToEightBit(std::string_view utf8, TextEncoding encoding);
+
 // A stream buffer that reads UTF-16 (LE or BE), KOI8-R or CP866 from another
 // and gives it as UTF-8; an unpaired surrogate becomes U+FFFD, an odd last
 // byte is dropped.

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <iconv.h>
 #include <unistd.h>
 
 #include <functional>
@@ -20,26 +19,7 @@
 namespace lumek {
 namespace {
 
-// `bytes` converted by iconv from `from` to `to`; false when iconv cannot
-// convert them (a code the code page leaves unassigned).
-bool Iconv(const char* from, const char* to, const std::string& bytes, std::string* out) {
-  iconv_t cd = iconv_open(to, from);
-  if (cd == reinterpret_cast<iconv_t>(-1)) {
-    ADD_FAILURE() << "iconv cannot convert " << from << " to " << to;
-    return false;
-  }
-  std::string in = bytes;
-  std::string buffer(bytes.size() * 4 + 4, '\0');
-  char* in_ptr = in.data();
-  std::size_t in_left = in.size();
-  char* out_ptr = buffer.data();
-  std::size_t out_left = buffer.size();
-  const std::size_t done = iconv(cd, &in_ptr, &in_left, &out_ptr, &out_left);
-  iconv_close(cd);
-  if (done == static_cast<std::size_t>(-1) || in_left != 0) return false;
-  out->assign(buffer.data(), static_cast<std::size_t>(out_ptr - buffer.data()));
-  return true;
-}
+using test::Iconv;
 
 // The bytes in `encoding` as the text source's decoder gives them, in UTF-8.
 std::string Decoded(const std::string& bytes, TextEncoding encoding) {
