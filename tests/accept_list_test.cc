@@ -146,7 +146,7 @@ TEST(AcceptListFile, LumekCliRefusesAListItCannotRead) {
   test::WriteFile(folder + "text.txt", W("Он жыл.\r\n"));
   const std::string dict = std::string(LUMEK_TESTDATA) + "/check/dict";
   const std::string fifo = " --accept " + test::Quote(folder + "fifo");
-  for (const std::string args : {"check --quiet --report - --dict-dir " + test::Quote(dict) + fifo + " " +
+  for (const std::string& args : {"check --quiet --report - --dict-dir " + test::Quote(dict) + fifo + " " +
                                       test::Quote(folder + "text.txt"),
                                   "lines --dict-dir " + test::Quote(dict) + fifo}) {
     SCOPED_TRACE(args);
