@@ -234,6 +234,7 @@ void TextFileSource::CloseReader() {
 
 Status TextFileSource::Open(std::int64_t* line_count) {
   status_ = Status::Ok();
+  line_ends_ = LineEnds::kLf;  // until the count finds a text without LF
   if (path_ == "-") return OpenStandardInput(line_count);
   // The BOM first: it decides the encoding unless one was given, and is
   // never part of the first line.

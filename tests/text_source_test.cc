@@ -128,6 +128,25 @@ TEST(TextFileSource, FilesThatCannotBeOpened) {
   }
 }
 
+// Each Open decides the line ends anew: a file that has LFs since the last
+// Open is read by them.
+TEST(TextFileSource, EachOpenFindsTheLineEndsAnew) {
+  const std::string path = MakeTempFolder() + "text.txt";
+  TextFileSource source(path);
+  std::int64_t count = 0;
+  std::string line;
+  WriteFile(path, "a\rb\r");
+  ASSERT_TRUE(source.Open(&count).ok());
+  EXPECT_EQ(count, 2);
+  source.Close();
+  WriteFile(path, "a\rb\nc\n");
+  ASSERT_TRUE(source.Open(&count).ok());
+  EXPECT_EQ(count, 2);
+  ASSERT_TRUE(source.Next(&line));
+  EXPECT_EQ(line, "ab");
+  source.Close();
+}
+
 // Standard input decides its line ends on its first megabyte: CRs and no
 // LF there, and its lines end at CR.
 TEST(StandardInputText, CrOnlyStartEndsLinesAtCr) {
