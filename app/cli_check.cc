@@ -27,6 +27,7 @@
 #include "run/office/office_loader.h"
 #include "run/options.h"
 #include "run/report.h"
+#include "spell/accept_list.h"
 #include "spell/dictionaries.h"
 #include "spell/spell.h"
 #include "support/cp1251.h"
@@ -209,11 +210,15 @@ int RunCheck(const CheckOptions& given, bool file_given) {
   run_options.file_name = given.file;
   run_options.deep = given.deep;
   run_options.data_folder = DataFolder(ProgramFolder());
-  std::string accept_error;
-  run_options.accept_file = AcceptFile(given.accept, &accept_error);
-  if (!accept_error.empty()) {
-    PrintError(accept_error);
-    return kExitFailure;
+  run_options.accept_file = AcceptFile(given.accept);
+  // Read once here, so that a list that cannot be read is told once, not
+  // by each file's run (each run reads it again).
+  if (!run_options.accept_file.empty()) {
+    AcceptList probe;
+    if (Status s = probe.Load(run_options.accept_file); !s.ok()) {
+      PrintError(Cp1251ToUtf8(s.ToString()));
+      return kExitFailure;
+    }
   }
   ParseTextEncoding(given.encoding, &run_options.encoding);  // AddEncodingOption checked it
   if (!given.word && ChecksMany(given)) {
@@ -385,7 +390,7 @@ void AddCheckCommand(CLI::App& app, CheckOptions* options, int* status) {
   cmd->group("Команды");
   CLI::Option* file = cmd->add_option(
       "FILE", options->files,
-      "Что проверить: текст (Windows-1251, UTF-8, UTF-16, KOI8-R) или документ по окончанию имени .docx (.docm, "
+      "Что проверить: текст (Windows-1251, UTF-8, UTF-16, KOI8-R, CP866) или документ по окончанию имени .docx (.docm, "
       ".dotx, .dotm), .odt, .fodt, .fb2, .fb2.zip, .epub, или по содержимому документ Word 97-2003 (.doc) или RTF, "
       "который читается через LibreOffice, если он установлен; файл, не похожий на текст (нулевой байт или больше "
       "5 % управляющих символов в первых 64 КБ), не проверяется, если --encoding не называет его кодировку; - "
@@ -435,8 +440,8 @@ void AddCheckCommand(CLI::App& app, CheckOptions* options, int* status) {
   cmd->add_flag("--deep", options->deep,
                 "Глубокая проверка: по словарю hunspell и правилам распознавания сверх уровня");
   cmd->add_option("--accept", options->accept,
-                  "Список допустимых слов, которые не считаются ошибкой (по умолчанию: accept.txt в папке данных, "
-                  "если он есть)")
+                  "Список допустимых слов, которые не считаются ошибкой: по слову в строке, в любой кодировке "
+                  "текста; список, который не читается, — ошибка (по умолчанию: accept.txt в папке данных, если он есть)")
       ->type_name("FILE");
   cmd->add_flag("--fail-on-findings", options->fail_on_findings,
                 "Выйти с кодом 3, если проверка что-нибудь нашла (любую строку в теле отчёта)");
