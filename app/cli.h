@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "front/check_job.h"
 #include "run/check.h"
 #include "support/replace_file.h"
 
@@ -108,30 +109,18 @@ void AddCheckCommand(CLI::App& app, CheckOptions* options, int* status);
 // The exit status of one finished check run (the exit table above).
 int StatusOfRun(const RunResult& result, bool fail_on_findings);
 
-// Whether `check` goes to one report per input: several inputs or
-// --report-dir (a lone folder without it is refused as a file).
-bool ChecksMany(const CheckOptions& given);
-// The reports' paths in `report_dir` for `inputs`: each input's file name
-// and ".doc"; when that name is an earlier input's report, or names an
-// input or a file of `also_read` (by FileIdentity), a "-2", "-3" ...
-// before ".doc", the first that is free. A name that collides with
-// nothing is kept.
-std::vector<std::string> ReportNames(const std::vector<std::string>& inputs, const std::string& report_dir,
-                                     const std::vector<std::string>& also_read = {});
-// Checks every input (folders walked for .txt, .docx, .odt, .fodt, .fb2,
-// .fb2.zip, .epub; hidden ones skipped) into --report-dir with --jobs workers; a failing input is
-// reported and the others go on. Returns the worst exit status.
-int RunCheckMany(const CheckOptions& given, const RunOptions& options, const volatile std::sig_atomic_t* interrupted);
+// Checks every input of a valid many-file request (folders walked for
+// .txt, .doc, .rtf, the documents and the books; hidden ones skipped) into
+// --report-dir with --jobs workers; a failing input is reported and the
+// others go on. Returns the worst exit status.
+int RunCheckMany(const front::CheckRequest& request, const CheckOptions& given,
+                 const volatile std::sig_atomic_t* interrupted);
 
-// The largest --jobs accepted (a larger value is a usage error).
-inline constexpr int kMaxJobs = 1024;
-// The cores this process may run on (its CPU affinity), at least 1.
-unsigned AllowedCores();
-// The workers of a many-file check: `requested` (--jobs; 0 for one per
-// core), never more than `cores` (each worker holds its own checker, and
-// the deep mode's lexicon is tens of MB a worker) nor than the inputs; at
-// least 1.
-unsigned WorkerCount(int requested, std::size_t inputs, unsigned cores);
+// The many-file check's helpers, where the tests and main know them.
+using front::AllowedCores;
+using front::kMaxJobs;
+using front::ReportNames;
+using front::WorkerCount;
 
 }  // namespace lumek::cli
 

@@ -18,9 +18,9 @@
 
 #include "app/cli.h"
 #include "app/cli_signals.h"
-#include "app/output_file.h"
-#include "app/output_formats.h"
-#include "app/output_paths.h"
+#include "front/check_job.h"
+#include "front/output_formats.h"
+#include "front/output_registry.h"
 #include "app/terminal_observer.h"
 #include "run/check.h"
 #include "run/document_annotate.h"
@@ -93,17 +93,17 @@ std::string BuildOptions(const CheckOptions& given, Options* options) {
   return {};
 }
 
-// Hands the finished report to xdg-open, without a shell, as a new UTF-8
-// ".txt" copy in the data folder that any desktop handler reads, and that
-// no window already shows (DesktopCopy); the outcome is
-// not examined beyond xdg-open being there at all. The terminal learns
-// which file was handed over, or where the report is when none was.
-void OpenReport(const std::string& report_path, ReportEncoding encoding, const std::string& data_folder) {
-  std::string path;
-  if (Status s = DesktopCopy(report_path, encoding, DesktopCopiesFolder(data_folder), &path); !s.ok()) {
-    PrintError(Cp1251ToUtf8(s.message()) + Utf8Of(msg::kTheReportIs) + report_path);
+// Hands the finished report to xdg-open, without a shell, as the job's
+// new UTF-8 ".txt" copy in the data folder that any desktop handler reads,
+// and that no window already shows (DesktopCopy); the outcome is not
+// examined beyond xdg-open being there at all. The terminal learns which
+// file was handed over, or where the report is when none was.
+void OpenReport(const front::JobResult& job, const std::string& report_path) {
+  if (!job.handed_status.ok()) {
+    PrintError(Cp1251ToUtf8(job.handed_status.message()) + Utf8Of(msg::kTheReportIs) + report_path);
     return;
   }
+  const std::string& path = job.handed_path;
   // An absolute path, so that a report named like an option ("-x.doc")
   // reaches xdg-open as a file.
   char resolved[PATH_MAX];
@@ -140,143 +140,98 @@ int StatusOf(const RunResult& result, bool fail_on_findings) {
   return kExitOk;
 }
 
-// The findings' format and the report's encoding of the options, or a
-// usage error.
-std::string ParseFormats(const CheckOptions& given, OutputFormat* format, ReportEncoding* encoding) {
-  if (given.format == "text") {
-    *format = OutputFormat::kText;
-  } else if (given.format == "gnu") {
-    *format = OutputFormat::kGnu;
-  } else if (given.format == "json") {
-    *format = OutputFormat::kJson;
-  } else {
-    return "--format \"" + given.format + "\"" + Utf8Of(msg::kFormatExpected);
+// "text, gnu или json": the registry's formats for the usage error.
+std::string FormatChoices() {
+  const std::span<const front::OutputFormatInfo> formats = front::OutputFormats();
+  std::string text;
+  for (std::size_t i = 0; i < formats.size(); ++i) {
+    if (i > 0) text += i + 1 == formats.size() ? Utf8Of(msg::kOr) : ", ";
+    text += formats[i].name;
   }
-  if (!ParseReportEncoding(given.report_encoding, encoding)) {
+  return text;
+}
+
+// The request of the arguments' choices, or a usage error: the names of
+// the format and the report's encoding, then the request's own rules.
+std::string BuildRequest(const CheckOptions& given, bool file_given, front::CheckRequest* request) {
+  request->format = front::FindOutputFormat(given.format);
+  if (request->format == nullptr) {
+    return "--format \"" + given.format + "\"" + Utf8Of(msg::kFormatNamesLead) + FormatChoices();
+  }
+  if (!ParseReportEncoding(given.report_encoding, &request->report_encoding)) {
     return "--report-encoding \"" + given.report_encoding + "\"" + Utf8Of(msg::kReportEncodingExpected);
   }
-  if (*format == OutputFormat::kText && given.output != "-") return Utf8Of(msg::kOutputIsForGnuJson);
-  if (*format != OutputFormat::kText && given.output == "-" && given.report == "-") {
-    return Utf8Of(msg::kReportAndFindingsWouldMix);
-  }
-  if (*format != OutputFormat::kText && given.open && given.report.empty()) {
-    return Utf8Of(msg::kOpenNeedsReportPath);
-  }
+  request->source = given.word ? front::SourceChoice::kOpenDocument : front::SourceChoice::kFiles;
+  request->inputs = given.files;
+  request->file_named = file_given;
+  request->report = given.report;
+  request->report_dir = given.report_dir;
+  request->output = given.output;
+  request->annotate_to = given.annotate_to;
+  request->annotate = given.annotate;
+  request->clear_annotations = given.clear_annotations;
+  request->open = given.open;
+  request->jobs = given.jobs;
+  request->temporaries = given.temporaries;
+  request->dictionary_folder = DictionaryFolder(given.dict_dir);
+  request->settings_file = given.settings;
+  if (Status s = front::ValidateRequest(*request); !s.ok()) return Cp1251ToUtf8(s.message());
   return {};
 }
 
+// The terminal as the job's host: the progress bar, Ctrl+C as Stop during
+// the run, the open document's question; a missing file is not chosen
+// anew.
+class TerminalHost : public front::JobHost {
+ public:
+  explicit TerminalHost(TerminalObserver& terminal) : terminal_(terminal) {}
+  void PhaseChanged(RunPhase phase) override { terminal_.PhaseChanged(phase); }
+  void Progress(const RunProgress& progress) override { terminal_.Progress(progress); }
+  bool StopRequested() override { return terminal_.StopRequested(); }
+  bool RetryUnreadableParagraph() override { return terminal_.RetryUnreadableParagraph(); }
+  void RunStarts() override { guard_.emplace(); }
+  void RunEnds() override { guard_.reset(); }
+
+ private:
+  TerminalObserver& terminal_;
+  std::optional<InterruptGuard> guard_;
+};
+
 int RunCheck(const CheckOptions& given, bool file_given) {
-  OutputFormat format = OutputFormat::kText;
-  ReportEncoding encoding = ReportEncoding::kCp1251;
-  if (std::string error = ParseFormats(given, &format, &encoding); !error.empty()) {
+  front::CheckRequest request;
+  if (std::string error = BuildRequest(given, file_given, &request); !error.empty()) {
     PrintError(error);
     return kExitUsage;
-  }
-  if (given.word == file_given) {
-    PrintError(Utf8Of(given.word ? msg::kFileAndWordExclude.view() : msg::kFileOrWordRequired.view()));
-    return kExitUsage;
-  }
-  if (given.open && given.report == "-") {
-    PrintError(Utf8Of(msg::kOpenNeedsReportFile));
-    return kExitUsage;
-  }
-  if ((given.annotate || given.clear_annotations) && !given.word) {
-    PrintError(Utf8Of(given.annotate ? msg::kAnnotateIsForWord.view() : msg::kClearAnnotationsIsForWord.view()));
-    return kExitUsage;
-  }
-  if (given.annotate && given.clear_annotations) {
-    PrintError(Utf8Of(msg::kAnnotateAndClearExclude));
-    return kExitUsage;
-  }
-  if (!given.annotate_to.empty()) {
-    if (given.word || given.files.size() != 1 || !given.report_dir.empty() ||
-        DocumentFormatOf(given.file) == DocumentFormat::kNone) {
-      PrintError(Utf8Of(msg::kAnnotateToNeedsDocument));
-      return kExitUsage;
-    }
-    if (DocumentFormatOf(given.annotate_to) != DocumentFormatOf(given.file)) {
-      PrintError(Utf8Of(msg::kAnnotateToEnding));
-      return kExitUsage;
-    }
   }
   Options options;
   if (std::string error = BuildOptions(given, &options); !error.empty()) {
     PrintError(error);
     return kExitUsage;
   }
-  RunOptions run_options = options.Snapshot();
-  // FILE or --word is the source whatever the source keys say.
-  run_options.source_kind = given.word ? SourceKind::kOpenDocument : SourceKind::kTextFile;
-  run_options.file_name = given.file;
-  run_options.deep = given.deep;
-  run_options.data_folder = DataFolder(ProgramFolder());
-  run_options.accept_file = AcceptFile(given.accept);
+  request.run = options.Snapshot();
+  request.run.deep = given.deep;
+  request.run.data_folder = DataFolder(ProgramFolder());
+  request.run.accept_file = AcceptFile(given.accept);
   // Read once here, so that a list that cannot be read is told once, not
   // by each file's run (each run reads it again).
-  if (!run_options.accept_file.empty()) {
+  if (!request.run.accept_file.empty()) {
     AcceptList probe;
-    if (Status s = probe.Load(run_options.accept_file); !s.ok()) {
+    if (Status s = probe.Load(request.run.accept_file); !s.ok()) {
       PrintError(Cp1251ToUtf8(s.ToString()));
       return kExitFailure;
     }
   }
-  ParseTextEncoding(given.encoding, &run_options.encoding);  // AddEncodingOption checked it
-  if (!given.word && ChecksMany(given)) {
+  ParseTextEncoding(given.encoding, &request.run.encoding);  // AddEncodingOption checked it
+  if (front::ChecksMany(request)) {
     InterruptGuard guard;
-    return RunCheckMany(given, run_options, &interrupted);
-  }
-
-  // With gnu or json the classic report is written only where --report says.
-  const bool classic_report = format == OutputFormat::kText || !given.report.empty();
-  std::string report_path = given.report;
-  if (report_path.empty() && classic_report) report_path = DataFolder(ProgramFolder()) + "Report.doc";
-  // No output replaces a file the run reads, nor another output.
-  std::vector<RunPath> writes;
-  if (!report_path.empty()) writes.push_back({report_path, msg::kRoleReport.view()});
-  if (format != OutputFormat::kText && given.output != "-") writes.push_back({given.output, msg::kRoleOutput.view()});
-  if (!given.annotate_to.empty()) writes.push_back({given.annotate_to, msg::kRoleAnnotated.view()});
-  const std::vector<std::string> inputs = given.word ? std::vector<std::string>{} : std::vector<std::string>{given.file};
-  if (Status s = CheckOutputPaths(FilesTheRunReads(given, run_options.accept_file, inputs), writes); !s.ok()) {
-    PrintError(Cp1251ToUtf8(s.message()));
-    return kExitUsage;
-  }
-  // What a run killed earlier left beside the files this one writes.
-  std::vector<std::string> targets;
-  for (const RunPath& w : writes)
-    if (w.path != "-") targets.push_back(w.path);
-  RemoveStaleTemporaries(targets);
-  FileReportSink file_sink = report_path == "-" ? FileReportSink::ForDescriptor(STDOUT_FILENO)
-                                                : FileReportSink(report_path);
-  file_sink.SetTemporaryRegistry(given.temporaries);
-  Utf8ReportSink utf8_sink(file_sink);
-  DiscardReportSink no_report;
-  ReportSink& sink = !classic_report                        ? static_cast<ReportSink&>(no_report)
-                     : encoding == ReportEncoding::kUtf8 ? static_cast<ReportSink&>(utf8_sink)
-                                                         : static_cast<ReportSink&>(file_sink);
-  // Where gnu or json findings go; none for text.
-  std::optional<OutputFile> output_file;
-  std::ostream* output = &std::cout;
-  if (format != OutputFormat::kText && given.output != "-") {
-    output_file.emplace(given.output, given.temporaries);
-    if (Status s = output_file->Create(); !s.ok()) {
-      PrintError(Cp1251ToUtf8(s.ToString()));
-      return kExitFailure;
-    }
-    output = &output_file->stream();
+    return RunCheckMany(request, given, &interrupted);
   }
 
   const bool progress = !given.quiet && isatty(STDERR_FILENO) == 1;
   TerminalObserver terminal(&interrupted, progress);
-  std::optional<FindingPrinter> printer;
-  if (format != OutputFormat::kText) {
-    printer.emplace(terminal, format, given.word ? std::string("-") : given.file, *output);
-  }
-  RunObserver& shown = printer ? static_cast<RunObserver&>(*printer) : terminal;
-  FindingCollector collector(shown);
-  const bool annotates = !given.annotate_to.empty() || given.annotate;
-  RunObserver& observer = annotates ? collector : shown;
+  TerminalHost host(terminal);
   bool dictionary_failure_shown = false;  // one message per run, not one per line
-  LineChecker checker(DictionaryFolder(given.dict_dir), [&](std::string_view message) {
+  LineChecker checker(request.dictionary_folder, [&](std::string_view message) {
     if (dictionary_failure_shown) return;
     dictionary_failure_shown = true;
     terminal.ClearStatus();
@@ -285,95 +240,58 @@ int RunCheck(const CheckOptions& given, bool file_given) {
   LibreOfficeOptions office_options;
   office_options.pipe_name = given.office_pipe;
   LoadableOffice office(office_options);
-  // The program's earlier comments go before a run that annotates, so
-  // that a second run leaves one comment per finding.
-  if (given.clear_annotations || given.annotate) {
-    int removed = 0;
-    const OwnFiles own{report_path == "-" ? std::string() : report_path, run_options.data_folder};
-    if (Status s = ClearOpenDocumentAnnotations(office, &removed, own); !s.ok()) {
-      PrintError(Cp1251ToUtf8(s.ToString()));
+  front::JobContext context;
+  context.checker = &checker;
+  context.office = &office;
+  context.standard_output = &std::cout;
+  context.data_folder = request.run.data_folder;
+  const front::JobResult job = front::RunJob(request, context, host);
+  switch (job.stage) {
+    case front::JobStage::kRefused:
+      PrintError(Cp1251ToUtf8(job.status.message()));
+      return kExitUsage;
+    case front::JobStage::kNotStarted:
+    case front::JobStage::kReportBusy:  // the cause itself: nothing here holds a report open
+    case front::JobStage::kNoReportDir:
+      PrintError(Cp1251ToUtf8(job.status.ToString()));
       return kExitFailure;
-    }
-    if (given.clear_annotations) {
-      if (!given.quiet) std::cerr << "lumek-cli: " << Utf8Of(msg::kCommentsRemoved) << removed << std::endl;
+    case front::JobStage::kMissingFile:
+      // The terminal offers no file dialog: a missing file ends the run
+      // with the first line of the window's question.
+      PrintError(Cp1251ToUtf8(job.status.message()));
+      return kExitFailure;
+    case front::JobStage::kCleared:
+      if (!given.quiet) std::cerr << "lumek-cli: " << Utf8Of(msg::kCommentsRemoved) << job.comments_removed << std::endl;
       return kExitOk;
-    }
+    case front::JobStage::kRan:
+      break;
   }
-  CheckRun run(checker, sink);
-  run.SetOfficeApp(&office);
-
-  if (Status s = run.CreateReport(); !s.ok()) {
-    PrintError(Cp1251ToUtf8(s.ToString()));  // the cause itself: nothing here holds a report open
+  const RunResult& result = job.run;
+  if (!job.output_status.ok()) {
+    terminal.ClearStatus();
+    PrintError(Cp1251ToUtf8(job.output_status.ToString()));
     return kExitFailure;
-  }
-  // The terminal offers no file dialog: a missing file ends the run with the
-  // first line of the window's question.
-  if (run_options.source_kind == SourceKind::kTextFile && run_options.file_name != "-" &&
-      TextFileMissing(run_options.file_name)) {
-    if (struct stat st; stat(run_options.file_name.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
-      PrintError(Cp1251ToUtf8(FileErrorText(msg::kCannotOpenFile, run_options.file_name, EISDIR)));
-      return kExitFailure;
-    }
-    const std::string question = MissingFileQuestion(run_options.file_name);
-    PrintError(Cp1251ToUtf8(question.substr(0, question.find('\r'))));
-    return kExitFailure;
-  }
-
-  RunResult result;
-  const auto started = std::chrono::steady_clock::now();
-  {
-    InterruptGuard guard;
-    result = run.Run(run_options, observer);
-  }
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-  if (printer) printer->Finish(result, seconds);
-  // The findings replace the previous output as the report does: when the
-  // run ended or was stopped, not when it failed.
-  if (output_file) {
-    if (result.outcome == RunOutcome::kFinished || result.outcome == RunOutcome::kStopped) {
-      if (Status s = output_file->Commit(); !s.ok()) {
-        terminal.ClearStatus();
-        PrintError(Cp1251ToUtf8(s.ToString()));
-        return kExitFailure;
-      }
-    } else {
-      output_file->Discard();
-    }
   }
   int annotate_status = kExitOk;
-  if (result.outcome == RunOutcome::kFinished && !given.annotate_to.empty()) {
-    int comments = 0;
-    if (Status s = AnnotateDocumentFile(given.file, given.annotate_to, collector.findings(), &comments,
-                                        given.temporaries); !s.ok()) {
-      terminal.ClearStatus();
-      PrintError(Cp1251ToUtf8(s.ToString()));
+  const bool finished = result.outcome == RunOutcome::kFinished;
+  if (finished && (!given.annotate_to.empty() || given.annotate)) {
+    terminal.ClearStatus();
+    if (!job.annotate_status.ok()) {
+      PrintError(Cp1251ToUtf8(job.annotate_status.ToString()));
       annotate_status = kExitFailure;
+    } else if (!given.quiet && given.annotate) {
+      std::cerr << "lumek-cli: " << Utf8Of(msg::kCommentsInOpenDocument) << job.comments_added << std::endl;
     } else if (!given.quiet) {
-      terminal.ClearStatus();
-      std::cerr << "lumek-cli: " << Utf8Of(msg::kCommentsIn) << "\"" << given.annotate_to << "\": " << comments
-                << std::endl;
+      std::cerr << "lumek-cli: " << Utf8Of(msg::kCommentsIn) << "\"" << given.annotate_to << "\": "
+                << job.comments_added << std::endl;
     }
   }
-  if (result.outcome == RunOutcome::kFinished && given.annotate) {
-    int comments = 0;
-    if (Status s = AnnotateOpenDocument(office, collector.findings(), &comments); !s.ok()) {
-      terminal.ClearStatus();
-      PrintError(Cp1251ToUtf8(s.ToString()));
-      annotate_status = kExitFailure;
-    } else if (!given.quiet) {
-      terminal.ClearStatus();
-      std::cerr << "lumek-cli: " << Utf8Of(msg::kCommentsInOpenDocument) << comments << std::endl;
-    }
-  }
-  if (result.outcome == RunOutcome::kFinished) {
-    observer.PhaseChanged(RunPhase::kOpeningReport);
-    if (given.open) OpenReport(report_path, encoding, run_options.data_folder);
-  }
+  if (finished && given.open) OpenReport(job, result.report_path);
   terminal.ClearStatus();
   if (!result.status.ok()) PrintError(Cp1251ToUtf8(result.status.ToString()));
   // The summary is for a person at a terminal, after the run's messages.
   if (progress && result.outcome != RunOutcome::kNoReport && result.outcome != RunOutcome::kSourceFailed) {
-    std::cerr << SummaryText(result, seconds) << std::flush;
+    std::cerr << front::SummaryText(result, job.seconds) << std::flush;
   }
   if (annotate_status != kExitOk) return annotate_status;
   return StatusOf(result, given.fail_on_findings);
@@ -445,10 +363,7 @@ void AddCheckCommand(CLI::App& app, CheckOptions* options, int* status) {
       ->type_name("FILE");
   cmd->add_flag("--fail-on-findings", options->fail_on_findings,
                 "Выйти с кодом 3, если проверка что-нибудь нашла (любую строку в теле отчёта)");
-  cmd->add_option("--format", options->format,
-                  "text: отчёт (по умолчанию); gnu: FILE:СТРОКА:СТОЛБЕЦ: ВИД: СООБЩЕНИЕ «ФРАГМЕНТ» на каждую находку; "
-                  "json: JSON Lines, объект на каждую находку, затем итог. gnu и json пишутся в --output, а отчёт "
-                  "записывается, только если дан --report")
+  cmd->add_option("--format", options->format, front::OutputFormatHelp())
       ->type_name("FORMAT");
   cmd->add_option("--output", options->output,
                   "Куда писать находки gnu или json (по умолчанию: '-', стандартный вывод)")

@@ -252,6 +252,13 @@ inline constexpr auto kManyNeedReportDir =
 inline constexpr auto kReportAndReportDirExclude = W1251("--report и --report-dir исключают друг друга");
 inline constexpr auto kStandardInputAlone = W1251("стандартный ввод (-) проверяется только отдельно");
 inline constexpr auto kCannotMakeReportDir = W1251(": не удается создать папку");  // after --report-dir DIR
+// Many files and a text in memory.
+inline constexpr auto kOpenIsForOneFile =
+    W1251("--open открывает отчёт одного файла: с несколькими файлами или --report-dir отчёты лежат в папке");
+inline constexpr auto kTextHasNoReport = W1251("у текста, переданного программе, нет файла: ни отчёта, ни копии");
+inline constexpr auto kRoleIndex = W1251("указатель index.tsv в --report-dir");
+inline constexpr auto kFormatNamesLead = W1251(": нужно ");  // after --format "...", the formats' names follow
+inline constexpr auto kOr = W1251(" или ");
 
 }  // namespace lumek::msg
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/output_formats.h"
+#include "front/output_formats.h"
 #include "run/check.h"
 #include "run/office_document_source.h"
 #include "spell/spell.h"
@@ -159,13 +159,13 @@ TEST_F(DocumentRunTest, CancelOfTheWordRetryFinishesTheRunWithTheLinesSoFar) {
 TEST_F(DocumentRunTest, FindingsNameTheOpenDocumentChecked) {
   struct Row {
     const char* name;
-    cli::OutputFormat format;
+    front::OutputFormat format;
     std::vector<OfficeDocument> documents;
     std::string file;  // the name the findings give
   } rows[] = {
-      {"gnu, a saved document behind the report", cli::OutputFormat::kGnu,
+      {"gnu, a saved document behind the report", front::OutputFormat::kGnu,
        {{"/reports/Report.doc", "Report.doc"}, {"/home/u/Рассказ.docx", "Рассказ.docx"}}, "/home/u/Рассказ.docx"},
-      {"json, a document never saved", cli::OutputFormat::kJson, {{"", "Безымянный 1"}}, "Безымянный 1"},
+      {"json, a document never saved", front::OutputFormat::kJson, {{"", "Безымянный 1"}}, "Безымянный 1"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -175,7 +175,7 @@ TEST_F(DocumentRunTest, FindingsNameTheOpenDocumentChecked) {
     FakeObserver host;
     MemorySink report;
     std::ostringstream out;
-    cli::FindingPrinter printer(host, row.format, "-", out);
+    front::FindingPrinter printer(host, row.format, "-", out);
     CheckRun run(checker_, report);
     run.SetOfficeApp(&word);
     RunOptions options;
@@ -186,7 +186,7 @@ TEST_F(DocumentRunTest, FindingsNameTheOpenDocumentChecked) {
     std::istringstream lines(out.str());
     int named = 0;
     for (std::string line; std::getline(lines, line);) {
-      if (row.format == cli::OutputFormat::kGnu) {
+      if (row.format == front::OutputFormat::kGnu) {
         EXPECT_EQ(line.substr(0, row.file.size() + 3), row.file + ":1:") << line;
         ++named;
         continue;

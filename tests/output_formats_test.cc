@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "app/output_formats.h"
+#include "front/output_formats.h"
 #include "support/cp1251.h"
 #include "tests/test_util.h"
 
@@ -375,7 +375,7 @@ TEST(FindingFormats, GnuColumnsCountTabsAndWidths) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    EXPECT_EQ(cli::GnuColumn(row.line, row.column), row.expected);
+    EXPECT_EQ(front::GnuColumn(row.line, row.column), row.expected);
   }
 }
 
@@ -390,7 +390,7 @@ TEST(FindingFormats, LinesBeyondWindows1251) {
     bool StopRequested() override { return false; }
     bool RetryUnreadableParagraph() override { return false; }
   } host;
-  cli::FindingPrinter printer(host, cli::OutputFormat::kJson, "t.txt", out);
+  front::FindingPrinter printer(host, front::OutputFormat::kJson, "t.txt", out);
   const std::string line = "书 «Ветер» дует ☃";
   Finding hit{FindingKind::kDictionaryMain, W(" ует"), "", 12, 3};
   printer.LineFindings(7, line, std::span<const Finding>(&hit, 1));

@@ -1,8 +1,8 @@
 // The paths one check run writes, against the files it reads and against
 // each other: a run never replaces its own input, accept list,
 // dictionaries or settings, and never writes two outputs to one file.
-#ifndef LUMEK_APP_OUTPUT_PATHS_H_
-#define LUMEK_APP_OUTPUT_PATHS_H_
+#ifndef LUMEK_FRONT_OUTPUT_PATHS_H_
+#define LUMEK_FRONT_OUTPUT_PATHS_H_
 
 #include <string>
 #include <string_view>
@@ -10,7 +10,7 @@
 
 #include "support/status.h"
 
-namespace lumek::cli {
+namespace lumek::front {
 
 // A path and what it is to the run, in Windows-1251 ("словарь", "отчёт
 // (--report)"), for the message.
@@ -19,15 +19,13 @@ struct RunPath {
   std::string_view role;
 };
 
-struct CheckOptions;
-
-// The files a check run of `given` reads besides its `inputs`: the accept
-// list it uses (`accept_file`, may be empty), the dictionaries and the
-// terms beside them, the deep mode's lexicon, the settings files (--settings
-// and the window's lumek.ini, which a run must not replace either); the
-// inputs first.
-std::vector<RunPath> FilesTheRunReads(const CheckOptions& given, const std::string& accept_file,
-                                      const std::vector<std::string>& inputs);
+// The files a check run reads besides its `inputs`: the accept list it
+// uses (`accept_file`, may be empty), the dictionaries in
+// `dictionary_folder` and the terms beside them, the deep mode's lexicon,
+// the settings files (`settings_file`, may be empty, and the window's
+// lumek.ini, which a run must not replace either); the inputs first.
+std::vector<RunPath> FilesTheRunReads(const std::string& settings_file, const std::string& dictionary_folder,
+                                      const std::string& accept_file, const std::vector<std::string>& inputs);
 
 // What identifies the file a path names: the device and inode of an
 // existing regular file (after symbolic links), else the absolute path
@@ -41,6 +39,6 @@ std::string FileIdentity(const std::string& path);
 // identity are never compared.
 Status CheckOutputPaths(const std::vector<RunPath>& reads, const std::vector<RunPath>& writes);
 
-}  // namespace lumek::cli
+}  // namespace lumek::front
 
-#endif  // LUMEK_APP_OUTPUT_PATHS_H_
+#endif  // LUMEK_FRONT_OUTPUT_PATHS_H_

@@ -1,9 +1,9 @@
-#include "app/output_file.h"
+#include "front/output_file.h"
 
 #include <string_view>
 #include <utility>
 
-namespace lumek::cli {
+namespace lumek::front {
 
 OutputFile::Buffer::int_type OutputFile::Buffer::overflow(int_type c) {
   if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
@@ -45,4 +45,4 @@ void OutputFile::Discard() {
   open_ = false;
 }
 
-}  // namespace lumek::cli
+}  // namespace lumek::front

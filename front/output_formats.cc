@@ -1,4 +1,4 @@
-#include "app/output_formats.h"
+#include "front/output_formats.h"
 
 #include <locale.h>
 #include <wchar.h>
@@ -9,7 +9,7 @@
 
 #include "support/cp1251.h"
 
-namespace lumek::cli {
+namespace lumek::front {
 namespace {
 
 constexpr int kTabStop = 8;
@@ -235,4 +235,4 @@ void FindingPrinter::Finish(const RunResult& result, double seconds) {
   out_.flush();
 }
 
-}  // namespace lumek::cli
+}  // namespace lumek::front

@@ -1,4 +1,4 @@
-#include "app/output_paths.h"
+#include "front/output_paths.h"
 
 #include <sys/stat.h>
 
@@ -6,7 +6,6 @@
 #include <system_error>
 #include <unordered_map>
 
-#include "app/cli.h"
 #include "spell/dictionaries.h"
 #include "spell/lexicon.h"
 #include "support/cp1251.h"
@@ -14,7 +13,7 @@
 #include "support/messages.h"
 #include "support/replace_file.h"
 
-namespace lumek::cli {
+namespace lumek::front {
 namespace {
 
 std::string Described(const RunPath& p) {
@@ -26,18 +25,18 @@ std::string Described(const RunPath& p) {
 
 }  // namespace
 
-std::vector<RunPath> FilesTheRunReads(const CheckOptions& given, const std::string& accept_file,
-                                      const std::vector<std::string>& inputs) {
+std::vector<RunPath> FilesTheRunReads(const std::string& settings_file, const std::string& dictionary_folder,
+                                      const std::string& accept_file, const std::vector<std::string>& inputs) {
   std::vector<RunPath> reads;
   for (const std::string& input : inputs) reads.push_back({input, msg::kRoleText.view()});
   if (!accept_file.empty()) reads.push_back({accept_file, msg::kRoleAccept.view()});
-  const std::string dictionaries = DictionaryFolder(given.dict_dir);
+  const std::string& dictionaries = dictionary_folder;
   for (const char* name : {kCaseFile, kFastFile, kMainFile, kAdvFile, kAbbrFile})
     reads.push_back({dictionaries + name, msg::kRoleDictionary.view()});
   reads.push_back({dictionaries + std::string(kTermsFileName), msg::kRoleDictionary.view()});
   for (const char* ending : {".aff", ".dic"})
     reads.push_back({std::string(kDefaultLexicon) + ending, msg::kRoleLexicon.view()});
-  if (!given.settings.empty()) reads.push_back({given.settings, msg::kRoleSettings.view()});
+  if (!settings_file.empty()) reads.push_back({settings_file, msg::kRoleSettings.view()});
   reads.push_back({DataFolder(ProgramFolder()) + "lumek.ini", msg::kRoleSettings.view()});
   return reads;
 }
@@ -81,4 +80,4 @@ Status CheckOutputPaths(const std::vector<RunPath>& reads, const std::vector<Run
   return Status::Ok();
 }
 
-}  // namespace lumek::cli
+}  // namespace lumek::front

@@ -3,8 +3,8 @@
 // finding, the convention editors jump to) and `json` (JSON Lines: one
 // object per finding, per appendix entry, then one summary object). Both
 // are UTF-8 and quote the line as it was read, not as it was checked.
-#ifndef LUMEK_APP_OUTPUT_FORMATS_H_
-#define LUMEK_APP_OUTPUT_FORMATS_H_
+#ifndef LUMEK_FRONT_OUTPUT_FORMATS_H_
+#define LUMEK_FRONT_OUTPUT_FORMATS_H_
 
 #include <cstdint>
 #include <ostream>
@@ -16,7 +16,7 @@
 #include "run/check.h"
 #include "spell/finding.h"
 
-namespace lumek::cli {
+namespace lumek::front {
 
 enum class OutputFormat { kText, kGnu, kJson };
 
@@ -75,6 +75,6 @@ class FindingPrinter : public RunObserver {
   std::ostream& out_;
 };
 
-}  // namespace lumek::cli
+}  // namespace lumek::front
 
-#endif  // LUMEK_APP_OUTPUT_FORMATS_H_
+#endif  // LUMEK_FRONT_OUTPUT_FORMATS_H_

@@ -2,8 +2,8 @@
 // file beside it that replaces it only when the run has ended (or was
 // stopped), so a run that fails leaves the previous output whole. A
 // device or a FIFO is written directly.
-#ifndef LUMEK_APP_OUTPUT_FILE_H_
-#define LUMEK_APP_OUTPUT_FILE_H_
+#ifndef LUMEK_FRONT_OUTPUT_FILE_H_
+#define LUMEK_FRONT_OUTPUT_FILE_H_
 
 #include <ostream>
 #include <streambuf>
@@ -12,7 +12,7 @@
 #include "run/report.h"
 #include "support/status.h"
 
-namespace lumek::cli {
+namespace lumek::front {
 
 class OutputFile {
  public:
@@ -57,6 +57,6 @@ class OutputFile {
   bool open_ = false;
 };
 
-}  // namespace lumek::cli
+}  // namespace lumek::front
 
-#endif  // LUMEK_APP_OUTPUT_FILE_H_
+#endif  // LUMEK_FRONT_OUTPUT_FILE_H_

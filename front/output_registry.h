@@ -1,0 +1,59 @@
+// The outputs of findings: the sink every output of a run's findings is
+// (the gnu and json streams, the comments of the annotated copy and of the
+// open document), and the registry of the formats `--format` names, which
+// the command line's choices, its help and the completion read.
+#ifndef LUMEK_FRONT_OUTPUT_REGISTRY_H_
+#define LUMEK_FRONT_OUTPUT_REGISTRY_H_
+
+#include <cstdint>
+#include <memory>
+#include <ostream>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "run/check.h"
+#include "spell/finding.h"
+
+namespace lumek::front {
+
+// Where the findings of a run go, apart from the host that watches and
+// steers the run. Calls come on the run's thread.
+class FindingSink {
+ public:
+  virtual ~FindingSink() = default;
+  // The open document's name (UTF-8) once its source is open.
+  virtual void SourceNamed(std::string_view /*name*/) {}
+  // The findings of source line `line_no` (from 1), with places in
+  // characters of `line_as_read` (UTF-8, the line as the source read it).
+  virtual void LineFindings(std::int64_t line_no, std::string_view line_as_read,
+                            std::span<const Finding> findings) = 0;
+  // After the run: what closes one source's part of the output.
+  virtual void Finish(const RunResult& /*result*/, double /*seconds*/) {}
+};
+
+// One output format of `--format`.
+struct OutputFormatInfo {
+  std::string_view name;  // as --format takes it
+  std::string_view help;  // UTF-8: what --help says of it
+  // The sink that writes the format to `out`, naming the source `file`
+  // (UTF-8); null for the classic report, which the run writes itself.
+  std::unique_ptr<FindingSink> (*make)(std::ostream& out, std::string file);
+  // Many files: what follows every file's part (json: the total); null
+  // for none.
+  void (*total)(std::ostream& out, std::span<const std::string> files, std::span<const RunResult> results);
+};
+
+// Every format, the classic report ("text", the default) first.
+std::span<const OutputFormatInfo> OutputFormats();
+// The format of that name; null when there is none.
+const OutputFormatInfo* FindOutputFormat(std::string_view name);
+// The formats' names, space-separated (the completion's values).
+std::string OutputFormatNames();
+// The help of --format (UTF-8): each format's name and help, then where
+// the streams go.
+std::string OutputFormatHelp();
+
+}  // namespace lumek::front
+
+#endif  // LUMEK_FRONT_OUTPUT_REGISTRY_H_
