@@ -121,21 +121,28 @@ void TfmMain::btStartClick() {
       ShowMessage(message);
     });
   }
-  FileReportSink file(startup_.data_folder + std::string(kReportFileName));
-  Utf8ReportSink utf8(file);
-  ReportSink& report = extra_.report_encoding == ReportEncoding::kUtf8 ? static_cast<ReportSink&>(utf8) : file;
-  CheckRun run(*checker_, report);
-  run.SetOfficeApp(desktop_->WordApp());
-  RunOptions run_options = CurrentOptions().Snapshot();
+  front::CheckRequest request;
+  request.run = CurrentOptions().Snapshot();
   // The text file's encoding is kept in [Extra], read as the file holds it now.
-  run_options.encoding = ReadTextEncoding(*settings_file_);
-  run_options.deep = extra_.deep;
-  run_options.data_folder = startup_.data_folder;
-  // The accept list of the data folder, when there is one (the dialog adds
-  // to it); the run reads it anew and says why when it cannot.
+  request.run.encoding = ReadTextEncoding(*settings_file_);
+  request.run.deep = extra_.deep;
+  request.run.data_folder = startup_.data_folder;
+  // The accept list of the data folder, when there is one (the dialog adds to it).
   const std::string accept_file = startup_.data_folder + std::string(kAcceptFileName);
-  if (access(accept_file.c_str(), F_OK) == 0) run_options.accept_file = accept_file;
-  RunCheck(run, run_options);
+  if (access(accept_file.c_str(), R_OK) == 0) request.run.accept_file = accept_file;
+  const bool on_document = request.run.source_kind == SourceKind::kOpenDocument;
+  request.source = on_document ? front::SourceChoice::kOpenDocument : front::SourceChoice::kFiles;
+  if (!on_document) request.inputs = {request.run.file_name};
+  request.file_named = !on_document;
+  request.dictionary_folder = startup_.program_folder;
+  request.report = startup_.data_folder + std::string(kReportFileName);
+  request.report_encoding = extra_.report_encoding;
+  // Comments in the open document: the program's earlier ones go first,
+  // the run's findings get new ones.
+  request.annotate = extra_.annotate && on_document && desktop_->WordApp() != nullptr;
+  request.open = true;
+  request.guard_outputs = false;
+  RunCheck(request);
   in_run_ = false;
   if (close_pending_) {
     // Closed during the run: close now, once the click that started it is done.
@@ -144,29 +151,52 @@ void TfmMain::btStartClick() {
   }
 }
 
-void TfmMain::RunCheck(CheckRun& run, RunOptions options) {
+// The window as the job's host: its caption and title, Stop, the questions.
+class WindowJobHost : public front::JobHost {
+ public:
+  explicit WindowJobHost(TfmMain& window) : window_(window) {}
+  void PhaseChanged(RunPhase phase) override {
+    window_.PhaseChanged(phase);
+    // The caption is painted before the desktop takes its time.
+    if (phase == RunPhase::kOpeningReport) QCoreApplication::processEvents();
+  }
+  void Progress(const RunProgress& progress) override { window_.Progress(progress); }
+  bool StopRequested() override { return window_.StopRequested(); }
+  bool RetryUnreadableParagraph() override { return window_.RetryUnreadableParagraph(); }
+  // Cancel gives up; OK offers the open-file dialog.
+  bool MissingFile(const std::string& question, std::string* file_name) override {
+    if (!window_.AskOkCancel(msg::kChooseFileCaption, question)) return false;
+    if (std::string chosen = window_.ChooseFile(*file_name); !chosen.empty()) *file_name = std::move(chosen);
+    return true;
+  }
+
+ private:
+  TfmMain& window_;
+};
+
+void TfmMain::RunCheck(const front::CheckRequest& request) {
   line_count_ = 0;
-  if (!run.CreateReport().ok()) {
-    ShowCaptionTexts(CaptionFor(RunPhase::kReportBusy));
-    return;
+  WindowJobHost host(*this);
+  front::JobContext context;
+  context.checker = checker_.get();
+  context.office = desktop_->WordApp();
+  context.data_folder = startup_.data_folder;
+  const front::JobResult job = front::RunJob(request, context, host);
+  switch (job.stage) {
+    case front::JobStage::kReportBusy:
+      ShowCaptionTexts(CaptionFor(RunPhase::kReportBusy));
+      return;
+    case front::JobStage::kMissingFile:  // Cancel: the report stays empty
+      return;
+    case front::JobStage::kRan:
+      break;
+    default:
+      ShowError(job.status.message());
+      return;
   }
-  // Asked once the report is made anew: Cancel leaves it empty.
-  if (options.source_kind == SourceKind::kTextFile && TextFileMissing(options.file_name)) {
-    if (!AskOkCancel(msg::kChooseFileCaption, MissingFileQuestion(options.file_name))) return;
-    if (std::string chosen = ChooseFile(options.file_name); !chosen.empty()) options.file_name = std::move(chosen);
-  }
-  // Comments in the open document: the program's earlier ones go first,
-  // the run's findings are kept for the new ones.
-  OfficeApp* office = desktop_->WordApp();
-  const bool annotate = extra_.annotate && options.source_kind == SourceKind::kOpenDocument && office != nullptr;
-  int removed = 0;
-  // The run says why the office is missing.
-  if (annotate) ClearOpenDocumentAnnotations(*office, &removed, OwnFiles{run.report_path(), options.data_folder});
-  FindingCollector collector(*this);
-  const RunResult result = run.Run(options, annotate ? static_cast<RunObserver&>(collector) : *this);
-  if (annotate && result.outcome == RunOutcome::kFinished) {
-    int added = 0;
-    if (Status s = AnnotateOpenDocument(*office, collector.findings(), &added); !s.ok()) ShowError(s.message());
+  const RunResult& result = job.run;
+  if (request.annotate && result.outcome == RunOutcome::kFinished && !job.annotate_status.ok()) {
+    ShowError(job.annotate_status.message());
   }
   last_run_ = LastRun();
   last_run_.ran = true;
@@ -177,16 +207,12 @@ void TfmMain::RunCheck(CheckRun& run, RunOptions options) {
   for (const auto& [kind, count] : result.counts_by_kind) last_run_.findings += count;
   last_run_.report_path = QString::fromStdString(result.report_path);
   if (result.outcome == RunOutcome::kFinished) {
-    ShowCaptionTexts(CaptionFor(RunPhase::kOpeningReport));
-    QCoreApplication::processEvents();
     // The desktop gets the report's UTF-8 copy, which its handlers read.
-    std::string handed;
-    const Status copied = DesktopCopy(result.report_path, extra_.report_encoding,
-                                      DesktopCopiesFolder(startup_.data_folder), &handed);
-    if (copied.ok()) last_run_.handed_path = QString::fromStdString(handed);
-    if (!copied.ok() || !desktop_->OpenFile(last_run_.handed_path)) {
+    const bool copied = job.handed_status.ok();
+    if (copied) last_run_.handed_path = QString::fromStdString(job.handed_path);
+    if (!copied || !desktop_->OpenFile(last_run_.handed_path)) {
       // The file a reader can open: the UTF-8 copy when there is one.
-      const QString readable = copied.ok() ? last_run_.handed_path : last_run_.report_path;
+      const QString readable = copied ? last_run_.handed_path : last_run_.report_path;
       desktop_->ShowMessage(this, application_title_,
                             QStringLiteral("Отчёт не удалось открыть. Он сохранён в файле\n") + readable);
     }

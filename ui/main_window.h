@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 
+#include "front/check_job.h"
 #include "run/check.h"
 #include "run/options.h"
 #include "ui/extra_dialog.h"
@@ -116,9 +117,10 @@ class TfmMain : public QWidget, public RunObserver {
   void SetTabOrder();
   void FormCreate();
   void RestoreSettings();
-  // One check run: the report, the missing-file question, the run, and the
-  // finished report handed to the desktop.
-  void RunCheck(CheckRun& run, RunOptions options);
+  // One check job: the report, the missing-file question, the run, and the
+  // finished report handed to the desktop; then what came back shown.
+  friend class WindowJobHost;
+  void RunCheck(const front::CheckRequest& request);
   void ShowCaptionTexts(const CaptionTexts& texts);
   // Modal boxes; texts are Windows-1251, a CR is a line break.
   bool AskOkCancel(std::string_view caption, std::string_view text);
