@@ -13,13 +13,14 @@
 #include <vector>
 
 #include "app/cli.h"
+#include "front/output_registry.h"
 #include "run/options.h"
 
 namespace {
 
 // The values an option takes, where there is a short fixed list.
 const std::map<std::string, std::string> kValues = {
-    {"--format", "text gnu json"},
+    {"--format", lumek::front::OutputFormatNames()},  // the registry of front/output_registry.h
     {"--report-encoding", "cp1251 utf-8"},
     {"--encoding", "auto utf-8 cp1251 utf-16 koi8-r cp866"},
     {"--level", "1 2 3 4"},

@@ -4,10 +4,14 @@
 
 #include <sched.h>
 
+#include <filesystem>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "app/cli.h"
+#include "front/output_registry.h"
+#include "support/messages.h"
 #include "tests/test_util.h"
 
 namespace lumek {
@@ -66,6 +70,106 @@ TEST(ManyWorkers, JobsOutOfRangeIsAShortRussianMessage) {
                                                            " --jobs 1024 --report-dir " + Quote(out) + " " +
                                                            Quote(kData + "forms.txt"));
   EXPECT_EQ(result.status, 0) << result.err;
+}
+
+}  // namespace
+}  // namespace lumek
+
+namespace lumek {
+namespace {
+
+using test::MakeTempFolder;
+using test::ReadFile;
+using test::WriteFile;
+
+CliResult ManyCli(const std::string& args) {
+  return test::RunProgram(LUMEK_CLI, "check --quiet --dict-dir " + Quote(kData + "dict") + " " + args);
+}
+
+// The lines of a stream but the summaries and the total, which name the
+// report and the time of their own run.
+std::string FindingLines(const std::string& stream, int* summaries) {
+  std::string kept;
+  std::size_t at = 0;
+  while (at < stream.size()) {
+    std::size_t end = stream.find('\n', at);
+    if (end == std::string::npos) end = stream.size() - 1;
+    const std::string line = stream.substr(at, end + 1 - at);
+    if (line.find("\"type\":\"summary\"") != std::string::npos) {
+      ++*summaries;
+    } else if (line.find("\"type\":\"total\"") == std::string::npos) {
+      kept += line;
+    }
+    at = end + 1;
+  }
+  return kept;
+}
+
+TEST(ManyInputs, EveryFormatGivesTheFindingsOfTheSingleRunsInInputOrder) {
+  const std::string folder = MakeTempFolder();
+  WriteFile(folder + "utf8.txt", "Во втoрой стрoке 1ошибка, а слово сл0во.\n(скобка без пары\n");
+  const std::vector<std::string> inputs = {kData + "forms.txt", folder + "utf8.txt", kData + "empty.txt",
+                                           kData + "appendix.txt"};
+  std::string quoted;
+  for (const std::string& input : inputs) quoted += " " + Quote(input);
+  for (const front::OutputFormatInfo& format : front::OutputFormats()) {
+    SCOPED_TRACE(std::string(format.name));
+    const std::string dir = folder + std::string(format.name) + "-reports";
+    const CliResult many =
+        ManyCli("--jobs 4 --report-dir " + Quote(dir) + " --format " + std::string(format.name) + quoted);
+    ASSERT_EQ(many.status, 0) << many.err;
+    std::string singles;
+    for (std::size_t i = 0; i < inputs.size(); ++i) {
+      const std::string report = folder + std::string(format.name) + "-single-" + std::to_string(i) + ".doc";
+      const CliResult single =
+          ManyCli("--report " + Quote(report) + " --format " + std::string(format.name) + " " + Quote(inputs[i]));
+      ASSERT_EQ(single.status, 0) << single.err;
+      singles += single.out;
+      // The classic reports are the single runs' whatever the format.
+      const std::string name = std::filesystem::path(inputs[i]).filename().string();
+      EXPECT_EQ(ReadFile(dir + "/" + name + ".doc"), ReadFile(report)) << name;
+    }
+    int many_summaries = 0;
+    int single_summaries = 0;
+    EXPECT_EQ(FindingLines(many.out, &many_summaries), FindingLines(singles, &single_summaries));
+    EXPECT_EQ(many_summaries, single_summaries);
+    if (format.total != nullptr) {
+      EXPECT_EQ(many_summaries, static_cast<int>(inputs.size()));
+      EXPECT_NE(many.out.rfind("{\"completed\":true,\"dictionaries_loaded\":true,\"files\":[\"" + inputs[0]),
+                std::string::npos);
+    }
+  }
+  // gnu names each finding's file.
+  const CliResult gnu = ManyCli("--report-dir " + Quote(folder + "g") + " --format gnu" + quoted);
+  EXPECT_EQ(gnu.out.find(inputs[1] + ":1:"), gnu.out.find(inputs[1]));
+  EXPECT_NE(gnu.out.find(inputs[1] + ":1:"), std::string::npos);
+}
+
+TEST(ManyInputs, TheStreamGoesToOutputTheReportsInTheirEncodingWithAnIndex) {
+  const std::string folder = MakeTempFolder();
+  const std::string odd = folder + "tab\there.txt";
+  WriteFile(odd, "слово сл0во\n");
+  const std::string dir = folder + "reports";
+  const CliResult r = ManyCli("--fail-on-findings --report-encoding utf-8 --report-dir " + Quote(dir) +
+                              " --format json --output " + Quote(folder + "all.json") + " " +
+                              Quote(kData + "empty.txt") + " " + Quote(odd));
+  EXPECT_EQ(r.status, 3) << r.err;
+  EXPECT_TRUE(r.out.empty());
+  const std::string json = ReadFile(folder + "all.json");
+  EXPECT_NE(json.find("\"type\":\"total\""), std::string::npos);
+  EXPECT_EQ(ReadFile(dir + "/tab\there.txt.doc").substr(0, 3), "\xEF\xBB\xBF");
+  EXPECT_EQ(ReadFile(dir + "/index.tsv"),
+            "input\treport\tlines\tfindings\texit\n" + kData + "empty.txt\t" + dir + "/empty.txt.doc\t0\t0\t0\n" +
+                folder + "tab\\there.txt\t" + dir + "/tab\\there.txt.doc\t1\t2\t3\n");
+}
+
+TEST(ManyInputs, OpenIsRefusedForMany) {
+  const std::string folder = MakeTempFolder();
+  const CliResult r = ManyCli("--open --report-dir " + Quote(folder + "r") + " " + Quote(kData + "empty.txt") + " " +
+                              Quote(kData + "forms.txt"));
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find(test::U(msg::kOpenIsForOneFile.view())), std::string::npos) << r.err;
+  EXPECT_FALSE(std::filesystem::exists(folder + "r"));
 }
 
 }  // namespace

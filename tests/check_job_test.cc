@@ -1,0 +1,197 @@
+// The check job: the one table of a request's conflicting choices, and a
+// text in memory checked as the same text in a file is.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "front/check_job.h"
+#include "front/output_registry.h"
+#include "run/options.h"
+#include "spell/spell.h"
+#include "support/messages.h"
+#include "tests/test_util.h"
+
+namespace lumek {
+namespace {
+
+using test::MakeTempFolder;
+using test::WriteFile;
+
+const std::string kDict = std::string(LUMEK_TESTDATA) + "/check/dict/";
+
+// A request the command line makes of "check FILE".
+front::CheckRequest FileRequest(std::vector<std::string> inputs = {"a.txt"}) {
+  front::CheckRequest r;
+  r.inputs = std::move(inputs);
+  r.file_named = true;
+  r.format = front::FindOutputFormat("text");
+  return r;
+}
+
+TEST(CheckRequest, OneTableOfConflictsInItsOrder) {
+  using Edit = void (*)(front::CheckRequest&);
+  struct Row {
+    const char* name;
+    Edit edit;
+    std::string_view message;  // empty: valid
+  };
+  const Row rows[] = {
+      {"one file", [](front::CheckRequest&) {}, {}},
+      {"json to a file with the report", [](front::CheckRequest& r) {
+         r.format = front::FindOutputFormat("json");
+         r.output = "out.json";
+       }, {}},
+      {"--output with text", [](front::CheckRequest& r) { r.output = "out.txt"; }, msg::kOutputIsForGnuJson.view()},
+      {"report and findings on stdout", [](front::CheckRequest& r) {
+         r.format = front::FindOutputFormat("gnu");
+         r.report = "-";
+       }, msg::kReportAndFindingsWouldMix.view()},
+      {"--open with json and no report", [](front::CheckRequest& r) {
+         r.format = front::FindOutputFormat("json");
+         r.output = "o.json";
+         r.open = true;
+       }, msg::kOpenNeedsReportPath.view()},
+      {"FILE and --word", [](front::CheckRequest& r) { r.source = front::SourceChoice::kOpenDocument; },
+       msg::kFileAndWordExclude.view()},
+      {"neither", [](front::CheckRequest& r) { r.file_named = false; }, msg::kFileOrWordRequired.view()},
+      {"--open to stdout", [](front::CheckRequest& r) {
+         r.report = "-";
+         r.open = true;
+       }, msg::kOpenNeedsReportFile.view()},
+      {"--annotate on a file", [](front::CheckRequest& r) { r.annotate = true; }, msg::kAnnotateIsForWord.view()},
+      {"--annotate before --clear-annotations", [](front::CheckRequest& r) {
+         r.annotate = true;
+         r.clear_annotations = true;
+       }, msg::kAnnotateIsForWord.view()},
+      {"--annotate and --clear-annotations", [](front::CheckRequest& r) {
+         r.source = front::SourceChoice::kOpenDocument;
+         r.file_named = false;
+         r.annotate = true;
+         r.clear_annotations = true;
+       }, msg::kAnnotateAndClearExclude.view()},
+      {"--annotate-to of a text", [](front::CheckRequest& r) { r.annotate_to = "b.txt"; },
+       msg::kAnnotateToNeedsDocument.view()},
+      {"--annotate-to of another ending", [](front::CheckRequest& r) {
+         r.inputs = {"a.docx"};
+         r.annotate_to = "b.odt";
+       }, msg::kAnnotateToEnding.view()},
+      {"--annotate-to with two files", [](front::CheckRequest& r) {
+         r.inputs = {"a.docx", "b.docx"};
+         r.annotate_to = "c.docx";
+       }, msg::kAnnotateToNeedsDocument.view()},
+      {"two files, no folder", [](front::CheckRequest& r) { r.inputs = {"a.txt", "b.txt"}; },
+       msg::kManyNeedReportDir.view()},
+      {"two files, folder and --report", [](front::CheckRequest& r) {
+         r.inputs = {"a.txt", "b.txt"};
+         r.report_dir = "out";
+         r.report = "r.doc";
+       }, msg::kReportAndReportDirExclude.view()},
+      {"stdin among many", [](front::CheckRequest& r) {
+         r.inputs = {"a.txt", "-"};
+         r.report_dir = "out";
+       }, msg::kStandardInputAlone.view()},
+      {"--open with many", [](front::CheckRequest& r) {
+         r.inputs = {"a.txt", "b.txt"};
+         r.report_dir = "out";
+         r.open = true;
+       }, msg::kOpenIsForOneFile.view()},
+      {"json for many to one stream", [](front::CheckRequest& r) {
+         r.inputs = {"a.txt", "b.txt"};
+         r.report_dir = "out";
+         r.format = front::FindOutputFormat("json");
+         r.output = "all.json";
+       }, {}},
+      {"a text in memory", [](front::CheckRequest& r) {
+         r.source = front::SourceChoice::kText;
+         r.inputs.clear();
+         r.file_named = false;
+         r.format = front::FindOutputFormat("json");
+       }, {}},
+      {"a text in memory with a report", [](front::CheckRequest& r) {
+         r.source = front::SourceChoice::kText;
+         r.file_named = false;
+         r.report = "r.doc";
+       }, msg::kTextHasNoReport.view()},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    front::CheckRequest request = FileRequest();
+    row.edit(request);
+    const Status s = front::ValidateRequest(request);
+    EXPECT_EQ(s.ok(), row.message.empty());
+    EXPECT_EQ(s.message(), std::string(row.message));
+  }
+}
+
+// Every finding with its line, as the sinks get them.
+class RecordingSink : public front::FindingSink {
+ public:
+  struct Seen {
+    std::int64_t line_no;
+    std::string line;
+    FindingKind kind;
+    int column;
+    int length;
+    bool operator==(const Seen&) const = default;
+  };
+  void LineFindings(std::int64_t line_no, std::string_view line, std::span<const Finding> findings) override {
+    for (const Finding& f : findings) seen.push_back({line_no, std::string(line), f.kind, f.column, f.length});
+  }
+  std::vector<Seen> seen;
+};
+
+class QuietHost : public front::JobHost {
+ public:
+  void PhaseChanged(RunPhase) override {}
+  void Progress(const RunProgress&) override {}
+  bool StopRequested() override { return false; }
+  bool RetryUnreadableParagraph() override { return false; }
+};
+
+TEST(CheckJob, ATextInMemoryIsCheckedAsTheSameTextInAFile) {
+  // Paragraphs with Latin letters, digits and a character Windows-1251
+  // lacks, CR LF and LF between them, the last without its end.
+  const std::string text =
+      "Пeрвaя строка.\r\nВо втoрой стрoке 1ошибка, а слово сл0во.\n\nЧетвёртая ☺ стрoка без конца";
+  const std::string folder = MakeTempFolder();
+  WriteFile(folder + "same.txt", text);
+  LineChecker checker(kDict, nullptr);
+  QuietHost host;
+  const auto run = [&](front::CheckRequest request, RecordingSink* sink) {
+    request.run = Options().Snapshot();
+    request.run.data_folder = folder;
+    request.report = request.source == front::SourceChoice::kText ? "" : folder + "same.doc";
+    request.guard_outputs = false;
+    front::JobContext context;
+    context.checker = &checker;
+    context.data_folder = folder;
+    context.extra_sink = sink;
+    return front::RunJob(request, context, host);
+  };
+  RecordingSink from_file;
+  front::CheckRequest file_request = FileRequest({folder + "same.txt"});
+  const front::JobResult file_job = run(file_request, &from_file);
+  ASSERT_EQ(file_job.stage, front::JobStage::kRan);
+
+  RecordingSink from_memory;
+  front::CheckRequest text_request;
+  text_request.source = front::SourceChoice::kText;
+  text_request.text = text;
+  ASSERT_TRUE(front::ValidateRequest(text_request).ok());
+  const front::JobResult text_job = run(text_request, &from_memory);
+  ASSERT_EQ(text_job.stage, front::JobStage::kRan);
+  EXPECT_EQ(text_job.run.outcome, RunOutcome::kFinished);
+  EXPECT_EQ(text_job.run.lines_checked, 4);
+  EXPECT_EQ(text_job.run.counts_by_kind, file_job.run.counts_by_kind);
+  ASSERT_FALSE(from_file.seen.empty());
+  EXPECT_EQ(from_memory.seen, from_file.seen);
+  EXPECT_EQ(from_memory.seen.back().line_no, 4);
+  // No report for a text in memory, not even the data folder's.
+  EXPECT_TRUE(text_job.run.report_path.empty());
+  EXPECT_FALSE(std::filesystem::exists(folder + "Report.doc"));
+}
+
+}  // namespace
+}  // namespace lumek
