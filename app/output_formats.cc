@@ -104,6 +104,20 @@ std::string MessageOf(const Finding& f, std::string_view line) {
   return message;
 }
 
+// A line's findings as an editor steps through them: by column, those
+// about the whole line first, and at one column by the kind's order in the
+// kind table; findings alike in both keep the run's order.
+std::vector<Finding> InReadingOrder(std::span<const Finding> findings) {
+  std::vector<Finding> sorted(findings.begin(), findings.end());
+  std::stable_sort(sorted.begin(), sorted.end(), [](const Finding& a, const Finding& b) {
+    const int ca = std::max(a.column, 0);
+    const int cb = std::max(b.column, 0);
+    if (ca != cb) return ca < cb;
+    return a.kind < b.kind;
+  });
+  return sorted;
+}
+
 }  // namespace
 
 int GnuColumn(std::string_view line, int column) {
@@ -170,7 +184,7 @@ FindingPrinter::FindingPrinter(RunObserver& inner, OutputFormat format, std::str
 void FindingPrinter::LineFindings(std::int64_t line_no, std::string_view line_as_read,
                                   std::span<const Finding> findings) {
   const CodePoints cp = Decode(line_as_read);
-  for (const Finding& f : findings) {
+  for (const Finding& f : InReadingOrder(findings)) {
     const std::string fragment = FragmentOf(f, line_as_read);
     if (format_ == OutputFormat::kGnu) {
       out_ << file_ << ':' << line_no << ':';
