@@ -6,6 +6,7 @@
 #ifndef LUMEK_APP_OUTPUT_FORMATS_H_
 #define LUMEK_APP_OUTPUT_FORMATS_H_
 
+#include <array>
 #include <cstdint>
 #include <ostream>
 #include <span>
@@ -64,10 +65,19 @@ class FindingPrinter : public RunObserver {
   void Finish(const RunResult& result, double seconds);
 
  private:
+  // A kind's texts as JSON strings, made at their first use.
+  struct QuotedKind {
+    std::string id, message, explanation;
+  };
+  const QuotedKind& KindJson(FindingKind kind);
+
   RunObserver& inner_;
   OutputFormat format_;
   std::string file_;
+  std::string file_json_;  // file_ as a JSON string
   std::ostream& out_;
+  std::array<QuotedKind, kFindingKindCount> kind_json_;
+  std::string json_line_;  // one finding's line, its room kept from line to line
 };
 
 }  // namespace lumek::cli

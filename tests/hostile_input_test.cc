@@ -3,7 +3,9 @@
 // input.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <random>
 #include <string>
 
@@ -82,6 +84,57 @@ TEST(HostileInput, ReportStaysWholeAndBounded) {
                                         &out);
     EXPECT_EQ(lines_status, 0);
     EXPECT_LE(ReadFile(report).size(), 8 * row.text.size() + 65536);
+  }
+}
+
+// gnu and json on long paragraphs: one line per finding, and what a line
+// says beside the finding's own characters stays short however long the
+// paragraph or the word a dictionary hit sits in (the whole word used to be
+// quoted for every hit in it).
+TEST(HostileInput, FindingFormatsStayBoundedPerFinding) {
+  struct Row {
+    const char* name;
+    std::string text;
+    std::size_t min_findings;
+  } rows[] = {
+      {"one_long_paragraph", Repeated(W("Пр0верка тескта, жыл и и скобки ( «кавычки» — 1913 01914 г. "), 2000) + "\r\n",
+       5000},
+      {"one_long_word_of_hits", Repeated(W("жышы"), 20000) + "\r\n", 2},
+  };
+  const std::string folder = MakeTempFolder();
+  for (const Row& row : rows) {
+    for (const char* format : {"gnu", "json"}) {
+      SCOPED_TRACE(std::string(row.name) + " " + format);
+      const std::string input = folder + "input.txt";
+      const std::string output = folder + "findings";
+      WriteFile(input, row.text);
+      std::string out;
+      const int status = RunCommand(Quote(LUMEK_CLI) + " check --quiet " + kDict + " --set rbKol2=1 --set rbRepWord2=1 " +
+                                        "--format " + format + " --output " + Quote(output) + " " + Quote(input) + " 2>&1",
+                                    &out);
+      EXPECT_EQ(status, 0) << out;
+      const std::string written = ReadFile(output);
+      std::size_t findings = 0, longest = 0;
+      for (std::size_t start = 0; start < written.size();) {
+        std::size_t end = written.find('\n', start);
+        if (end == std::string::npos) end = written.size();
+        const std::string line = written.substr(start, end - start);
+        start = end + 1;
+        if (std::string(format) == "gnu") {
+          ++findings;
+          longest = std::max(longest, line.rfind(" «"));  // before the fragment
+          continue;
+        }
+        const nlohmann::json j = nlohmann::json::parse(line);
+        if (j["type"] != "finding") continue;
+        ++findings;
+        longest = std::max(longest, j["explanation"].get<std::string>().size());
+        longest = std::max(longest, j["context"].get<std::string>().size());
+      }
+      EXPECT_GE(findings, row.min_findings);
+      EXPECT_LE(findings, row.text.size());
+      EXPECT_LE(longest, 1024u);
+    }
   }
 }
 

@@ -429,6 +429,36 @@ TEST(FindingFormats, GnuColumnsCountTabsAndWidths) {
   }
 }
 
+// The word a dictionary hit is explained by: letters, digits and hyphens
+// around the place, at most 64 characters to either side ("..." marks a cut).
+TEST(FindingFormats, WordAroundThePlace) {
+  std::string long_word;
+  for (int i = 0; i < 100; ++i) long_word += "а";
+  long_word += "жы";
+  for (int i = 0; i < 100; ++i) long_word += "б";
+  std::string cut = "...";
+  for (int i = 0; i < 64; ++i) cut += "а";
+  cut += "жы";
+  for (int i = 0; i < 64; ++i) cut += "б";
+  cut += "...";
+  struct Row {
+    const char* name;
+    std::string line;
+    int column, length;
+    std::string expected;
+  } rows[] = {
+      {"inside a word", "Он жыл тут", 4, 2, "жыл"},
+      {"hyphens and digits", "(кто-то2жы)", 8, 2, "кто-то2жы"},
+      {"at the line's start", "жыл", 1, 2, "жыл"},
+      {"cut on both sides", "x " + long_word + " y", 103, 2, cut},
+      {"64 to either side, no cut", std::string(cut.substr(3, cut.size() - 6)), 65, 2, cut.substr(3, cut.size() - 6)},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(cli::WordAround(row.line, row.column, row.length), row.expected);
+  }
+}
+
 // Lines as read that Windows-1251 cannot hold (UTF-8 sources), as the run
 // hands them over: fragment, context and the word of a dictionary hit are
 // taken in code points.
