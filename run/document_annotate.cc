@@ -24,7 +24,13 @@
 namespace lumek {
 namespace {
 
+using document_xml::CharacterOrigin;
 using document_xml::ParagraphOrigins;
+
+// FindingCodePoints on the character starts of the line (CharacterStarts),
+// taken once for all the findings of a line.
+void FindingCodePointsOf(const std::vector<std::size_t>& starts, int column, int length, std::size_t* begin,
+                         std::size_t* end);
 
 constexpr std::string_view kRelationships = "http://schemas.openxmlformats.org/package/2006/relationships";
 constexpr std::string_view kContentTypes = "http://schemas.openxmlformats.org/package/2006/content-types";
@@ -108,9 +114,58 @@ pugi::xml_node Insert(Point at, const char* name) {
   return at.before ? at.parent.insert_child_before(name, at.before) : at.parent.append_child(name);
 }
 
+// Cuts the character data of a paragraph at every byte where a marker of
+// `boundaries` goes, each node in one pass, and points *origins at the
+// pieces: a marker then lies between two nodes and splits no data. (Split
+// one marker at a time, a node of n bytes with k markers cost n * k.)
+void CutDataAtBoundaries(const std::map<std::size_t, Boundary, std::greater<>>& boundaries,
+                         std::vector<CharacterOrigin>* origins) {
+  std::map<pugi::xml_node_struct*, std::vector<std::uint32_t>> cuts;
+  const auto cut = [&](const CharacterOrigin& o, std::uint32_t at) {
+    if (o.node.type() != pugi::node_pcdata && o.node.type() != pugi::node_cdata) return;
+    cuts[o.node.internal_object()].push_back(at);
+  };
+  for (const auto& [position, b] : boundaries) {
+    if (!b.starts.empty() && position < origins->size()) cut((*origins)[position], (*origins)[position].begin);
+    if (!b.ends.empty() && position > 0 && position <= origins->size())
+      cut((*origins)[position - 1], (*origins)[position - 1].end);
+  }
+  // Per cut node: where each piece begins in the node's old value, and the piece.
+  std::map<pugi::xml_node_struct*, std::pair<std::vector<std::uint32_t>, std::vector<pugi::xml_node>>> pieces;
+  for (auto& [object, at] : cuts) {
+    pugi::xml_node node(object);
+    const std::string value = node.value();
+    std::sort(at.begin(), at.end());
+    at.erase(std::unique(at.begin(), at.end()), at.end());
+    std::vector<std::uint32_t> begins{0};
+    std::vector<pugi::xml_node> nodes{node};
+    for (const std::uint32_t c : at)
+      if (c > begins.back() && c < value.size()) begins.push_back(c);
+    if (begins.size() == 1) continue;
+    for (std::size_t i = 1; i < begins.size(); ++i) {
+      const std::size_t to = i + 1 < begins.size() ? begins[i + 1] : value.size();
+      pugi::xml_node piece = node.parent().insert_child_after(node.type(), nodes.back());
+      piece.set_value(value.data() + begins[i], to - begins[i]);
+      nodes.push_back(piece);
+    }
+    node.set_value(value.data(), begins[1]);
+    pieces.emplace(object, std::make_pair(std::move(begins), std::move(nodes)));
+  }
+  for (CharacterOrigin& o : *origins) {
+    const auto it = pieces.find(o.node.internal_object());
+    if (it == pieces.end()) continue;
+    const auto& [begins, nodes] = it->second;
+    const std::size_t i = static_cast<std::size_t>(std::upper_bound(begins.begin(), begins.end(), o.begin) - begins.begin()) - 1;
+    o.node = nodes[i];
+    o.begin -= begins[i];
+    o.end -= begins[i];
+  }
+}
+
 // Places the comments of one paragraph, from its end backwards, so that a
 // split for a later boundary leaves the origins of the earlier ones true.
-void MarkParagraph(const ParagraphOrigins& p, const std::vector<Anchor>& anchors, Marker& marker) {
+// The origins are pointed at the pieces of the data they cut.
+void MarkParagraph(ParagraphOrigins& p, const std::vector<Anchor>& anchors, Marker& marker) {
   // Boundary position -> markers; kNoCharacters sorts last: the paragraph's end.
   std::map<std::size_t, Boundary, std::greater<>> boundaries;
   Boundary at_start, at_end;  // of a paragraph with no characters
@@ -123,6 +178,8 @@ void MarkParagraph(const ParagraphOrigins& p, const std::vector<Anchor>& anchors
     boundaries[a.begin].starts.push_back(a.id);
     boundaries[a.end].ends.push_back(a.id);
   }
+  std::vector<CharacterOrigin>& origins = p.origins;
+  CutDataAtBoundaries(boundaries, &origins);
   std::map<int, FindingKind> kinds;
   for (const Anchor& a : anchors) kinds[a.id] = a.kind;
   if (!at_end.ends.empty()) {
@@ -132,12 +189,12 @@ void MarkParagraph(const ParagraphOrigins& p, const std::vector<Anchor>& anchors
   for (const auto& [position, b] : boundaries) {
     // The starts lie after the ends at one boundary: placed first.
     if (!b.starts.empty()) {
-      const Point at = position < p.origins.size() ? marker.Before(p.origins[position])
-                                                   : marker.ParagraphEnd(p.paragraph);
+      const Point at = position < origins.size() ? marker.Before(origins[position])
+                                                 : marker.ParagraphEnd(p.paragraph);
       for (int id : b.starts) marker.Start(at, id, kinds[id]);
     }
     if (!b.ends.empty()) {
-      const Point at = position > 0 ? marker.After(p.origins[position - 1]) : marker.ParagraphStart(p.paragraph);
+      const Point at = position > 0 ? marker.After(origins[position - 1]) : marker.ParagraphStart(p.paragraph);
       for (int id : b.ends) marker.End(at, id);
     }
   }
@@ -160,6 +217,7 @@ class DocxMarker : public Marker {
     if (o.node.type() == pugi::node_element) return Boundary(o.node);
     pugi::xml_node t = o.node.parent();
     if (o.begin > 0) t = SplitText(o.node, o.begin);
+    else if (o.node.previous_sibling()) t = TextFrom(o.node);
     return Boundary(t);
   }
 
@@ -167,6 +225,7 @@ class DocxMarker : public Marker {
     pugi::xml_node child = o.node;
     if (o.node.type() != pugi::node_element) {
       if (o.end < std::string_view(o.node.value()).size()) return Boundary(SplitText(o.node, o.end));
+      if (o.node.next_sibling()) return Boundary(TextFrom(o.node.next_sibling()));
       child = o.node.parent();
     }
     pugi::xml_node next = child.next_sibling();
@@ -202,9 +261,12 @@ class DocxMarker : public Marker {
 
   // Splits the w:t holding `text` at byte `at`; returns the new w:t after
   // it. Both keep their spaces.
-  pugi::xml_node SplitText(pugi::xml_node text, std::uint32_t at) {
-    pugi::xml_node t = text.parent();
-    pugi::xml_node rest_text = SplitData(text, at);
+  pugi::xml_node SplitText(pugi::xml_node text, std::uint32_t at) { return TextFrom(SplitData(text, at)); }
+
+  // Moves the content of a w:t from `rest_text` on into a new w:t after it;
+  // returns the new w:t. Both keep their spaces.
+  pugi::xml_node TextFrom(pugi::xml_node rest_text) {
+    pugi::xml_node t = rest_text.parent();
     pugi::xml_node rest = t.parent().insert_child_after(t.name(), t);
     for (const pugi::xml_attribute& a : t.attributes()) rest.append_attribute(a.name()).set_value(a.value());
     for (pugi::xml_node n = rest_text; n;) {
@@ -305,13 +367,20 @@ std::map<std::size_t, std::vector<Anchor>> AnchorsByParagraph(const std::vector<
                                                               int first_id, int* count) {
   std::map<std::size_t, std::vector<Anchor>> out;
   int id = first_id;
+  // The findings of a line come together: its character starts are taken once.
+  std::size_t starts_of = kNoCharacters;
+  std::vector<std::size_t> starts;
   for (const LineFinding& f : findings) {
     if (f.line_no < 1 || static_cast<std::uint64_t>(f.line_no) > paragraphs.size()) continue;
     const std::size_t index = static_cast<std::size_t>(f.line_no - 1);
     const ParagraphOrigins& p = paragraphs[index];
     Anchor a{id++, f.finding.kind, kNoCharacters, kNoCharacters};
     if (!p.origins.empty()) {
-      FindingCodePoints(p.utf8, f.finding.column, f.finding.length, &a.begin, &a.end);
+      if (starts_of != index) {
+        starts = CharacterStarts(p.utf8);
+        starts_of = index;
+      }
+      FindingCodePointsOf(starts, f.finding.column, f.finding.length, &a.begin, &a.end);
       // The origins count the same code points; a stray byte may differ.
       a.end = std::min(a.end, p.origins.size());
       a.begin = std::min(a.begin, a.end);
@@ -388,6 +457,7 @@ Status MarkDocx(zip_t* zip, std::string_view name, std::span<const LineFinding> 
   if (!document_xml::ReadPart(zip, name, main, &xml, &error)) return Status::Error(std::move(error));
   pugi::xml_document doc;
   if (!Parse(xml, &doc)) return BadXml(name, main);
+  std::string().swap(xml);  // the tree holds its own copy
   std::vector<std::string> paragraphs;
   std::vector<ParagraphOrigins> origins;
   if (!document_xml::WalkDocx(doc, &paragraphs, &origins)) return Damaged(name, msg::kDocumentNoBody.str() + main);
@@ -475,7 +545,11 @@ Status MarkDocx(zip_t* zip, std::string_view name, std::span<const LineFinding> 
   DocxMarker marker(w, cw, comments.document_element());
   for (const auto& [index, anchors] : AnchorsByParagraph(origins, findings, first_id, count))
     MarkParagraph(origins[index], anchors, marker);
+  // Each tree goes as soon as it is text: the copy is held in memory whole.
+  origins.clear();
+  origins.shrink_to_fit();
   parts->emplace(main, Serialized(doc));
+  doc.reset();
   parts->emplace(comments_part, Serialized(comments));
   return Status::Ok();
 }
@@ -568,7 +642,13 @@ std::vector<std::string> AnnotationParagraphs(FindingKind kind) {
 }
 
 void FindingCodePoints(std::string_view utf8, int column, int length, std::size_t* begin, std::size_t* end) {
-  const std::vector<std::size_t> starts = CharacterStarts(utf8);
+  FindingCodePointsOf(CharacterStarts(utf8), column, length, begin, end);
+}
+
+namespace {
+
+void FindingCodePointsOf(const std::vector<std::size_t>& starts, int column, int length, std::size_t* begin,
+                         std::size_t* end) {
   const std::size_t characters = starts.size() - 1;
   if (column < 1 || static_cast<std::size_t>(column) > characters) {
     *begin = 0;
@@ -580,6 +660,8 @@ void FindingCodePoints(std::string_view utf8, int column, int length, std::size_
   *begin = starts[first];
   *end = starts[last];
 }
+
+}  // namespace
 
 Status AnnotateDocumentBytes(std::string_view bytes, DocumentFormat format, std::string_view name,
                              std::span<const LineFinding> findings, std::string* out, int* annotated) {
@@ -612,8 +694,10 @@ Status AnnotateDocumentBytes(std::string_view bytes, DocumentFormat format, std:
     if (!document_xml::ReadPart(zip.get(), name, "content.xml", &xml, &error)) return Status::Error(std::move(error));
     pugi::xml_document doc;
     if (!Parse(xml, &doc)) return BadXml(name, "content.xml");
+    std::string().swap(xml);  // the tree holds its own copy
     if (Status s = MarkOdf(doc, name, findings, &count); !s.ok()) return s;
     parts.emplace("content.xml", Serialized(doc));
+    doc.reset();
   }
   if (Status s = CopyPackage(zip.get(), name, parts, out); !s.ok()) return s;
   if (annotated != nullptr) *annotated = count;
@@ -665,11 +749,11 @@ Status AnnotateOpenDocument(OfficeApp& office, std::span<const LineFinding> find
     if (Status s = office.ParagraphText(static_cast<int>(line_no), &text); !s.ok()) return s;
     // As the open-document source reads it: no paragraph mark.
     if (!text.empty() && text.back() == u'\r') text.pop_back();
-    const std::string utf8 = Utf16ToUtf8(text);
+    const std::vector<std::size_t> starts = CharacterStarts(Utf16ToUtf8(text));
     for (const Finding* f : line_findings) {
       std::size_t begin = 0, end = 0;
       // The office's cursor counts code points, as the places here do.
-      FindingCodePoints(utf8, f->column, f->length, &begin, &end);
+      FindingCodePointsOf(starts, f->column, f->length, &begin, &end);
       std::string comment;
       for (const std::string& p : AnnotationParagraphs(f->kind)) comment += (comment.empty() ? "" : "\n") + p;
       annotations.push_back(

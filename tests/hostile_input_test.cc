@@ -9,7 +9,9 @@
 #include <random>
 #include <string>
 
+#include "run/document_xml.h"
 #include "support/cp1251.h"
+#include "tests/document_fixture.h"
 #include "tests/test_util.h"
 
 namespace lumek {
@@ -136,6 +138,41 @@ TEST(HostileInput, FindingFormatsStayBoundedPerFinding) {
       EXPECT_LE(longest, 1024u);
     }
   }
+}
+
+// An annotated copy of a .docx whose one paragraph holds thousands of
+// findings: every finding gets its comment, and the copy grows by a bounded
+// amount per comment, not with the paragraph for each of them.
+TEST(HostileInput, AnnotatedCopyOfOneLongParagraph) {
+  const std::string folder = MakeTempFolder();
+  const std::string paragraph = Repeated("Пр0верка тескта, жыл и и скобки ( «кавычки» — 1913 01914 г. ", 2000);
+  const std::string in = folder + "in.docx";
+  const std::string copy = folder + "out.docx";
+  WriteFile(in, test::MakeDocx(test::DocxDocumentXml("<w:p><w:r><w:t xml:space=\"preserve\">" + paragraph +
+                                                     "</w:t></w:r></w:p>")));
+  std::string out;
+  const int status = RunCommand(Quote(LUMEK_CLI) + " check --quiet " + kDict + " --format json --output " +
+                                    Quote(folder + "f.json") + " --annotate-to " + Quote(copy) + " " + Quote(in) + " 2>&1",
+                                &out);
+  ASSERT_EQ(status, 0) << out;
+  std::size_t findings = 0;
+  const std::string json = ReadFile(folder + "f.json");
+  for (std::size_t at = json.find("\"type\":\"finding\""); at != std::string::npos;
+       at = json.find("\"type\":\"finding\"", at + 1))
+    ++findings;
+  EXPECT_GT(findings, 5000u);
+  const std::string bytes = ReadFile(copy);
+  std::string error, document, comments;
+  const auto zip = document_xml::OpenZip(bytes, copy, &error);
+  ASSERT_TRUE(zip) << error;
+  ASSERT_TRUE(document_xml::ReadPart(zip.get(), copy, "word/document.xml", &document, &error)) << error;
+  ASSERT_TRUE(document_xml::ReadPart(zip.get(), copy, "word/comments.xml", &comments, &error)) << error;
+  std::size_t comment_count = 0;
+  for (std::size_t at = comments.find("<w:comment "); at != std::string::npos; at = comments.find("<w:comment ", at + 1))
+    ++comment_count;
+  EXPECT_EQ(comment_count, findings);
+  EXPECT_LE(document.size(), 2 * paragraph.size() + 512 * findings);
+  EXPECT_LE(comments.size(), 1024 * findings);
 }
 
 // Dictionaries and settings far beyond what anyone writes (the heavy ones,
