@@ -186,10 +186,78 @@ class GnuColumns {
   int visual_ = 0;
 };
 
+// Whether `text` is well-formed UTF-8 (no overlong forms, no surrogates,
+// nothing beyond U+10FFFF).
+bool WellFormedUtf8(std::string_view text) {
+  for (std::size_t i = 0; i < text.size();) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    if (b < 0x80) {
+      ++i;
+      continue;
+    }
+    int extra = 0;
+    unsigned char low = 0x80, high = 0xBF;  // the second byte's range
+    if (b >= 0xC2 && b <= 0xDF) {
+      extra = 1;
+    } else if (b >= 0xE0 && b <= 0xEF) {
+      extra = 2;
+      if (b == 0xE0) low = 0xA0;
+      if (b == 0xED) high = 0x9F;
+    } else if (b >= 0xF0 && b <= 0xF4) {
+      extra = 3;
+      if (b == 0xF0) low = 0x90;
+      if (b == 0xF4) high = 0x8F;
+    } else {
+      return false;
+    }
+    if (i + static_cast<std::size_t>(extra) >= text.size()) return false;
+    const auto second = static_cast<unsigned char>(text[i + 1]);
+    if (second < low || second > high) return false;
+    for (int k = 2; k <= extra; ++k)
+      if ((static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]) & 0xC0) != 0x80) return false;
+    i += static_cast<std::size_t>(extra) + 1;
+  }
+  return true;
+}
+
 // A JSON string of UTF-8 text, as a JSON value prints it (bytes that are
-// no UTF-8 become U+FFFD).
+// no UTF-8 become U+FFFD), appended to *out. Well-formed text, the usual
+// case, is escaped here in one pass; the rest goes through the JSON library.
+void AppendJsonString(std::string_view text, std::string* out) {
+  if (!WellFormedUtf8(text)) {
+    *out += nlohmann::json(std::string(text)).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    return;
+  }
+  *out += '"';
+  std::size_t plain = 0;  // the start of the bytes not yet copied
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    if (b >= 0x20 && b != '"' && b != '\\') continue;
+    out->append(text, plain, i - plain);
+    plain = i + 1;
+    switch (b) {
+      case '"': *out += "\\\""; break;
+      case '\\': *out += "\\\\"; break;
+      case '\b': *out += "\\b"; break;
+      case '\f': *out += "\\f"; break;
+      case '\n': *out += "\\n"; break;
+      case '\r': *out += "\\r"; break;
+      case '\t': *out += "\\t"; break;
+      default: {
+        char escape[8];
+        std::snprintf(escape, sizeof escape, "\\u%04x", b);
+        *out += escape;
+      }
+    }
+  }
+  out->append(text, plain, text.size() - plain);
+  *out += '"';
+}
+
 std::string JsonString(std::string_view text) {
-  return nlohmann::json(std::string(text)).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  std::string out;
+  AppendJsonString(text, &out);
+  return out;
 }
 
 }  // namespace
@@ -250,17 +318,17 @@ void FindingPrinter::LineFindings(std::int64_t line_no, std::string_view line_as
     line = "{\"column\":";
     line += f.column > 0 ? std::to_string(f.column) : "null";
     line += ",\"context\":";
-    line += JsonString(ContextAround(line_as_read, cp, f.column, f.length));
+    AppendJsonString(ContextAround(line_as_read, cp, f.column, f.length), &line);
     line += ",\"explanation\":";
     if (IsDictionaryKind(f.kind) && f.column > 0) {
-      line += JsonString(ExplainFinding(f, line_as_read, cp));
+      AppendJsonString(ExplainFinding(f, line_as_read, cp), &line);
     } else {
       line += KindJson(f.kind).explanation;
     }
     line += ",\"file\":";
     line += file_json_;
     line += ",\"fragment\":";
-    line += JsonString(fragment);
+    AppendJsonString(fragment, &line);
     line += ",\"kind\":";
     line += KindJson(f.kind).id;
     line += ",\"length\":";

@@ -481,5 +481,49 @@ TEST(FindingFormats, LinesBeyondWindows1251) {
   EXPECT_NE(j["explanation"].get<std::string>().find("«дует»"), std::string::npos) << j.dump();
 }
 
+// JSON strings as the JSON library prints them, byte for byte: quotes,
+// backslashes and control characters escaped, characters beyond ASCII
+// as they are, bytes that are no UTF-8 as U+FFFD.
+TEST(FindingFormats, JsonStringsAsTheLibraryPrintsThem) {
+  struct NoHost : RunObserver {
+    void PhaseChanged(RunPhase) override {}
+    void Progress(const RunProgress&) override {}
+    bool StopRequested() override { return false; }
+    bool RetryUnreadableParagraph() override { return false; }
+  } host;
+  const struct {
+    const char* name;
+    std::string line;
+  } rows[] = {
+      {"plain", "дом \"и\" сад\\"},
+      {"control characters", std::string("a\tb\x01\x1F\x7F\b\f\r\n", 11)},
+      {"beyond the BMP", "😀 書 ☃"},
+      {"cut sequence", "д\xD0"},
+      {"overlong", "\xC0\xAF x"},
+      {"surrogate", "\xED\xA0\x80 x"},
+      {"beyond U+10FFFF", "\xF4\x90\x80\x80 x"},
+      {"stray continuation", "a\x80b"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::ostringstream out;
+    cli::FindingPrinter printer(host, cli::OutputFormat::kJson, row.line, out);
+    Finding f{FindingKind::kBrackets, "((", "", 0, 0};
+    printer.LineFindings(1, row.line, std::span<const Finding>(&f, 1));
+    nlohmann::json expected;
+    expected["column"] = nullptr;
+    expected["context"] = row.line;
+    expected["explanation"] = U(std::string(KindExplanation(f.kind)));
+    expected["file"] = row.line;
+    expected["fragment"] = "((";
+    expected["kind"] = "brackets";
+    expected["length"] = nullptr;
+    expected["line"] = 1;
+    expected["message"] = U(std::string(KindMessage(f.kind)));
+    expected["type"] = "finding";
+    EXPECT_EQ(out.str(), expected.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n");
+  }
+}
+
 }  // namespace
 }  // namespace lumek
