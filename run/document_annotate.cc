@@ -6,6 +6,7 @@
 #include <zip.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <map>
@@ -26,6 +27,9 @@ namespace {
 
 using document_xml::CharacterOrigin;
 using document_xml::ParagraphOrigins;
+
+// A tree as XML text, without a declaration of its own.
+std::string Serialized(const pugi::xml_document& doc);
 
 // FindingCodePoints on the character starts of the line (CharacterStarts),
 // taken once for all the findings of a line.
@@ -210,8 +214,12 @@ void MarkParagraph(ParagraphOrigins& p, const std::vector<Anchor>& anchors, Mark
 class DocxMarker : public Marker {
  public:
   // `w` the document's prefix of the main namespace, `cw` the comments part's.
-  DocxMarker(std::string w, std::string cw, pugi::xml_node comments)
-      : w_(std::move(w)), cw_(std::move(cw)), comments_(comments) {}
+  DocxMarker(std::string w, std::string cw) : w_(std::move(w)), cw_(std::move(cw)) {}
+
+  // The w:comment elements made so far, as XML text. They go out as text
+  // rather than as nodes of the part's tree, which took several times the
+  // room of their text.
+  std::string& comments_xml() { return comments_xml_; }
 
   Point Before(const document_xml::CharacterOrigin& o) override {
     if (o.node.type() == pugi::node_element) return Boundary(o.node);
@@ -306,21 +314,36 @@ class DocxMarker : public Marker {
   }
 
   void Comment(int id, FindingKind kind) {
-    pugi::xml_node c = comments_.append_child(CommentName("comment").c_str());
-    c.append_attribute(CommentName("id").c_str()).set_value(id);
-    c.append_attribute(CommentName("author").c_str()).set_value(std::string(kAnnotationAuthor).c_str());
-    c.append_attribute(CommentName("initials").c_str()).set_value(std::string(kAnnotationAuthor).c_str());
-    for (const std::string& text : AnnotationParagraphs(kind)) {
-      pugi::xml_node t = c.append_child(CommentName("p").c_str())
-                             .append_child(CommentName("r").c_str())
-                             .append_child(CommentName("t").c_str());
-      t.append_attribute("xml:space").set_value("preserve");
-      t.text().set(text.c_str());
+    std::string& after_id = comment_after_id_[static_cast<std::size_t>(kind)];
+    if (after_id.empty()) {
+      // The kind's comment as a tree of its own would print, cut at its id.
+      pugi::xml_document one;
+      pugi::xml_node c = one.append_child(CommentName("comment").c_str());
+      c.append_attribute(CommentName("id").c_str()).set_value(0);
+      c.append_attribute(CommentName("author").c_str()).set_value(std::string(kAnnotationAuthor).c_str());
+      c.append_attribute(CommentName("initials").c_str()).set_value(std::string(kAnnotationAuthor).c_str());
+      for (const std::string& text : AnnotationParagraphs(kind)) {
+        pugi::xml_node t = c.append_child(CommentName("p").c_str())
+                               .append_child(CommentName("r").c_str())
+                               .append_child(CommentName("t").c_str());
+        t.append_attribute("xml:space").set_value("preserve");
+        t.text().set(text.c_str());
+      }
+      const std::string xml = Serialized(one);
+      const std::string id_attribute = CommentName("id") + "=\"";
+      const std::size_t at = xml.find(id_attribute) + id_attribute.size();
+      before_id_ = xml.substr(0, at);
+      after_id = xml.substr(at + 1);  // past the "0"
     }
+    comments_xml_ += before_id_;
+    comments_xml_ += std::to_string(id);
+    comments_xml_ += after_id;
   }
 
   std::string w_, cw_;
-  pugi::xml_node comments_;
+  std::string comments_xml_;
+  std::string before_id_;  // a comment's XML up to its id
+  std::array<std::string, kFindingKindCount> comment_after_id_;  // by kind, made at its first use
 };
 
 // OpenDocument: office:annotation (with its text) at the start, and
@@ -542,7 +565,7 @@ Status MarkDocx(zip_t* zip, std::string_view name, std::span<const LineFinding> 
     for (const pugi::xpath_node& n : doc.select_nodes(("//" + w + ":" + local).c_str()))
       first_id = std::max(first_id, n.node().attribute((w + ":id").c_str()).as_int(-1) + 1);
 
-  DocxMarker marker(w, cw, comments.document_element());
+  DocxMarker marker(w, cw);
   for (const auto& [index, anchors] : AnchorsByParagraph(origins, findings, first_id, count))
     MarkParagraph(origins[index], anchors, marker);
   // Each tree goes as soon as it is text: the copy is held in memory whole.
@@ -550,7 +573,18 @@ Status MarkDocx(zip_t* zip, std::string_view name, std::span<const LineFinding> 
   origins.shrink_to_fit();
   parts->emplace(main, Serialized(doc));
   doc.reset();
-  parts->emplace(comments_part, Serialized(comments));
+  // The new comments follow the part's own, in place of a last empty
+  // element that stands for them.
+  const std::string stand_in = "lumek-comments";
+  comments.document_element().append_child(stand_in.c_str());
+  std::string text = Serialized(comments);
+  comments.reset();
+  const std::size_t at = text.rfind("<" + stand_in + "/>");
+  std::string part = text.substr(0, at);
+  part += marker.comments_xml();
+  std::string().swap(marker.comments_xml());
+  part.append(text, at + stand_in.size() + 3);
+  parts->emplace(comments_part, std::move(part));
   return Status::Ok();
 }
 
