@@ -164,6 +164,18 @@ bool SameFile(const std::string& a, const std::string& b) {
          sa.st_ino == sb.st_ino;
 }
 
+// The message of a failed write of the gnu or json findings to `output`
+// ("-" is standard output), as a failed write of the report says it.
+std::string OutputWriteError(const std::string& output, int error) {
+  std::string text;
+  if (output == "-") {
+    text = msg::kCannotWriteFile.str() + msg::kStandardOutput.str() + ": " + SystemErrorText(error);
+  } else {
+    text = FileErrorText(msg::kCannotWriteFile, output, error);
+  }
+  return Cp1251ToUtf8(Status::Error(std::move(text)).ToString());
+}
+
 int RunCheck(const CheckOptions& given, bool file_given) {
   OutputFormat format = OutputFormat::kText;
   ReportEncoding encoding = ReportEncoding::kCp1251;
@@ -335,11 +347,19 @@ int RunCheck(const CheckOptions& given, bool file_given) {
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   if (printer) printer->Finish(result, seconds);
   if (output_file.is_open()) {
+    errno = 0;
     output_file.close();
-    if (!output_file) {
-      PrintError("--output: cannot write " + given.output);
+    if (!output_file && printer && !printer->write_failed()) {
+      PrintError(OutputWriteError(given.output, errno != 0 ? errno : EIO));
       return kExitFailure;
     }
+  }
+  // A failed write of the findings ended the run (the printer asked it to
+  // stop): it fails, whatever else it found.
+  if (printer && printer->write_failed()) {
+    terminal.ClearStatus();
+    PrintError(OutputWriteError(given.output, printer->write_error()));
+    return kExitFailure;
   }
   int annotate_status = kExitOk;
   if (result.outcome == RunOutcome::kFinished && !given.annotate_to.empty()) {

@@ -4,6 +4,7 @@
 #include <wchar.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
@@ -299,6 +300,7 @@ FindingPrinter::FindingPrinter(RunObserver& inner, OutputFormat format, std::str
 
 void FindingPrinter::LineFindings(std::int64_t line_no, std::string_view line_as_read,
                                   std::span<const Finding> findings) {
+  errno = 0;  // what a failed write below leaves there is its reason
   // The line is decoded once; the findings, by column, walk it once more.
   const CodePoints cp = Decode(line_as_read);
   GnuColumns columns(cp);
@@ -340,6 +342,11 @@ void FindingPrinter::LineFindings(std::int64_t line_no, std::string_view line_as
     line += ",\"type\":\"finding\"}\n";
     out_.write(line.data(), static_cast<std::streamsize>(line.size()));
   }
+  NoteWriteFailure();
+}
+
+void FindingPrinter::NoteWriteFailure() {
+  if (write_error_ == 0 && !out_) write_error_ = errno != 0 ? errno : EIO;
 }
 
 const FindingPrinter::QuotedKind& FindingPrinter::KindJson(FindingKind kind) {
@@ -353,6 +360,7 @@ const FindingPrinter::QuotedKind& FindingPrinter::KindJson(FindingKind kind) {
 }
 
 void FindingPrinter::Finish(const RunResult& result, double seconds) {
+  errno = 0;
   if (format_ == OutputFormat::kJson) {
     for (const AppendixEntry& e : result.appendix) {
       nlohmann::json a;
@@ -387,6 +395,7 @@ void FindingPrinter::Finish(const RunResult& result, double seconds) {
     out_ << j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
   }
   out_.flush();
+  NoteWriteFailure();
 }
 
 }  // namespace lumek::cli

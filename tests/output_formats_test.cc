@@ -408,6 +408,43 @@ TEST(FindingFormats, UsageAndExitStatus) {
   }
 }
 
+// A write of the findings that fails (a full disk) ends the run with the
+// message a failed write of the report gives, and exit status 1.
+TEST(FindingFormats, AFailedWriteEndsTheRun) {
+  const std::string folder = MakeTempFolder();
+  std::string many;
+  for (int i = 0; i < 500; ++i) many += PlaceText();
+  WriteFile(folder + "many.txt", many);
+  const std::string full = "lumek-cli: Ошибка записи в файл \"/dev/full\": На устройстве не осталось свободного места\n";
+  const std::string stdout_full =
+      "lumek-cli: Ошибка записи в файл стандартный вывод: На устройстве не осталось свободного места\n";
+  struct Row {
+    const char* name;
+    std::string args;
+    std::string message;
+  } rows[] = {
+      {"gnu to standard output", "--format gnu > /dev/full", stdout_full},
+      {"json to standard output", "--format json > /dev/full", stdout_full},
+      {"gnu to --output", "--format gnu --output /dev/full", full},
+      {"json to --output", "--format json --output /dev/full", full},
+  };
+  for (const Row& row : rows) {
+    for (const char* text : {"forms.txt", "many.txt"}) {
+      SCOPED_TRACE(std::string(row.name) + ", " + text);
+      const std::string input = std::string(text) == "forms.txt" ? kData + text : folder + text;
+      const std::string report = folder + "Report.doc";
+      const CliResult r =
+          Cli("check --quiet " + kDict + " --report " + Quote(report) + " " + Quote(input) + " " + row.args);
+      EXPECT_EQ(r.status, 1);
+      EXPECT_EQ(r.err, row.message);
+      // A long text stops where the write failed: its report has no appendix.
+      if (std::string(text) == "many.txt") {
+        EXPECT_EQ(ReadFile(report).find(W("Набор символов документа:")), std::string::npos);
+      }
+    }
+  }
+}
+
 TEST(FindingFormats, GnuColumnsCountTabsAndWidths) {
   struct Row {
     const char* name;
