@@ -201,9 +201,13 @@ int RunCheck(const CheckOptions& given, bool file_given) {
     return kExitUsage;
   }
   if (!given.annotate_to.empty()) {
-    if (given.word || given.files.size() != 1 || !given.report_dir.empty() ||
-        DocumentFormatOf(given.file) == DocumentFormat::kNone) {
+    if (given.word || given.files.size() != 1 || !given.report_dir.empty()) {
       PrintError("--annotate-to needs one document FILE (.docx, .odt or .fodt)");
+      return kExitUsage;
+    }
+    // A text or a book is refused before the run, not after it.
+    if (!CanAnnotate(DocumentFormatOf(given.file))) {
+      PrintError(Cp1251ToUtf8(msg::kAnnotateNotDocument.str() + "\"" + Utf8ToCp1251(given.file) + "\""));
       return kExitUsage;
     }
     if (DocumentFormatOf(given.annotate_to) != DocumentFormatOf(given.file)) {

@@ -697,11 +697,15 @@ void FindingCodePointsOf(const std::vector<std::size_t>& starts, int column, int
 
 }  // namespace
 
+bool CanAnnotate(DocumentFormat format) {
+  return format == DocumentFormat::kDocx || format == DocumentFormat::kOdt || format == DocumentFormat::kFlatOdt;
+}
+
 Status AnnotateDocumentBytes(std::string_view bytes, DocumentFormat format, std::string_view name,
                              std::span<const LineFinding> findings, std::string* out, int* annotated) {
   int count = 0;
   if (annotated != nullptr) *annotated = 0;
-  if (format == DocumentFormat::kNone) return Status::Error(msg::kAnnotateNotDocument.str() + Quoted(name));
+  if (!CanAnnotate(format)) return Status::Error(msg::kAnnotateNotDocument.str() + Quoted(name));
   if (format == DocumentFormat::kFlatOdt) {
     pugi::xml_document doc;
     if (!Parse(bytes, &doc)) return BadXml(name, "content.xml");
@@ -742,7 +746,7 @@ Status AnnotateDocumentFile(const std::string& in_path, const std::string& out_p
                             std::span<const LineFinding> findings, int* annotated) {
   if (annotated != nullptr) *annotated = 0;
   const DocumentFormat format = DocumentFormatOf(in_path);
-  if (format == DocumentFormat::kNone) return Status::Error(msg::kAnnotateNotDocument.str() + Quoted(in_path));
+  if (!CanAnnotate(format)) return Status::Error(msg::kAnnotateNotDocument.str() + Quoted(in_path));
   if (DocumentFormatOf(out_path) != format) return Status::Error(msg::kAnnotateFormatDiffers.str() + Quoted(out_path));
   const std::string target = FinalTarget(out_path);
   if (in_path == out_path || SameFile(in_path, target)) return Status::Error(msg::kAnnotateSameFile.str() + Quoted(in_path));

@@ -66,7 +66,11 @@ std::vector<std::string> AnnotationParagraphs(FindingKind kind);
 void FindingCodePoints(std::string_view utf8, int column, int length, std::size_t* begin,
                        std::size_t* end);
 
-// Writes the document `bytes` (in `format`, not kNone) with the comments to
+// Whether a document of `format` can take comments: .docx, .odt and .fodt;
+// not a text, not a book.
+bool CanAnnotate(DocumentFormat format);
+
+// Writes the document `bytes` (in `format`, one CanAnnotate takes) with the comments to
 // *out; `name` only goes into errors. *annotated (when given) counts the
 // comments written: findings of lines the document lacks are left out.
 Status AnnotateDocumentBytes(std::string_view bytes, DocumentFormat format, std::string_view name,

@@ -521,14 +521,27 @@ TEST(DocumentAnnotate, CliWritesACopyWithTheRunsFindings) {
   } usage[] = {
       {"--annotate-to x.odt in.docx", "the document's own ending"},
       {"--annotate-to in.docx in.docx", "FILE itself"},
-      {"--annotate-to x.txt in.txt", "one document FILE"},
+      {"--annotate-to x.txt in.txt", "Примечания пишутся только в документ .docx, .odt или .fodt: \"in.txt\""},
       {"--word --annotate-to x.docx", "one document FILE"},
+      // Books are read but take no comments: refused before the run.
+      {"--annotate-to x.fb2 book.fb2", "Примечания пишутся только в документ .docx, .odt или .fodt: \"book.fb2\""},
+      {"--annotate-to x.epub book.epub", "Примечания пишутся только в документ .docx, .odt или .fodt: \"book.epub\""},
+      {"--annotate-to x.fb2.zip book.fb2.zip", "только в документ .docx, .odt или .fodt: \"book.fb2.zip\""},
   };
+  test::WriteFile(folder + "book.fb2", test::Fb2Xml("<body><section><p>Гл0ва</p></section></body>"));
+  test::WriteFile(folder + "book.epub", test::MakeEpub({"<p>Гл0ва</p>"}));
+  test::WriteFile(folder + "book.fb2.zip", test::MakeZip({{"book.fb2", test::Fb2Xml("<body><p>Гл0ва</p></body>")}}));
   for (const auto& u : usage) {
     const test::CliResult r = test::RunProgram(LUMEK_CLI, common + "--report - " + u.args, "cd " + Quote(folder) + " && ");
     EXPECT_EQ(r.status, 2) << u.args;
     EXPECT_NE(r.err.find(u.error), std::string::npos) << u.args << ": " << r.err;
+    EXPECT_EQ(r.out, "") << u.args << ": no run, no report";
   }
+  // The engine says the same of a book, not that it is a damaged archive.
+  std::string copy;
+  const Status book = AnnotateDocumentBytes(test::ReadFile(folder + "book.fb2"), DocumentFormat::kFb2, "book.fb2", {},
+                                            &copy);
+  EXPECT_EQ(test::U(book.message()), "Примечания пишутся только в документ .docx, .odt или .fodt: \"book.fb2\"");
 }
 
 // The open document's comments: places in characters of the line as read
