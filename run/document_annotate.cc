@@ -351,8 +351,9 @@ class DocxMarker : public Marker {
 // where a boundary falls inside it.
 class OdfMarker : public Marker {
  public:
-  OdfMarker(std::string office, std::string text, std::string dc)
-      : office_(std::move(office)), text_(std::move(text)), dc_(std::move(dc)) {}
+  // `name_prefix` goes before the number of each annotation's name.
+  OdfMarker(std::string office, std::string text, std::string dc, std::string name_prefix)
+      : office_(std::move(office)), text_(std::move(text)), dc_(std::move(dc)), name_prefix_(std::move(name_prefix)) {}
 
   Point Before(const document_xml::CharacterOrigin& o) override {
     if (o.node.type() == pugi::node_element || o.begin == 0) return BeforeNode(o.node);
@@ -379,10 +380,45 @@ class OdfMarker : public Marker {
   }
 
  private:
-  static std::string Name(int id) { return "lumek-" + std::to_string(id); }
+  std::string Name(int id) const { return name_prefix_ + std::to_string(id); }
 
-  std::string office_, text_, dc_;
+  std::string office_, text_, dc_, name_prefix_;
 };
+
+// The names the annotations of `doc` already have: the name attributes of
+// its annotation and annotation-end elements, whatever their prefixes.
+class AnnotationNames : public pugi::xml_tree_walker {
+ public:
+  explicit AnnotationNames(std::vector<std::string>* names) : names_(names) {}
+  bool for_each(pugi::xml_node& node) override {
+    if (node.type() != pugi::node_element) return true;
+    const std::string_view local = LocalName(node.name());
+    if (local != "annotation" && local != "annotation-end") return true;
+    for (const pugi::xml_attribute& a : node.attributes())
+      if (LocalName(a.name()) == "name") names_->emplace_back(a.value());
+    return true;
+  }
+
+ private:
+  static std::string_view LocalName(std::string_view name) {
+    const std::size_t colon = name.find(':');
+    return colon == std::string_view::npos ? name : name.substr(colon + 1);
+  }
+  std::vector<std::string>* names_;
+};
+
+// What our annotations' names begin with: "lumek-", or "lumekN-" for the
+// first N from 2 that begins none of the names `taken`. Names the document
+// has, the user's own "lumek-1" or an earlier run's, then never recur.
+std::string FreshNamePrefix(const std::vector<std::string>& taken) {
+  std::string prefix = "lumek-";
+  for (int n = 2;; ++n) {
+    const bool used = std::any_of(taken.begin(), taken.end(),
+                                  [&](const std::string& name) { return name.starts_with(prefix); });
+    if (!used) return prefix;
+    prefix = "lumek" + std::to_string(n) + "-";
+  }
+}
 
 // The anchors of each paragraph that has findings, numbered from `first_id`.
 std::map<std::size_t, std::vector<Anchor>> AnchorsByParagraph(const std::vector<ParagraphOrigins>& paragraphs,
@@ -440,16 +476,19 @@ Status BadXml(std::string_view name, std::string_view part) {
 }
 
 // Marks the OpenDocument text in `doc` (content.xml or the flat file).
+// `taken` holds the annotation names of the document's other parts.
 Status MarkOdf(pugi::xml_document& doc, std::string_view name, std::span<const LineFinding> findings,
-               int* count) {
+               std::vector<std::string> taken, int* count) {
   std::vector<std::string> paragraphs;
   std::vector<ParagraphOrigins> origins;
   if (!document_xml::WalkOdf(doc, &paragraphs, &origins))
     return Damaged(name, msg::kDocumentNoBody.str() + "content.xml");
+  AnnotationNames names(&taken);
+  doc.traverse(names);
   pugi::xml_node root = doc.document_element();
   OdfMarker marker(PrefixFor(root, document_xml::kOdfOffice, "office"),
                    PrefixFor(root, document_xml::kOdfText, "text"),
-                   PrefixFor(root, document_xml::kDublinCore, "dc"));
+                   PrefixFor(root, document_xml::kDublinCore, "dc"), FreshNamePrefix(taken));
   for (const auto& [index, anchors] : AnchorsByParagraph(origins, findings, 1, count))
     MarkParagraph(origins[index], anchors, marker);
   return Status::Ok();
@@ -460,11 +499,6 @@ std::string FolderOf(const std::string& part) {
   const std::size_t slash = part.rfind('/');
   return slash == std::string::npos ? "" : part.substr(0, slash + 1);
 }
-
-struct ZipCloser {
-  void operator()(zip_t* z) const { zip_discard(z); }
-};
-using ZipPtr = std::unique_ptr<zip_t, ZipCloser>;
 
 // The parts to write anew (name -> bytes) into a copy of the package.
 using NewParts = std::map<std::string, std::string>;
@@ -709,21 +743,15 @@ Status AnnotateDocumentBytes(std::string_view bytes, DocumentFormat format, std:
   if (format == DocumentFormat::kFlatOdt) {
     pugi::xml_document doc;
     if (!Parse(bytes, &doc)) return BadXml(name, "content.xml");
-    if (Status s = MarkOdf(doc, name, findings, &count); !s.ok()) return s;
+    if (Status s = MarkOdf(doc, name, findings, {}, &count); !s.ok()) return s;
     *out = Serialized(doc);
     if (annotated != nullptr) *annotated = count;
     return Status::Ok();
   }
 
-  zip_error_t zerr;
-  zip_error_init(&zerr);
-  zip_source_t* source = bytes.empty() ? nullptr : zip_source_buffer_create(bytes.data(), bytes.size(), 0, &zerr);
-  ZipPtr zip(source == nullptr ? nullptr : zip_open_from_source(source, ZIP_RDONLY, &zerr));
-  zip_error_fini(&zerr);
-  if (!zip) {
-    if (source != nullptr) zip_source_free(source);
-    return Damaged(name, msg::kDocumentNotZip.str());
-  }
+  std::string zip_error;
+  const document_xml::ZipPtr zip = document_xml::OpenZip(bytes, name, &zip_error);
+  if (!zip) return Status::Error(std::move(zip_error));
   NewParts parts;
   if (format == DocumentFormat::kDocx) {
     if (Status s = MarkDocx(zip.get(), name, findings, &parts, &count); !s.ok()) return s;
@@ -733,7 +761,17 @@ Status AnnotateDocumentBytes(std::string_view bytes, DocumentFormat format, std:
     pugi::xml_document doc;
     if (!Parse(xml, &doc)) return BadXml(name, "content.xml");
     std::string().swap(xml);  // the tree holds its own copy
-    if (Status s = MarkOdf(doc, name, findings, &count); !s.ok()) return s;
+    // Annotations in headers and footers live in styles.xml: their names too are taken.
+    std::vector<std::string> taken;
+    if (HasPart(zip.get(), "styles.xml")) {
+      pugi::xml_document styles;
+      if (!document_xml::ReadPart(zip.get(), name, "styles.xml", &xml, &error)) return Status::Error(std::move(error));
+      if (!Parse(xml, &styles)) return BadXml(name, "styles.xml");
+      std::string().swap(xml);
+      AnnotationNames names(&taken);
+      styles.traverse(names);
+    }
+    if (Status s = MarkOdf(doc, name, findings, std::move(taken), &count); !s.ok()) return s;
     parts.emplace("content.xml", Serialized(doc));
     doc.reset();
   }
