@@ -3,7 +3,9 @@
 // on the characters of its finding (the paragraph's when it has no place)
 // and says the finding's message and explanation; its author is "ЛУМЕК".
 // The document's text and every part the comments do not touch stay as
-// they were.
+// they were. Word comments take ids after the document's; OpenDocument
+// annotations take names ("lumek-1", or "lumek2-1" and on) that begin no
+// name the document's annotations have.
 #ifndef LUMEK_RUN_DOCUMENT_ANNOTATE_H_
 #define LUMEK_RUN_DOCUMENT_ANNOTATE_H_
 
