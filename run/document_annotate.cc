@@ -622,6 +622,13 @@ Status MarkDocx(zip_t* zip, std::string_view name, std::span<const LineFinding> 
   return Status::Ok();
 }
 
+// The parts written anew are deflated at the fastest level: the comments
+// repeat their few texts, so it costs little room, and at the default
+// level their deflating took a third of the time of a copy with many.
+void FastDeflate(zip_t* zip, zip_int64_t index) {
+  zip_set_file_compression(zip, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 1);
+}
+
 // The package `source` with `parts` written anew, every other entry copied
 // as it is stored (compressed bytes and all), in its order.
 Status CopyPackage(zip_t* source, std::string_view name, const NewParts& parts, std::string* out) {
@@ -650,14 +657,20 @@ Status CopyPackage(zip_t* source, std::string_view name, const NewParts& parts, 
       if (s != nullptr) zip_source_free(s);
       ok = false;
     }
-    if (part != parts.end()) written[entry] = true;
+    if (part != parts.end()) {
+      written[entry] = true;
+      if (ok) FastDeflate(copy, index);
+    }
   }
   for (const auto& [part, bytes] : parts) {
     if (!ok || written.count(part)) continue;
     zip_source_t* s = zip_source_buffer(copy, bytes.data(), bytes.size(), 0);
-    if (s == nullptr || zip_file_add(copy, part.c_str(), s, ZIP_FL_ENC_UTF_8) < 0) {
+    const zip_int64_t index = s == nullptr ? -1 : zip_file_add(copy, part.c_str(), s, ZIP_FL_ENC_UTF_8);
+    if (index < 0) {
       if (s != nullptr) zip_source_free(s);
       ok = false;
+    } else {
+      FastDeflate(copy, index);
     }
   }
   if (!ok || zip_close(copy) != 0) {
