@@ -165,6 +165,13 @@ std::string ParseFormats(const CheckOptions& given, OutputFormat* format, Report
   return {};
 }
 
+// The message of a failed write of the gnu or json findings to standard
+// output, as a failed write of the report says it.
+std::string StandardOutputWriteError(int error) {
+  return Cp1251ToUtf8(
+      Status::Error(msg::kCannotWriteStandardOutput.str() + ": " + SystemErrorText(error)).ToString());
+}
+
 int RunCheck(const CheckOptions& given, bool file_given) {
   OutputFormat format = OutputFormat::kText;
   ReportEncoding encoding = ReportEncoding::kCp1251;
@@ -189,9 +196,13 @@ int RunCheck(const CheckOptions& given, bool file_given) {
     return kExitUsage;
   }
   if (!given.annotate_to.empty()) {
-    if (given.word || given.files.size() != 1 || !given.report_dir.empty() ||
-        DocumentFormatOf(given.file) == DocumentFormat::kNone) {
+    if (given.word || given.files.size() != 1 || !given.report_dir.empty()) {
       PrintError(Utf8Of(msg::kAnnotateToNeedsDocument));
+      return kExitUsage;
+    }
+    // A text or a book is refused before the run, not after it.
+    if (!CanAnnotate(DocumentFormatOf(given.file))) {
+      PrintError(Cp1251ToUtf8(msg::kAnnotateNotDocument.str() + "\"" + Utf8ToCp1251(given.file) + "\""));
       return kExitUsage;
     }
     if (DocumentFormatOf(given.annotate_to) != DocumentFormatOf(given.file)) {
@@ -327,6 +338,21 @@ int RunCheck(const CheckOptions& given, bool file_given) {
   }
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   if (printer) printer->Finish(result, seconds);
+  // A failed write of the findings ended the run (the printer asked it to
+  // stop): it fails, whatever else it found, and leaves the previous output.
+  if (printer && printer->write_failed()) {
+    terminal.ClearStatus();
+    if (output_file) {
+      const Status s = output_file->write_status();  // the failed write, naming the file
+      output_file->Discard();
+      PrintError(Cp1251ToUtf8(s.ok() ? Status::Error(FileErrorText(msg::kCannotWriteFile, given.output,
+                                                                   printer->write_error())).ToString()
+                                     : s.ToString()));
+    } else {
+      PrintError(StandardOutputWriteError(printer->write_error()));
+    }
+    return kExitFailure;
+  }
   // The findings replace the previous output as the report does: when the
   // run ended or was stopped, not when it failed.
   if (output_file) {
