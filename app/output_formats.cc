@@ -298,6 +298,12 @@ std::string SummaryText(const RunResult& result, double seconds) {
 FindingPrinter::FindingPrinter(RunObserver& inner, OutputFormat format, std::string file, std::ostream& out)
     : inner_(inner), format_(format), file_(std::move(file)), file_json_(JsonString(file_)), out_(out) {}
 
+void FindingPrinter::SourceNamed(std::string_view name) {
+  file_ = name;
+  file_json_ = JsonString(file_);
+  inner_.SourceNamed(name);
+}
+
 void FindingPrinter::LineFindings(std::int64_t line_no, std::string_view line_as_read,
                                   std::span<const Finding> findings) {
   errno = 0;  // what a failed write below leaves there is its reason

@@ -59,10 +59,7 @@ class FindingPrinter : public RunObserver {
   bool StopRequested() override { return write_failed() || inner_.StopRequested(); }
   bool RetryUnreadableParagraph() override { return inner_.RetryUnreadableParagraph(); }
   // The open document's name replaces `file` from here on.
-  void SourceNamed(std::string_view name) override {
-    file_ = name;
-    inner_.SourceNamed(name);
-  }
+  void SourceNamed(std::string_view name) override;
   bool WantsFindings() const override { return true; }
   void LineFindings(std::int64_t line_no, std::string_view line_as_read,
                     std::span<const Finding> findings) override;

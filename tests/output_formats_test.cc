@@ -417,7 +417,7 @@ TEST(FindingFormats, AFailedWriteEndsTheRun) {
   WriteFile(folder + "many.txt", many);
   const std::string full = "lumek-cli: Ошибка записи в файл \"/dev/full\": На устройстве не осталось свободного места\n";
   const std::string stdout_full =
-      "lumek-cli: Ошибка записи в файл стандартный вывод: На устройстве не осталось свободного места\n";
+      "lumek-cli: Ошибка записи в стандартный вывод: На устройстве не осталось свободного места\n";
   struct Row {
     const char* name;
     std::string args;
