@@ -38,6 +38,8 @@ bool Many(const CheckRequest& r) { return ChecksMany(r); }
 struct Rule {
   bool (*holds)(const CheckRequest&);
   std::string_view message;
+  // The message goes on with the (first) input's name in quotes.
+  bool names_input = false;
 };
 
 // The request's rules in the order they are looked at: the first that
@@ -58,10 +60,12 @@ constexpr Rule kRules[] = {
     {[](const CheckRequest& r) { return r.clear_annotations && !OnWord(r); }, msg::kClearAnnotationsIsForWord.view()},
     {[](const CheckRequest& r) { return r.annotate && r.clear_annotations; }, msg::kAnnotateAndClearExclude.view()},
     {[](const CheckRequest& r) {
-       return !r.annotate_to.empty() && (OnWord(r) || r.inputs.size() != 1 || !r.report_dir.empty() ||
-                                         DocumentFormatOf(r.inputs.front()) == DocumentFormat::kNone);
+       return !r.annotate_to.empty() && (OnWord(r) || r.inputs.size() != 1 || !r.report_dir.empty());
      },
      msg::kAnnotateToNeedsDocument.view()},
+    // A text or a book is refused before the run, not after it.
+    {[](const CheckRequest& r) { return !r.annotate_to.empty() && !CanAnnotate(DocumentFormatOf(r.inputs.front())); },
+     msg::kAnnotateNotDocument.view(), true},
     {[](const CheckRequest& r) {
        return !r.annotate_to.empty() && DocumentFormatOf(r.annotate_to) != DocumentFormatOf(r.inputs.front());
      },
@@ -118,7 +122,12 @@ class JobObserver : public RunObserver {
   JobObserver(JobHost& host, std::vector<FindingSink*> sinks) : host_(host), sinks_(std::move(sinks)) {}
   void PhaseChanged(RunPhase phase) override { host_.PhaseChanged(phase); }
   void Progress(const RunProgress& progress) override { host_.Progress(progress); }
-  bool StopRequested() override { return host_.StopRequested(); }
+  // A sink whose writes failed stops the run: nothing after it would arrive.
+  bool StopRequested() override {
+    for (FindingSink* s : sinks_)
+      if (s->write_error() != 0) return true;
+    return host_.StopRequested();
+  }
   bool RetryUnreadableParagraph() override { return host_.RetryUnreadableParagraph(); }
   void SourceNamed(std::string_view name) override {
     for (FindingSink* s : sinks_) s->SourceNamed(name);
@@ -175,8 +184,12 @@ class ReportTarget {
 }  // namespace
 
 Status ValidateRequest(const CheckRequest& request) {
-  for (const Rule& rule : kRules)
-    if (rule.holds(request)) return Status::Error(std::string(rule.message));
+  for (const Rule& rule : kRules) {
+    if (!rule.holds(request)) continue;
+    std::string message(rule.message);
+    if (rule.names_input) message += "\"" + Utf8ToCp1251(request.inputs.front()) + "\"";
+    return Status::Error(std::move(message));
+  }
   return Status::Ok();
 }
 
@@ -284,6 +297,19 @@ JobResult RunJob(const CheckRequest& request, const JobContext& context, JobHost
   host.RunEnds();
   out.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   for (FindingSink* s : sinks) s->Finish(out.run, out.seconds);
+  // A failed write of the findings ended the run: it fails, whatever else
+  // it found, and leaves the previous output.
+  if (format_sink && format_sink->write_error() != 0) {
+    const int error = format_sink->write_error();
+    if (output_file) {
+      const Status s = output_file->write_status();  // the failed write, naming the file
+      output_file->Discard();
+      out.output_status = s.ok() ? Status::Error(FileErrorText(msg::kCannotWriteFile, request.output, error)) : s;
+    } else {
+      out.output_status = Status::Error(msg::kCannotWriteStandardOutput.str() + ": " + SystemErrorText(error));
+    }
+    return out;
+  }
   const bool finished = out.run.outcome == RunOutcome::kFinished;
   // The findings replace the previous output as the report does: when the
   // run ended or was stopped, not when it failed.
@@ -465,6 +491,8 @@ JobResult RunManyJob(const CheckRequest& request, const std::vector<std::string>
   if (stream != nullptr) stream->flush();
   if (output_file) {
     out.output_status = output_file->Commit();
+  } else if (stream != nullptr && !*stream) {
+    out.output_status = Status::Error(msg::kCannotWriteStandardOutput.str() + ": " + SystemErrorText(EIO));
   }
   // Which input became which report, in input order.
   OutputFile index(index_path, request.temporaries);

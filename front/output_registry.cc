@@ -26,6 +26,7 @@ class PrinterSink : public FindingSink {
     printer_.LineFindings(line_no, line_as_read, findings);
   }
   void Finish(const RunResult& result, double seconds) override { printer_.Finish(result, seconds); }
+  int write_error() const override { return printer_.write_error(); }
 
  private:
   NoHost host_;

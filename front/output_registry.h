@@ -30,6 +30,9 @@ class FindingSink {
                             std::span<const Finding> findings) = 0;
   // After the run: what closes one source's part of the output.
   virtual void Finish(const RunResult& /*result*/, double /*seconds*/) {}
+  // The system's error number of a failed write of the sink's output (the
+  // run stops then); 0 while every write succeeded.
+  virtual int write_error() const { return 0; }
 };
 
 // One output format of `--format`.

@@ -119,6 +119,7 @@ inline constexpr auto kDocumentPrefix = W1251("Документ ");
 inline constexpr auto kDocumentDamaged = W1251(" повреждён: ");
 inline constexpr auto kDocumentNotZip = W1251("это не ZIP-архив");
 inline constexpr auto kDocumentNoPart = W1251("в архиве нет части ");
+inline constexpr auto kDocumentDuplicatePart = W1251("в архиве дважды есть часть ");
 inline constexpr auto kDocumentPartUnreadable = W1251("не удалось распаковать часть ");
 inline constexpr auto kDocumentTooLarge = W1251("слишком большая часть ");
 inline constexpr auto kDocumentBadXml = W1251("ошибка XML в части ");

@@ -35,85 +35,85 @@ TEST(CheckRequest, OneTableOfConflictsInItsOrder) {
   struct Row {
     const char* name;
     Edit edit;
-    std::string_view message;  // empty: valid
+    std::string message;  // empty: valid
   };
   const Row rows[] = {
-      {"one file", [](front::CheckRequest&) {}, {}},
+      {"one file", [](front::CheckRequest&) {}, ""},
       {"json to a file with the report", [](front::CheckRequest& r) {
          r.format = front::FindOutputFormat("json");
          r.output = "out.json";
-       }, {}},
-      {"--output with text", [](front::CheckRequest& r) { r.output = "out.txt"; }, msg::kOutputIsForGnuJson.view()},
+       }, ""},
+      {"--output with text", [](front::CheckRequest& r) { r.output = "out.txt"; }, msg::kOutputIsForGnuJson.str()},
       {"report and findings on stdout", [](front::CheckRequest& r) {
          r.format = front::FindOutputFormat("gnu");
          r.report = "-";
-       }, msg::kReportAndFindingsWouldMix.view()},
+       }, msg::kReportAndFindingsWouldMix.str()},
       {"--open with json and no report", [](front::CheckRequest& r) {
          r.format = front::FindOutputFormat("json");
          r.output = "o.json";
          r.open = true;
-       }, msg::kOpenNeedsReportPath.view()},
+       }, msg::kOpenNeedsReportPath.str()},
       {"FILE and --word", [](front::CheckRequest& r) { r.source = front::SourceChoice::kOpenDocument; },
-       msg::kFileAndWordExclude.view()},
-      {"neither", [](front::CheckRequest& r) { r.file_named = false; }, msg::kFileOrWordRequired.view()},
+       msg::kFileAndWordExclude.str()},
+      {"neither", [](front::CheckRequest& r) { r.file_named = false; }, msg::kFileOrWordRequired.str()},
       {"--open to stdout", [](front::CheckRequest& r) {
          r.report = "-";
          r.open = true;
-       }, msg::kOpenNeedsReportFile.view()},
-      {"--annotate on a file", [](front::CheckRequest& r) { r.annotate = true; }, msg::kAnnotateIsForWord.view()},
+       }, msg::kOpenNeedsReportFile.str()},
+      {"--annotate on a file", [](front::CheckRequest& r) { r.annotate = true; }, msg::kAnnotateIsForWord.str()},
       {"--annotate before --clear-annotations", [](front::CheckRequest& r) {
          r.annotate = true;
          r.clear_annotations = true;
-       }, msg::kAnnotateIsForWord.view()},
+       }, msg::kAnnotateIsForWord.str()},
       {"--annotate and --clear-annotations", [](front::CheckRequest& r) {
          r.source = front::SourceChoice::kOpenDocument;
          r.file_named = false;
          r.annotate = true;
          r.clear_annotations = true;
-       }, msg::kAnnotateAndClearExclude.view()},
+       }, msg::kAnnotateAndClearExclude.str()},
       {"--annotate-to of a text", [](front::CheckRequest& r) { r.annotate_to = "b.txt"; },
-       msg::kAnnotateToNeedsDocument.view()},
+       msg::kAnnotateNotDocument.str() + "\"a.txt\""},
       {"--annotate-to of another ending", [](front::CheckRequest& r) {
          r.inputs = {"a.docx"};
          r.annotate_to = "b.odt";
-       }, msg::kAnnotateToEnding.view()},
+       }, msg::kAnnotateToEnding.str()},
       {"--annotate-to with two files", [](front::CheckRequest& r) {
          r.inputs = {"a.docx", "b.docx"};
          r.annotate_to = "c.docx";
-       }, msg::kAnnotateToNeedsDocument.view()},
+       }, msg::kAnnotateToNeedsDocument.str()},
       {"two files, no folder", [](front::CheckRequest& r) { r.inputs = {"a.txt", "b.txt"}; },
-       msg::kManyNeedReportDir.view()},
+       msg::kManyNeedReportDir.str()},
       {"two files, folder and --report", [](front::CheckRequest& r) {
          r.inputs = {"a.txt", "b.txt"};
          r.report_dir = "out";
          r.report = "r.doc";
-       }, msg::kReportAndReportDirExclude.view()},
+       }, msg::kReportAndReportDirExclude.str()},
       {"stdin among many", [](front::CheckRequest& r) {
          r.inputs = {"a.txt", "-"};
          r.report_dir = "out";
-       }, msg::kStandardInputAlone.view()},
+       }, msg::kStandardInputAlone.str()},
       {"--open with many", [](front::CheckRequest& r) {
          r.inputs = {"a.txt", "b.txt"};
          r.report_dir = "out";
          r.open = true;
-       }, msg::kOpenIsForOneFile.view()},
+       }, msg::kOpenIsForOneFile.str()},
       {"json for many to one stream", [](front::CheckRequest& r) {
          r.inputs = {"a.txt", "b.txt"};
          r.report_dir = "out";
          r.format = front::FindOutputFormat("json");
          r.output = "all.json";
-       }, {}},
+       }, ""},
       {"a text in memory", [](front::CheckRequest& r) {
          r.source = front::SourceChoice::kText;
          r.inputs.clear();
          r.file_named = false;
          r.format = front::FindOutputFormat("json");
-       }, {}},
+       }, ""},
       {"a text in memory with a report", [](front::CheckRequest& r) {
          r.source = front::SourceChoice::kText;
          r.file_named = false;
          r.report = "r.doc";
-       }, msg::kTextHasNoReport.view()},
+       }, msg::kTextHasNoReport.str()},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -121,7 +121,7 @@ TEST(CheckRequest, OneTableOfConflictsInItsOrder) {
     row.edit(request);
     const Status s = front::ValidateRequest(request);
     EXPECT_EQ(s.ok(), row.message.empty());
-    EXPECT_EQ(s.message(), std::string(row.message));
+    EXPECT_EQ(s.message(), row.message);
   }
 }
 
