@@ -18,6 +18,7 @@
 
 #include "front/output_file.h"
 #include "front/output_paths.h"
+#include "front/source_digest.h"
 #include "run/document_file.h"
 #include "run/text_in_memory.h"
 #include "support/cp1251.h"
@@ -296,6 +297,16 @@ JobResult RunJob(const CheckRequest& request, const JobContext& context, JobHost
   out.run = run.Run(options, observer);
   host.RunEnds();
   out.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  if (format_sink) {
+    // What the findings were found in, for the summary (a stream's only).
+    std::string digest;
+    if (on_text) {
+      digest = Sha256Hex(request.text);
+    } else if (!on_word && options.file_name != "-" && !Sha256OfFile(options.file_name, &digest).ok()) {
+      digest.clear();
+    }
+    if (!digest.empty()) format_sink->SourceDigest(digest);
+  }
   for (FindingSink* s : sinks) s->Finish(out.run, out.seconds);
   // A failed write of the findings ended the run: it fails, whatever else
   // it found, and leaves the previous output.
@@ -463,6 +474,9 @@ JobResult RunManyJob(const CheckRequest& request, const std::vector<std::string>
         const auto started = std::chrono::steady_clock::now();
         result = run.Run(options, observer);
         seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+      }
+      if (format_sink && result.outcome != RunOutcome::kSourceFailed) {
+        if (std::string digest; Sha256OfFile(inputs[i], &digest).ok()) format_sink->SourceDigest(digest);
       }
       for (FindingSink* s : sinks) s->Finish(result, seconds);
       if (!result.status.ok()) host.FileFailed(result.status.ToString());

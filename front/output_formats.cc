@@ -386,6 +386,12 @@ void FindingPrinter::Finish(const RunResult& result, double seconds) {
     }
     nlohmann::json j;
     j["type"] = "summary";
+    j["schema"] = kFindingsSchema;
+    if (sha256_.empty()) {
+      j["sha256"] = nullptr;
+    } else {
+      j["sha256"] = sha256_;
+    }
     j["files"] = nlohmann::json::array({file_});
     j["lines"] = result.lines_checked;
     j["findings"] = result.counts_by_kind;

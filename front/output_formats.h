@@ -21,6 +21,9 @@ namespace lumek::front {
 
 enum class OutputFormat { kText, kGnu, kJson };
 
+// The version of the json lines' keys (docs/findings.md), in each summary.
+inline constexpr int kFindingsSchema = 2;
+
 // The longest context a JSON finding quotes, in characters.
 inline constexpr std::size_t kMaxJsonContext = 200;
 
@@ -67,6 +70,9 @@ class FindingPrinter : public RunObserver {
   // After the run (json only): the appendix entries, then the summary object;
   // then `out` is flushed.
   void Finish(const RunResult& result, double seconds);
+  // The SHA-256 of the source's bytes (lowercase hex) for the summary;
+  // none (null there) for standard input and the open document.
+  void SetSourceDigest(std::string sha256) { sha256_ = std::move(sha256); }
 
   // Whether a write to `out` failed (it is looked at after each line and
   // after Finish), and the system's error number then (EIO when it gave none).
@@ -83,6 +89,7 @@ class FindingPrinter : public RunObserver {
   RunObserver& inner_;
   OutputFormat format_;
   std::string file_;
+  std::string sha256_;
   std::string file_json_;  // file_ as a JSON string
   std::ostream& out_;
   std::array<QuotedKind, kFindingKindCount> kind_json_;

@@ -26,6 +26,7 @@ class PrinterSink : public FindingSink {
     printer_.LineFindings(line_no, line_as_read, findings);
   }
   void Finish(const RunResult& result, double seconds) override { printer_.Finish(result, seconds); }
+  void SourceDigest(std::string_view sha256) override { printer_.SetSourceDigest(std::string(sha256)); }
   int write_error() const override { return printer_.write_error(); }
 
  private:
@@ -45,6 +46,7 @@ std::unique_ptr<FindingSink> MakeJson(std::ostream& out, std::string file) {
 void JsonTotal(std::ostream& out, std::span<const std::string> files, std::span<const RunResult> results) {
   nlohmann::json j;
   j["type"] = "total";
+  j["schema"] = kFindingsSchema;
   j["files"] = nlohmann::json::array();
   for (const std::string& f : files) j["files"].push_back(f);
   std::int64_t lines = 0;

@@ -30,6 +30,9 @@ class FindingSink {
                             std::span<const Finding> findings) = 0;
   // After the run: what closes one source's part of the output.
   virtual void Finish(const RunResult& /*result*/, double /*seconds*/) {}
+  // The SHA-256 of the source's bytes (lowercase hex), before Finish; not
+  // called when there is none (standard input, the open document).
+  virtual void SourceDigest(std::string_view /*sha256*/) {}
   // The system's error number of a failed write of the sink's output (the
   // run stops then); 0 while every write succeeded.
   virtual int write_error() const { return 0; }

@@ -81,7 +81,12 @@ same_or_report() {
 }
 
 # The json summary's timing differs from run to run.
-untimed() { sed -E 's/"elapsed_seconds":[0-9.eE+-]+/"elapsed_seconds":0/' "$1" >"$1.untimed" && mv "$1.untimed" "$1"; }
+# The schema's version and the source's digest (schema 2) are left out too,
+# so that a build before them compares.
+untimed() {
+  sed -E 's/"elapsed_seconds":[0-9.eE+-]+/"elapsed_seconds":0/; s/"schema":[0-9]+,//; s/"sha256":("[0-9a-f]{64}"|null),//' \
+    "$1" >"$1.untimed" && mv "$1.untimed" "$1"
+}
 
 if [ "${COMPARE_CLASSIC_ONLY:-0}" != 1 ]; then
   modern_sets=(

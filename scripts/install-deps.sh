@@ -36,7 +36,7 @@ needed_packages() {
     hyperfine time ccache \
     libzip-dev libpugixml-dev libutf8proc-dev \
     libhunspell-dev hunspell-ru \
-    nlohmann-json3-dev
+    nlohmann-json3-dev nettle-dev
   office_packages
   printf '%s\n' help2man desktop-file-utils appstream dpkg-dev file lintian
   if [ "${LUMEK_EXTRA_PACKAGES:-}" != "" ]; then

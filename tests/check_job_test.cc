@@ -8,6 +8,7 @@
 
 #include "front/check_job.h"
 #include "front/output_registry.h"
+#include "front/source_digest.h"
 #include "run/options.h"
 #include "spell/spell.h"
 #include "support/messages.h"
@@ -191,6 +192,38 @@ TEST(CheckJob, ATextInMemoryIsCheckedAsTheSameTextInAFile) {
   // No report for a text in memory, not even the data folder's.
   EXPECT_TRUE(text_job.run.report_path.empty());
   EXPECT_FALSE(std::filesystem::exists(folder + "Report.doc"));
+}
+
+}  // namespace
+}  // namespace lumek
+
+namespace lumek {
+namespace {
+
+TEST(FindingsSchema, TheSummaryCarriesItsVersionAndTheSourcesDigest) {
+  // The digest of the standard's example "abc".
+  const std::string abc = "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad";
+  EXPECT_EQ(front::Sha256Hex("abc"), abc);
+  const std::string folder = test::MakeTempFolder();
+  test::WriteFile(folder + "abc.txt", "abc");
+  const std::string dict = "--dict-dir " + test::Quote(kDict);
+  struct Row {
+    const char* name;
+    std::string args;
+    std::string digest;  // as the summary gives it
+  };
+  const Row rows[] = {
+      {"a file", dict + " " + test::Quote(folder + "abc.txt"), "\"" + abc + "\""},
+      {"standard input", dict + " -", "null"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const test::CliResult r = test::RunProgram(LUMEK_CLI, "check --quiet --format json " + row.args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string summary = r.out.substr(r.out.rfind("{"));
+    EXPECT_NE(summary.find("\"schema\":2,\"sha256\":" + row.digest + ",\"type\":\"summary\""), std::string::npos)
+        << summary;
+  }
 }
 
 }  // namespace
