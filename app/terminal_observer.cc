@@ -7,6 +7,7 @@
 
 #include "app/cli.h"
 #include "app/terminal_question.h"
+#include "front/captions.h"
 #include "support/cp1251.h"
 #include "support/messages.h"
 
@@ -34,10 +35,9 @@ void TerminalObserver::Progress(const RunProgress& progress) {
   // Redrawn at a pace a terminal can follow, and at the last line.
   const auto now = std::chrono::steady_clock::now();
   if (progress.line_no != progress.line_count && status_shown_ && now - last_draw_ < kRedrawInterval) return;
-  percent_ = progress.percent < 0 ? 0 : progress.percent;
-  RunProgress shown = progress;
-  shown.caption_due = true;  // the bar shows the numbers of every line it draws
-  caption_ = Cp1251ToUtf8(CaptionFor(shown).caption);
+  // The bar shows the numbers of every line it draws.
+  percent_ = progress.line_count > 0 ? ProgressPercent(progress.line_no, progress.line_count) : 0;
+  caption_ = Cp1251ToUtf8(ProgressCaption(progress));
   Draw();
 }
 

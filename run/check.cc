@@ -30,53 +30,7 @@ class EmptySource : public LineSource {
   void Close() override {}
 };
 
-std::string ProgressCaption(const RunProgress& p) {
-  std::string out = std::to_string(p.line_no);
-  out += " / ";
-  out += std::to_string(p.line_count);
-  out += msg::kProblems.view();
-  out += std::to_string(p.problems);
-  return out;
-}
-
 }  // namespace
-
-CaptionTexts CaptionFor(RunPhase phase) {
-  switch (phase) {
-    case RunPhase::kConnecting:
-      return {msg::kConnecting.str(), {}, false};
-    case RunPhase::kOpening:
-      return {msg::kOpening.str(), {}, false};
-    case RunPhase::kConverting:
-      return {msg::kConverting.str(), {}, false};
-    case RunPhase::kRunning:
-      return {msg::kWorking.str(), {}, false};
-    case RunPhase::kAppendix:
-      return {msg::kAppendixCaption.str(), {}, false};
-    case RunPhase::kOpeningReport:
-      return {msg::kOpeningReport.str(), {}, false};
-    case RunPhase::kDone:
-      return {msg::kDone.str(), {}, true};
-    case RunPhase::kReportBusy:
-      return {msg::kCloseReport.str(), {}, true};
-  }
-  return {};
-}
-
-CaptionTexts CaptionFor(const RunProgress& progress) {
-  CaptionTexts texts;
-  if (progress.caption_due) texts.caption = ProgressCaption(progress);
-  if (progress.title_due) texts.title = std::to_string(progress.percent) + msg::kCheckingTitle.str();
-  return texts;
-}
-
-int ProgressPercent(std::int64_t line_no, std::int64_t line_count) {
-  const std::int64_t scaled = line_no * 100;
-  std::int64_t p = scaled / line_count;
-  const std::int64_t twice_rest = 2 * (scaled % line_count);
-  if (twice_rest > line_count || (twice_rest == line_count && p % 2 != 0)) ++p;
-  return static_cast<int>(p);
-}
 
 std::string_view FindingContext(std::string_view context_text, std::string_view line) {
   if (context_text.empty()) return line;
@@ -287,16 +241,6 @@ RunResult CheckRun::Run(const RunOptions& options, RunObserver& observer) {
     }
 
     progress.line_no = line_no;
-    progress.caption_due = line_no % 10 == 0;
-    progress.title_due = false;
-    // A file that grew after it was counted must not divide by zero.
-    if (line_count > 0) {
-      const int percent = ProgressPercent(line_no, line_count);
-      if (percent > progress.percent) {
-        progress.percent = percent;
-        progress.title_due = true;
-      }
-    }
     observer.Progress(progress);
     ++line_no;
   }

@@ -3,8 +3,8 @@
 // report and its appendix, and tells an observer what it is doing. It never
 // prints, shows nothing, pumps no events and asks no questions of its own:
 // the front end (window or terminal) turns phases and numbers into texts
-// with CaptionFor, asks about a missing file before the run and hands the
-// finished report to the desktop itself.
+// (front/captions.h), asks about a missing file before the run and hands
+// the finished report to the desktop itself.
 #ifndef LUMEK_RUN_CHECK_H_
 #define LUMEK_RUN_CHECK_H_
 
@@ -40,31 +40,13 @@ enum class RunPhase {
   kReportBusy,     // the report could not be created ("Закройте отчет.", a caption message)
 };
 
-// The numbers after one handled line. The *_due flags carry the run's
-// timing: the caption every tenth line, the title when the percentage rose.
+// The numbers after one handled line; the front ends make their texts
+// and their timing of them (front/captions.h).
 struct RunProgress {
   std::int64_t line_no = 0;     // the line just handled, from 1
   std::int64_t line_count = 0;  // the source's lines, counted at open
   std::int64_t problems = 0;    // ProblemCount so far
-  int percent = -1;             // the percentage last shown; -1 before any
-  bool caption_due = false;
-  bool title_due = false;
 };
-
-// What the front end shows: empty texts leave the caption or the title as
-// they are; `message` shows `caption` in both as a caption message, which
-// the window restores about eleven seconds later.
-struct CaptionTexts {
-  std::string caption;  // Windows-1251
-  std::string title;    // Windows-1251
-  bool message = false;
-};
-
-// The one source of the run's caption and title texts, for both front ends.
-CaptionTexts CaptionFor(RunPhase phase);
-// The progress caption ("20 / 153 Проблем: 4") when caption_due, the title
-// ("13% Проверка") when title_due.
-CaptionTexts CaptionFor(const RunProgress& progress);
 
 // The run's host as the run sees it. Calls come on the run's thread.
 class RunObserver {
@@ -127,10 +109,6 @@ struct RunResult {
 // source that can fail to read a line for a while (the open document).
 using SourceFactory =
     std::function<std::unique_ptr<LineSource>(const RunOptions& options, RetryQuestion retry)>;
-
-// The percentage of the title: line_no * 100 / line_count rounded to the
-// nearest integer, halves to the even neighbour. line_count must be > 0.
-int ProgressPercent(std::int64_t line_no, std::int64_t line_count);
 
 // The context written after a line checker finding: the context text
 // without its leading "; " (two characters removed when it begins with

@@ -1,5 +1,7 @@
 #include "run/check.h"
 
+#include "front/captions.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -115,10 +117,9 @@ TEST(CaptionFor, PhasesAndProgress) {
     const char* title;
     bool message;
   };
-  RunProgress quiet{7, 153, 4, 5, false, false};
-  RunProgress tenth{20, 153, 4, 13, true, false};
-  RunProgress rose{20, 153, 4, 13, true, true};
-  RunProgress title_only{1, 1000, 0, 0, false, true};
+  // The progress of one run of 1000 lines, line after line, and of one of 153.
+  ProgressCaptions run;
+  ProgressCaptions other;
   const Row rows[] = {
       {"connecting", CaptionFor(RunPhase::kConnecting), "Подключение...", "", false},
       {"opening", CaptionFor(RunPhase::kOpening), "Открытие...", "", false},
@@ -128,10 +129,14 @@ TEST(CaptionFor, PhasesAndProgress) {
       {"opening report", CaptionFor(RunPhase::kOpeningReport), "Открытие отчёта...", "", false},
       {"done", CaptionFor(RunPhase::kDone), "Готово.", "", true},
       {"report busy", CaptionFor(RunPhase::kReportBusy), "Закройте отчет.", "", true},
-      {"line between", CaptionFor(quiet), "", "", false},
-      {"tenth line", CaptionFor(tenth), "20 / 153 Проблем: 4", "", false},
-      {"tenth line, risen", CaptionFor(rose), "20 / 153 Проблем: 4", "13% Проверка", false},
-      {"first line", CaptionFor(title_only), "", "0% Проверка", false},
+      {"first line", run.For({1, 1000, 0}), "", "0% Проверка", false},
+      {"line between", run.For({2, 1000, 0}), "", "", false},
+      {"tenth line, risen", run.For({10, 1000, 3}), "10 / 1000 Проблем: 3", "1% Проверка", false},
+      {"line between, not risen", run.For({11, 1000, 3}), "", "", false},
+      {"twentieth line", run.For({20, 1000, 4}), "20 / 1000 Проблем: 4", "2% Проверка", false},
+      {"twenty-first", run.For({21, 1000, 4}), "", "", false},
+      {"another run's tenth line", other.For({20, 153, 4}), "20 / 153 Проблем: 4", "13% Проверка", false},
+      {"a count of none", ProgressCaptions().For({30, 0, 1}), "30 / 0 Проблем: 1", "", false},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);

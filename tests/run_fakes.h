@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "front/captions.h"
 #include "run/check.h"
 #include "run/report.h"
 #include "support/messages.h"
@@ -45,7 +46,7 @@ class MemorySink : public ReportSink {
 };
 
 // Records, as readable UTF-8 lines, the caption and title texts a front end
-// would show (through CaptionFor) and when the running layout begins.
+// would show (through CaptionFor and ProgressCaptions) and when the running layout begins.
 class FakeObserver : public RunObserver {
  public:
   void PhaseChanged(RunPhase phase) override {
@@ -53,8 +54,8 @@ class FakeObserver : public RunObserver {
     if (phase == RunPhase::kRunning) log.emplace_back("running", "1");
   }
   void Progress(const RunProgress& progress) override {
-    Show(CaptionFor(progress));
-    last_progress = {progress.line_no, progress.line_count, progress.problems, progress.percent};
+    Show(captions_.For(progress));
+    last_progress = {progress.line_no, progress.line_count, progress.problems, captions_.percent()};
   }
   bool StopRequested() override {
     ++polls;
@@ -82,6 +83,7 @@ class FakeObserver : public RunObserver {
   std::vector<std::int64_t> last_progress;
 
  private:
+  ProgressCaptions captions_;
   void Show(const CaptionTexts& texts) {
     if (!texts.caption.empty()) log.emplace_back(texts.message ? "caption message" : "caption", U(texts.caption));
     if (!texts.title.empty()) log.emplace_back("title", U(texts.title));

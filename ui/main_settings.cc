@@ -176,6 +176,7 @@ class WindowJobHost : public front::JobHost {
 
 void TfmMain::RunCheck(const front::CheckRequest& request) {
   line_count_ = 0;
+  progress_captions_ = ProgressCaptions();
   WindowJobHost host(*this);
   front::JobContext context;
   context.checker = checker_.get();

@@ -467,7 +467,7 @@ void TfmMain::PhaseChanged(RunPhase phase) {
 
 void TfmMain::Progress(const RunProgress& progress) {
   line_count_ = progress.line_count;
-  ShowCaptionTexts(CaptionFor(progress));
+  ShowCaptionTexts(progress_captions_.For(progress));
 }
 
 bool TfmMain::StopRequested() {

@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 
+#include "front/captions.h"
 #include "front/check_job.h"
 #include "run/check.h"
 #include "run/options.h"
@@ -157,6 +158,7 @@ class TfmMain : public QWidget, public RunObserver {
   QString last_chosen_file_;  // offered again by the open-file dialog
   int time_cap_tag_ = 0;
   std::int64_t line_count_ = 0;  // the running source's lines, as its progress says
+  ProgressCaptions progress_captions_;  // the running source's progress texts
   bool stop_requested_ = false;
   bool running_ = false;         // the running layout is shown
   bool in_run_ = false;          // btStartClick has not returned yet
