@@ -70,6 +70,10 @@ for folder, main in (('dict1m', '\r\n'.join('%06dаб' % i for i in range(100000
     text(os.path.join(folder, 'LumekMain.dic'), (main + '\r\n').encode('cp1251'))
 text('settings10m.ini', ('[Main]\r\nrbAdv=1\r\n' + ''.join('Key%d=%s\r\n' % (i, 'x' * 90) for i in range(100000))).encode('ascii'))
 text('sample.txt', open('samples/sad.txt', 'rb').read())
+# Form C: a letter and 64,000 UTF-8 marks, those of the lower class last, so
+# that each must move before all of the others.
+text('marks128k.txt', ('Слово а' + '\u0301' * 32000 + '\u0316' * 32000 + ' слово.\n').encode('utf-8'))
+text('marks2m.txt', ('Слово а' + '\u0301' * 500000 + '\u0316' * 500000 + ' слово.\n').encode('utf-8'))
 PY
 
 run() {  # run NAME ARGS...: one row of the table
@@ -101,3 +105,5 @@ run ".epub, 1,000,000 spine items" "$work/spine1m.epub"
 run "1,000,000-entry dictionary" --dict-dir "$work/dict1m" "$work/sample.txt"
 run "dictionary with a 1 MB entry" --dict-dir "$work/dict1mb" "$work/sample.txt"
 run "10 MB settings file" --settings "$work/settings10m.ini" "$work/sample.txt"
+run "UTF-8, 64,000 marks to reorder" "$work/marks128k.txt"
+run "UTF-8, 1,000,000 marks to reorder" "$work/marks2m.txt"

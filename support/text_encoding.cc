@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "support/cp1251.h"
+#include "support/form_c.h"
 
 namespace lumek {
 namespace {
@@ -212,20 +213,8 @@ void Utf8LineToCp1251(std::string_view utf8, std::string* cp1251, std::string* n
   normalized->clear();
   bool stable = true;
   for (std::size_t i = 0; i < utf8.size() && stable;) stable = NormalizationStable(NextCodePoint(utf8, &i));
-  if (stable) {
-    normalized->assign(utf8);
-  } else {
-    utf8proc_uint8_t* composed = nullptr;
-    const utf8proc_ssize_t n =
-        utf8proc_map(reinterpret_cast<const utf8proc_uint8_t*>(utf8.data()), static_cast<utf8proc_ssize_t>(utf8.size()),
-                     &composed, static_cast<utf8proc_option_t>(UTF8PROC_STABLE | UTF8PROC_COMPOSE));
-    if (n >= 0) {
-      normalized->assign(reinterpret_cast<const char*>(composed), static_cast<std::size_t>(n));
-    } else {
-      normalized->assign(utf8);  // broken UTF-8: left as it is, read below as U+FFFD
-    }
-    std::free(composed);
-  }
+  // Broken UTF-8 is left as it is, read below as U+FFFD.
+  if (stable || !ToFormC(utf8, normalized)) normalized->assign(utf8);
   const std::string_view text = *normalized;
   cp1251->reserve(text.size());
   for (std::size_t i = 0; i < text.size();) {
@@ -244,22 +233,14 @@ std::vector<std::size_t> CharacterStarts(std::string_view utf8) {
   std::size_t piece_begin = 0;  // byte
   std::size_t piece_first = 0;  // code point
   std::size_t count = 0;
+  std::string composed;
   const auto close_piece = [&](std::size_t piece_end) {
     const std::size_t m = count - piece_first;
     if (m == 0) return;
     std::size_t k = m;
-    if (m > 1) {
-      utf8proc_uint8_t* composed = nullptr;
-      const utf8proc_ssize_t n = utf8proc_map(
-          reinterpret_cast<const utf8proc_uint8_t*>(utf8.data() + piece_begin),
-          static_cast<utf8proc_ssize_t>(piece_end - piece_begin), &composed,
-          static_cast<utf8proc_option_t>(UTF8PROC_STABLE | UTF8PROC_COMPOSE));
-      if (n >= 0) {
-        const std::string_view text(reinterpret_cast<const char*>(composed), static_cast<std::size_t>(n));
-        k = 0;
-        for (std::size_t i = 0; i < text.size(); ++k) NextCodePoint(text, &i);
-      }
-      std::free(composed);
+    if (m > 1 && ToFormC(utf8.substr(piece_begin, piece_end - piece_begin), &composed)) {
+      k = 0;
+      for (std::size_t i = 0; i < composed.size(); ++k) NextCodePoint(composed, &i);
     }
     // Joined characters take the piece's first code points together.
     for (std::size_t j = 0; j < k; ++j) {

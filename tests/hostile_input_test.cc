@@ -58,6 +58,10 @@ TEST(HostileInput, ReportStaysWholeAndBounded) {
       {"one_long_paragraph", Repeated(W("Пр0верка тескта, слoва и скобки ( «кавычки» — 1913 01914 г. "), 20000) + "\r\n",
        "--set rbRepWord2=1 --set rbAdv=1"},
       {"binary_with_nul_bytes", RandomBytes(1 << 20), ""},
+      // UTF-8 marks that form C must put in order: each of the later ones,
+      // of a lower class, used to pass all the earlier ones step by step.
+      {"combining_marks_to_reorder",
+       W("Слово а") + Repeated("\xCC\x81", 200000) + Repeated("\xCC\x96", 200000) + W(" слово.") + "\n", ""},
       {"only_line_ends", std::string(1 << 20, '\n'), ""},
   };
   const std::string folder = MakeTempFolder();
