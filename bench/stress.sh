@@ -73,6 +73,9 @@ text('sample.txt', open('samples/sad.txt', 'rb').read())
 # Form C: a letter and 64,000 UTF-8 marks, those of the lower class last, so
 # that each must move before all of the others.
 text('marks128k.txt', ('Слово а' + '\u0301' * 32000 + '\u0316' * 32000 + ' слово.\n').encode('utf-8'))
+# The deep mode on one word of 16,000 and of 1,000,000 letters.
+text('word16k.txt', ('Проверка ' + 'пере' * 4000 + ' слова.\n').encode('cp1251'))
+text('word1m.txt', ('Проверка ' + 'пере' * 250000 + ' слова.\n').encode('cp1251'))
 text('marks2m.txt', ('Слово а' + '\u0301' * 500000 + '\u0316' * 500000 + ' слово.\n').encode('utf-8'))
 PY
 
@@ -107,3 +110,5 @@ run "dictionary with a 1 MB entry" --dict-dir "$work/dict1mb" "$work/sample.txt"
 run "10 MB settings file" --settings "$work/settings10m.ini" "$work/sample.txt"
 run "UTF-8, 64,000 marks to reorder" "$work/marks128k.txt"
 run "UTF-8, 1,000,000 marks to reorder" "$work/marks2m.txt"
+run "--deep, one word of 16,000 letters" --deep "$work/word16k.txt"
+run "--deep, one word of 1,000,000 letters" --deep "$work/word1m.txt"

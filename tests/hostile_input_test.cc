@@ -58,6 +58,9 @@ TEST(HostileInput, ReportStaysWholeAndBounded) {
       {"one_long_paragraph", Repeated(W("Пр0верка тескта, слoва и скобки ( «кавычки» — 1913 01914 г. "), 20000) + "\r\n",
        "--set rbRepWord2=1 --set rbAdv=1"},
       {"binary_with_nul_bytes", RandomBytes(1 << 20), ""},
+      // The deep mode asked the lexicon about each near miss of a word, each
+      // as long as the word.
+      {"one_long_word_deep", W("Проверка ") + Repeated(W("пере"), 40000) + W(" слова.") + "\r\n", "--deep"},
       // UTF-8 marks that form C must put in order: each of the later ones,
       // of a lower class, used to pass all the earlier ones step by step.
       {"combining_marks_to_reorder",
