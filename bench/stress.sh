@@ -78,6 +78,8 @@ text('word16k.txt', ('Проверка ' + 'пере' * 4000 + ' слова.\n')
 text('word1m.txt', ('Проверка ' + 'пере' * 250000 + ' слова.\n').encode('cp1251'))
 text('marks2m.txt', ('Слово а' + '\u0301' * 500000 + '\u0316' * 500000 + ' слово.\n').encode('utf-8'))
 PY
+mkfifo "$work/fifo"
+truncate -s 17M "$work/settings17m.ini"
 
 run() {  # run NAME ARGS...: one row of the table
   local name=$1
@@ -112,3 +114,6 @@ run "UTF-8, 64,000 marks to reorder" "$work/marks128k.txt"
 run "UTF-8, 1,000,000 marks to reorder" "$work/marks2m.txt"
 run "--deep, one word of 16,000 letters" --deep "$work/word16k.txt"
 run "--deep, one word of 1,000,000 letters" --deep "$work/word1m.txt"
+run "settings: /dev/zero" --settings /dev/zero "$work/sample.txt"
+run "settings: a FIFO without a writer" --settings "$work/fifo" "$work/sample.txt"
+run "settings: 17 MB" --settings "$work/settings17m.ini" "$work/sample.txt"

@@ -36,6 +36,10 @@ inline constexpr auto kNoSuchFolder = W1251("Нет папки ");
 inline constexpr auto kCannotWriteFile = W1251("Ошибка записи в файл ");
 // The reason given for a FIFO, a device or a socket named as a text.
 inline constexpr auto kNotRegularFile = W1251("Это не обычный файл");
+// The reason given for a file over a bound: the text, the bound, the unit
+// ("файл больше 16 МБ").
+inline constexpr auto kFileLargerThan = W1251("файл больше ");
+inline constexpr auto kMegabytes = W1251(" МБ");
 // A text read as UTF-8 that is not: followed by the byte offset, the hint,
 // e.g. Ошибка чтения файла "a.txt": неверная последовательность UTF-8 в байте 17 (...).
 inline constexpr auto kInvalidUtf8 = W1251("неверная последовательность UTF-8 в байте ");

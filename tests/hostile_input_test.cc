@@ -1,6 +1,8 @@
 // Inputs no text should contain: lumek-cli still ends normally, writes a
 // whole report, and neither the report nor the run grows faster than the
 // input.
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -129,6 +131,39 @@ TEST(HostileInput, HugeDictionariesAndSettings) {
     const std::string written = ReadFile(report);
     EXPECT_NE(written.find(W("Набор символов документа:")), std::string::npos);
     EXPECT_NE(written.find(W("Цифра в середине слова")), std::string::npos);  // the rules still ran
+  }
+}
+
+// Settings that are no regular file, or too big: refused at once (a FIFO
+// without a writer used to hold the run for ever, /dev/zero to fill the
+// memory until the system ended it).
+TEST(HostileInput, SettingsThatAreNoSmallFileAreRefused) {
+  const std::string folder = MakeTempFolder();
+  const std::string text = folder + "text.txt";
+  WriteFile(text, W("Пр0верка тескта.\r\n"));
+  const std::string fifo = folder + "fifo.ini";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const std::string big = folder + "big.ini";
+  WriteFile(big, "[Main]\r\n");
+  std::filesystem::resize_file(big, 17 << 20);
+  struct Row {
+    const char* name;
+    std::string path;
+    const char* message;
+  } rows[] = {
+      {"fifo without a writer", fifo, "Это не обычный файл"},
+      {"endless device", "/dev/zero", "Это не обычный файл"},
+      {"17 MB", big, "файл больше 16 МБ"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::string out;
+    const int status = RunCommand(Quote(LUMEK_CLI) + " check --quiet " + kDict + " --settings " + Quote(row.path) +
+                                      " --report " + Quote(folder + "Report.doc") + " " + Quote(text) + " 2>&1",
+                                  &out);
+    EXPECT_EQ(status, 2) << out;
+    EXPECT_NE(out.find(row.message), std::string::npos) << out;
+    EXPECT_LE(out.size(), 1000u);
   }
 }
 
