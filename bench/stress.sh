@@ -73,6 +73,9 @@ text('sample.txt', open('samples/sad.txt', 'rb').read())
 # Form C: a letter and 64,000 UTF-8 marks, those of the lower class last, so
 # that each must move before all of the others.
 text('marks128k.txt', ('Слово а' + '\u0301' * 32000 + '\u0316' * 32000 + ' слово.\n').encode('utf-8'))
+# A file whose third line is 70 MB of NUL bytes, sparse.
+text('line70m.txt', 'Пр0верка\nвторая\n'.encode('cp1251'))
+os.truncate(os.path.join(w, 'line70m.txt'), 70 << 20)
 # The deep mode on one word of 16,000 and of 1,000,000 letters.
 text('word16k.txt', ('Проверка ' + 'пере' * 4000 + ' слова.\n').encode('cp1251'))
 text('word1m.txt', ('Проверка ' + 'пере' * 250000 + ' слова.\n').encode('cp1251'))
@@ -81,13 +84,13 @@ PY
 mkfifo "$work/fifo"
 truncate -s 17M "$work/settings17m.ini"
 
-run() {  # run NAME ARGS...: one row of the table
+run() {  # run NAME ARGS...: one row of the table (${command} instead of check, ${stdin} as standard input)
   local name=$1
   shift
   rm -f "$work/Report.doc"
   local status=0
-  /usr/bin/time -f "%e %M" -o "$work/time" timeout "${LUMEK_STRESS_TIMEOUT:-300}" "$cli" check --quiet --report "$work/Report.doc" "$@" \
-    >/dev/null 2>"$work/err" || status=$?
+  /usr/bin/time -f "%e %M" -o "$work/time" timeout "${LUMEK_STRESS_TIMEOUT:-300}" "$cli" ${command:-check --quiet --report "$work/Report.doc"} "$@" \
+    <"${stdin:-/dev/null}" >/dev/null 2>"$work/err" || status=$?
   read -r seconds kb < <(tail -n 1 "$work/time")
   local size=0
   [ -f "$work/Report.doc" ] && size=$(stat -c %s "$work/Report.doc")
@@ -117,3 +120,6 @@ run "--deep, one word of 1,000,000 letters" --deep "$work/word1m.txt"
 run "settings: /dev/zero" --settings /dev/zero "$work/sample.txt"
 run "settings: a FIFO without a writer" --settings "$work/fifo" "$work/sample.txt"
 run "settings: 17 MB" --settings "$work/settings17m.ini" "$work/sample.txt"
+run "a text line of 70 MB" "$work/line70m.txt"
+stdin=/dev/zero run "check -, standard input /dev/zero" -
+stdin=/dev/zero command=lines run "lines, standard input /dev/zero"

@@ -31,6 +31,26 @@ Status InvalidUtf8(std::string_view name, std::uint64_t offset) {
   return Status::Error(text);
 }
 
+// Why the reader of `name` (a UTF-8 path, or "-") failed without an error of
+// the system: a line over the bound (naming it), else a failed allocation,
+// which the stream took for a failed read.
+Status ReaderFailure(const TextLineReader& reader, std::string_view name) {
+  std::string text = msg::kCannotReadFile.str();
+  text += '"';
+  text += name == "-" ? msg::kStandardInput.str() : Utf8ToCp1251(name);
+  text += "\": ";
+  if (reader.too_long()) {
+    text += msg::kLineNumber.view();
+    text += std::to_string(reader.line_number());
+    text += msg::kLongerThan.view();
+    text += std::to_string(kMaxLineBytes >> 20);
+    text += msg::kMegabytes.view();
+  } else {
+    text += SystemErrorText(ENOMEM);
+  }
+  return Status::Error(text);
+}
+
 bool NeedsDecoder(TextEncoding e) {
   return e == TextEncoding::kUtf16Le || e == TextEncoding::kUtf16Be || e == TextEncoding::kKoi8r;
 }
@@ -243,6 +263,11 @@ Status TextFileSource::Open(std::int64_t* line_count) {
     CloseReader();
     return Status::Error(FileErrorText(msg::kCannotReadFile, path_, error_number));
   }
+  if (reader_->failed()) {
+    const Status failure = ReaderFailure(*reader_, path_);
+    CloseReader();
+    return failure;
+  }
   // A text that Ctrl-Z ended early may stop the validator inside a sequence.
   buffer_->Validate(nullptr);
   if (detect) {
@@ -278,6 +303,7 @@ bool TextFileSource::Next(std::string* line) {
   } else if (buffer_->error_number() != 0) {
     status_ = Status::Error(FileErrorText(msg::kCannotReadFile, path_, buffer_->error_number()));
   }
+  if (status_.ok() && reader_->failed()) status_ = ReaderFailure(*reader_, path_);
   if (!got || !status_.ok()) return false;
   if (converts_) Utf8LineToCp1251(raw_line_, line, &as_read_);
   return true;

@@ -40,6 +40,10 @@ inline constexpr auto kNotRegularFile = W1251("Это не обычный фай
 // ("файл больше 16 МБ").
 inline constexpr auto kFileLargerThan = W1251("файл больше ");
 inline constexpr auto kMegabytes = W1251(" МБ");
+// A line over the bound, in the same place: the text, the line's number,
+// the text, the bound and kMegabytes ("строка 3 длиннее 64 МБ").
+inline constexpr auto kLineNumber = W1251("строка ");
+inline constexpr auto kLongerThan = W1251(" длиннее ");
 // A text read as UTF-8 that is not: followed by the byte offset, the hint,
 // e.g. Ошибка чтения файла "a.txt": неверная последовательность UTF-8 в байте 17 (...).
 inline constexpr auto kInvalidUtf8 = W1251("неверная последовательность UTF-8 в байте ");
