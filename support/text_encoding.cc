@@ -226,8 +226,35 @@ void Utf8LineToCp1251(std::string_view utf8, std::string* cp1251, std::string* n
   }
 }
 
+namespace {
+
+// Whether every sequence of `utf8` is valid, as ToFormC takes it.
+bool ValidForFormC(std::string_view utf8) {
+  for (std::size_t i = 0; i < utf8.size();) {
+    utf8proc_int32_t u = 0;
+    const auto n = utf8proc_iterate(reinterpret_cast<const utf8proc_uint8_t*>(utf8.data() + i),
+                                    static_cast<utf8proc_ssize_t>(utf8.size() - i), &u);
+    if (n <= 0) return false;
+    i += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+}  // namespace
+
 std::vector<std::size_t> CharacterStarts(std::string_view utf8) {
   std::vector<std::size_t> starts;
+  if (!ValidForFormC(utf8)) {
+    // Utf8LineToCp1251 leaves such a line as it is: a character per code
+    // point (a byte of a broken sequence counting as one).
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < utf8.size(); ++count) {
+      starts.push_back(count);
+      NextCodePoint(utf8, &i);
+    }
+    starts.push_back(count);
+    return starts;
+  }
   // A code point that form C leaves alone never joins the one before it, so
   // the text splits before each into pieces normalised alone.
   std::size_t piece_begin = 0;  // byte

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <utf8proc.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <random>
 #include <string>
@@ -90,6 +91,36 @@ TEST(FormC, SameAsTheReferenceOnGeneratedText) {
     ASSERT_TRUE(ReferenceFormC(text, &expected));
     ASSERT_TRUE(ToFormC(text, &got));
     ASSERT_EQ(got, expected) << "text " << n;
+  }
+}
+
+// CharacterStarts follows Utf8LineToCp1251: one start per byte of the
+// Windows-1251 line, then the code point count, also where form C changes
+// the number of characters (a letter excluded from composition becomes
+// two) or is not applied at all (a broken sequence anywhere in the line).
+TEST(FormC, CharacterStartsFollowTheWindows1251Line) {
+  struct Row {
+    const char* name;
+    std::string utf8;
+    std::size_t characters;
+    std::size_t code_points;
+  } rows[] = {
+      {"plain", "ab", 2, 2},
+      {"a mark joins its letter", "e\xCC\x81x", 2, 3},
+      {"an excluded letter becomes two", "a\xEF\xAC\xBB", 3, 2},
+      // Found by fuzzing: with a broken byte the line is left as it is,
+      // and the excluded letter stays one character.
+      {"broken line keeps its code points", "\xFF" "a\xEF\xAC\xBB", 3, 3},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    std::string cp1251, normalized;
+    Utf8LineToCp1251(r.utf8, &cp1251, &normalized);
+    EXPECT_EQ(cp1251.size(), r.characters);
+    const std::vector<std::size_t> starts = CharacterStarts(r.utf8);
+    ASSERT_EQ(starts.size(), r.characters + 1);
+    EXPECT_EQ(starts.back(), r.code_points);
+    EXPECT_TRUE(std::is_sorted(starts.begin(), starts.end()));
   }
 }
 
