@@ -51,6 +51,7 @@ LineChecker& Checker() {
   static int inputs = 0;
   if (!checker || ++inputs == kInputsPerChecker) {
     inputs = 0;
+    checker.reset();  // first, so that two lexicons are never held at once
     checker = std::make_unique<LineChecker>(DictionaryFolder(), [](std::string_view) {});
   }
   return *checker;
