@@ -139,5 +139,22 @@ TEST(LineBound, EveryTextReaderRefusesALineOverTheBound) {
   }
 }
 
+// A dictionary with a line over the bound is not loaded (it used to be
+// taken whole, a 70 MB entry compiled into the automaton): the run says
+// which file and goes on without the dictionaries (exit 4).
+TEST(LineBound, ADictionaryWithALineOverTheBoundIsNotLoaded) {
+  const std::string folder = MakeTempFolder();
+  for (const char* file : {"LumekCase.dic", "LumekFast.dic", "LumekAdv.dic", "LumekAbbr.dic"}) WriteFile(folder + file, "");
+  WriteFile(folder + "LumekMain.dic", W("тескт\r\n"));
+  std::filesystem::resize_file(folder + "LumekMain.dic", 70 << 20);
+  WriteFile(folder + "text.txt", W("Проверка тескт.\r\n"));
+  std::string out;
+  const int status = RunCommand(Quote(LUMEK_CLI) + " check --quiet --dict-dir " + Quote(folder) + " --report " +
+                                    Quote(folder + "Report.doc") + " " + Quote(folder + "text.txt") + " 2>&1",
+                                &out);
+  EXPECT_EQ(status, 4) << out;
+  EXPECT_NE(out.find("LumekMain.dic"), std::string::npos) << out;
+}
+
 }  // namespace
 }  // namespace lumek
