@@ -29,7 +29,7 @@ int LineTooLong(std::int64_t number) {
   text += msg::kLineNumber.view();
   text += std::to_string(number);
   text += msg::kLongerThan.view();
-  text += std::to_string(kMaxLineBytes >> 20);
+  text += std::to_string(TextLineReader::kMaxLineBytes >> 20);
   text += msg::kMegabytes.view();
   PrintError(Cp1251ToUtf8(text));
   return kExitFailure;
@@ -102,7 +102,7 @@ int RunLines(const LinesOptions& options) {
     } else {
       line.push_back(static_cast<char>(c));
       pending = true;
-      if (line.size() > kMaxLineBytes) return LineTooLong(lines_checked + 1);
+      if (line.size() > TextLineReader::kMaxLineBytes) return LineTooLong(lines_checked + 1);
     }
   }
   if (!input.status().ok()) {

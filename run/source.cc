@@ -31,6 +31,10 @@ Status InvalidUtf8(std::string_view name, std::uint64_t offset) {
   return Status::Error(text);
 }
 
+bool NeedsDecoder(TextEncoding e) {
+  return e == TextEncoding::kUtf16Le || e == TextEncoding::kUtf16Be || e == TextEncoding::kKoi8r;
+}
+
 // Why the reader of `name` (a UTF-8 path, or "-") failed without an error of
 // the system: a line over the bound (naming it), else a failed allocation,
 // which the stream took for a failed read.
@@ -43,16 +47,12 @@ Status ReaderFailure(const TextLineReader& reader, std::string_view name) {
     text += msg::kLineNumber.view();
     text += std::to_string(reader.line_number());
     text += msg::kLongerThan.view();
-    text += std::to_string(kMaxLineBytes >> 20);
+    text += std::to_string(TextLineReader::kMaxLineBytes >> 20);
     text += msg::kMegabytes.view();
   } else {
     text += SystemErrorText(ENOMEM);
   }
   return Status::Error(text);
-}
-
-bool NeedsDecoder(TextEncoding e) {
-  return e == TextEncoding::kUtf16Le || e == TextEncoding::kUtf16Be || e == TextEncoding::kKoi8r;
 }
 
 }  // namespace
@@ -263,11 +263,6 @@ Status TextFileSource::Open(std::int64_t* line_count) {
     CloseReader();
     return Status::Error(FileErrorText(msg::kCannotReadFile, path_, error_number));
   }
-  if (reader_->failed()) {
-    const Status failure = ReaderFailure(*reader_, path_);
-    CloseReader();
-    return failure;
-  }
   // A text that Ctrl-Z ended early may stop the validator inside a sequence.
   buffer_->Validate(nullptr);
   if (detect) {
@@ -275,6 +270,11 @@ Status TextFileSource::Open(std::int64_t* line_count) {
   } else if (encoding_ == TextEncoding::kUtf8 && !validator.valid()) {
     CloseReader();
     return InvalidUtf8(path_, validator.first_invalid() + bom);
+  }
+  if (reader_->failed()) {
+    const Status failure = ReaderFailure(*reader_, path_);
+    CloseReader();
+    return failure;
   }
   converts_ = encoding_ != TextEncoding::kCp1251;
   *line_count = count;

@@ -23,17 +23,6 @@ bool TextLineReader::Fill() {
   return end_ > 0;
 }
 
-bool TextLineReader::LineStarts() {
-  BeginLine();
-  if (ended_) return false;
-  if (pos_ == end_ && !Fill()) return false;
-  if (buffer_[pos_] == kCtrlZ) {
-    ended_ = true;
-    return false;
-  }
-  return true;
-}
-
 void TextLineReader::BeginLine() {
   if (too_long_) return;  // the text ended inside that line
   line_begin_ = consumed_ + pos_;
@@ -43,9 +32,21 @@ void TextLineReader::BeginLine() {
 bool TextLineReader::PastLineBound() {
   if (consumed_ + end_ - line_begin_ > max_line_bytes_) {
     too_long_ = true;
+    failed_ = true;
     eof_ = true;
   }
   return too_long_;
+}
+
+bool TextLineReader::LineStarts() {
+  BeginLine();
+  if (ended_) return false;
+  if (pos_ == end_ && !Fill()) return false;
+  if (buffer_[pos_] == kCtrlZ) {
+    ended_ = true;
+    return false;
+  }
+  return true;
 }
 
 bool TextLineReader::Next(std::string* line) {

@@ -96,7 +96,7 @@ TEST(LineBound, AnEndlessLineEndsAtTheBound) {
   std::string line;
   EXPECT_TRUE(reader.Next(&line));
   EXPECT_TRUE(reader.too_long());
-  EXPECT_LE(line.size(), kMaxLineBytes + (1 << 16));
+  EXPECT_LE(line.size(), TextLineReader::kMaxLineBytes + (1 << 16));
   EXPECT_FALSE(reader.Next(&line));
 }
 
