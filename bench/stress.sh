@@ -24,6 +24,16 @@ random.seed(5)
 text('line20m.txt', (' '.join(random.choice(words) for _ in range(2500000)) + '\n').encode('cp1251'))
 text('binary10m.bin', bytes(random.getrandbits(8) for _ in range(10 * 1024 * 1024)))
 text('nul10m.txt', b'\0' * (10 * 1024 * 1024))
+# Form C: a letter and 64,000 UTF-8 marks, those of the lower class last, so
+# that each must move before all of the others.
+text('marks128k.txt', ('Слово а' + '\u0301' * 32000 + '\u0316' * 32000 + ' слово.\n').encode('utf-8'))
+# A file whose third line is 70 MB of NUL bytes, sparse.
+text('line70m.txt', 'Пр0верка\nвторая\n'.encode('cp1251'))
+os.truncate(os.path.join(w, 'line70m.txt'), 70 << 20)
+# The deep mode on one word of 16,000 and of 1,000,000 letters.
+text('word16k.txt', ('Проверка ' + 'пере' * 4000 + ' слова.\n').encode('cp1251'))
+text('word1m.txt', ('Проверка ' + 'пере' * 250000 + ' слова.\n').encode('cp1251'))
+text('marks2m.txt', ('Слово а' + '\u0301' * 500000 + '\u0316' * 500000 + ' слово.\n').encode('utf-8'))
 n = 30000
 with zipfile.ZipFile(os.path.join(w, 'deep.docx'), 'w', zipfile.ZIP_DEFLATED) as z:
     z.writestr('word/document.xml', '<w:document xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main"><w:body>'
@@ -70,19 +80,7 @@ for folder, main in (('dict1m', '\r\n'.join('%06dаб' % i for i in range(100000
     text(os.path.join(folder, 'LumekMain.dic'), (main + '\r\n').encode('cp1251'))
 text('settings10m.ini', ('[Main]\r\nrbAdv=1\r\n' + ''.join('Key%d=%s\r\n' % (i, 'x' * 90) for i in range(100000))).encode('ascii'))
 text('sample.txt', open('samples/sad.txt', 'rb').read())
-# Form C: a letter and 64,000 UTF-8 marks, those of the lower class last, so
-# that each must move before all of the others.
-text('marks128k.txt', ('Слово а' + '\u0301' * 32000 + '\u0316' * 32000 + ' слово.\n').encode('utf-8'))
-# A file whose third line is 70 MB of NUL bytes, sparse.
-text('line70m.txt', 'Пр0верка\nвторая\n'.encode('cp1251'))
-os.truncate(os.path.join(w, 'line70m.txt'), 70 << 20)
-# The deep mode on one word of 16,000 and of 1,000,000 letters.
-text('word16k.txt', ('Проверка ' + 'пере' * 4000 + ' слова.\n').encode('cp1251'))
-text('word1m.txt', ('Проверка ' + 'пере' * 250000 + ' слова.\n').encode('cp1251'))
-text('marks2m.txt', ('Слово а' + '\u0301' * 500000 + '\u0316' * 500000 + ' слово.\n').encode('utf-8'))
 PY
-mkfifo "$work/fifo"
-truncate -s 17M "$work/settings17m.ini"
 
 run() {  # run NAME ARGS...: one row of the table (${command} instead of check, ${stdin} as standard input)
   local name=$1
@@ -98,6 +96,8 @@ run() {  # run NAME ARGS...: one row of the table (${command} instead of check, 
     "$(head -c 70 "$work/err" | tr '\n' ' ')"
 }
 
+mkfifo "$work/fifo"
+truncate -s 17M "$work/settings17m.ini"
 printf "%-34s %6s %9s %9s %12s  %s\n" "input" "exit" "time s" "peak MB" "report B" "message"
 run "mixed-case word, 30,000 chars" "$work/alt30k.txt"
 run "mixed-case word, 1,000,000 chars" "$work/alt1m.txt"

@@ -56,10 +56,6 @@ TEST(HostileInput, ReportStaysWholeAndBounded) {
       // Each inner capital used to quote the whole word again.
       {"long_mixed_case_word", AlternatingCase(200000) + "\r\n", ""},
       {"long_mixed_case_word_words_context", AlternatingCase(200000) + "\r\n", "--set rbRepWord2=1"},
-      // Contexts of many dictionary hits in one long paragraph.
-      {"one_long_paragraph", Repeated(W("Пр0верка тескта, слoва и скобки ( «кавычки» — 1913 01914 г. "), 20000) + "\r\n",
-       "--set rbRepWord2=1 --set rbAdv=1"},
-      {"binary_with_nul_bytes", RandomBytes(1 << 20), ""},
       // The deep mode asked the lexicon about each near miss of a word, each
       // as long as the word.
       {"one_long_word_deep", W("Проверка ") + Repeated(W("пере"), 40000) + W(" слова.") + "\r\n", "--deep"},
@@ -67,6 +63,10 @@ TEST(HostileInput, ReportStaysWholeAndBounded) {
       // of a lower class, used to pass all the earlier ones step by step.
       {"combining_marks_to_reorder",
        W("Слово а") + Repeated("\xCC\x81", 200000) + Repeated("\xCC\x96", 200000) + W(" слово.") + "\n", ""},
+      // Contexts of many dictionary hits in one long paragraph.
+      {"one_long_paragraph", Repeated(W("Пр0верка тескта, слoва и скобки ( «кавычки» — 1913 01914 г. "), 20000) + "\r\n",
+       "--set rbRepWord2=1 --set rbAdv=1"},
+      {"binary_with_nul_bytes", RandomBytes(1 << 20), ""},
       {"only_line_ends", std::string(1 << 20, '\n'), ""},
   };
   const std::string folder = MakeTempFolder();
