@@ -103,7 +103,8 @@ TEST(LineBound, AnEndlessLineEndsAtTheBound) {
 // The programs: a file whose third line is 70 MB of NUL bytes (sparse, so
 // it costs no disk), and standard input from /dev/zero, for `check` and
 // `lines`: a Russian error naming the text and the line, exit 1, and what
-// came before the long line is still checked.
+// came before the long line is still checked. `check` is told the encoding,
+// as it would otherwise refuse NUL bytes as no text before reading a line.
 TEST(LineBound, EveryTextReaderRefusesALineOverTheBound) {
   const std::string folder = MakeTempFolder();
   const std::string file = folder + "long.txt";
@@ -111,7 +112,7 @@ TEST(LineBound, EveryTextReaderRefusesALineOverTheBound) {
   std::filesystem::resize_file(file, 70 << 20);
   const std::string cli = Quote(LUMEK_CLI);
   const std::string dict = " --dict-dir " + Quote(std::string(LUMEK_TESTDATA) + "/check/dict");
-  const std::string report = " --report " + Quote(folder + "Report.doc");
+  const std::string report = " --report " + Quote(folder + "Report.doc") + " --encoding cp1251";
   struct Row {
     const char* name;
     std::string command;
