@@ -134,8 +134,8 @@ class JobObserver : public RunObserver {
     for (FindingSink* s : sinks_) s->SourceNamed(name);
   }
   bool WantsFindings() const override { return !sinks_.empty(); }
-  void LineFindings(std::int64_t line_no, std::string_view line_as_read, std::span<const Finding> findings) override {
-    for (FindingSink* s : sinks_) s->LineFindings(line_no, line_as_read, findings);
+  void LineFindingsOn(const SourceLine& line, std::span<const Finding> findings) override {
+    for (FindingSink* s : sinks_) s->LineFindings(line, findings);
   }
 
  private:
@@ -146,8 +146,8 @@ class JobObserver : public RunObserver {
 // The findings kept for the comments that follow the run.
 class CollectingSink : public FindingSink {
  public:
-  void LineFindings(std::int64_t line_no, std::string_view, std::span<const Finding> findings) override {
-    for (const Finding& f : findings) findings_.push_back({line_no, f});
+  void LineFindings(const SourceLine& line, std::span<const Finding> findings) override {
+    for (const Finding& f : findings) findings_.push_back({line.origin.line_no, f});
   }
   const std::vector<LineFinding>& findings() const { return findings_; }
 

@@ -22,8 +22,8 @@ class PrinterSink : public FindingSink {
  public:
   PrinterSink(OutputFormat format, std::ostream& out, std::string file) : printer_(host_, format, std::move(file), out) {}
   void SourceNamed(std::string_view name) override { printer_.SourceNamed(name); }
-  void LineFindings(std::int64_t line_no, std::string_view line_as_read, std::span<const Finding> findings) override {
-    printer_.LineFindings(line_no, line_as_read, findings);
+  void LineFindings(const SourceLine& line, std::span<const Finding> findings) override {
+    printer_.LineFindings(line.origin.line_no, line.as_read, findings);
   }
   void Finish(const RunResult& result, double seconds) override { printer_.Finish(result, seconds); }
   void SourceDigest(std::string_view sha256) override { printer_.SetSourceDigest(std::string(sha256)); }

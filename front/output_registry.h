@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "run/check.h"
+#include "run/source_line.h"
 #include "spell/finding.h"
 
 namespace lumek::front {
@@ -24,10 +25,9 @@ class FindingSink {
   virtual ~FindingSink() = default;
   // The open document's name (UTF-8) once its source is open.
   virtual void SourceNamed(std::string_view /*name*/) {}
-  // The findings of source line `line_no` (from 1), with places in
-  // characters of `line_as_read` (UTF-8, the line as the source read it).
-  virtual void LineFindings(std::int64_t line_no, std::string_view line_as_read,
-                            std::span<const Finding> findings) = 0;
+  // The findings of one source line, with places in code points of
+  // `line.as_read`; `line.origin` says where it stands.
+  virtual void LineFindings(const SourceLine& line, std::span<const Finding> findings) = 0;
   // After the run: what closes one source's part of the output.
   virtual void Finish(const RunResult& /*result*/, double /*seconds*/) {}
   // The SHA-256 of the source's bytes (lowercase hex), before Finish; not

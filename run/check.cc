@@ -217,7 +217,10 @@ RunResult CheckRun::Run(const RunOptions& options, RunObserver& observer) {
     if (wants_findings && !step.findings().empty()) {
       const std::string* as_read = source->LineAsReadUtf8();
       if (as_read == nullptr) line_utf8 = Cp1251ToUtf8(line);
-      observer.LineFindings(line_no, as_read != nullptr ? *as_read : line_utf8, step.findings());
+      SourceLine value{line, as_read != nullptr ? std::string_view(*as_read) : std::string_view(line_utf8),
+                       source->ColumnsAsRead(), source->Origin()};
+      value.origin.line_no = line_no;
+      observer.LineFindingsOn(value, step.findings());
     }
     words->Add(trimmed);
     for (const std::string& text : check_lines) report.Line(text);

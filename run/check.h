@@ -75,6 +75,11 @@ class RunObserver {
   // characters of `line_as_read` (UTF-8, the line as the source read it).
   virtual void LineFindings(std::int64_t /*line_no*/, std::string_view /*line_as_read*/,
                             std::span<const Finding> /*findings*/) {}
+  // The same findings on the line's whole value (its origin too); by
+  // default passed on to LineFindings.
+  virtual void LineFindingsOn(const SourceLine& line, std::span<const Finding> findings) {
+    LineFindings(line.origin.line_no, line.as_read, findings);
+  }
 };
 
 enum class RunOutcome {

@@ -590,6 +590,13 @@ Status DocumentFileSource::Open(std::int64_t* line_count) {
   return Status::Ok();
 }
 
+LineOrigin DocumentFileSource::Origin() const {
+  LineOrigin origin;
+  if (format_ == DocumentFormat::kDocx) origin.part = "word/document.xml";
+  if (format_ == DocumentFormat::kOdt) origin.part = "content.xml";
+  return origin;
+}
+
 bool DocumentFileSource::Next(std::string* line) {
   if (next_ >= paragraphs_.size()) return false;
   *line = std::move(paragraphs_[next_++]);

@@ -68,6 +68,10 @@ class DocumentFileSource : public LineSource {
   bool Next(std::string* line) override;
   void Close() override { paragraphs_.clear(); }
   bool HoldsStandIns() const override { return true; }
+  // The package's part that holds the paragraphs (word/document.xml,
+  // content.xml); none for a flat document or a book, whose parts are not
+  // told apart yet.
+  LineOrigin Origin() const override;
 
  private:
   std::string path_;

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "run/source_line.h"
 #include "support/offset_map.h"
 #include "support/status.h"
 #include "support/text_encoding.h"
@@ -43,6 +44,10 @@ class LineSource {
   // character Windows-1251 cannot hold: the classic report then writes
   // that byte as '?'. False for Windows-1251 text, whose own bytes stay.
   virtual bool HoldsStandIns() const { return false; }
+  // Where the line last returned by Next stands besides its number (its
+  // part, its XML position; a page and a box for a recognised text), as
+  // far as the source knows; the run sets the line's number.
+  virtual LineOrigin Origin() const { return {}; }
   // What an opened source reads, for outputs that name it (UTF-8): the open
   // document's file, or its title when it was never saved; empty when the
   // run's options name it already (a file).

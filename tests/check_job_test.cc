@@ -12,6 +12,7 @@
 #include "run/options.h"
 #include "spell/spell.h"
 #include "support/messages.h"
+#include "tests/document_fixture.h"
 #include "tests/test_util.h"
 
 namespace lumek {
@@ -132,13 +133,16 @@ class RecordingSink : public front::FindingSink {
   struct Seen {
     std::int64_t line_no;
     std::string line;
+    std::string checked;
     FindingKind kind;
     int column;
     int length;
     bool operator==(const Seen&) const = default;
   };
-  void LineFindings(std::int64_t line_no, std::string_view line, std::span<const Finding> findings) override {
-    for (const Finding& f : findings) seen.push_back({line_no, std::string(line), f.kind, f.column, f.length});
+  void LineFindings(const SourceLine& line, std::span<const Finding> findings) override {
+    for (const Finding& f : findings)
+      seen.push_back({line.origin.line_no, std::string(line.as_read), std::string(line.checked), f.kind, f.column,
+                      f.length});
   }
   std::vector<Seen> seen;
 };
@@ -223,6 +227,53 @@ TEST(FindingsSchema, TheSummaryCarriesItsVersionAndTheSourcesDigest) {
     const std::string summary = r.out.substr(r.out.rfind("{"));
     EXPECT_NE(summary.find("\"schema\":2,\"sha256\":" + row.digest + ",\"type\":\"summary\""), std::string::npos)
         << summary;
+  }
+}
+
+}  // namespace
+}  // namespace lumek
+
+namespace lumek {
+namespace {
+
+// What the sinks learn of where each line with findings stands.
+class OriginSink : public front::FindingSink {
+ public:
+  void LineFindings(const SourceLine& line, std::span<const Finding>) override {
+    seen.push_back(std::to_string(line.origin.line_no) + " " + line.origin.part);
+  }
+  std::vector<std::string> seen;
+};
+
+TEST(CheckJob, EachLineTellsTheSinksWhereItStands) {
+  const std::string folder = test::MakeTempFolder();
+  const std::string body = "<w:p><w:r><w:t>Чистая строка.</w:t></w:r></w:p>"
+                           "<w:p><w:r><w:t>Слово сл0во.</w:t></w:r></w:p>";
+  test::WriteFile(folder + "a.docx", test::MakeDocx(test::DocxDocumentXml(body)));
+  test::WriteFile(folder + "a.txt", "Чистая строка.\nСлово сл0во.\n");
+  LineChecker checker(kDict, nullptr);
+  QuietHost host;
+  struct Row {
+    const char* file;
+    std::vector<std::string> seen;
+  };
+  const Row rows[] = {
+      {"a.docx", {"2 word/document.xml"}},
+      {"a.txt", {"2 "}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.file);
+    front::CheckRequest request = FileRequest({folder + row.file});
+    request.run = Options().Snapshot();
+    request.report = folder + row.file + ".doc";
+    request.guard_outputs = false;
+    OriginSink sink;
+    front::JobContext context;
+    context.checker = &checker;
+    context.data_folder = folder;
+    context.extra_sink = &sink;
+    ASSERT_EQ(front::RunJob(request, context, host).stage, front::JobStage::kRan);
+    EXPECT_EQ(sink.seen, row.seen);
   }
 }
 
