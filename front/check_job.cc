@@ -117,19 +117,29 @@ std::vector<std::string> WalkFolder(const std::string& folder, const std::string
   return files;
 }
 
-// The run's observer: the control to the host, the findings to the sinks.
-class JobObserver : public RunObserver {
+// The engine's host: the job's host, and Stop when a sink's writes failed
+// (nothing after it would arrive).
+class HostOfRun : public RunHost {
  public:
-  JobObserver(JobHost& host, std::vector<FindingSink*> sinks) : host_(host), sinks_(std::move(sinks)) {}
+  HostOfRun(JobHost& host, const std::vector<FindingSink*>& sinks) : host_(host), sinks_(sinks) {}
   void PhaseChanged(RunPhase phase) override { host_.PhaseChanged(phase); }
   void Progress(const RunProgress& progress) override { host_.Progress(progress); }
-  // A sink whose writes failed stops the run: nothing after it would arrive.
   bool StopRequested() override {
     for (FindingSink* s : sinks_)
       if (s->write_error() != 0) return true;
     return host_.StopRequested();
   }
   bool RetryUnreadableParagraph() override { return host_.RetryUnreadableParagraph(); }
+
+ private:
+  JobHost& host_;
+  const std::vector<FindingSink*>& sinks_;
+};
+
+// The engine's sink: every finding sink of the job side by side.
+class SinksOfRun : public LineSink {
+ public:
+  explicit SinksOfRun(const std::vector<FindingSink*>& sinks) : sinks_(sinks) {}
   void SourceNamed(std::string_view name) override {
     for (FindingSink* s : sinks_) s->SourceNamed(name);
   }
@@ -139,8 +149,7 @@ class JobObserver : public RunObserver {
   }
 
  private:
-  JobHost& host_;
-  std::vector<FindingSink*> sinks_;
+  const std::vector<FindingSink*>& sinks_;
 };
 
 // The findings kept for the comments that follow the run.
@@ -250,7 +259,8 @@ JobResult RunJob(const CheckRequest& request, const JobContext& context, JobHost
   const bool annotates = !request.annotate_to.empty() || (request.annotate && context.office != nullptr);
   if (annotates) sinks.push_back(&collector);
   if (context.extra_sink != nullptr) sinks.push_back(context.extra_sink);
-  JobObserver observer(host, sinks);
+  HostOfRun run_host(host, sinks);
+  SinksOfRun run_sinks(sinks);
 
   // The program's earlier comments go before a run that annotates, so
   // that a second run leaves one comment per finding.
@@ -294,7 +304,7 @@ JobResult RunJob(const CheckRequest& request, const JobContext& context, JobHost
 
   const auto started = std::chrono::steady_clock::now();
   host.RunStarts();
-  out.run = run.Run(options, observer);
+  out.run = run.Run(options, run_host, &run_sinks);
   host.RunEnds();
   out.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   if (format_sink) {
@@ -461,7 +471,8 @@ JobResult RunManyJob(const CheckRequest& request, const std::vector<std::string>
       if (streams) format_sink = request.format->make(part, inputs[i]);
       std::vector<FindingSink*> sinks;
       if (format_sink) sinks.push_back(format_sink.get());
-      JobObserver observer(host, sinks);
+      HostOfRun run_host(host, sinks);
+      SinksOfRun run_sinks(sinks);
       CheckRun run(*checker, report.sink());
       run.SetWordThread(word_thread);
       RunResult result;
@@ -472,7 +483,7 @@ JobResult RunManyJob(const CheckRequest& request, const std::vector<std::string>
         result.status = Status::Error(question.substr(0, question.find('\r')));
       } else {
         const auto started = std::chrono::steady_clock::now();
-        result = run.Run(options, observer);
+        result = run.Run(options, run_host, &run_sinks);
         seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
       }
       if (format_sink && result.outcome != RunOutcome::kSourceFailed) {

@@ -80,7 +80,7 @@ Status CheckRun::CreateReport() {
   return s;
 }
 
-RunResult CheckRun::Run(const RunOptions& options, RunObserver& observer) {
+RunResult CheckRun::Run(const RunOptions& options, RunHost& host, LineSink* sink) {
   RunResult result;
   result.report_path = sink_.path();
 
@@ -133,10 +133,10 @@ RunResult CheckRun::Run(const RunOptions& options, RunObserver& observer) {
   }
 
   std::unique_ptr<LineSource> source;
-  const RetryQuestion retry = [&observer] { return observer.RetryUnreadableParagraph(); };
+  const RetryQuestion retry = [&host] { return host.RetryUnreadableParagraph(); };
   switch (options.source_kind) {
     case SourceKind::kOpenDocument:
-      observer.PhaseChanged(RunPhase::kConnecting);
+      host.PhaseChanged(RunPhase::kConnecting);
       if (document_factory_) {
         source = document_factory_(options, retry);
       } else if (office_ != nullptr) {
@@ -145,7 +145,7 @@ RunResult CheckRun::Run(const RunOptions& options, RunObserver& observer) {
       if (!source) return finish(RunOutcome::kSourceFailed, Status::Error(msg::kNoWordSource.str()), 0, 0);
       break;
     case SourceKind::kTextFile:
-      observer.PhaseChanged(RunPhase::kOpening);
+      host.PhaseChanged(RunPhase::kOpening);
       source = text_factory_(options, retry);
       break;
     case SourceKind::kNone:
@@ -153,9 +153,9 @@ RunResult CheckRun::Run(const RunOptions& options, RunObserver& observer) {
       break;
   }
 
-  const auto stop_question = [&observer] { return observer.StopRequested(); };
+  const auto stop_question = [&host] { return host.StopRequested(); };
   source->SetStopQuestion(stop_question);
-  if (source->Converts()) observer.PhaseChanged(RunPhase::kConverting);
+  if (source->Converts()) host.PhaseChanged(RunPhase::kConverting);
   std::int64_t line_count = 0;
   if (Status s = source->Open(&line_count); !s.ok()) {
     source->Close();
@@ -163,13 +163,13 @@ RunResult CheckRun::Run(const RunOptions& options, RunObserver& observer) {
     return finish(RunOutcome::kSourceFailed, std::move(s), 0, 0);
   }
 
-  if (const std::string name = source->Name(); !name.empty()) observer.SourceNamed(name);
+  if (const std::string name = source->Name(); !name.empty() && sink != nullptr) sink->SourceNamed(name);
   if (source->HoldsStandIns()) report.WriteStandInsAsQuestionMarks();
-  observer.PhaseChanged(RunPhase::kRunning);
+  host.PhaseChanged(RunPhase::kRunning);
   RunProgress progress;
   progress.line_count = line_count;
   std::optional<WordCollector> words(std::in_place, options, /*background=*/word_thread_);
-  const bool wants_findings = observer.WantsFindings();
+  const bool wants_findings = sink != nullptr && sink->WantsFindings();
   if (wants_findings) words->TrackWords();
   std::vector<std::string> check_lines;
   std::string out;
@@ -184,7 +184,7 @@ RunResult CheckRun::Run(const RunOptions& options, RunObserver& observer) {
     if (counting != nullptr && counting->Open(&counted_lines).ok()) {
       std::string text_line;
       while (counting->Next(&text_line)) {
-        if (observer.StopRequested()) {
+        if (host.StopRequested()) {
           counting->Close();
           source->Close();
           return finish(RunOutcome::kStopped, Status::Ok(), 0, 0);
@@ -220,7 +220,7 @@ RunResult CheckRun::Run(const RunOptions& options, RunObserver& observer) {
       SourceLine value{line, as_read != nullptr ? std::string_view(*as_read) : std::string_view(line_utf8),
                        source->ColumnsAsRead(), source->Origin()};
       value.origin.line_no = line_no;
-      observer.LineFindingsOn(value, step.findings());
+      sink->LineFindingsOn(value, step.findings());
     }
     words->Add(trimmed);
     for (const std::string& text : check_lines) report.Line(text);
@@ -231,7 +231,7 @@ RunResult CheckRun::Run(const RunOptions& options, RunObserver& observer) {
   std::string line;
   std::int64_t line_no = 1;
   while (source->Next(&line)) {
-    if (observer.StopRequested()) {
+    if (host.StopRequested()) {
       source->Close();
       return finish(RunOutcome::kStopped, Status::Ok(), line_no - 1, progress.problems);
     }
@@ -244,7 +244,7 @@ RunResult CheckRun::Run(const RunOptions& options, RunObserver& observer) {
     }
 
     progress.line_no = line_no;
-    observer.Progress(progress);
+    host.Progress(progress);
     ++line_no;
   }
   source->Close();
@@ -255,7 +255,7 @@ RunResult CheckRun::Run(const RunOptions& options, RunObserver& observer) {
   RunWordLists& lists = words->Finish();
   lists.document_chars = document_chars;
   const bool written =
-      WriteAppendix(lists, options, &report, [&observer] { observer.PhaseChanged(RunPhase::kAppendix); });
+      WriteAppendix(lists, options, &report, [&host] { host.PhaseChanged(RunPhase::kAppendix); });
   if (written && wants_findings) result.appendix = AppendixEntries(lists, options);
   words.reset();  // the lists are released before the report is shown, as on every way out
   return finish(written ? RunOutcome::kFinished : RunOutcome::kWriteFailed, Status::Ok(), line_no - 1,

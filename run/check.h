@@ -48,10 +48,11 @@ struct RunProgress {
   std::int64_t problems = 0;    // ProblemCount so far
 };
 
-// The run's host as the run sees it. Calls come on the run's thread.
-class RunObserver {
+// The run's host as the run sees it: what it is doing, Stop and the one
+// question it may ask. Calls come on the run's thread.
+class RunHost {
  public:
-  virtual ~RunObserver() = default;
+  virtual ~RunHost() = default;
   virtual void PhaseChanged(RunPhase phase) = 0;
   // After each handled line.
   virtual void Progress(const RunProgress& progress) = 0;
@@ -62,7 +63,13 @@ class RunObserver {
   // The open document's paragraph cannot be read: true tries it again
   // (the "Пауза" question, msg::kPauseCaption and msg::kPauseText).
   virtual bool RetryUnreadableParagraph() = 0;
+};
 
+// Where the run's findings go, apart from the host. Calls come on the
+// run's thread.
+class LineSink {
+ public:
+  virtual ~LineSink() = default;
   // The source is open and reads `name` (UTF-8): the open document's file,
   // or its title when it was never saved. Not called for a text file,
   // whose name the options hold.
@@ -81,6 +88,10 @@ class RunObserver {
     LineFindings(line.origin.line_no, line.as_read, findings);
   }
 };
+
+// A host that is its own sink (the window, the tests' fakes, decorators
+// that add a sink to a host).
+class RunObserver : public RunHost, public LineSink {};
 
 enum class RunOutcome {
   kFinished,      // the source ended: report with appendix
@@ -158,8 +169,11 @@ class CheckRun {
   // The report's file (the sink's path); empty when it goes to a descriptor.
   std::string report_path() const { return sink_.path(); }
 
-  // The run from the options taken at its start. Once only.
-  RunResult Run(const RunOptions& options, RunObserver& observer);
+  // The run from the options taken at its start, watched and steered by
+  // `host`, its findings to `sink` (none: no findings are made into
+  // values for anyone). Once only.
+  RunResult Run(const RunOptions& options, RunHost& host, LineSink* sink);
+  RunResult Run(const RunOptions& options, RunObserver& observer) { return Run(options, observer, &observer); }
 
  private:
   LineChecker& checker_;
