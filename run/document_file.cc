@@ -155,6 +155,13 @@ std::uint32_t SequenceLength(unsigned char lead) {
   return lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
 }
 
+// Where an element's "<" stands in the parsed part (pugixml gives the
+// offset of its name); -1 when pugixml does not know.
+std::ptrdiff_t ElementStart(const pugi::xml_node& element) {
+  const std::ptrdiff_t name = element.offset_debug();
+  return name > 0 ? name - 1 : -1;
+}
+
 // Where each code point of the paragraphs' texts came from, when a writer
 // asked for it (null otherwise: plain reading pays one test per piece).
 class OriginRecorder {
@@ -206,6 +213,8 @@ class DocxWalker {
  public:
   DocxWalker(std::vector<std::string>* out, std::vector<ParagraphOrigins>* origins)
       : out_(out), origins_(origins) {}
+  // Where each paragraph's element begins in the part (bytes; -1 unknown).
+  void RecordStarts(std::vector<std::ptrdiff_t>* starts) { starts_ = starts; }
 
   // False when the part has no w:document/w:body.
   bool Walk(const pugi::xml_document& doc) {
@@ -270,6 +279,7 @@ class DocxWalker {
       case Mode::kBlock:
         if (IsWord(name, "p")) {
           origins_.Begin(child);
+          if (starts_ != nullptr) starts_->push_back(ElementStart(child));
           return Mode::kParagraph;
         }
         if (name.Is(kMarkupCompat, "AlternateContent")) return Mode::kBlockFallback;
@@ -347,6 +357,7 @@ class DocxWalker {
 
   std::vector<std::string>* out_;
   OriginRecorder origins_;
+  std::vector<std::ptrdiff_t>* starts_ = nullptr;
   NamespaceScope scope_;
   // Per open field, innermost last: whether its code is still being read.
   std::vector<bool> field_in_code_;
@@ -362,6 +373,8 @@ class OdfWalker {
  public:
   OdfWalker(std::vector<std::string>* out, std::vector<ParagraphOrigins>* origins)
       : out_(out), origins_(origins) {}
+  // Where each paragraph's element begins in the part (bytes; -1 unknown).
+  void RecordStarts(std::vector<std::ptrdiff_t>* starts) { starts_ = starts; }
 
   bool Walk(const pugi::xml_document& doc) {
     bool found = false;
@@ -423,6 +436,7 @@ class OdfWalker {
     if (mode == Mode::kBlock) {
       if (name.Is(kOdfText, "p") || name.Is(kOdfText, "h")) {
         origins_.Begin(child);
+        if (starts_ != nullptr) starts_->push_back(ElementStart(child));
         return Mode::kParagraph;
       }
       return Skipped(name) ? Mode::kPass : Mode::kBlock;
@@ -471,10 +485,39 @@ class OdfWalker {
 
   std::vector<std::string>* out_;
   OriginRecorder origins_;
+  std::vector<std::ptrdiff_t>* starts_ = nullptr;
   NamespaceScope scope_;
   // The paragraph being read (paragraphs hold no paragraphs).
   Paragraph paragraph_;
 };
+
+// The line and column (from 1; the column in characters) of each byte
+// offset of `xml`, the offsets in document order; {0, 0} for -1 or an
+// offset out of order. One pass over the text.
+std::vector<XmlPlace> XmlPlaces(std::string_view xml, const std::vector<std::ptrdiff_t>& starts) {
+  std::vector<XmlPlace> places;
+  places.reserve(starts.size());
+  std::size_t at = 0;
+  std::int64_t line = 1;
+  std::int64_t column = 1;
+  for (const std::ptrdiff_t start : starts) {
+    if (start < 0 || static_cast<std::size_t>(start) < at || static_cast<std::size_t>(start) > xml.size()) {
+      places.push_back({});
+      continue;
+    }
+    for (; at < static_cast<std::size_t>(start); ++at) {
+      const auto b = static_cast<unsigned char>(xml[at]);
+      if (b == '\n') {
+        ++line;
+        column = 1;
+      } else if ((b & 0xC0) != 0x80) {
+        ++column;
+      }
+    }
+    places.push_back({line, column});
+  }
+  return places;
+}
 
 template <typename Walker>
 DocumentParagraphs WalkPart(std::string_view xml, std::string_view name, std::string_view part) {
@@ -486,10 +529,15 @@ DocumentParagraphs WalkPart(std::string_view xml, std::string_view name, std::st
     return result;
   }
   Walker walker(&result.paragraphs, nullptr);
+  std::vector<std::ptrdiff_t> starts;
+  walker.RecordStarts(&starts);
   if (!walker.Walk(doc)) {
     result.paragraphs.clear();
     result.status = Status::Error(Damaged(name, std::string(msg::kDocumentNoBody) + std::string(part)));
+    return result;
   }
+  result.part = part;
+  if (starts.size() == result.paragraphs.size()) result.places = XmlPlaces(xml, starts);
   return result;
 }
 
@@ -586,14 +634,20 @@ Status DocumentFileSource::Open(std::int64_t* line_count) {
     return document.status;
   }
   paragraphs_ = std::move(document.paragraphs);
+  part_ = std::move(document.part);
+  places_ = std::move(document.places);
   *line_count = static_cast<std::int64_t>(paragraphs_.size());
   return Status::Ok();
 }
 
 LineOrigin DocumentFileSource::Origin() const {
   LineOrigin origin;
-  if (format_ == DocumentFormat::kDocx) origin.part = "word/document.xml";
-  if (format_ == DocumentFormat::kOdt) origin.part = "content.xml";
+  // A flat document is its own XML: no part.
+  if (format_ != DocumentFormat::kFlatOdt) origin.part = part_;
+  if (next_ > 0 && next_ <= places_.size()) {
+    origin.xml_line = places_[next_ - 1].line;
+    origin.xml_column = places_[next_ - 1].column;
+  }
   return origin;
 }
 

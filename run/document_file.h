@@ -41,8 +41,19 @@ enum class DocumentFormat {
 // ".fodt", ".fb2", ".fb2.zip", ".epub"; kNone for every other name.
 DocumentFormat DocumentFormatOf(std::string_view file_name);
 
+// Where an element begins in its XML: line and column from 1 (the column
+// in characters); 0 when unknown.
+struct XmlPlace {
+  std::int64_t line = 0;
+  std::int64_t column = 0;
+};
+
 struct DocumentParagraphs {
   std::vector<std::string> paragraphs;
+  // A .docx or .odt document: the package's part the paragraphs are in, and
+  // where each paragraph's element begins there (empty for a book).
+  std::string part;
+  std::vector<XmlPlace> places;
   // Failed when the document could not be read (message in Windows-1251).
   Status status;
   bool ok() const { return status.ok(); }
@@ -69,14 +80,16 @@ class DocumentFileSource : public LineSource {
   void Close() override { paragraphs_.clear(); }
   bool HoldsStandIns() const override { return true; }
   // The package's part that holds the paragraphs (word/document.xml,
-  // content.xml); none for a flat document or a book, whose parts are not
-  // told apart yet.
+  // content.xml) and the line and column of the paragraph's element there
+  // (of the file itself for a flat document); none for a book yet.
   LineOrigin Origin() const override;
 
  private:
   std::string path_;
   DocumentFormat format_;
   std::vector<std::string> paragraphs_;
+  std::string part_;
+  std::vector<XmlPlace> places_;
   std::size_t next_ = 0;
 };
 

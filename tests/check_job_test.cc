@@ -240,16 +240,22 @@ namespace {
 class OriginSink : public front::FindingSink {
  public:
   void LineFindings(const SourceLine& line, std::span<const Finding>) override {
-    seen.push_back(std::to_string(line.origin.line_no) + " " + line.origin.part);
+    seen.push_back(std::to_string(line.origin.line_no) + " " + line.origin.part + " " +
+                   std::to_string(line.origin.xml_line) + ":" + std::to_string(line.origin.xml_column));
   }
   std::vector<std::string> seen;
 };
 
 TEST(CheckJob, EachLineTellsTheSinksWhereItStands) {
   const std::string folder = test::MakeTempFolder();
-  const std::string body = "<w:p><w:r><w:t>Чистая строка.</w:t></w:r></w:p>"
-                           "<w:p><w:r><w:t>Слово сл0во.</w:t></w:r></w:p>";
+  // The second paragraph's element begins on line 4 of its XML, column 3
+  // (after two blanks; "Чистая" counts six characters, not twelve bytes).
+  const std::string body = "\n<w:p><w:r><w:t>Чистая строка.</w:t></w:r></w:p>"
+                           "\n  <w:p><w:r><w:t>Слово сл0во.</w:t></w:r></w:p>";
   test::WriteFile(folder + "a.docx", test::MakeDocx(test::DocxDocumentXml(body)));
+  const std::string odf = "\n<text:p>Чистая</text:p><text:p>Слово сл0во.</text:p>";
+  test::WriteFile(folder + "a.odt", test::MakeOdt(test::OdtContentXml(odf)));
+  test::WriteFile(folder + "a.fodt", test::MakeFlatOdt(odf));
   test::WriteFile(folder + "a.txt", "Чистая строка.\nСлово сл0во.\n");
   LineChecker checker(kDict, nullptr);
   QuietHost host;
@@ -258,8 +264,10 @@ TEST(CheckJob, EachLineTellsTheSinksWhereItStands) {
     std::vector<std::string> seen;
   };
   const Row rows[] = {
-      {"a.docx", {"2 word/document.xml"}},
-      {"a.txt", {"2 "}},
+      {"a.docx", {"2 word/document.xml 4:3"}},
+      {"a.odt", {"2 content.xml 3:24"}},
+      {"a.fodt", {"2  3:24"}},
+      {"a.txt", {"2  0:0"}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.file);
