@@ -107,7 +107,7 @@ class ManyHost : public front::JobHost {
 int RunCheckMany(const front::CheckRequest& request, const CheckOptions& given,
                  const volatile std::sig_atomic_t* interrupted) {
   const std::vector<std::string> inputs = front::ExpandInputs(request);
-  const unsigned jobs = WorkerCount(given.jobs, inputs.size(), AllowedCores());
+  const unsigned jobs = WorkerCount(request.jobs, inputs.size(), AllowedCores());
   ManyProgress progress(inputs.size(), !given.quiet && isatty(STDERR_FILENO) == 1);
   ManyHost host(interrupted, progress);
   std::atomic<bool> dictionary_failure_shown{false};  // once per process

@@ -236,7 +236,6 @@ inline constexpr auto kValueNotWindows1251 = W1251(": значение долж�
 inline constexpr auto kTheReportIs = W1251("; отчёт: ");  // the report's path follows
 inline constexpr auto kCannotRunXdgOpen = W1251("не удается запустить xdg-open: ");
 inline constexpr auto kOpeningReportFile = W1251("открывается ");  // the file handed to xdg-open follows
-inline constexpr auto kFormatExpected = W1251(": нужно text, gnu или json");
 inline constexpr auto kReportEncodingExpected = W1251(": нужно cp1251 или utf-8");
 inline constexpr auto kOutputIsForGnuJson = W1251("--output только для --format gnu или json");
 inline constexpr auto kReportAndFindingsWouldMix =
