@@ -294,7 +294,7 @@ JobResult RunJob(const CheckRequest& request, const JobContext& context, JobHost
   RunOptions options = request.run;
   options.source_kind = on_word ? SourceKind::kOpenDocument : SourceKind::kTextFile;
   options.file_name = file;
-  // Asked once the report is made anew: giving up leaves it empty.
+  // Asked once the report could be made: giving up leaves the previous one.
   if (request.source == SourceChoice::kFiles && file != "-" && TextFileMissing(file) &&
       !host.MissingFile(MissingFileQuestion(file), &options.file_name)) {
     out.stage = JobStage::kMissingFile;

@@ -99,8 +99,9 @@ class JobHost {
   virtual bool StopRequested() = 0;
   virtual bool RetryUnreadableParagraph() = 0;
   // The text file to check is missing (`question`: the "Выбрать файл?"
-  // text). True goes on with *file_name (the front end may choose another);
-  // false ends the job before the run (the report is empty).
+  // text), once the report could be made. True goes on with *file_name
+  // (the front end may choose another); false ends the job before the run,
+  // the previous report left as it was.
   virtual bool MissingFile(const std::string& question, std::string* file_name) {
     (void)question;
     (void)file_name;

@@ -287,3 +287,66 @@ TEST(CheckJob, EachLineTellsTheSinksWhereItStands) {
 
 }  // namespace
 }  // namespace lumek
+
+namespace lumek {
+namespace {
+
+// A host that answers the missing-file question as the window does: OK
+// with the file chosen in the dialog, or Cancel.
+class ChoosingHost : public QuietHost {
+ public:
+  bool MissingFile(const std::string& question, std::string* file_name) override {
+    asked = question;
+    if (chosen.empty()) return false;
+    *file_name = chosen;
+    return true;
+  }
+  std::string chosen;
+  std::string asked;
+};
+
+TEST(CheckJob, AMissingFileIsAskedAboutOnceTheReportCanBeMade) {
+  const std::string folder = test::MakeTempFolder();
+  test::WriteFile(folder + "there.txt", "Слово сл0во.\n");
+  const std::string report = folder + "Report.doc";
+  LineChecker checker(kDict, nullptr);
+  struct Row {
+    const char* name;
+    std::string chosen;  // empty: Cancel
+    front::JobStage stage;
+    std::int64_t lines;
+  };
+  const Row rows[] = {
+      {"another file chosen", folder + "there.txt", front::JobStage::kRan, 1},
+      {"cancelled", "", front::JobStage::kMissingFile, 0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    test::WriteFile(report, "an earlier report");
+    front::CheckRequest request = FileRequest({folder + "gone.txt"});
+    request.run = Options().Snapshot();
+    request.report = report;
+    request.guard_outputs = false;
+    ChoosingHost host;
+    host.chosen = row.chosen;
+    front::JobContext context;
+    context.checker = &checker;
+    context.data_folder = folder;
+    const front::JobResult job = front::RunJob(request, context, host);
+    EXPECT_EQ(job.stage, row.stage);
+    EXPECT_EQ(host.asked, MissingFileQuestion(folder + "gone.txt"));
+    EXPECT_EQ(job.run.lines_checked, row.lines);
+    if (row.chosen.empty()) {
+      // The terminal's message: the question's first line; the report
+      // made anew was never taken, so the earlier one stays.
+      const std::string question = MissingFileQuestion(folder + "gone.txt");
+      EXPECT_EQ(job.status.message(), question.substr(0, question.find('\r')));
+      EXPECT_EQ(test::ReadFile(report), "an earlier report");
+    } else {
+      EXPECT_NE(test::ReadFile(report).find("0"), std::string::npos);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace lumek

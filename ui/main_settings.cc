@@ -187,7 +187,7 @@ void TfmMain::RunCheck(const front::CheckRequest& request) {
     case front::JobStage::kReportBusy:
       ShowCaptionTexts(CaptionFor(RunPhase::kReportBusy));
       return;
-    case front::JobStage::kMissingFile:  // Cancel: the report stays empty
+    case front::JobStage::kMissingFile:  // Cancel: the previous report stays
       return;
     case front::JobStage::kRan:
       break;
