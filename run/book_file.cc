@@ -438,7 +438,9 @@ DocumentParagraphs ReadFb2Zip(std::string_view bytes, std::string_view name) {
   std::string fb2;
   if (!ReadPart(zip.get(), name, part, &fb2, &error)) return Failed(std::move(error));
   zip.reset();
-  return WalkFb2(fb2, name, part);
+  DocumentParagraphs result = WalkFb2(fb2, name, part);
+  if (result.ok()) result.part = part;
+  return result;
 }
 
 DocumentParagraphs ReadEpub(std::string_view bytes, std::string_view name) {
@@ -495,6 +497,7 @@ DocumentParagraphs ReadEpub(std::string_view bytes, std::string_view name) {
     if (!ReadPart(zip.get(), name, part, &xml, &error, &budget) ||
         !ParseXml(WithNumericEntities(xml), name, part, &doc, &error))
       return Failed(std::move(error));
+    result.part_starts.push_back({result.paragraphs.size(), part});
     XhtmlWalker(&result.paragraphs).Walk(doc);
   }
   return result;

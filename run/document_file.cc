@@ -1,15 +1,19 @@
 #include "run/document_file.h"
 #include "run/document_xml.h"
 
+#include <algorithm>
+#include <iterator>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zip.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <pugixml.hpp>
 #include <unordered_map>
@@ -636,6 +640,7 @@ Status DocumentFileSource::Open(std::int64_t* line_count) {
   paragraphs_ = std::move(document.paragraphs);
   part_ = std::move(document.part);
   places_ = std::move(document.places);
+  part_starts_ = std::move(document.part_starts);
   *line_count = static_cast<std::int64_t>(paragraphs_.size());
   return Status::Ok();
 }
@@ -644,6 +649,12 @@ LineOrigin DocumentFileSource::Origin() const {
   LineOrigin origin;
   // A flat document is its own XML: no part.
   if (format_ != DocumentFormat::kFlatOdt) origin.part = part_;
+  if (!part_starts_.empty() && next_ > 0) {
+    // The last part that begins at or before the line.
+    const auto after = std::upper_bound(part_starts_.begin(), part_starts_.end(), next_ - 1,
+                                        [](std::size_t line, const auto& start) { return line < start.first; });
+    if (after != part_starts_.begin()) origin.part = std::prev(after)->part;
+  }
   if (next_ > 0 && next_ <= places_.size()) {
     origin.xml_line = places_[next_ - 1].line;
     origin.xml_column = places_[next_ - 1].column;

@@ -50,10 +50,17 @@ struct XmlPlace {
 
 struct DocumentParagraphs {
   std::vector<std::string> paragraphs;
-  // A .docx or .odt document: the package's part the paragraphs are in, and
-  // where each paragraph's element begins there (empty for a book).
+  // A .docx or .odt document or a .fb2.zip book: the package's part the
+  // paragraphs are in; for a document, where each paragraph's element
+  // begins there (empty for a book).
   std::string part;
   std::vector<XmlPlace> places;
+  // An .epub: from which paragraph on the lines are each spine document's.
+  struct PartStart {
+    std::size_t first = 0;
+    std::string part;
+  };
+  std::vector<PartStart> part_starts;
   // Failed when the document could not be read (message in Windows-1251).
   Status status;
   bool ok() const { return status.ok(); }
@@ -81,7 +88,8 @@ class DocumentFileSource : public LineSource {
   bool HoldsStandIns() const override { return true; }
   // The package's part that holds the paragraphs (word/document.xml,
   // content.xml) and the line and column of the paragraph's element there
-  // (of the file itself for a flat document); none for a book yet.
+  // (of the file itself for a flat document); a book's part, without its
+  // place yet.
   LineOrigin Origin() const override;
 
  private:
@@ -90,6 +98,7 @@ class DocumentFileSource : public LineSource {
   std::vector<std::string> paragraphs_;
   std::string part_;
   std::vector<XmlPlace> places_;
+  std::vector<DocumentParagraphs::PartStart> part_starts_;
   std::size_t next_ = 0;
 };
 
