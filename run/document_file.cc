@@ -1,8 +1,6 @@
 #include "run/document_file.h"
 #include "run/document_xml.h"
 
-#include <algorithm>
-#include <iterator>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
