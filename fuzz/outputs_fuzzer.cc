@@ -19,7 +19,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/output_formats.h"
+#include "front/output_formats.h"
 #include "fuzz/fuzz_util.h"
 #include "run/check.h"
 #include "run/document_annotate.h"
@@ -111,7 +111,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   check.SetWordThread(false);
   Quiet quiet;
   std::ostringstream out;
-  cli::FindingPrinter printer(quiet, json ? cli::OutputFormat::kJson : cli::OutputFormat::kGnu, name, out);
+  front::FindingPrinter printer(quiet, json ? front::OutputFormat::kJson : front::OutputFormat::kGnu, name, out);
   FindingCollector collector(printer);
   const RunResult result = check.Run(run, collector);
   fuzz::Require(result.outcome == RunOutcome::kFinished, "a document that reads is checked to its end");
