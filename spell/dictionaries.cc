@@ -1,5 +1,7 @@
 #include "spell/dictionaries.h"
 
+#include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -7,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <system_error>
 #include <fstream>
 
 #include "install_dirs.h"
@@ -64,30 +67,84 @@ DictionaryWatch::DictionaryWatch(std::string folder, std::vector<std::string> na
       recheck_(recheck) {}
 
 DictionaryWatch::~DictionaryWatch() {
+  if (thread_.joinable()) {
+    const std::uint64_t one = 1;
+    while (write(stop_fd_, &one, sizeof one) < 0 && errno == EINTR) {
+    }
+    thread_.join();
+  }
+  if (stop_fd_ >= 0) close(stop_fd_);
   if (fd_ >= 0) close(fd_);
 }
 
 bool DictionaryWatch::MaybeChanged() {
-  if (unavailable_) return true;
-  if (fd_ < 0) {
+  // The line's whole cost while nothing happens. Relaxed is enough: what
+  // the thread saw is only a hint to read the ages, which the caller reads
+  // from the file system itself.
+  if (!pending_.load(std::memory_order_relaxed)) return false;
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!started_) {
+    started_ = true;
     fd_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    if (fd_ < 0) {
+    stop_fd_ = eventfd(0, EFD_CLOEXEC);
+    if (fd_ < 0 || stop_fd_ < 0) {
       unavailable_ = true;
-      return true;
+    } else {
+      try {
+        thread_ = std::thread(&DictionaryWatch::Watch, this);
+      } catch (const std::system_error&) {
+        unavailable_ = true;
+      }
     }
   }
-  // Without a folder watch nothing is known: answer true until one exists.
-  bool changed = folder_wd_ < 0;
-  if (Drain()) changed = true;
-  const auto now = std::chrono::steady_clock::now();
-  if (now - last_check_ >= recheck_) changed = true;
-  if (changed) {
-    // The watches are in place before the caller reads the ages, so a change
-    // after that reading is never missed.
-    WatchPaths();
-    last_check_ = now;
+  if (unavailable_) return true;
+  // Events already queued are about the state the caller is about to read.
+  Drain();
+  pending_.store(false, std::memory_order_relaxed);
+  // The watches are in place before the caller reads the ages, so a change
+  // after that reading is never missed. Without a folder watch nothing is
+  // known: keep answering true until one exists.
+  WatchPaths();
+  if (folder_wd_ < 0) pending_.store(true, std::memory_order_relaxed);
+  last_check_ = std::chrono::steady_clock::now();
+  return true;
+}
+
+void DictionaryWatch::Settle() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!started_ || unavailable_) return;
+  if (Drain()) pending_.store(true, std::memory_order_release);
+  CheckInterval();
+}
+
+void DictionaryWatch::CheckInterval() {
+  if (std::chrono::steady_clock::now() - last_check_ >= recheck_) pending_.store(true, std::memory_order_release);
+}
+
+void DictionaryWatch::Watch() {
+  while (true) {
+    int timeout_ms;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      const auto left = last_check_ + recheck_ - std::chrono::steady_clock::now();
+      // At least a millisecond: a zero interval must not spin.
+      timeout_ms = static_cast<int>(
+          std::clamp<std::int64_t>(std::chrono::ceil<std::chrono::milliseconds>(left).count(), 1, 60000));
+    }
+    pollfd fds[2] = {{fd_, POLLIN, 0}, {stop_fd_, POLLIN, 0}};
+    const int ready = poll(fds, 2, timeout_ms);
+    if (ready < 0 && errno != EINTR) {
+      // Nothing can be waited for any more: every line compares the ages.
+      std::lock_guard<std::mutex> lock(mutex_);
+      unavailable_ = true;
+      pending_.store(true, std::memory_order_release);
+      return;
+    }
+    if (ready > 0 && (fds[1].revents & POLLIN) != 0) return;
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (ready > 0 && Drain()) pending_.store(true, std::memory_order_release);
+    CheckInterval();
   }
-  return changed;
 }
 
 bool DictionaryWatch::Drain() {
