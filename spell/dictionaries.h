@@ -40,6 +40,10 @@ std::int64_t FileAge(const std::string& path);
 // abbreviation file skips only empty lines. Returns false when the file
 // cannot be opened or read.
 bool ReadDictionaryFile(const std::string& path, bool skip_blank_lines, SortedWordList* list);
+// The same for a file's bytes already read.
+void ReadDictionaryBytes(std::string_view bytes, bool skip_blank_lines, SortedWordList* list);
+// A dictionary file's bytes; false when it is no regular file or cannot be read.
+bool ReadDictionaryFileBytes(const std::string& path, std::string* bytes);
 
 // Receives the failure message (Windows-1251) when a file cannot be loaded.
 using MessageSink = std::function<void(std::string_view message)>;
@@ -100,8 +104,11 @@ class DictionaryWatch {
 
 class Dictionaries {
  public:
-  // `folder` is the folder of the dictionary files, ending in '/'.
+  // `folder` is the folder of the dictionary files, ending in '/'. The
+  // compiled lists are kept in `cache_folder` (ending in '/'; empty: no
+  // cache), by default DefaultCacheFolder() (pattern_set_cache.h).
   Dictionaries(std::string folder, MessageSink on_failure);
+  Dictionaries(std::string folder, MessageSink on_failure, std::string cache_folder);
 
   Dictionaries(const Dictionaries&) = delete;  // owns compiled pattern sets
   Dictionaries& operator=(const Dictionaries&) = delete;
@@ -109,7 +116,12 @@ class Dictionaries {
   // Ok when the five lists are loaded and match the files on disk; reads
   // nothing when no file's age changed since the last successful load. On a
   // failure the sink gets the message, which the status holds as well.
+  // The files are always read; their compiled automata come from the cache
+  // when it holds them for these bytes, else they are compiled and cached.
   Status Load();
+
+  // Whether the last load mapped the automata from the cache.
+  bool from_cache() const { return from_cache_; }
 
   // The case list, searched in the search line.
   const PatternSet& Case() const { return case_; }
@@ -133,7 +145,9 @@ class Dictionaries {
  private:
   std::string folder_;
   MessageSink on_failure_;
+  std::string cache_folder_;
   bool loaded_ = false;
+  bool from_cache_ = false;
   // Ages in the order Fast, Main, Case, Abbr, Adv.
   std::array<std::int64_t, 5> ages_{};
   // Thread-safe itself; settled from const callers.
