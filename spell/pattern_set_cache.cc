@@ -96,6 +96,7 @@ bool View(const MappedFile& file, const Section& section, std::span<const T>* ou
 // Lays out and writes one file.
 class Writer {
  public:
+  // With fd -1 it only lays the file out.
   explicit Writer(int fd) : fd_(fd) {}
 
   template <typename T>
@@ -108,7 +109,7 @@ class Writer {
   }
   void Write(std::uint64_t at, const void* data, std::size_t bytes) {
     const char* p = static_cast<const char*>(data);
-    while (bytes > 0 && ok_) {
+    while (bytes > 0 && ok_ && fd_ >= 0) {
       const ssize_t put = pwrite(fd_, p, bytes, static_cast<off_t>(at));
       if (put < 0 && errno == EINTR) continue;
       if (put <= 0) {
@@ -235,28 +236,36 @@ bool WriteAutomatonCache(const std::string& folder, const AutomatonCacheKey& key
   h.key_high = key.high;
   h.key_low = key.low;
   for (int i = 0; i < 3; ++i) h.folded_ends[i] = folded_ends[i];
-  Writer w(fd);
   const PatternSet* const sets[kSets] = {&case_set, &fast_set, &folded_set};
-  for (int i = 0; i < kSets; ++i) {
-    std::vector<std::uint32_t> offsets;
-    std::string bytes;
-    const PatternSet::Parts p = sets[i]->GetParts(&offsets, &bytes);
-    SetHeader& s = h.sets[i];
-    s.class_count = p.class_count;
-    s.first_output = p.first_output;
-    s.max_length = p.max_length;
-    s.narrow = p.narrow.empty() ? 0 : 1;
-    s.entry_offsets = w.Add(p.entry_offsets);
-    s.entry_bytes = w.Add(std::span<const char>(p.entry_bytes.data(), p.entry_bytes.size()));
-    s.byte_class = w.Add(p.byte_class);
-    s.output_head = w.Add(p.output_head);
-    s.output_entry = w.Add(p.output_entry);
-    s.output_next = w.Add(p.output_next);
-    s.entry_length = w.Add(p.entry_length);
-    s.empty_entries = w.Add(p.empty_entries);
-    // Tables on page boundaries: a search touches only the pages it reads.
-    s.table = p.narrow.empty() ? w.Add(p.wide, 4096) : w.Add(p.narrow, 4096);
-  }
+  const auto write_sets = [&](Writer& w) {
+    for (int i = 0; i < kSets; ++i) {
+      std::vector<std::uint32_t> offsets;
+      std::string bytes;
+      const PatternSet::Parts p = sets[i]->GetParts(&offsets, &bytes);
+      SetHeader& s = h.sets[i];
+      s.class_count = p.class_count;
+      s.first_output = p.first_output;
+      s.max_length = p.max_length;
+      s.narrow = p.narrow.empty() ? 0 : 1;
+      s.entry_offsets = w.Add(p.entry_offsets);
+      s.entry_bytes = w.Add(std::span<const char>(p.entry_bytes.data(), p.entry_bytes.size()));
+      s.byte_class = w.Add(p.byte_class);
+      s.output_head = w.Add(p.output_head);
+      s.output_entry = w.Add(p.output_entry);
+      s.output_next = w.Add(p.output_next);
+      s.entry_length = w.Add(p.entry_length);
+      s.empty_entries = w.Add(p.empty_entries);
+      // Tables on page boundaries: a search touches only the pages it reads.
+      s.table = p.narrow.empty() ? w.Add(p.wide, 4096) : w.Add(p.narrow, 4096);
+    }
+  };
+  // The blocks reserved at once: writing into them costs a fraction of
+  // writing a file that grows (ext4 allocates the blocks one by one then).
+  Writer layout(-1);
+  write_sets(layout);
+  if (layout.end() > 0) posix_fallocate(fd, 0, static_cast<off_t>(layout.end()));
+  Writer w(fd);
+  write_sets(w);
   h.file_size = w.end();
   w.Write(0, &h, sizeof h);
   // The file stays the user's alone (mkstemp's mode): the cache is per user.
