@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "lumek_version.h"
+#include "support/build_id.h"
 #include "support/folders.h"
 #include "support/mapped_file.h"
 
@@ -165,6 +166,12 @@ AutomatonCacheKey MakeAutomatonCacheKey(std::span<const std::string_view> files)
   const std::uint32_t build[2] = {kAutomatonCacheLayout, static_cast<std::uint32_t>(sizeof(std::size_t))};
   XXH3_128bits_update(state, build, sizeof build);
   XXH3_128bits_update(state, kVersion, sizeof kVersion);
+  // Another build of the program (another compiler, a changed automaton
+  // that kept the layout's number) never reads this one's files.
+  const std::string build_id = ProgramBuildId();
+  const std::uint64_t id_size = build_id.size();
+  XXH3_128bits_update(state, &id_size, sizeof id_size);
+  XXH3_128bits_update(state, build_id.data(), build_id.size());
   for (std::string_view f : files) {
     const std::uint64_t size = f.size();  // so that no two splits of the same bytes meet
     XXH3_128bits_update(state, &size, sizeof size);

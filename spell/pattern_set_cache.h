@@ -1,8 +1,9 @@
 // The dictionaries' compiled automata kept in a cache file, so that a start
 // with unchanged lists maps them instead of compiling them. The file's name
-// holds its key: a hash of the program's build (its version and the file
-// layout's number) and of the five dictionary files' bytes, which the
-// loader reads anyway to read the abbreviation list. A stale file is
+// holds its key: a hash of the program's build (its version, the file
+// layout's number and the executable's build id) and of the five
+// dictionary files' bytes, which the loader reads anyway to read the
+// abbreviation list. A stale file is
 // therefore simply not looked at, and a missing, truncated or damaged one
 // is refused by the loader's checks and written anew.
 #ifndef LUMEK_SPELL_PATTERN_SET_CACHE_H_

@@ -15,6 +15,7 @@
 #include "spell/dictionaries.h"
 #include "spell/pattern_set.h"
 #include "spell/pattern_set_cache.h"
+#include "support/build_id.h"
 #include "support/word_list.h"
 #include "tests/reference/plain_scan.h"
 #include "tests/test_util.h"
@@ -289,6 +290,21 @@ TEST_F(CachedDictionariesTest, TheCommandLineUsesTheCacheUnlessTurnedOff) {
     EXPECT_EQ(CacheFiles(cache_ + "lumek/").size(), 1u);
     EXPECT_EQ(run(command, "cache"), uncached);  // maps
   }
+}
+
+// Part of the key: the executable's build id, as readelf shows it.
+TEST(AutomatonCacheKeyTest, HoldsTheProgramsBuildId) {
+  std::string shown;
+  if (test::RunCommand("readelf -n /proc/" + std::to_string(getpid()) + "/exe | sed -n 's/.*Build ID: //p'", &shown) != 0 ||
+      shown.empty())
+    GTEST_SKIP() << "readelf shows no build id";
+  std::string hex;
+  for (unsigned char c : ProgramBuildId()) {
+    static const char kDigits[] = "0123456789abcdef";
+    hex += kDigits[c >> 4];
+    hex += kDigits[c & 15];
+  }
+  EXPECT_EQ(hex + "\n", shown);
 }
 
 TEST(AutomatonCacheFolderTest, FollowsTheEnvironment) {
