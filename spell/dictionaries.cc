@@ -10,9 +10,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <system_error>
-#include <fstream>
 #include <sstream>
+#include <system_error>
 
 #include "install_dirs.h"
 #include "spell/pattern_set_cache.h"
