@@ -30,6 +30,27 @@ std::int64_t FileAge(const std::string& path) {
   return static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
 }
 
+namespace {
+
+// Whether a line of the file's bytes, as TextLineReader reads them (up to
+// LF; a Ctrl-Z at a line's start ends the file), holds more than the one
+// line's bound: such a file is not loaded, whether its automata are cached
+// or not.
+bool HasLineOverBound(std::string_view bytes) {
+  std::size_t start = 0;
+  while (start < bytes.size()) {
+    if (bytes[start] == '\x1A') return false;
+    const std::size_t end = bytes.find('\n', start);
+    const std::size_t length = (end == std::string_view::npos ? bytes.size() : end) - start;
+    if (length > TextLineReader::kMaxLineBytes) return true;
+    if (end == std::string_view::npos) return false;
+    start = end + 1;
+  }
+  return false;
+}
+
+}  // namespace
+
 bool ReadDictionaryFileBytes(const std::string& path, std::string* bytes) {
   // Only a regular file: a FIFO or a device would block or never end.
   struct stat st;
@@ -50,7 +71,7 @@ bool ReadDictionaryFileBytes(const std::string& path, std::string* bytes) {
     bytes->append(buffer, static_cast<std::size_t>(got));
   }
   close(fd);
-  return ok;
+  return ok && !HasLineOverBound(*bytes);
 }
 
 void ReadDictionaryBytes(std::string_view bytes, bool skip_blank_lines, SortedWordList* list) {

@@ -42,7 +42,8 @@ std::int64_t FileAge(const std::string& path);
 bool ReadDictionaryFile(const std::string& path, bool skip_blank_lines, SortedWordList* list);
 // The same for a file's bytes already read.
 void ReadDictionaryBytes(std::string_view bytes, bool skip_blank_lines, SortedWordList* list);
-// A dictionary file's bytes; false when it is no regular file or cannot be read.
+// A dictionary file's bytes; false when it is no regular file, cannot be
+// read, or has a line longer than TextLineReader::kMaxLineBytes.
 bool ReadDictionaryFileBytes(const std::string& path, std::string* bytes);
 
 // Receives the failure message (Windows-1251) when a file cannot be loaded.
