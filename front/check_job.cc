@@ -152,16 +152,32 @@ class SinksOfRun : public LineSink {
   const std::vector<FindingSink*>& sinks_;
 };
 
-// The findings kept for the comments that follow the run.
-class CollectingSink : public FindingSink {
+// The comments of a run's findings: in a copy of the document checked
+// (`copy`), or in the office's open document. They are written when a
+// finished run's sink is finished: one comment per finding.
+class CommentsSink : public FindingSink {
  public:
+  CommentsSink(std::string document, std::string copy, OfficeApp* office, TemporaryFileRegistry* temporaries)
+      : document_(std::move(document)), copy_(std::move(copy)), office_(office), temporaries_(temporaries) {}
   void LineFindings(const SourceLine& line, std::span<const Finding> findings) override {
     for (const Finding& f : findings) findings_.push_back({line.origin.line_no, f});
   }
-  const std::vector<LineFinding>& findings() const { return findings_; }
+  void Finish(const RunResult& result, double) override {
+    if (result.outcome != RunOutcome::kFinished) return;
+    status_ = !copy_.empty() ? AnnotateDocumentFile(document_, copy_, findings_, &added_, temporaries_)
+                             : AnnotateOpenDocument(*office_, findings_, &added_);
+  }
+  const Status& status() const { return status_; }
+  int added() const { return added_; }
 
  private:
+  std::string document_;
+  std::string copy_;
+  OfficeApp* office_;
+  TemporaryFileRegistry* temporaries_;
   std::vector<LineFinding> findings_;
+  Status status_;
+  int added_ = 0;
 };
 
 // The missing text file's message when the host gave up: a folder says
@@ -253,12 +269,14 @@ JobResult RunJob(const CheckRequest& request, const JobContext& context, JobHost
   }
   std::unique_ptr<FindingSink> format_sink;
   if (streams && stream != nullptr) format_sink = request.format->make(*stream, on_word || on_text ? "-" : file);
-  CollectingSink collector;
+  std::optional<CommentsSink> comments;
+  if (!request.annotate_to.empty() || (request.annotate && context.office != nullptr)) {
+    comments.emplace(file, request.annotate_to, context.office, request.temporaries);
+  }
   std::vector<FindingSink*> sinks;
   if (format_sink) sinks.push_back(format_sink.get());
-  const bool annotates = !request.annotate_to.empty() || (request.annotate && context.office != nullptr);
-  if (annotates) sinks.push_back(&collector);
   if (context.extra_sink != nullptr) sinks.push_back(context.extra_sink);
+  if (comments) sinks.push_back(&*comments);
   HostOfRun run_host(host, sinks);
   SinksOfRun run_sinks(sinks);
 
@@ -317,7 +335,9 @@ JobResult RunJob(const CheckRequest& request, const JobContext& context, JobHost
     }
     if (!digest.empty()) format_sink->SourceDigest(digest);
   }
-  for (FindingSink* s : sinks) s->Finish(out.run, out.seconds);
+  // The comments come last: after the findings' stream is in place.
+  for (FindingSink* s : sinks)
+    if (!comments || s != &*comments) s->Finish(out.run, out.seconds);
   // A failed write of the findings ended the run: it fails, whatever else
   // it found, and leaves the previous output.
   if (format_sink && format_sink->write_error() != 0) {
@@ -342,12 +362,10 @@ JobResult RunJob(const CheckRequest& request, const JobContext& context, JobHost
       output_file->Discard();
     }
   }
-  if (finished && !request.annotate_to.empty()) {
-    out.annotate_status = AnnotateDocumentFile(file, request.annotate_to, collector.findings(), &out.comments_added,
-                                               request.temporaries);
-  }
-  if (finished && request.annotate && context.office != nullptr) {
-    out.annotate_status = AnnotateOpenDocument(*context.office, collector.findings(), &out.comments_added);
+  if (comments) {
+    comments->Finish(out.run, out.seconds);
+    out.annotate_status = comments->status();
+    out.comments_added = comments->added();
   }
   if (finished) {
     host.PhaseChanged(RunPhase::kOpeningReport);
