@@ -245,7 +245,7 @@ int RunCheck(const CheckOptions& given, bool file_given) {
   context.office = &office;
   context.standard_output = &std::cout;
   context.data_folder = request.run.data_folder;
-  const front::JobResult job = front::RunJob(request, context, host);
+  const front::JobResult job = front::RunCheckJob(request, context, host);
   switch (job.stage) {
     case front::JobStage::kRefused:
       PrintError(Cp1251ToUtf8(job.status.message()));

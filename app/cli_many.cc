@@ -40,7 +40,8 @@ int Severity(int status) {
 // The progress of all workers on one status line: files done, lines read.
 class ManyProgress {
  public:
-  ManyProgress(std::size_t files, bool shown) : files_(files), shown_(shown) {}
+  explicit ManyProgress(bool shown) : shown_(shown) {}
+  void SetFiles(std::size_t files) { files_ = files; }
   void AddLine() {
     lines_.fetch_add(1, std::memory_order_relaxed);
     Draw(false);
@@ -76,7 +77,7 @@ class ManyProgress {
     drawn_ = true;
   }
 
-  std::size_t files_;
+  std::size_t files_ = 0;
   bool shown_;
   std::atomic<std::size_t> done_{0};
   std::atomic<long long> lines_{0};
@@ -94,6 +95,7 @@ class ManyHost : public front::JobHost {
   void Progress(const RunProgress&) override { progress_.AddLine(); }
   bool StopRequested() override { return *interrupted_ != 0; }
   bool RetryUnreadableParagraph() override { return false; }
+  void FilesKnown(std::size_t count) override { progress_.SetFiles(count); }
   void FileDone(std::size_t) override { progress_.FileDone(); }
   void FileFailed(std::string_view message) override { progress_.Message(Cp1251ToUtf8(message)); }
 
@@ -106,9 +108,7 @@ class ManyHost : public front::JobHost {
 
 int RunCheckMany(const front::CheckRequest& request, const CheckOptions& given,
                  const volatile std::sig_atomic_t* interrupted) {
-  const std::vector<std::string> inputs = front::ExpandInputs(request);
-  const unsigned jobs = WorkerCount(request.jobs, inputs.size(), AllowedCores());
-  ManyProgress progress(inputs.size(), !given.quiet && isatty(STDERR_FILENO) == 1);
+  ManyProgress progress(!given.quiet && isatty(STDERR_FILENO) == 1);
   ManyHost host(interrupted, progress);
   std::atomic<bool> dictionary_failure_shown{false};  // once per process
   front::JobContext context;
@@ -124,7 +124,7 @@ int RunCheckMany(const front::CheckRequest& request, const CheckOptions& given,
   // as a single run would.
   Dictionaries shared(request.dictionary_folder, nullptr);
   if (shared.Load().ok()) context.shared = &shared;
-  const front::JobResult job = front::RunManyJob(request, inputs, context, host, jobs);
+  const front::JobResult job = front::RunCheckJob(request, context, host);
   progress.Clear();
   switch (job.stage) {
     case front::JobStage::kRefused:

@@ -378,6 +378,13 @@ JobResult RunJob(const CheckRequest& request, const JobContext& context, JobHost
   return out;
 }
 
+JobResult RunCheckJob(const CheckRequest& request, const JobContext& context, JobHost& host) {
+  if (!ChecksMany(request)) return RunJob(request, context, host);
+  const std::vector<std::string> inputs = ExpandInputs(request);
+  host.FilesKnown(inputs.size());
+  return RunManyJob(request, inputs, context, host, WorkerCount(request.jobs, inputs.size(), AllowedCores()));
+}
+
 std::vector<std::string> ExpandInputs(const CheckRequest& request) {
   std::vector<std::string> inputs;
   for (const std::string& arg : request.inputs) {

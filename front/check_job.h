@@ -111,6 +111,8 @@ class JobHost {
   // hand-off): the command line's Ctrl+C is Stop only there.
   virtual void RunStarts() {}
   virtual void RunEnds() {}
+  // Many files: how many files the folders' walk gave, before any is checked.
+  virtual void FilesKnown(std::size_t /*count*/) {}
   // Many files: one more file was checked (any thread).
   virtual void FileDone(std::size_t /*index*/) {}
   // Many files: a file failed (`message` in Windows-1251); the others go on.
@@ -173,6 +175,10 @@ struct JobContext {
   // Many files: the exit status index.tsv gives a file's result.
   std::function<int(const RunResult&)> exit_status;
 };
+
+// Runs a valid request: RunManyJob on its inputs expanded, with
+// WorkerCount(request.jobs, ...) workers, when it ChecksMany; else RunJob.
+JobResult RunCheckJob(const CheckRequest& request, const JobContext& context, JobHost& host);
 
 // Runs a valid request on one source (a file, standard input, the open
 // document or a text in memory): the outputs made, the earlier comments

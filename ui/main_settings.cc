@@ -182,7 +182,7 @@ void TfmMain::RunCheck(const front::CheckRequest& request) {
   context.checker = checker_.get();
   context.office = desktop_->WordApp();
   context.data_folder = startup_.data_folder;
-  const front::JobResult job = front::RunJob(request, context, host);
+  const front::JobResult job = front::RunCheckJob(request, context, host);
   switch (job.stage) {
     case front::JobStage::kReportBusy:
       ShowCaptionTexts(CaptionFor(RunPhase::kReportBusy));
