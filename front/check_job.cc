@@ -78,15 +78,13 @@ constexpr Rule kRules[] = {
     {[](const CheckRequest& r) { return Many(r) && r.open; }, msg::kOpenIsForOneFile.view()},
 };
 
-// The endings of the files a folder's walk checks (any letter case). A
-// ".doc" or ".rtf" is then read by its content: a Word 97-2003 or RTF
-// document through the office, a plain text (a report) as a text.
-constexpr const char* kCheckedEndings[] = {".txt",  ".docx", ".docm", ".dotx",    ".dotm", ".odt",
-                                           ".fodt", ".fb2",  ".epub", ".fb2.zip", ".doc",  ".rtf"};
-
+// Whether a folder's walk checks the file: a text (".txt"), any document
+// or book DocumentFormatOf reads by its ending, and a ".doc" or ".rtf",
+// read by its content: a Word 97-2003 or RTF document through the office,
+// a plain text (a report) as a text. Any letter case.
 bool CheckedByEnding(const std::string& name) {
-  for (const char* ending : kCheckedEndings) {
-    const std::string_view e(ending);
+  if (DocumentFormatOf(name) != DocumentFormat::kNone) return true;
+  for (const std::string_view e : {".txt", ".doc", ".rtf"}) {
     if (name.size() > e.size() && EqualIgnoringAsciiCase(std::string_view(name).substr(name.size() - e.size()), e))
       return true;
   }
