@@ -101,6 +101,16 @@ std::string MessageOf(const Finding& f, std::string_view line) {
   if (IsDictionaryKind(f.kind) && f.column > 0) {
     message += " (известная ошибка в слове «" + WordAround(line, f.column, f.length) + "»)";
   }
+  // A merged finding names its other kinds.
+  if (f.also != 0) {
+    std::string others;
+    for (const FindingKind kind : KindsOf(f)) {
+      if (kind == f.kind) continue;
+      others += others.empty() ? "" : "; ";
+      others += Utf8(KindMessage(kind));
+    }
+    message += " (также: " + others + ")";
+  }
   return message;
 }
 
@@ -151,8 +161,7 @@ std::string ExplainFinding(const Finding& finding, std::string_view line) {
 
 std::string SummaryText(const RunResult& result, double seconds) {
   std::string text = "Проверено строк: " + std::to_string(result.lines_checked);
-  std::int64_t total = 0;
-  for (const auto& [id, count] : result.counts_by_kind) total += count;
+  std::int64_t total = result.finding_count;
   text += ", находок: " + std::to_string(total) + "\n";
   for (const auto& [id, count] : result.counts_by_kind) {
     text += "  " + id + " (" + Utf8(KindMessage(KindFromId(id))) + "): " + std::to_string(count) + "\n";
@@ -190,6 +199,10 @@ void FindingPrinter::LineFindings(std::int64_t line_no, std::string_view line_as
       j["length"] = nullptr;
     }
     j["kind"] = KindId(f.kind);
+    nlohmann::json kinds = nlohmann::json::array();
+    for (const FindingKind kind : KindsOf(f)) kinds.push_back(KindId(kind));
+    j["kinds"] = std::move(kinds);
+    j["series"] = series_.Assign(f, line_no);
     j["message"] = Utf8(KindMessage(f.kind));
     j["explanation"] = ExplainFinding(f, line_as_read);
     j["fragment"] = fragment;
@@ -200,6 +213,25 @@ void FindingPrinter::LineFindings(std::int64_t line_no, std::string_view line_as
 
 void FindingPrinter::Finish(const RunResult& result, double seconds) {
   if (format_ == OutputFormat::kJson) {
+    // The series after the findings: each with the place it was first met.
+    for (const SeriesIndex::Series& s : series_.series()) {
+      nlohmann::json j;
+      j["type"] = "series";
+      j["id"] = s.id;
+      j["kind"] = KindId(s.kind);
+      j["fragment"] = Utf8(s.fragment);
+      j["count"] = s.count;
+      j["file"] = file_;
+      j["line"] = s.line;
+      if (s.column > 0) {
+        j["column"] = s.column;
+        j["length"] = s.length;
+      } else {
+        j["column"] = nullptr;
+        j["length"] = nullptr;
+      }
+      out_ << j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
+    }
     for (const AppendixEntry& e : result.appendix) {
       nlohmann::json a;
       a["type"] = "appendix";

@@ -65,7 +65,8 @@ class FindingPrinter : public RunObserver {
   void LineFindings(std::int64_t line_no, std::string_view line_as_read,
                     std::span<const Finding> findings) override;
 
-  // After the run (json only): the appendix entries, then the summary object.
+  // After the run (json only): the series, the appendix entries, then the
+  // summary object.
   void Finish(const RunResult& result, double seconds);
 
  private:
@@ -73,6 +74,7 @@ class FindingPrinter : public RunObserver {
   OutputFormat format_;
   std::string file_;
   std::ostream& out_;
+  SeriesIndex series_;  // json: the series of the findings so far
 };
 
 }  // namespace lumek::cli

@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <set>
@@ -184,22 +185,31 @@ TEST(FindingFormats, FindingsCoverTheReportBody) {
     const CliResult r = Cli("check --quiet " + (sample ? std::string() : kDict) + " --format json --report " +
                             Quote(folder + "Report.doc") + " " + row.args + " " + Quote(row.file));
     ASSERT_EQ(r.status, 0) << r.err;
-    // The expected body: per source line, one line for the checker's
-    // findings, then one per run-check kind, with its message first.
-    std::vector<std::string> expected;  // a run check's message, or "" for the checker's line
+    // Per source line, the report lines its findings may give, in the
+    // report's order: the checker's line ("" here), then one per run-check
+    // kind by its message. The json holds every finding, the report what
+    // the classic rules leave: the report body is a part of these in order.
+    const std::vector<std::string> run_checks = {"line-start", "line-end", "extra-characters", "number", "zero"};
+    std::vector<std::string> possible;
     std::int64_t last_line = 0;
-    std::set<std::string> line_groups;
+    std::set<std::size_t> line_groups;  // 0 the checker's line, then 1 + the index in run_checks
+    const auto close_line = [&] {
+      for (const std::size_t g : line_groups)
+        possible.push_back(g == 0 ? "" : U(std::string(KindMessage(KindFromId(run_checks[g - 1])))));
+      line_groups.clear();
+    };
     for (const nlohmann::json& j : ParseJsonLines(r.out)) {
       if (j["type"] != "finding") continue;
       const std::int64_t line_no = j["line"].get<std::int64_t>();
-      if (line_no != last_line) line_groups.clear();
+      if (line_no != last_line) close_line();
       last_line = line_no;
-      const std::string kind = j["kind"].get<std::string>();
-      const bool run_check =
-          kind == "line-start" || kind == "line-end" || kind == "extra-characters" || kind == "number" || kind == "zero";
-      const std::string group = run_check ? j["message"].get<std::string>() : "";
-      if (line_groups.insert(group).second) expected.push_back(group);
+      // A finding merged from several kinds stands for each of them.
+      for (const nlohmann::json& k : j["kinds"]) {
+        const auto at = std::find(run_checks.begin(), run_checks.end(), k.get<std::string>());
+        line_groups.insert(at == run_checks.end() ? 0 : static_cast<std::size_t>(at - run_checks.begin()) + 1);
+      }
     }
+    close_line();
     std::vector<std::string> body = Lines(ReadFile(folder + "Report.doc"), "\r\n");
     // The appendix begins at the first empty line or the character set.
     for (std::size_t i = 0; i < body.size(); ++i) {
@@ -208,13 +218,19 @@ TEST(FindingFormats, FindingsCoverTheReportBody) {
         break;
       }
     }
-    ASSERT_EQ(body.size(), expected.size());
     ASSERT_GT(body.size(), 3u);
-    for (std::size_t i = 0; i < body.size(); ++i) {
-      if (!expected[i].empty()) {
-        EXPECT_EQ(U(body[i]).rfind(expected[i], 0), 0u) << U(body[i]);
-      }
+    const auto run_check_line = [&](const std::string& line) {
+      for (const std::string& kind : run_checks)
+        if (line.rfind(U(std::string(KindMessage(KindFromId(kind)))), 0) == 0) return true;
+      return false;
+    };
+    std::size_t matched = 0;
+    for (const std::string& group : possible) {
+      if (matched == body.size()) break;
+      const std::string line = U(body[matched]);
+      if (group.empty() ? !run_check_line(line) : line.rfind(group, 0) == 0) ++matched;
     }
+    EXPECT_EQ(matched, body.size()) << "not covered: " << (matched < body.size() ? U(body[matched]) : "");
   }
 }
 
