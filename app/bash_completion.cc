@@ -21,7 +21,7 @@ namespace {
 const std::map<std::string, std::string> kValues = {
     {"--format", "text gnu json"},
     {"--report-encoding", "cp1251 utf-8"},
-    {"--encoding", "auto utf-8 cp1251 utf-16 koi8-r"},
+    {"--encoding", "auto utf-8 cp1251 utf-16 koi8-r cp866"},
     {"--level", "1 2 3 4"},
     {"--typos", "1 2"},
     {"--context", "1 2 3"},

@@ -3,7 +3,9 @@
 
 #include <CLI/CLI.hpp>
 
-#include <fstream>
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <iostream>
 #include <optional>
 #include <string_view>
@@ -82,13 +84,14 @@ std::string DictionaryFolder(const std::string& dict_dir) {
 }
 
 
-std::string AcceptFile(const std::string& given, std::string* error) {
-  if (!given.empty()) {
-    if (!std::ifstream(given)) *error = Utf8Of(msg::kCannotReadAccept) + "\"" + given + "\"";
-    return given;
-  }
+std::string AcceptFile(const std::string& given) {
+  // Not opened here: opening a FIFO would wait for its writer.
+  if (!given.empty()) return given;
+  // The data folder's list when there is one: one that cannot be read is
+  // an error of the run, not an empty list.
   std::string standard = DataFolder(ProgramFolder()) + std::string(kAcceptFileName);
-  return std::ifstream(standard) ? standard : std::string();
+  struct stat st;
+  return stat(standard.c_str(), &st) == 0 || errno != ENOENT ? standard : std::string();
 }
 
 void DescribeApp(CLI::App& app, LinesOptions* lines, CheckOptions* check, int* status) {

@@ -100,8 +100,9 @@ struct CheckOptions {
 void DescribeApp(CLI::App& app, LinesOptions* lines, CheckOptions* check, int* status);
 
 // The accept list file a command uses: `given`, or the data folder's
-// accept.txt when it exists, or empty. *error is set when `given` cannot be read.
-std::string AcceptFile(const std::string& given, std::string* error);
+// accept.txt when it exists, or empty. Whether it can be read is for
+// AcceptList::Load to say.
+std::string AcceptFile(const std::string& given);
 void AddCheckCommand(CLI::App& app, CheckOptions* options, int* status);
 
 // The exit status of one finished check run (the exit table above).

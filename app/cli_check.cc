@@ -27,6 +27,7 @@
 #include "run/office/office_loader.h"
 #include "run/options.h"
 #include "run/report.h"
+#include "spell/accept_list.h"
 #include "spell/dictionaries.h"
 #include "spell/spell.h"
 #include "support/cp1251.h"
@@ -164,6 +165,13 @@ std::string ParseFormats(const CheckOptions& given, OutputFormat* format, Report
   return {};
 }
 
+// The message of a failed write of the gnu or json findings to standard
+// output, as a failed write of the report says it.
+std::string StandardOutputWriteError(int error) {
+  return Cp1251ToUtf8(
+      Status::Error(msg::kCannotWriteStandardOutput.str() + ": " + SystemErrorText(error)).ToString());
+}
+
 int RunCheck(const CheckOptions& given, bool file_given) {
   OutputFormat format = OutputFormat::kText;
   ReportEncoding encoding = ReportEncoding::kCp1251;
@@ -188,9 +196,13 @@ int RunCheck(const CheckOptions& given, bool file_given) {
     return kExitUsage;
   }
   if (!given.annotate_to.empty()) {
-    if (given.word || given.files.size() != 1 || !given.report_dir.empty() ||
-        DocumentFormatOf(given.file) == DocumentFormat::kNone) {
+    if (given.word || given.files.size() != 1 || !given.report_dir.empty()) {
       PrintError(Utf8Of(msg::kAnnotateToNeedsDocument));
+      return kExitUsage;
+    }
+    // A text or a book is refused before the run, not after it.
+    if (!CanAnnotate(DocumentFormatOf(given.file))) {
+      PrintError(Cp1251ToUtf8(msg::kAnnotateNotDocument.str() + "\"" + Utf8ToCp1251(given.file) + "\""));
       return kExitUsage;
     }
     if (DocumentFormatOf(given.annotate_to) != DocumentFormatOf(given.file)) {
@@ -209,11 +221,15 @@ int RunCheck(const CheckOptions& given, bool file_given) {
   run_options.file_name = given.file;
   run_options.deep = given.deep;
   run_options.data_folder = DataFolder(ProgramFolder());
-  std::string accept_error;
-  run_options.accept_file = AcceptFile(given.accept, &accept_error);
-  if (!accept_error.empty()) {
-    PrintError(accept_error);
-    return kExitFailure;
+  run_options.accept_file = AcceptFile(given.accept);
+  // Read once here, so that a list that cannot be read is told once, not
+  // by each file's run (each run reads it again).
+  if (!run_options.accept_file.empty()) {
+    AcceptList probe;
+    if (Status s = probe.Load(run_options.accept_file); !s.ok()) {
+      PrintError(Cp1251ToUtf8(s.ToString()));
+      return kExitFailure;
+    }
   }
   ParseTextEncoding(given.encoding, &run_options.encoding);  // AddEncodingOption checked it
   if (!given.word && ChecksMany(given)) {
@@ -322,6 +338,21 @@ int RunCheck(const CheckOptions& given, bool file_given) {
   }
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   if (printer) printer->Finish(result, seconds);
+  // A failed write of the findings ended the run (the printer asked it to
+  // stop): it fails, whatever else it found, and leaves the previous output.
+  if (printer && printer->write_failed()) {
+    terminal.ClearStatus();
+    if (output_file) {
+      const Status s = output_file->write_status();  // the failed write, naming the file
+      output_file->Discard();
+      PrintError(Cp1251ToUtf8(s.ok() ? Status::Error(FileErrorText(msg::kCannotWriteFile, given.output,
+                                                                   printer->write_error())).ToString()
+                                     : s.ToString()));
+    } else {
+      PrintError(StandardOutputWriteError(printer->write_error()));
+    }
+    return kExitFailure;
+  }
   // The findings replace the previous output as the report does: when the
   // run ended or was stopped, not when it failed.
   if (output_file) {
@@ -385,7 +416,7 @@ void AddCheckCommand(CLI::App& app, CheckOptions* options, int* status) {
   cmd->group("Команды");
   CLI::Option* file = cmd->add_option(
       "FILE", options->files,
-      "Что проверить: текст (Windows-1251, UTF-8, UTF-16, KOI8-R) или документ по окончанию имени .docx (.docm, "
+      "Что проверить: текст (Windows-1251, UTF-8, UTF-16, KOI8-R, CP866) или документ по окончанию имени .docx (.docm, "
       ".dotx, .dotm), .odt, .fodt, .fb2, .fb2.zip, .epub, или по содержимому документ Word 97-2003 (.doc) или RTF, "
       "который читается через LibreOffice, если он установлен; файл, не похожий на текст (нулевой байт или больше "
       "5 % управляющих символов в первых 64 КБ), не проверяется, если --encoding не называет его кодировку; - "
@@ -435,8 +466,8 @@ void AddCheckCommand(CLI::App& app, CheckOptions* options, int* status) {
   cmd->add_flag("--deep", options->deep,
                 "Глубокая проверка: по словарю hunspell и правилам распознавания сверх уровня");
   cmd->add_option("--accept", options->accept,
-                  "Список допустимых слов, которые не считаются ошибкой (по умолчанию: accept.txt в папке данных, "
-                  "если он есть)")
+                  "Список допустимых слов, которые не считаются ошибкой: по слову в строке, в любой кодировке "
+                  "текста; список, который не читается, — ошибка (по умолчанию: accept.txt в папке данных, если он есть)")
       ->type_name("FILE");
   cmd->add_flag("--fail-on-findings", options->fail_on_findings,
                 "Выйти с кодом 3, если проверка что-нибудь нашла (любую строку в теле отчёта)");

@@ -28,13 +28,13 @@ int RunLines(const LinesOptions& options) {
   checker.SetReportMode(options.context);
   checker.SetCheckRepeats(!options.no_repeats);
   checker.SetDeep(options.deep);
-  std::string error;
-  const std::string accept = AcceptFile(options.accept, &error);
-  if (!error.empty()) {
-    PrintError(error);
-    return kExitFailure;
+  const std::string accept = AcceptFile(options.accept);
+  if (!accept.empty()) {
+    if (Status s = checker.Accept().Load(accept); !s.ok()) {
+      PrintError(Cp1251ToUtf8(s.ToString()));
+      return kExitFailure;
+    }
   }
-  if (!accept.empty()) checker.Accept().Load(accept);
   if (options.deep && !checker.LexiconReady()) {
     PrintError(Utf8Of(msg::kNoLexicon));
   }
@@ -67,15 +67,22 @@ int RunLines(const LinesOptions& options) {
     return std::ferror(stdout) == 0;
   };
 
-  // Lines end at LF; only one CR directly before the LF is removed.
+  // Lines end at LF; only one CR directly before the LF is removed. A text
+  // whose first megabyte has CRs and no LF has its lines end at CR (CR LF
+  // later is one line end).
   std::streambuf& in = *input.stream().rdbuf();
+  const bool cr_ends = input.line_ends() == LineEnds::kCr;
   std::string line;
   bool pending = false;
+  bool after_cr = false;
   int c;
   bool written = true;
   while (written && (c = in.sbumpc()) != std::char_traits<char>::eof()) {
-    if (c == '\n') {
-      if (!line.empty() && line.back() == '\r') line.pop_back();
+    const bool lf_of_cr = after_cr && c == '\n';
+    after_cr = cr_ends && c == '\r';
+    if (lf_of_cr) continue;
+    if (c == '\n' || after_cr) {
+      if (!cr_ends && !line.empty() && line.back() == '\r') line.pop_back();
       written = check(line);
       line.clear();
       pending = false;
@@ -105,7 +112,7 @@ int RunLines(const LinesOptions& options) {
 
 void AddLinesCommand(CLI::App& app, LinesOptions* options, int* status) {
   CLI::App* cmd = app.add_subcommand(
-      "lines", "Проверить каждую строку стандартного ввода (Windows-1251, UTF-8, UTF-16 или KOI8-R) и вывести "
+      "lines", "Проверить каждую строку стандартного ввода (Windows-1251, UTF-8, UTF-16, KOI8-R или CP866) и вывести "
                "РЕЗУЛЬТАТ<TAB>проблемы<TAB>контекст.");
   cmd->group("Команды");
   cmd->add_option("--level", options->level, "Уровень словаря: 1 только правила, 2 быстрая, 3 полная, 4 расширенная проверка")
@@ -122,8 +129,8 @@ void AddLinesCommand(CLI::App& app, LinesOptions* options, int* status) {
   cmd->add_flag("--deep", options->deep,
                 "Глубокая проверка: по словарю hunspell и правилам распознавания сверх уровня");
   cmd->add_option("--accept", options->accept,
-                  "Список допустимых слов, которые не считаются ошибкой (по умолчанию: accept.txt в папке данных, "
-                  "если он есть)")
+                  "Список допустимых слов, которые не считаются ошибкой: по слову в строке, в любой кодировке "
+                  "текста; список, который не читается, — ошибка (по умолчанию: accept.txt в папке данных, если он есть)")
       ->type_name("FILE");
   cmd->callback([options, status] { *status = RunLines(*options); });
 }

@@ -12,13 +12,14 @@ namespace lumek::cli {
 void AddEncodingOption(CLI::App& cmd, std::string* encoding) {
   cmd.add_option("--encoding", *encoding,
                  "Кодировка текста: auto (по умолчанию: по метке BOM, иначе UTF-8, если текст — верный UTF-8, "
-                 "иначе Windows-1251), utf-8, cp1251, utf-16, koi8-r")
+                 "иначе KOI8-R или CP866, если так ясно говорит частота букв, иначе Windows-1251), utf-8, cp1251, "
+                 "utf-16, koi8-r, cp866")
       ->type_name("NAME")
       ->check([](const std::string& name) {
         TextEncoding e;
         return ParseTextEncoding(name, &e) ? std::string()
                                            : Utf8Of(msg::kUnknownEncoding) + "\"" + name +
-                                                 "\" (auto, utf-8, cp1251, utf-16, koi8-r)";
+                                                 "\" (auto, utf-8, cp1251, utf-16, koi8-r, cp866)";
       });
 }
 

@@ -34,6 +34,8 @@ class OutputFile {
   Status Commit();
   // Leaves what the path held before.
   void Discard();
+  // The first failed write, naming the path; Ok while none failed.
+  const Status& write_status() const { return buffer_.status(); }
 
  private:
   // Passes the stream's bytes to the sink, which buffers them itself.

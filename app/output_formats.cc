@@ -4,6 +4,7 @@
 #include <wchar.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
@@ -89,17 +90,53 @@ std::string ContextAround(std::string_view line, const CodePoints& cp, int colum
   return Slice(line, cp, from, from + kMaxJsonContext);
 }
 
-// The fragment a finding shows: the line's characters at its place, or the
-// classic text for a finding about the whole line.
-std::string FragmentOf(const Finding& f, std::string_view line) {
-  if (f.column <= 0) return Utf8(f.fragment);
-  return CharsAt(line, f.column, f.length);
+std::string CharsAt(std::string_view line, const CodePoints& cp, int column, int length) {
+  if (column < 1 || length < 0) return {};
+  const std::size_t from = static_cast<std::size_t>(column - 1);
+  const std::size_t to = from + static_cast<std::size_t>(length);
+  if (to > cp.chars.size()) return {};
+  return Slice(line, cp, from, to);
 }
 
-std::string MessageOf(const Finding& f, std::string_view line) {
+// At most kMaxQuotedWord characters are taken to either side of the place,
+// "..." marking a cut: a line that is one endless word quotes a bounded
+// piece of it per finding, not the whole word each time.
+std::string WordAround(std::string_view line, const CodePoints& cp, int column, int length) {
+  if (column < 1) return {};
+  const std::size_t n = cp.chars.size();
+  const std::size_t begin = std::min(static_cast<std::size_t>(column - 1), n);
+  const std::size_t end = std::min(begin + static_cast<std::size_t>(std::max(length, 0)), n);
+  const std::size_t reach = static_cast<std::size_t>(kMaxQuotedWord);
+  std::size_t from = begin;
+  std::size_t to = end;
+  while (from > 0 && begin - from < reach && IsWordChar(cp.chars[from - 1])) --from;
+  while (to < n && to - end < reach && IsWordChar(cp.chars[to])) ++to;
+  const bool cut_before = from > 0 && IsWordChar(cp.chars[from - 1]);
+  const bool cut_after = to < n && IsWordChar(cp.chars[to]);
+  return (cut_before ? "..." : "") + Slice(line, cp, from, to) + (cut_after ? "..." : "");
+}
+
+std::string ExplainFinding(const Finding& finding, std::string_view line, const CodePoints& cp) {
+  std::string text = Utf8(KindExplanation(finding.kind));
+  if (IsDictionaryKind(finding.kind) && finding.column > 0) {
+    text += " ";
+    text += "Такой фрагмент — известная ошибка распознавания или набора; он стоит в слове";
+    text += " «" + WordAround(line, cp, finding.column, finding.length) + "».";
+  }
+  return text;
+}
+
+// The fragment a finding shows: the line's characters at its place, or the
+// classic text for a finding about the whole line.
+std::string FragmentOf(const Finding& f, std::string_view line, const CodePoints& cp) {
+  if (f.column <= 0) return Utf8(f.fragment);
+  return CharsAt(line, cp, f.column, f.length);
+}
+
+std::string MessageOf(const Finding& f, std::string_view line, const CodePoints& cp) {
   std::string message = Utf8(KindMessage(f.kind));
   if (IsDictionaryKind(f.kind) && f.column > 0) {
-    message += " (известная ошибка в слове «" + WordAround(line, f.column, f.length) + "»)";
+    message += " (известная ошибка в слове «" + WordAround(line, cp, f.column, f.length) + "»)";
   }
   // A merged finding names its other kinds.
   if (f.also != 0) {
@@ -114,54 +151,148 @@ std::string MessageOf(const Finding& f, std::string_view line) {
   return message;
 }
 
+// A line's findings as an editor steps through them: by column, those
+// about the whole line first, and at one column by the kind's order in the
+// kind table; findings alike in both keep the run's order.
+std::vector<const Finding*> InReadingOrder(std::span<const Finding> findings) {
+  std::vector<const Finding*> sorted;
+  sorted.reserve(findings.size());
+  for (const Finding& f : findings) sorted.push_back(&f);
+  std::stable_sort(sorted.begin(), sorted.end(), [](const Finding* a, const Finding* b) {
+    const int ca = std::max(a->column, 0);
+    const int cb = std::max(b->column, 0);
+    if (ca != cb) return ca < cb;
+    return a->kind < b->kind;
+  });
+  return sorted;
+}
+
+// GNU columns of a line's places asked for from left to right: each call
+// goes on from the last one, so a line costs one walk however many
+// findings it has.
+class GnuColumns {
+ public:
+  explicit GnuColumns(const CodePoints& cp) : cp_(cp) {}
+
+  int At(int column) {
+    const std::size_t before =
+        std::min<std::size_t>(column > 0 ? static_cast<std::size_t>(column - 1) : 0, cp_.chars.size());
+    if (before < next_) {  // a place to the left: start again
+      next_ = 0;
+      visual_ = 0;
+    }
+    for (; next_ < before; ++next_) {
+      if (cp_.chars[next_] == '\t') {
+        visual_ = (visual_ / kTabStop + 1) * kTabStop;
+      } else {
+        visual_ += CharWidth(cp_.chars[next_]);
+      }
+    }
+    return visual_ + 1;
+  }
+
+ private:
+  const CodePoints& cp_;
+  std::size_t next_ = 0;  // the code points before it are counted in visual_
+  int visual_ = 0;
+};
+
+// Whether `text` is well-formed UTF-8 (no overlong forms, no surrogates,
+// nothing beyond U+10FFFF).
+bool WellFormedUtf8(std::string_view text) {
+  for (std::size_t i = 0; i < text.size();) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    if (b < 0x80) {
+      ++i;
+      continue;
+    }
+    int extra = 0;
+    unsigned char low = 0x80, high = 0xBF;  // the second byte's range
+    if (b >= 0xC2 && b <= 0xDF) {
+      extra = 1;
+    } else if (b >= 0xE0 && b <= 0xEF) {
+      extra = 2;
+      if (b == 0xE0) low = 0xA0;
+      if (b == 0xED) high = 0x9F;
+    } else if (b >= 0xF0 && b <= 0xF4) {
+      extra = 3;
+      if (b == 0xF0) low = 0x90;
+      if (b == 0xF4) high = 0x8F;
+    } else {
+      return false;
+    }
+    if (i + static_cast<std::size_t>(extra) >= text.size()) return false;
+    const auto second = static_cast<unsigned char>(text[i + 1]);
+    if (second < low || second > high) return false;
+    for (int k = 2; k <= extra; ++k)
+      if ((static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]) & 0xC0) != 0x80) return false;
+    i += static_cast<std::size_t>(extra) + 1;
+  }
+  return true;
+}
+
+// A JSON string of UTF-8 text, as a JSON value prints it (bytes that are
+// no UTF-8 become U+FFFD), appended to *out. Well-formed text, the usual
+// case, is escaped here in one pass; the rest goes through the JSON library.
+void AppendJsonString(std::string_view text, std::string* out) {
+  if (!WellFormedUtf8(text)) {
+    *out += nlohmann::json(std::string(text)).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    return;
+  }
+  *out += '"';
+  std::size_t plain = 0;  // the start of the bytes not yet copied
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    if (b >= 0x20 && b != '"' && b != '\\') continue;
+    out->append(text, plain, i - plain);
+    plain = i + 1;
+    switch (b) {
+      case '"': *out += "\\\""; break;
+      case '\\': *out += "\\\\"; break;
+      case '\b': *out += "\\b"; break;
+      case '\f': *out += "\\f"; break;
+      case '\n': *out += "\\n"; break;
+      case '\r': *out += "\\r"; break;
+      case '\t': *out += "\\t"; break;
+      default: {
+        char escape[8];
+        std::snprintf(escape, sizeof escape, "\\u%04x", b);
+        *out += escape;
+      }
+    }
+  }
+  out->append(text, plain, text.size() - plain);
+  *out += '"';
+}
+
+std::string JsonString(std::string_view text) {
+  std::string out;
+  AppendJsonString(text, &out);
+  return out;
+}
+
 }  // namespace
 
 int GnuColumn(std::string_view line, int column) {
   const CodePoints cp = Decode(line);
-  int visual = 0;
-  const std::size_t before = std::min<std::size_t>(column > 0 ? static_cast<std::size_t>(column - 1) : 0, cp.chars.size());
-  for (std::size_t i = 0; i < before; ++i) {
-    if (cp.chars[i] == '\t') {
-      visual = (visual / kTabStop + 1) * kTabStop;
-    } else {
-      visual += CharWidth(cp.chars[i]);
-    }
-  }
-  return visual + 1;
+  return GnuColumns(cp).At(column);
 }
 
 std::string CharsAt(std::string_view line, int column, int length) {
-  const CodePoints cp = Decode(line);
-  if (column < 1 || length < 0) return {};
-  const std::size_t from = static_cast<std::size_t>(column - 1);
-  const std::size_t to = from + static_cast<std::size_t>(length);
-  if (to > cp.chars.size()) return {};
-  return Slice(line, cp, from, to);
+  return CharsAt(line, Decode(line), column, length);
 }
 
 std::string WordAround(std::string_view line, int column, int length) {
-  const CodePoints cp = Decode(line);
-  if (column < 1) return {};
-  std::size_t from = std::min(static_cast<std::size_t>(column - 1), cp.chars.size());
-  std::size_t to = std::min(from + static_cast<std::size_t>(std::max(length, 0)), cp.chars.size());
-  while (from > 0 && IsWordChar(cp.chars[from - 1])) --from;
-  while (to < cp.chars.size() && IsWordChar(cp.chars[to])) ++to;
-  return Slice(line, cp, from, to);
+  return WordAround(line, Decode(line), column, length);
 }
 
 std::string ExplainFinding(const Finding& finding, std::string_view line) {
-  std::string text = Utf8(KindExplanation(finding.kind));
-  if (IsDictionaryKind(finding.kind) && finding.column > 0) {
-    text += " ";
-    text += "Такой фрагмент — известная ошибка распознавания или набора; он стоит в слове";
-    text += " «" + WordAround(line, finding.column, finding.length) + "».";
-  }
-  return text;
+  return ExplainFinding(finding, line, Decode(line));
 }
 
 std::string SummaryText(const RunResult& result, double seconds) {
   std::string text = "Проверено строк: " + std::to_string(result.lines_checked);
-  std::int64_t total = result.finding_count;
+  const std::int64_t total = result.finding_count;
   text += ", находок: " + std::to_string(total) + "\n";
   for (const auto& [id, count] : result.counts_by_kind) {
     text += "  " + id + " (" + Utf8(KindMessage(KindFromId(id))) + "): " + std::to_string(count) + "\n";
@@ -174,44 +305,86 @@ std::string SummaryText(const RunResult& result, double seconds) {
 }
 
 FindingPrinter::FindingPrinter(RunObserver& inner, OutputFormat format, std::string file, std::ostream& out)
-    : inner_(inner), format_(format), file_(std::move(file)), out_(out) {}
+    : inner_(inner), format_(format), file_(std::move(file)), file_json_(JsonString(file_)), out_(out) {}
+
+void FindingPrinter::SourceNamed(std::string_view name) {
+  file_ = name;
+  file_json_ = JsonString(file_);
+  inner_.SourceNamed(name);
+}
 
 void FindingPrinter::LineFindings(std::int64_t line_no, std::string_view line_as_read,
                                   std::span<const Finding> findings) {
+  errno = 0;  // what a failed write below leaves there is its reason
+  // The line is decoded once; the findings, by column, walk it once more.
   const CodePoints cp = Decode(line_as_read);
-  for (const Finding& f : findings) {
-    const std::string fragment = FragmentOf(f, line_as_read);
+  GnuColumns columns(cp);
+  for (const Finding* finding : InReadingOrder(findings)) {
+    const Finding& f = *finding;
+    const std::string fragment = FragmentOf(f, line_as_read, cp);
     if (format_ == OutputFormat::kGnu) {
       out_ << file_ << ':' << line_no << ':';
-      if (f.column > 0) out_ << GnuColumn(line_as_read, f.column) << ':';
-      out_ << ' ' << KindId(f.kind) << ": " << MessageOf(f, line_as_read) << " «" << fragment << "»\n";
+      if (f.column > 0) out_ << columns.At(f.column) << ':';
+      out_ << ' ' << KindId(f.kind) << ": " << MessageOf(f, line_as_read, cp) << " «" << fragment << "»\n";
       continue;
     }
-    nlohmann::json j;
-    j["type"] = "finding";
-    j["file"] = file_;
-    j["line"] = line_no;
-    if (f.column > 0) {
-      j["column"] = f.column;
-      j["length"] = f.length;
+    // Written by hand in the order of the keys' names, as a JSON object of
+    // them prints: the texts alike for every finding of a kind are quoted
+    // once per run, not once per finding.
+    std::string& line = json_line_;
+    line = "{\"column\":";
+    line += f.column > 0 ? std::to_string(f.column) : "null";
+    line += ",\"context\":";
+    AppendJsonString(ContextAround(line_as_read, cp, f.column, f.length), &line);
+    line += ",\"explanation\":";
+    if (IsDictionaryKind(f.kind) && f.column > 0) {
+      AppendJsonString(ExplainFinding(f, line_as_read, cp), &line);
     } else {
-      j["column"] = nullptr;
-      j["length"] = nullptr;
+      line += KindJson(f.kind).explanation;
     }
-    j["kind"] = KindId(f.kind);
-    nlohmann::json kinds = nlohmann::json::array();
-    for (const FindingKind kind : KindsOf(f)) kinds.push_back(KindId(kind));
-    j["kinds"] = std::move(kinds);
-    j["series"] = series_.Assign(f, line_no);
-    j["message"] = Utf8(KindMessage(f.kind));
-    j["explanation"] = ExplainFinding(f, line_as_read);
-    j["fragment"] = fragment;
-    j["context"] = ContextAround(line_as_read, cp, f.column, f.length);
-    out_ << j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
+    line += ",\"file\":";
+    line += file_json_;
+    line += ",\"fragment\":";
+    AppendJsonString(fragment, &line);
+    line += ",\"kind\":";
+    line += KindJson(f.kind).id;
+    line += ",\"kinds\":[";
+    line += KindJson(f.kind).id;  // the main kind first, then the others in the kind table's order
+    for (const FindingKind kind : KindsOf(f)) {
+      if (kind == f.kind) continue;
+      line += ',';
+      line += KindJson(kind).id;
+    }
+    line += "],\"length\":";
+    line += f.column > 0 ? std::to_string(f.length) : "null";
+    line += ",\"line\":";
+    line += std::to_string(line_no);
+    line += ",\"message\":";
+    line += KindJson(f.kind).message;
+    line += ",\"series\":";
+    line += std::to_string(series_.Assign(f, line_no));
+    line += ",\"type\":\"finding\"}\n";
+    out_.write(line.data(), static_cast<std::streamsize>(line.size()));
   }
+  NoteWriteFailure();
+}
+
+void FindingPrinter::NoteWriteFailure() {
+  if (write_error_ == 0 && !out_) write_error_ = errno != 0 ? errno : EIO;
+}
+
+const FindingPrinter::QuotedKind& FindingPrinter::KindJson(FindingKind kind) {
+  QuotedKind& quoted = kind_json_[static_cast<std::size_t>(kind)];
+  if (quoted.id.empty()) {
+    quoted.id = JsonString(KindId(kind));
+    quoted.message = JsonString(Utf8(KindMessage(kind)));
+    quoted.explanation = JsonString(Utf8(KindExplanation(kind)));
+  }
+  return quoted;
 }
 
 void FindingPrinter::Finish(const RunResult& result, double seconds) {
+  errno = 0;
   if (format_ == OutputFormat::kJson) {
     // The series after the findings: each with the place it was first met.
     for (const SeriesIndex::Series& s : series_.series()) {
@@ -265,6 +438,7 @@ void FindingPrinter::Finish(const RunResult& result, double seconds) {
     out_ << j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
   }
   out_.flush();
+  NoteWriteFailure();
 }
 
 }  // namespace lumek::cli

@@ -6,6 +6,7 @@
 #ifndef LUMEK_APP_OUTPUT_FORMATS_H_
 #define LUMEK_APP_OUTPUT_FORMATS_H_
 
+#include <array>
 #include <cstdint>
 #include <ostream>
 #include <span>
@@ -54,27 +55,42 @@ class FindingPrinter : public RunObserver {
 
   void PhaseChanged(RunPhase phase) override { inner_.PhaseChanged(phase); }
   void Progress(const RunProgress& progress) override { inner_.Progress(progress); }
-  bool StopRequested() override { return inner_.StopRequested(); }
+  // A failed write to `out` stops the run: nothing after it would arrive.
+  bool StopRequested() override { return write_failed() || inner_.StopRequested(); }
   bool RetryUnreadableParagraph() override { return inner_.RetryUnreadableParagraph(); }
   // The open document's name replaces `file` from here on.
-  void SourceNamed(std::string_view name) override {
-    file_ = name;
-    inner_.SourceNamed(name);
-  }
+  void SourceNamed(std::string_view name) override;
   bool WantsFindings() const override { return true; }
   void LineFindings(std::int64_t line_no, std::string_view line_as_read,
                     std::span<const Finding> findings) override;
 
   // After the run (json only): the series, the appendix entries, then the
-  // summary object.
+  // summary object; then `out` is flushed.
   void Finish(const RunResult& result, double seconds);
 
+  // Whether a write to `out` failed (it is looked at after each line and
+  // after Finish), and the system's error number then (EIO when it gave none).
+  bool write_failed() const { return write_error_ != 0; }
+  int write_error() const { return write_error_; }
+
  private:
+  // A kind's texts as JSON strings, made at their first use.
+  struct QuotedKind {
+    std::string id, message, explanation;
+  };
+  const QuotedKind& KindJson(FindingKind kind);
+
   RunObserver& inner_;
   OutputFormat format_;
   std::string file_;
+  std::string file_json_;  // file_ as a JSON string
   std::ostream& out_;
-  SeriesIndex series_;  // json: the series of the findings so far
+  std::array<QuotedKind, kFindingKindCount> kind_json_;
+  std::string json_line_;  // one finding's line, its room kept from line to line
+  SeriesIndex series_;     // json: the series of the findings so far
+  int write_error_ = 0;
+
+  void NoteWriteFailure();
 };
 
 }  // namespace lumek::cli

@@ -70,6 +70,14 @@ for folder, main in (('dict1m', '\r\n'.join('%06dаб' % i for i in range(100000
     text(os.path.join(folder, 'LumekMain.dic'), (main + '\r\n').encode('cp1251'))
 text('settings10m.ini', ('[Main]\r\nrbAdv=1\r\n' + ''.join('Key%d=%s\r\n' % (i, 'x' * 90) for i in range(100000))).encode('ascii'))
 text('sample.txt', open('samples/sad.txt', 'rb').read())
+# A .docx of one paragraph of 40,000 words, for the annotated copy.
+random.seed(6)
+para = ' '.join(random.choice(words) for _ in range(40000)).replace('&', '&amp;').replace('<', '&lt;')
+with zipfile.ZipFile(os.path.join(w, 'para40k.docx'), 'w', zipfile.ZIP_DEFLATED) as z:
+    z.writestr('[Content_Types].xml', '<?xml version="1.0" encoding="UTF-8"?><Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">'
+               '<Default Extension="xml" ContentType="application/xml"/></Types>')
+    z.writestr('word/document.xml', '<w:document xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main"><w:body>'
+               '<w:p><w:r><w:t xml:space="preserve">' + para + '</w:t></w:r></w:p></w:body></w:document>')
 PY
 
 run() {  # run NAME ARGS...: one row of the table
@@ -90,6 +98,13 @@ printf "%-34s %6s %9s %9s %12s  %s\n" "input" "exit" "time s" "peak MB" "report 
 run "mixed-case word, 30,000 chars" "$work/alt30k.txt"
 run "mixed-case word, 1,000,000 chars" "$work/alt1m.txt"
 run "one 20 MB paragraph, contexts" --set rbRepWord2=1 "$work/line20m.txt"
+# gnu and json beside the classic report of the row before them, and the
+# annotated copy beside the classic report of its document: each within 3 times.
+run "one 20 MB paragraph, gnu" --set rbRepWord2=1 --format gnu "$work/line20m.txt"
+run "one 20 MB paragraph, json" --set rbRepWord2=1 --format json "$work/line20m.txt"
+run ".docx, one 40,000-word paragraph" "$work/para40k.docx"
+rm -f "$work/para40k-comments.docx"
+run ".docx paragraph, annotated copy" --annotate-to "$work/para40k-comments.docx" "$work/para40k.docx"
 run "10 MB of random bytes" "$work/binary10m.bin"
 run "10 MB of NUL bytes" "$work/nul10m.txt"
 run ".docx, 30,000 nested tables" "$work/deep.docx"

@@ -95,7 +95,7 @@ std::string_view DeclaredEncoding(std::string_view xml) {
 }
 
 // Makes `bytes` parseable: *xml is the text to parse in *encoding. pugixml
-// reads UTF-8 and UTF-16 itself; Windows-1251 and KOI8-R become UTF-8 first.
+// reads UTF-8 and UTF-16 itself; Windows-1251, KOI8-R and CP866 become UTF-8 first.
 bool DecodeFb2(std::string_view bytes, std::string_view name, std::string* xml,
                pugi::xml_encoding* encoding, std::string* error) {
   *encoding = pugi::encoding_auto;
@@ -118,9 +118,10 @@ bool DecodeFb2(std::string_view bytes, std::string_view name, std::string* xml,
       *xml = Cp1251ToUtf8(bytes);
       *encoding = pugi::encoding_utf8;
       return true;
-    case TextEncoding::kKoi8r: {
+    case TextEncoding::kKoi8r:
+    case TextEncoding::kCp866: {
       std::stringbuf raw{std::string(bytes)};
-      DecodingBuffer decoded(raw, TextEncoding::kKoi8r);
+      DecodingBuffer decoded(raw, text_encoding);
       xml->assign(std::istreambuf_iterator<char>(&decoded), std::istreambuf_iterator<char>());
       *encoding = pugi::encoding_utf8;
       return true;

@@ -134,7 +134,6 @@ RunResult CheckRun::Run(const RunOptions& options, RunObserver& observer) {
   checker_.SetCheckRepeats(options.check_repeats);
   checker_.SetDeep(options.deep);
   checker_.ResetText();
-  if (!options.accept_file.empty()) checker_.Accept().Load(options.accept_file);
   if (!report_created_) {
     if (Status s = CreateReport(); !s.ok()) {
       result.outcome = RunOutcome::kNoReport;
@@ -171,6 +170,15 @@ RunResult CheckRun::Run(const RunOptions& options, RunObserver& observer) {
       if (kind_counts[k] > 0) result.counts_by_kind[std::string(KindId(static_cast<FindingKind>(k)))] = kind_counts[k];
     return result;
   };
+
+  // The accepted words are those of the list as it is now: a word taken out
+  // of the file since the last run is no longer accepted.
+  if (options.accept_file.empty()) {
+    checker_.Accept().Clear();
+  } else if (Status s = checker_.Accept().Load(options.accept_file); !s.ok()) {
+    checker_.Accept().Clear();
+    return finish(RunOutcome::kSourceFailed, std::move(s), 0, 0);
+  }
 
   std::unique_ptr<LineSource> source;
   const RetryQuestion retry = [&observer] { return observer.RetryUnreadableParagraph(); };

@@ -7,6 +7,7 @@
 #include <zip.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <map>
@@ -25,7 +26,16 @@
 namespace lumek {
 namespace {
 
+using document_xml::CharacterOrigin;
 using document_xml::ParagraphOrigins;
+
+// A tree as XML text, without a declaration of its own.
+std::string Serialized(const pugi::xml_document& doc);
+
+// FindingCodePoints on the character starts of the line (CharacterStarts),
+// taken once for all the findings of a line.
+void FindingCodePointsOf(const std::vector<std::size_t>& starts, int column, int length, std::size_t* begin,
+                         std::size_t* end);
 
 constexpr std::string_view kRelationships = "http://schemas.openxmlformats.org/package/2006/relationships";
 constexpr std::string_view kContentTypes = "http://schemas.openxmlformats.org/package/2006/content-types";
@@ -109,9 +119,58 @@ pugi::xml_node Insert(Point at, const char* name) {
   return at.before ? at.parent.insert_child_before(name, at.before) : at.parent.append_child(name);
 }
 
+// Cuts the character data of a paragraph at every byte where a marker of
+// `boundaries` goes, each node in one pass, and points *origins at the
+// pieces: a marker then lies between two nodes and splits no data. (Split
+// one marker at a time, a node of n bytes with k markers cost n * k.)
+void CutDataAtBoundaries(const std::map<std::size_t, Boundary, std::greater<>>& boundaries,
+                         std::vector<CharacterOrigin>* origins) {
+  std::map<pugi::xml_node_struct*, std::vector<std::uint32_t>> cuts;
+  const auto cut = [&](const CharacterOrigin& o, std::uint32_t at) {
+    if (o.node.type() != pugi::node_pcdata && o.node.type() != pugi::node_cdata) return;
+    cuts[o.node.internal_object()].push_back(at);
+  };
+  for (const auto& [position, b] : boundaries) {
+    if (!b.starts.empty() && position < origins->size()) cut((*origins)[position], (*origins)[position].begin);
+    if (!b.ends.empty() && position > 0 && position <= origins->size())
+      cut((*origins)[position - 1], (*origins)[position - 1].end);
+  }
+  // Per cut node: where each piece begins in the node's old value, and the piece.
+  std::map<pugi::xml_node_struct*, std::pair<std::vector<std::uint32_t>, std::vector<pugi::xml_node>>> pieces;
+  for (auto& [object, at] : cuts) {
+    pugi::xml_node node(object);
+    const std::string value = node.value();
+    std::sort(at.begin(), at.end());
+    at.erase(std::unique(at.begin(), at.end()), at.end());
+    std::vector<std::uint32_t> begins{0};
+    std::vector<pugi::xml_node> nodes{node};
+    for (const std::uint32_t c : at)
+      if (c > begins.back() && c < value.size()) begins.push_back(c);
+    if (begins.size() == 1) continue;
+    for (std::size_t i = 1; i < begins.size(); ++i) {
+      const std::size_t to = i + 1 < begins.size() ? begins[i + 1] : value.size();
+      pugi::xml_node piece = node.parent().insert_child_after(node.type(), nodes.back());
+      piece.set_value(value.data() + begins[i], to - begins[i]);
+      nodes.push_back(piece);
+    }
+    node.set_value(value.data(), begins[1]);
+    pieces.emplace(object, std::make_pair(std::move(begins), std::move(nodes)));
+  }
+  for (CharacterOrigin& o : *origins) {
+    const auto it = pieces.find(o.node.internal_object());
+    if (it == pieces.end()) continue;
+    const auto& [begins, nodes] = it->second;
+    const std::size_t i = static_cast<std::size_t>(std::upper_bound(begins.begin(), begins.end(), o.begin) - begins.begin()) - 1;
+    o.node = nodes[i];
+    o.begin -= begins[i];
+    o.end -= begins[i];
+  }
+}
+
 // Places the comments of one paragraph, from its end backwards, so that a
 // split for a later boundary leaves the origins of the earlier ones true.
-void MarkParagraph(const ParagraphOrigins& p, const std::vector<Anchor>& anchors, Marker& marker) {
+// The origins are pointed at the pieces of the data they cut.
+void MarkParagraph(ParagraphOrigins& p, const std::vector<Anchor>& anchors, Marker& marker) {
   // Boundary position -> markers; kNoCharacters sorts last: the paragraph's end.
   std::map<std::size_t, Boundary, std::greater<>> boundaries;
   Boundary at_start, at_end;  // of a paragraph with no characters
@@ -124,6 +183,8 @@ void MarkParagraph(const ParagraphOrigins& p, const std::vector<Anchor>& anchors
     boundaries[a.begin].starts.push_back(a.id);
     boundaries[a.end].ends.push_back(a.id);
   }
+  std::vector<CharacterOrigin>& origins = p.origins;
+  CutDataAtBoundaries(boundaries, &origins);
   std::map<int, FindingKind> kinds;
   for (const Anchor& a : anchors) kinds[a.id] = a.kind;
   if (!at_end.ends.empty()) {
@@ -133,12 +194,12 @@ void MarkParagraph(const ParagraphOrigins& p, const std::vector<Anchor>& anchors
   for (const auto& [position, b] : boundaries) {
     // The starts lie after the ends at one boundary: placed first.
     if (!b.starts.empty()) {
-      const Point at = position < p.origins.size() ? marker.Before(p.origins[position])
-                                                   : marker.ParagraphEnd(p.paragraph);
+      const Point at = position < origins.size() ? marker.Before(origins[position])
+                                                 : marker.ParagraphEnd(p.paragraph);
       for (int id : b.starts) marker.Start(at, id, kinds[id]);
     }
     if (!b.ends.empty()) {
-      const Point at = position > 0 ? marker.After(p.origins[position - 1]) : marker.ParagraphStart(p.paragraph);
+      const Point at = position > 0 ? marker.After(origins[position - 1]) : marker.ParagraphStart(p.paragraph);
       for (int id : b.ends) marker.End(at, id);
     }
   }
@@ -154,13 +215,18 @@ void MarkParagraph(const ParagraphOrigins& p, const std::vector<Anchor>& anchors
 class DocxMarker : public Marker {
  public:
   // `w` the document's prefix of the main namespace, `cw` the comments part's.
-  DocxMarker(std::string w, std::string cw, pugi::xml_node comments)
-      : w_(std::move(w)), cw_(std::move(cw)), comments_(comments) {}
+  DocxMarker(std::string w, std::string cw) : w_(std::move(w)), cw_(std::move(cw)) {}
+
+  // The w:comment elements made so far, as XML text. They go out as text
+  // rather than as nodes of the part's tree, which took several times the
+  // room of their text.
+  std::string& comments_xml() { return comments_xml_; }
 
   Point Before(const document_xml::CharacterOrigin& o) override {
     if (o.node.type() == pugi::node_element) return Boundary(o.node);
     pugi::xml_node t = o.node.parent();
     if (o.begin > 0) t = SplitText(o.node, o.begin);
+    else if (o.node.previous_sibling()) t = TextFrom(o.node);
     return Boundary(t);
   }
 
@@ -168,6 +234,7 @@ class DocxMarker : public Marker {
     pugi::xml_node child = o.node;
     if (o.node.type() != pugi::node_element) {
       if (o.end < std::string_view(o.node.value()).size()) return Boundary(SplitText(o.node, o.end));
+      if (o.node.next_sibling()) return Boundary(TextFrom(o.node.next_sibling()));
       child = o.node.parent();
     }
     pugi::xml_node next = child.next_sibling();
@@ -203,9 +270,12 @@ class DocxMarker : public Marker {
 
   // Splits the w:t holding `text` at byte `at`; returns the new w:t after
   // it. Both keep their spaces.
-  pugi::xml_node SplitText(pugi::xml_node text, std::uint32_t at) {
-    pugi::xml_node t = text.parent();
-    pugi::xml_node rest_text = SplitData(text, at);
+  pugi::xml_node SplitText(pugi::xml_node text, std::uint32_t at) { return TextFrom(SplitData(text, at)); }
+
+  // Moves the content of a w:t from `rest_text` on into a new w:t after it;
+  // returns the new w:t. Both keep their spaces.
+  pugi::xml_node TextFrom(pugi::xml_node rest_text) {
+    pugi::xml_node t = rest_text.parent();
     pugi::xml_node rest = t.parent().insert_child_after(t.name(), t);
     for (const pugi::xml_attribute& a : t.attributes()) rest.append_attribute(a.name()).set_value(a.value());
     for (pugi::xml_node n = rest_text; n;) {
@@ -245,21 +315,36 @@ class DocxMarker : public Marker {
   }
 
   void Comment(int id, FindingKind kind) {
-    pugi::xml_node c = comments_.append_child(CommentName("comment").c_str());
-    c.append_attribute(CommentName("id").c_str()).set_value(id);
-    c.append_attribute(CommentName("author").c_str()).set_value(std::string(kAnnotationAuthor).c_str());
-    c.append_attribute(CommentName("initials").c_str()).set_value(std::string(kAnnotationAuthor).c_str());
-    for (const std::string& text : AnnotationParagraphs(kind)) {
-      pugi::xml_node t = c.append_child(CommentName("p").c_str())
-                             .append_child(CommentName("r").c_str())
-                             .append_child(CommentName("t").c_str());
-      t.append_attribute("xml:space").set_value("preserve");
-      t.text().set(text.c_str());
+    std::string& after_id = comment_after_id_[static_cast<std::size_t>(kind)];
+    if (after_id.empty()) {
+      // The kind's comment as a tree of its own would print, cut at its id.
+      pugi::xml_document one;
+      pugi::xml_node c = one.append_child(CommentName("comment").c_str());
+      c.append_attribute(CommentName("id").c_str()).set_value(0);
+      c.append_attribute(CommentName("author").c_str()).set_value(std::string(kAnnotationAuthor).c_str());
+      c.append_attribute(CommentName("initials").c_str()).set_value(std::string(kAnnotationAuthor).c_str());
+      for (const std::string& text : AnnotationParagraphs(kind)) {
+        pugi::xml_node t = c.append_child(CommentName("p").c_str())
+                               .append_child(CommentName("r").c_str())
+                               .append_child(CommentName("t").c_str());
+        t.append_attribute("xml:space").set_value("preserve");
+        t.text().set(text.c_str());
+      }
+      const std::string xml = Serialized(one);
+      const std::string id_attribute = CommentName("id") + "=\"";
+      const std::size_t at = xml.find(id_attribute) + id_attribute.size();
+      before_id_ = xml.substr(0, at);
+      after_id = xml.substr(at + 1);  // past the "0"
     }
+    comments_xml_ += before_id_;
+    comments_xml_ += std::to_string(id);
+    comments_xml_ += after_id;
   }
 
   std::string w_, cw_;
-  pugi::xml_node comments_;
+  std::string comments_xml_;
+  std::string before_id_;  // a comment's XML up to its id
+  std::array<std::string, kFindingKindCount> comment_after_id_;  // by kind, made at its first use
 };
 
 // OpenDocument: office:annotation (with its text) at the start, and
@@ -267,8 +352,9 @@ class DocxMarker : public Marker {
 // where a boundary falls inside it.
 class OdfMarker : public Marker {
  public:
-  OdfMarker(std::string office, std::string text, std::string dc)
-      : office_(std::move(office)), text_(std::move(text)), dc_(std::move(dc)) {}
+  // `name_prefix` goes before the number of each annotation's name.
+  OdfMarker(std::string office, std::string text, std::string dc, std::string name_prefix)
+      : office_(std::move(office)), text_(std::move(text)), dc_(std::move(dc)), name_prefix_(std::move(name_prefix)) {}
 
   Point Before(const document_xml::CharacterOrigin& o) override {
     if (o.node.type() == pugi::node_element || o.begin == 0) return BeforeNode(o.node);
@@ -295,10 +381,45 @@ class OdfMarker : public Marker {
   }
 
  private:
-  static std::string Name(int id) { return "lumek-" + std::to_string(id); }
+  std::string Name(int id) const { return name_prefix_ + std::to_string(id); }
 
-  std::string office_, text_, dc_;
+  std::string office_, text_, dc_, name_prefix_;
 };
+
+// The names the annotations of `doc` already have: the name attributes of
+// its annotation and annotation-end elements, whatever their prefixes.
+class AnnotationNames : public pugi::xml_tree_walker {
+ public:
+  explicit AnnotationNames(std::vector<std::string>* names) : names_(names) {}
+  bool for_each(pugi::xml_node& node) override {
+    if (node.type() != pugi::node_element) return true;
+    const std::string_view local = LocalName(node.name());
+    if (local != "annotation" && local != "annotation-end") return true;
+    for (const pugi::xml_attribute& a : node.attributes())
+      if (LocalName(a.name()) == "name") names_->emplace_back(a.value());
+    return true;
+  }
+
+ private:
+  static std::string_view LocalName(std::string_view name) {
+    const std::size_t colon = name.find(':');
+    return colon == std::string_view::npos ? name : name.substr(colon + 1);
+  }
+  std::vector<std::string>* names_;
+};
+
+// What our annotations' names begin with: "lumek-", or "lumekN-" for the
+// first N from 2 that begins none of the names `taken`. Names the document
+// has, the user's own "lumek-1" or an earlier run's, then never recur.
+std::string FreshNamePrefix(const std::vector<std::string>& taken) {
+  std::string prefix = "lumek-";
+  for (int n = 2;; ++n) {
+    const bool used = std::any_of(taken.begin(), taken.end(),
+                                  [&](const std::string& name) { return name.starts_with(prefix); });
+    if (!used) return prefix;
+    prefix = "lumek" + std::to_string(n) + "-";
+  }
+}
 
 // The anchors of each paragraph that has findings, numbered from `first_id`.
 std::map<std::size_t, std::vector<Anchor>> AnchorsByParagraph(const std::vector<ParagraphOrigins>& paragraphs,
@@ -306,13 +427,20 @@ std::map<std::size_t, std::vector<Anchor>> AnchorsByParagraph(const std::vector<
                                                               int first_id, int* count) {
   std::map<std::size_t, std::vector<Anchor>> out;
   int id = first_id;
+  // The findings of a line come together: its character starts are taken once.
+  std::size_t starts_of = kNoCharacters;
+  std::vector<std::size_t> starts;
   for (const LineFinding& f : findings) {
     if (f.line_no < 1 || static_cast<std::uint64_t>(f.line_no) > paragraphs.size()) continue;
     const std::size_t index = static_cast<std::size_t>(f.line_no - 1);
     const ParagraphOrigins& p = paragraphs[index];
     Anchor a{id++, f.finding.kind, kNoCharacters, kNoCharacters};
     if (!p.origins.empty()) {
-      FindingCodePoints(p.utf8, f.finding.column, f.finding.length, &a.begin, &a.end);
+      if (starts_of != index) {
+        starts = CharacterStarts(p.utf8);
+        starts_of = index;
+      }
+      FindingCodePointsOf(starts, f.finding.column, f.finding.length, &a.begin, &a.end);
       // The origins count the same code points; a stray byte may differ.
       a.end = std::min(a.end, p.origins.size());
       a.begin = std::min(a.begin, a.end);
@@ -349,16 +477,19 @@ Status BadXml(std::string_view name, std::string_view part) {
 }
 
 // Marks the OpenDocument text in `doc` (content.xml or the flat file).
+// `taken` holds the annotation names of the document's other parts.
 Status MarkOdf(pugi::xml_document& doc, std::string_view name, std::span<const LineFinding> findings,
-               int* count) {
+               std::vector<std::string> taken, int* count) {
   std::vector<std::string> paragraphs;
   std::vector<ParagraphOrigins> origins;
   if (!document_xml::WalkOdf(doc, &paragraphs, &origins))
     return Damaged(name, msg::kDocumentNoBody.str() + "content.xml");
+  AnnotationNames names(&taken);
+  doc.traverse(names);
   pugi::xml_node root = doc.document_element();
   OdfMarker marker(PrefixFor(root, document_xml::kOdfOffice, "office"),
                    PrefixFor(root, document_xml::kOdfText, "text"),
-                   PrefixFor(root, document_xml::kDublinCore, "dc"));
+                   PrefixFor(root, document_xml::kDublinCore, "dc"), FreshNamePrefix(taken));
   for (const auto& [index, anchors] : AnchorsByParagraph(origins, findings, 1, count))
     MarkParagraph(origins[index], anchors, marker);
   return Status::Ok();
@@ -369,11 +500,6 @@ std::string FolderOf(const std::string& part) {
   const std::size_t slash = part.rfind('/');
   return slash == std::string::npos ? "" : part.substr(0, slash + 1);
 }
-
-struct ZipCloser {
-  void operator()(zip_t* z) const { zip_discard(z); }
-};
-using ZipPtr = std::unique_ptr<zip_t, ZipCloser>;
 
 // The parts to write anew (name -> bytes) into a copy of the package.
 using NewParts = std::map<std::string, std::string>;
@@ -389,6 +515,7 @@ Status MarkDocx(zip_t* zip, std::string_view name, std::span<const LineFinding> 
   if (!document_xml::ReadPart(zip, name, main, &xml, &error)) return Status::Error(std::move(error));
   pugi::xml_document doc;
   if (!Parse(xml, &doc)) return BadXml(name, main);
+  std::string().swap(xml);  // the tree holds its own copy
   std::vector<std::string> paragraphs;
   std::vector<ParagraphOrigins> origins;
   if (!document_xml::WalkDocx(doc, &paragraphs, &origins)) return Damaged(name, msg::kDocumentNoBody.str() + main);
@@ -473,12 +600,34 @@ Status MarkDocx(zip_t* zip, std::string_view name, std::span<const LineFinding> 
     for (const pugi::xpath_node& n : doc.select_nodes(("//" + w + ":" + local).c_str()))
       first_id = std::max(first_id, n.node().attribute((w + ":id").c_str()).as_int(-1) + 1);
 
-  DocxMarker marker(w, cw, comments.document_element());
+  DocxMarker marker(w, cw);
   for (const auto& [index, anchors] : AnchorsByParagraph(origins, findings, first_id, count))
     MarkParagraph(origins[index], anchors, marker);
+  // Each tree goes as soon as it is text: the copy is held in memory whole.
+  origins.clear();
+  origins.shrink_to_fit();
   parts->emplace(main, Serialized(doc));
-  parts->emplace(comments_part, Serialized(comments));
+  doc.reset();
+  // The new comments follow the part's own, in place of a last empty
+  // element that stands for them.
+  const std::string stand_in = "lumek-comments";
+  comments.document_element().append_child(stand_in.c_str());
+  std::string text = Serialized(comments);
+  comments.reset();
+  const std::size_t at = text.rfind("<" + stand_in + "/>");
+  std::string part = text.substr(0, at);
+  part += marker.comments_xml();
+  std::string().swap(marker.comments_xml());
+  part.append(text, at + stand_in.size() + 3);
+  parts->emplace(comments_part, std::move(part));
   return Status::Ok();
+}
+
+// The parts written anew are deflated at the fastest level: the comments
+// repeat their few texts, so it costs little room, and at the default
+// level their deflating took a third of the time of a copy with many.
+void FastDeflate(zip_t* zip, zip_int64_t index) {
+  zip_set_file_compression(zip, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 1);
 }
 
 // The package `source` with `parts` written anew, every other entry copied
@@ -509,14 +658,20 @@ Status CopyPackage(zip_t* source, std::string_view name, const NewParts& parts, 
       if (s != nullptr) zip_source_free(s);
       ok = false;
     }
-    if (part != parts.end()) written[entry] = true;
+    if (part != parts.end()) {
+      written[entry] = true;
+      if (ok) FastDeflate(copy, index);
+    }
   }
   for (const auto& [part, bytes] : parts) {
     if (!ok || written.count(part)) continue;
     zip_source_t* s = zip_source_buffer(copy, bytes.data(), bytes.size(), 0);
-    if (s == nullptr || zip_file_add(copy, part.c_str(), s, ZIP_FL_ENC_UTF_8) < 0) {
+    const zip_int64_t index = s == nullptr ? -1 : zip_file_add(copy, part.c_str(), s, ZIP_FL_ENC_UTF_8);
+    if (index < 0) {
       if (s != nullptr) zip_source_free(s);
       ok = false;
+    } else {
+      FastDeflate(copy, index);
     }
   }
   if (!ok || zip_close(copy) != 0) {
@@ -569,7 +724,13 @@ std::vector<std::string> AnnotationParagraphs(FindingKind kind) {
 }
 
 void FindingCodePoints(std::string_view utf8, int column, int length, std::size_t* begin, std::size_t* end) {
-  const std::vector<std::size_t> starts = CharacterStarts(utf8);
+  FindingCodePointsOf(CharacterStarts(utf8), column, length, begin, end);
+}
+
+namespace {
+
+void FindingCodePointsOf(const std::vector<std::size_t>& starts, int column, int length, std::size_t* begin,
+                         std::size_t* end) {
   const std::size_t characters = starts.size() - 1;
   if (column < 1 || static_cast<std::size_t>(column) > characters) {
     *begin = 0;
@@ -582,29 +743,29 @@ void FindingCodePoints(std::string_view utf8, int column, int length, std::size_
   *end = starts[last];
 }
 
+}  // namespace
+
+bool CanAnnotate(DocumentFormat format) {
+  return format == DocumentFormat::kDocx || format == DocumentFormat::kOdt || format == DocumentFormat::kFlatOdt;
+}
+
 Status AnnotateDocumentBytes(std::string_view bytes, DocumentFormat format, std::string_view name,
                              std::span<const LineFinding> findings, std::string* out, int* annotated) {
   int count = 0;
   if (annotated != nullptr) *annotated = 0;
-  if (format == DocumentFormat::kNone) return Status::Error(msg::kAnnotateNotDocument.str() + Quoted(name));
+  if (!CanAnnotate(format)) return Status::Error(msg::kAnnotateNotDocument.str() + Quoted(name));
   if (format == DocumentFormat::kFlatOdt) {
     pugi::xml_document doc;
     if (!Parse(bytes, &doc)) return BadXml(name, "content.xml");
-    if (Status s = MarkOdf(doc, name, findings, &count); !s.ok()) return s;
+    if (Status s = MarkOdf(doc, name, findings, {}, &count); !s.ok()) return s;
     *out = Serialized(doc);
     if (annotated != nullptr) *annotated = count;
     return Status::Ok();
   }
 
-  zip_error_t zerr;
-  zip_error_init(&zerr);
-  zip_source_t* source = bytes.empty() ? nullptr : zip_source_buffer_create(bytes.data(), bytes.size(), 0, &zerr);
-  ZipPtr zip(source == nullptr ? nullptr : zip_open_from_source(source, ZIP_RDONLY, &zerr));
-  zip_error_fini(&zerr);
-  if (!zip) {
-    if (source != nullptr) zip_source_free(source);
-    return Damaged(name, msg::kDocumentNotZip.str());
-  }
+  std::string zip_error;
+  const document_xml::ZipPtr zip = document_xml::OpenZip(bytes, name, &zip_error);
+  if (!zip) return Status::Error(std::move(zip_error));
   NewParts parts;
   if (format == DocumentFormat::kDocx) {
     if (Status s = MarkDocx(zip.get(), name, findings, &parts, &count); !s.ok()) return s;
@@ -613,8 +774,20 @@ Status AnnotateDocumentBytes(std::string_view bytes, DocumentFormat format, std:
     if (!document_xml::ReadPart(zip.get(), name, "content.xml", &xml, &error)) return Status::Error(std::move(error));
     pugi::xml_document doc;
     if (!Parse(xml, &doc)) return BadXml(name, "content.xml");
-    if (Status s = MarkOdf(doc, name, findings, &count); !s.ok()) return s;
+    std::string().swap(xml);  // the tree holds its own copy
+    // Annotations in headers and footers live in styles.xml: their names too are taken.
+    std::vector<std::string> taken;
+    if (HasPart(zip.get(), "styles.xml")) {
+      pugi::xml_document styles;
+      if (!document_xml::ReadPart(zip.get(), name, "styles.xml", &xml, &error)) return Status::Error(std::move(error));
+      if (!Parse(xml, &styles)) return BadXml(name, "styles.xml");
+      std::string().swap(xml);
+      AnnotationNames names(&taken);
+      styles.traverse(names);
+    }
+    if (Status s = MarkOdf(doc, name, findings, std::move(taken), &count); !s.ok()) return s;
     parts.emplace("content.xml", Serialized(doc));
+    doc.reset();
   }
   if (Status s = CopyPackage(zip.get(), name, parts, out); !s.ok()) return s;
   if (annotated != nullptr) *annotated = count;
@@ -626,7 +799,7 @@ Status AnnotateDocumentFile(const std::string& in_path, const std::string& out_p
                             TemporaryFileRegistry* registry) {
   if (annotated != nullptr) *annotated = 0;
   const DocumentFormat format = DocumentFormatOf(in_path);
-  if (format == DocumentFormat::kNone) return Status::Error(msg::kAnnotateNotDocument.str() + Quoted(in_path));
+  if (!CanAnnotate(format)) return Status::Error(msg::kAnnotateNotDocument.str() + Quoted(in_path));
   if (DocumentFormatOf(out_path) != format) return Status::Error(msg::kAnnotateFormatDiffers.str() + Quoted(out_path));
   const std::string target = FinalTarget(out_path);
   if (in_path == out_path || SameFile(in_path, target)) return Status::Error(msg::kAnnotateSameFile.str() + Quoted(in_path));
@@ -669,11 +842,11 @@ Status AnnotateOpenDocument(OfficeApp& office, std::span<const LineFinding> find
     if (Status s = office.ParagraphText(static_cast<int>(line_no), &text); !s.ok()) return s;
     // As the open-document source reads it: no paragraph mark.
     if (!text.empty() && text.back() == u'\r') text.pop_back();
-    const std::string utf8 = Utf16ToUtf8(text);
+    const std::vector<std::size_t> starts = CharacterStarts(Utf16ToUtf8(text));
     for (const Finding* f : line_findings) {
       std::size_t begin = 0, end = 0;
       // The office's cursor counts code points, as the places here do.
-      FindingCodePoints(utf8, f->column, f->length, &begin, &end);
+      FindingCodePointsOf(starts, f->column, f->length, &begin, &end);
       std::string comment;
       for (const std::string& p : AnnotationParagraphs(f->kind)) comment += (comment.empty() ? "" : "\n") + p;
       annotations.push_back(

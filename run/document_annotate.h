@@ -3,7 +3,9 @@
 // on the characters of its finding (the paragraph's when it has no place)
 // and says the finding's message and explanation; its author is "ЛУМЕК".
 // The document's text and every part the comments do not touch stay as
-// they were.
+// they were. Word comments take ids after the document's; OpenDocument
+// annotations take names ("lumek-1", or "lumek2-1" and on) that begin no
+// name the document's annotations have.
 #ifndef LUMEK_RUN_DOCUMENT_ANNOTATE_H_
 #define LUMEK_RUN_DOCUMENT_ANNOTATE_H_
 
@@ -69,7 +71,11 @@ std::vector<std::string> AnnotationParagraphs(FindingKind kind);
 void FindingCodePoints(std::string_view utf8, int column, int length, std::size_t* begin,
                        std::size_t* end);
 
-// Writes the document `bytes` (in `format`, not kNone) with the comments to
+// Whether a document of `format` can take comments: .docx, .odt and .fodt;
+// not a text, not a book.
+bool CanAnnotate(DocumentFormat format);
+
+// Writes the document `bytes` (in `format`, one CanAnnotate takes) with the comments to
 // *out; `name` only goes into errors. *annotated (when given) counts the
 // comments written: findings of lines the document lacks are left out.
 Status AnnotateDocumentBytes(std::string_view bytes, DocumentFormat format, std::string_view name,

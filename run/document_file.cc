@@ -13,6 +13,7 @@
 #include <memory>
 #include <pugixml.hpp>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 #include "run/book_file.h"
@@ -74,6 +75,18 @@ ZipPtr OpenZip(std::string_view bytes, std::string_view name, std::string* error
   if (!zip) {
     if (source != nullptr) zip_source_free(source);
     *error = Damaged(name, msg::kDocumentNotZip);
+    return zip;
+  }
+  // One name twice: readers differ on which of the two they take (this one
+  // the first, the office the last), so the text checked might not be the
+  // text shown.
+  std::unordered_set<std::string_view> names;
+  const zip_int64_t entries = zip_get_num_entries(zip.get(), 0);
+  for (zip_int64_t i = 0; i < entries; ++i) {
+    const char* entry = zip_get_name(zip.get(), static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW);
+    if (entry == nullptr || names.insert(entry).second) continue;
+    *error = Damaged(name, std::string(msg::kDocumentDuplicatePart) + Utf8ToCp1251(entry));
+    return nullptr;
   }
   return zip;
 }

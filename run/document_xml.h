@@ -168,7 +168,8 @@ struct ZipCloser {
 };
 using ZipPtr = std::unique_ptr<zip_t, ZipCloser>;
 
-// The archive in `bytes` (which outlive it), or null with *error filled.
+// The archive in `bytes` (which outlive it), or null with *error filled:
+// not a ZIP archive, or one that holds an entry name twice.
 ZipPtr OpenZip(std::string_view bytes, std::string_view name, std::string* error);
 
 // One part of the package, or false with *error filled. A part of more than

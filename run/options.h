@@ -101,7 +101,7 @@ inline constexpr std::string_view kExtraReportEncoding = "ReportEncoding";
 // Annotate=1: a run on the open document leaves a comment per finding in it.
 inline constexpr std::string_view kExtraAnnotate = "Annotate";
 // [Extra]: the encoding of the window's text file (auto, utf-8, cp1251,
-// utf-16, koi8-r); absent or unknown: auto.
+// utf-16, koi8-r, cp866); absent or unknown: auto.
 inline constexpr std::string_view kExtraEncoding = "Encoding";
 // [Extra]: 1 for the deep mode in the window's runs.
 inline constexpr std::string_view kExtraDeep = "Deep";

@@ -38,8 +38,24 @@ Status InvalidUtf8(std::string_view name, std::uint64_t offset) {
   return Status::Error(text);
 }
 
+// Whether the text has a CR and no LF: its lines end at CR.
+bool CrOnly(std::string_view bytes, TextEncoding e) {
+  if (e == TextEncoding::kUtf16Le || e == TextEncoding::kUtf16Be) {
+    bool cr = false;
+    const std::size_t low = e == TextEncoding::kUtf16Le ? 0 : 1;
+    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
+      if (bytes[i + 1 - low] != '\0') continue;
+      if (bytes[i + low] == '\n') return false;
+      cr = cr || bytes[i + low] == '\r';
+    }
+    return cr;
+  }
+  return bytes.find('\n') == std::string_view::npos && bytes.find('\r') != std::string_view::npos;
+}
+
 bool NeedsDecoder(TextEncoding e) {
-  return e == TextEncoding::kUtf16Le || e == TextEncoding::kUtf16Be || e == TextEncoding::kKoi8r;
+  return e == TextEncoding::kUtf16Le || e == TextEncoding::kUtf16Be || e == TextEncoding::kKoi8r ||
+         e == TextEncoding::kCp866;
 }
 
 }  // namespace
@@ -67,6 +83,8 @@ class FdReadBuffer : public std::streambuf {
     validator_ = validator;
     end_at_invalid_ = end_at_invalid;
   }
+  // Counts every byte handed out from now on in `counts` (null: none).
+  void Count(ByteCounts* counts) { counts_ = counts; }
 
  protected:
   int_type underflow() override {
@@ -95,6 +113,7 @@ class FdReadBuffer : public std::streambuf {
  private:
   int_type Hand(std::size_t n) {
     if (validator_ != nullptr) validator_->Feed(std::string_view(data_.data(), n));
+    if (counts_ != nullptr) counts_->Feed(std::string_view(data_.data(), n));
     setg(data_.data(), data_.data(), data_.data() + n);
     return traits_type::to_int_type(*gptr());
   }
@@ -104,6 +123,7 @@ class FdReadBuffer : public std::streambuf {
   std::vector<char> data_;
   std::string prefix_;
   Utf8Validator* validator_ = nullptr;
+  ByteCounts* counts_ = nullptr;
   int error_number_ = 0;
   bool at_end_ = false;
   bool end_at_invalid_ = false;
@@ -144,12 +164,15 @@ Status StandardInputText::Open() {
     sample_check.Feed(sample);
     if (ended) sample_check.Finish();
     if (encoding_ == TextEncoding::kAuto) {
-      encoding_ = sample_check.valid() ? TextEncoding::kUtf8 : TextEncoding::kCp1251;
+      ByteCounts counts;
+      if (!sample_check.valid()) counts.Feed(sample);
+      encoding_ = sample_check.valid() ? TextEncoding::kUtf8 : DetectCyrillicEncoding(counts);
     } else if (!sample_check.valid()) {
       return InvalidUtf8("-", sample_check.first_invalid() + bom_);
     }
     if (encoding_ == TextEncoding::kUtf8) validator_ = std::make_unique<Utf8Validator>();
   }
+  line_ends_ = CrOnly(sample, encoding_) ? LineEnds::kCr : LineEnds::kLf;
   buffer_ = std::make_unique<FdReadBuffer>(fd_, /*owns_fd=*/false, std::move(sample));
   if (validator_) buffer_->Validate(validator_.get(), /*end_at_invalid=*/true);
   std::streambuf* bytes = buffer_.get();
@@ -204,7 +227,7 @@ void TextFileSource::MakeReader() {
     bytes = decoder_.get();
   }
   stream_ = std::make_unique<std::istream>(bytes);
-  reader_ = std::make_unique<TextLineReader>(*stream_);
+  reader_ = std::make_unique<TextLineReader>(*stream_, line_ends_);
 }
 
 void TextFileSource::CloseReader() {
@@ -217,6 +240,7 @@ void TextFileSource::CloseReader() {
 
 Status TextFileSource::Open(std::int64_t* line_count) {
   status_ = Status::Ok();
+  line_ends_ = LineEnds::kLf;  // until the count finds a text without LF
   if (path_ == "-") return OpenStandardInput(line_count);
   // A file that is no text is refused before it is read, by its content.
   if (const ContentVerdict verdict = JudgeContent(ReadFileHead(path_), encoding_);
@@ -245,9 +269,18 @@ Status TextFileSource::Open(std::int64_t* line_count) {
 
   if (Status s = OpenReader(bom); !s.ok()) return s;
   Utf8Validator validator;
+  ByteCounts counts;
   if (detect || encoding_ == TextEncoding::kUtf8) buffer_->Validate(&validator);
+  if (detect) buffer_->Count(&counts);
   std::int64_t count = 0;
   while (reader_->Skip()) ++count;
+  if (buffer_->error_number() == 0 && reader_->CrOnly()) {
+    // No LF anywhere but CRs: an old Mac text, whose lines end at CR.
+    line_ends_ = LineEnds::kCr;
+    if (Status s = OpenReader(bom); !s.ok()) return s;
+    count = 0;
+    while (reader_->Skip()) ++count;
+  }
   if (buffer_->error_number() != 0) {
     // As Next: a line that a failed read cut short is not a line.
     const int error_number = buffer_->error_number();
@@ -256,8 +289,11 @@ Status TextFileSource::Open(std::int64_t* line_count) {
   }
   // A text that Ctrl-Z ended early may stop the validator inside a sequence.
   buffer_->Validate(nullptr);
+  buffer_->Count(nullptr);
   if (detect) {
-    encoding_ = validator.valid() && validator.saw_non_ascii() ? TextEncoding::kUtf8 : TextEncoding::kCp1251;
+    encoding_ = !validator.saw_non_ascii() ? TextEncoding::kCp1251
+                : validator.valid()         ? TextEncoding::kUtf8
+                                            : DetectCyrillicEncoding(counts);
   } else if (encoding_ == TextEncoding::kUtf8 && !validator.valid()) {
     CloseReader();
     return InvalidUtf8(path_, validator.first_invalid() + bom);
@@ -285,7 +321,7 @@ Status TextFileSource::OpenStandardInput(std::int64_t* line_count) {
   }
   encoding_ = standard_input_->encoding();
   converts_ = standard_input_->utf8();
-  reader_ = std::make_unique<TextLineReader>(standard_input_->stream());
+  reader_ = std::make_unique<TextLineReader>(standard_input_->stream(), standard_input_->line_ends());
   *line_count = 0;
   return Status::Ok();
 }

@@ -70,7 +70,8 @@ class FdReadBuffer;
 
 // Standard input as a text: its encoding detected on its first megabyte (a
 // BOM; else UTF-8 when that is valid UTF-8, ASCII alone included, else
-// Windows-1251) unless given. stream() gives Windows-1251 bytes as they
+// DetectCyrillicEncoding: Windows-1251, KOI8-R or CP866) unless given, and
+// its line ends too (CR when that megabyte has CRs and no LF). stream() gives Windows-1251 bytes as they
 // came, or UTF-8 (utf8()) for every other encoding; an invalid UTF-8
 // sequence later ends the stream and leaves status() failed.
 class StandardInputText {
@@ -86,6 +87,8 @@ class StandardInputText {
   std::istream& stream() { return *stream_; }
   bool utf8() const { return encoding_ != TextEncoding::kCp1251; }
   TextEncoding encoding() const { return encoding_; }
+  // kCr when the first megabyte has a CR and no LF (an old Mac text).
+  LineEnds line_ends() const { return line_ends_; }
   // Failed after an invalid UTF-8 sequence or a failed read.
   Status status() const;
   // The first bytes read (a BOM included), at most 64 KB, for the verdict
@@ -95,6 +98,7 @@ class StandardInputText {
  private:
   TextEncoding encoding_;
   std::string head_;
+  LineEnds line_ends_ = LineEnds::kLf;
   int fd_;
   std::size_t bom_ = 0;
   std::unique_ptr<FdReadBuffer> buffer_;
@@ -104,8 +108,9 @@ class StandardInputText {
 };
 
 // A text file read line by line (support/text_lines.h: LF or CR LF ends a
-// line, a lone CR is dropped, Ctrl-Z at a line start ends the text), in
-// Windows-1251, UTF-8, UTF-16 or KOI8-R (support/text_encoding.h); lines in
+// line, a lone CR is dropped, Ctrl-Z at a line start ends the text; in a
+// text with CRs and no LF, CR ends a line), in
+// Windows-1251, UTF-8, UTF-16, KOI8-R or CP866 (support/text_encoding.h); lines in
 // another encoding than Windows-1251 are put in form C and made Windows-1251
 // with stand-ins. Open reads the file once to count its lines and detect
 // its encoding on its whole content, then reads it again from its start;
@@ -132,7 +137,7 @@ class TextFileSource : public LineSource {
 
  private:
   // Opens the file, skips `skip` bytes (a BOM), and a line reader on it,
-  // through a decoder for UTF-16 and KOI8-R.
+  // through a decoder for UTF-16, KOI8-R and CP866.
   Status OpenReader(std::size_t skip);
   Status OpenStandardInput(std::int64_t* line_count);
   void MakeReader();
@@ -140,6 +145,7 @@ class TextFileSource : public LineSource {
 
   std::string path_;
   TextEncoding encoding_;
+  LineEnds line_ends_ = LineEnds::kLf;  // kCr for a text with CRs and no LF
   bool converts_ = false;  // lines are UTF-8 made Windows-1251
   std::unique_ptr<FdReadBuffer> buffer_;
   std::unique_ptr<std::streambuf> decoder_;

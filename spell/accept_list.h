@@ -5,10 +5,13 @@
 #ifndef LUMEK_SPELL_ACCEPT_LIST_H_
 #define LUMEK_SPELL_ACCEPT_LIST_H_
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
+
+#include "support/status.h"
 
 namespace lumek {
 
@@ -17,22 +20,32 @@ class Lexicon;
 // The default file's name in the data folder.
 inline constexpr std::string_view kAcceptFileName = "accept.txt";
 
+// The largest accept list read (bytes); a longer file is refused.
+inline constexpr std::uint64_t kMaxAcceptListBytes = 16 << 20;
+
 class AcceptList {
  public:
-  // Adds the words of a file: one word a line, Windows-1251, CR LF or LF;
-  // blank lines and lines starting with '#' are skipped. Returns false when
-  // the file cannot be read.
-  bool Load(const std::string& path);
+  // Replaces the words by those of a file, read like a text to check
+  // (support/text_encoding.h: a BOM, UTF-8, UTF-16, Windows-1251, KOI8-R or
+  // CP866; lines end at LF, or at CR in a text without LF): one word a
+  // line, blank lines and lines starting with '#' skipped. A failure (the
+  // file cannot be opened or read, is no regular file, is longer than
+  // kMaxAcceptListBytes, holds a NUL byte outside UTF-16, or is not UTF-8
+  // after a UTF-8 BOM) names the file and leaves the words as they were.
+  Status Load(const std::string& path);
   // Adds one word (Windows-1251).
   void Add(std::string_view word);
+  // No word is accepted any more.
+  void Clear();
   bool empty() const { return words_.empty(); }
 
   // Whether the word (Windows-1251, any case, ё as е) is listed or, with a
   // lexicon, one of its stems is. Answers are kept per word.
   bool Accepts(std::string_view word, Lexicon* lexicon);
 
-  // Appends `word` and a line end to the file at `path` (made when
-  // missing). Returns false when it cannot be written.
+  // Appends `word` (Windows-1251) and a line end to the file at `path`
+  // (made when missing), in the file's own encoding, after a line end when
+  // its last line has none. Returns false when it cannot be written.
   static bool AppendToFile(const std::string& path, std::string_view word);
 
  private:

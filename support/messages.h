@@ -48,6 +48,13 @@ inline constexpr auto kNotRegularFile = W1251("Это не обычный фай
 // e.g. Ошибка чтения файла "a.txt": неверная последовательность UTF-8 в байте 17 (...).
 inline constexpr auto kInvalidUtf8 = W1251("неверная последовательность UTF-8 в байте ");
 inline constexpr auto kInvalidUtf8Hint = W1251(" (другая кодировка: --encoding)");
+// The accept list, followed by the quoted file name, ": " and the reason
+// (the system's, kNotRegularFile, or one of the two below).
+inline constexpr auto kCannotOpenAcceptList = W1251("Не удается открыть список допустимых слов ");
+inline constexpr auto kCannotReadAcceptList = W1251("Ошибка чтения списка допустимых слов ");
+inline constexpr auto kAcceptListTooLarge = W1251("файл больше 16 МБ");
+// Followed by the byte offset.
+inline constexpr auto kAcceptListNul = W1251("это не текст: байт NUL в позиции ");
 // Standard input in those messages.
 inline constexpr auto kStandardInput = W1251("стандартный ввод");
 // The report's name in those messages when it goes to standard output.
@@ -112,6 +119,7 @@ inline constexpr auto kDocumentPrefix = W1251("Документ ");
 inline constexpr auto kDocumentDamaged = W1251(" повреждён: ");
 inline constexpr auto kDocumentNotZip = W1251("это не ZIP-архив");
 inline constexpr auto kDocumentNoPart = W1251("в архиве нет части ");
+inline constexpr auto kDocumentDuplicatePart = W1251("в архиве дважды есть часть ");
 inline constexpr auto kDocumentPartUnreadable = W1251("не удалось распаковать часть ");
 inline constexpr auto kDocumentTooLarge = W1251("слишком большая часть ");
 inline constexpr auto kDocumentBadXml = W1251("ошибка XML в части ");
@@ -215,7 +223,6 @@ inline constexpr auto kBadArgument = W1251(": неверное значение 
 inline constexpr auto kArgumentCount = W1251(": неверное число значений");  // after the option
 inline constexpr auto kCommandLineError = W1251("ошибка в командной строке: ");  // then CLI11's own text
 inline constexpr auto kUnknownEncoding = W1251("неизвестная кодировка ");  // the quoted name, then the list
-inline constexpr auto kCannotReadAccept = W1251("--accept: не удается прочитать ");  // the quoted name
 inline constexpr auto kKeyValueExpected = W1251(": нужно КЛЮЧ=ЗНАЧЕНИЕ");  // after --set "..."
 inline constexpr auto kValueNotWindows1251 = W1251(": значение должно быть текстом UTF-8 из символов Windows-1251");
 inline constexpr auto kTheReportIs = W1251("; отчёт: ");  // the report's path follows

@@ -2,8 +2,9 @@
 // and its lines made into the Windows-1251 bytes the engine works on.
 //
 // Detection: a UTF-8 BOM, a UTF-16 LE or BE BOM; otherwise a text whose
-// non-ASCII bytes all form valid UTF-8 is UTF-8, any other is Windows-1251
-// (an ASCII text reads the same either way).
+// non-ASCII bytes all form valid UTF-8 is UTF-8; any other is Windows-1251
+// (an ASCII text reads the same either way) unless its letter statistics
+// say clearly that it is KOI8-R or CP866 (DetectCyrillicEncoding).
 //
 // A character Windows-1251 cannot hold becomes one kStandIn byte: 0x98, the
 // one code Windows-1251 leaves unassigned. No rule knows it (it is no
@@ -32,11 +33,12 @@ enum class TextEncoding {
   kUtf16Le,
   kUtf16Be,
   kKoi8r,
+  kCp866,    // the DOS code page
 };
 
-// "auto", "utf-8", "cp1251", "utf-16", "koi8-r" (ASCII case ignored; also
-// "utf8", "windows-1251", "utf-16le", "utf-16be", "koi8r"). False for any
-// other name.
+// "auto", "utf-8", "cp1251", "utf-16", "koi8-r", "cp866" (ASCII case
+// ignored; also "utf8", "windows-1251", "utf-16le", "utf-16be", "koi8r",
+// "ibm866"). False for any other name.
 bool ParseTextEncoding(std::string_view name, TextEncoding* encoding);
 // The name ParseTextEncoding takes for it ("utf-8" ...).
 std::string_view TextEncodingName(TextEncoding encoding);
@@ -84,12 +86,56 @@ std::string Utf16ToUtf8(std::u16string_view utf16);
 // The text with every kStandIn as '?', for a report of Windows-1251 text.
 std::string StandInsAsQuestionMarks(std::string_view cp1251);
 
-// A stream buffer that reads UTF-16 (LE or BE) or KOI8-R from another and
-// gives it as UTF-8; an unpaired surrogate becomes U+FFFD, an odd last byte
-// is dropped.
+// How many times each byte value occurs in a text, for
+// DetectCyrillicEncoding; fed in pieces.
+class ByteCounts {
+ public:
+  void Feed(std::string_view bytes) {
+    for (const char c : bytes) ++counts_[static_cast<unsigned char>(c)];
+  }
+  std::uint64_t count(unsigned char b) const { return counts_[b]; }
+
+ private:
+  std::uint64_t counts_[256] = {};
+};
+
+// The Cyrillic letters a text must have, read in KOI8-R or CP866, before
+// DetectCyrillicEncoding leaves Windows-1251 for that encoding.
+inline constexpr std::uint64_t kDetectionLetters = 32;
+
+// The encoding of a text that is neither ASCII nor UTF-8: kCp1251, kKoi8r
+// or kCp866. Each reading of the upper bytes is scored by how likely its
+// characters are in Russian text (the frequency of each letter, case
+// ignored; typographic marks rare; box drawing and other signs very rare).
+// Windows-1251 is left only for a reading with kDetectionLetters letters
+// or more whose score is higher by 0.3 nats a letter: short texts, and
+// texts whose readings score alike (a few capitals, runs of few letters),
+// stay Windows-1251.
+TextEncoding DetectCyrillicEncoding(const ByteCounts& counts);
+
+// The text in an 8-bit encoding (kCp1251, kKoi8r, kCp866) as UTF-8;
+// Windows-1251's unassigned 0x98 becomes U+FFFD.
+std::string EightBitToUtf8(std::string_view bytes, TextEncoding encoding);
+
+// A whole text (a small file's bytes) detected as a text file is (a BOM,
+// else valid UTF-8, else DetectCyrillicEncoding): its encoding in
+// *encoding, and in *text the text without its BOM, in UTF-8 or, when
+// *encoding is kCp1251, its own Windows-1251 bytes. False when a UTF-8 BOM
+// stands before bytes that are not UTF-8, with the offset of the first
+// invalid byte in *invalid_at.
+bool DecodeWholeText(std::string_view bytes, TextEncoding* encoding, std::string* text, std::uint64_t* invalid_at);
+
+// UTF-8 in an 8-bit encoding (kKoi8r, kCp866, kCp1251); a character the
+// encoding lacks becomes '?'.
+std::string Utf8ToEightBit(std::string_view utf8, TextEncoding encoding);
+
+// A stream buffer that reads UTF-16 (LE or BE), KOI8-R or CP866 from another
+// and gives it as UTF-8; an unpaired surrogate becomes U+FFFD, an odd last
+// byte is dropped.
 class DecodingBuffer : public std::streambuf {
  public:
-  // `raw` outlives the buffer; `encoding` is kUtf16Le, kUtf16Be or kKoi8r.
+  // `raw` outlives the buffer; `encoding` is kUtf16Le, kUtf16Be, kKoi8r or
+  // kCp866.
   DecodingBuffer(std::streambuf& raw, TextEncoding encoding);
 
  protected:

@@ -8,7 +8,7 @@ constexpr std::size_t kBufferSize = 1 << 16;
 constexpr char kCtrlZ = 26;
 }  // namespace
 
-TextLineReader::TextLineReader(std::istream& in) : in_(in), buffer_(kBufferSize) {}
+TextLineReader::TextLineReader(std::istream& in, LineEnds ends) : in_(in), ends_(ends), buffer_(kBufferSize) {}
 
 bool TextLineReader::Fill() {
   if (eof_) return false;
@@ -24,6 +24,10 @@ bool TextLineReader::Fill() {
 bool TextLineReader::LineStarts() {
   if (ended_) return false;
   if (pos_ == end_ && !Fill()) return false;
+  if (lf_due_) {
+    lf_due_ = false;
+    if (buffer_[pos_] == '\n' && ++pos_ == end_ && !Fill()) return false;
+  }
   if (buffer_[pos_] == kCtrlZ) {
     ended_ = true;
     return false;
@@ -31,9 +35,33 @@ bool TextLineReader::LineStarts() {
   return true;
 }
 
+const char* TextLineReader::FindCrLineEnd() const {
+  for (std::size_t i = pos_; i < end_; ++i)
+    if (buffer_[i] == '\r' || buffer_[i] == '\n') return buffer_.data() + i;
+  return nullptr;
+}
+
+void TextLineReader::TakeCrLineEnd(const char* end) {
+  lf_due_ = *end == '\r';
+  pos_ = static_cast<std::size_t>(end - buffer_.data()) + 1;
+}
+
 bool TextLineReader::Next(std::string* line) {
   line->clear();
   if (!LineStarts()) return false;
+  if (ends_ == LineEnds::kCr) {
+    while (true) {
+      const char* end = FindCrLineEnd();
+      const std::size_t chunk = end ? static_cast<std::size_t>(end - buffer_.data()) - pos_ : end_ - pos_;
+      line->append(buffer_.data() + pos_, chunk);
+      if (end) {
+        TakeCrLineEnd(end);
+        return true;
+      }
+      pos_ = end_;
+      if (!Fill()) return true;  // last line without a line end
+    }
+  }
   // A line whose first bytes are CRs still starts there; Ctrl-Z only counts
   // as the very first byte of a line.
   while (true) {
@@ -43,12 +71,14 @@ bool TextLineReader::Next(std::string* line) {
     if (std::memchr(start, '\r', chunk) == nullptr) {
       line->append(start, chunk);
     } else {
+      saw_cr_ = true;
       for (std::size_t i = 0; i < chunk; ++i)
         if (start[i] != '\r') line->push_back(start[i]);
     }
     pos_ += chunk;
     if (lf) {
       ++pos_;  // the LF
+      saw_lf_ = true;
       return true;
     }
     if (!Fill()) return true;  // last line without a line end
@@ -58,10 +88,26 @@ bool TextLineReader::Next(std::string* line) {
 bool TextLineReader::Skip() {
   if (!LineStarts()) return false;
   while (true) {
+    if (ends_ == LineEnds::kCr) {
+      if (const char* end = FindCrLineEnd()) {
+        TakeCrLineEnd(end);
+        return true;
+      }
+      pos_ = end_;
+      if (!Fill()) return true;
+      continue;
+    }
     const char* start = buffer_.data() + pos_;
     const char* lf = static_cast<const char*>(std::memchr(start, '\n', end_ - pos_));
+    // Only a text without LF can need kCr: the search for a CR stops at
+    // the first LF.
+    if (!saw_lf_ && !saw_cr_) {
+      const std::size_t chunk = lf ? static_cast<std::size_t>(lf - start) : end_ - pos_;
+      saw_cr_ = std::memchr(start, '\r', chunk) != nullptr;
+    }
     if (lf) {
       pos_ += static_cast<std::size_t>(lf - start) + 1;
+      saw_lf_ = true;
       return true;
     }
     pos_ = end_;

@@ -2,7 +2,8 @@
 // (texts to check, dictionaries) are read: a line ends at LF; every CR is
 // dropped (the one before LF and a lone one alike); a Ctrl-Z (26) at the
 // start of a line ends the file, inside a line it is an ordinary character;
-// the last line needs no line end.
+// the last line needs no line end. A text with no LF at all (old Mac files)
+// is read with LineEnds::kCr: its lines end at CR.
 #ifndef LUMEK_SUPPORT_TEXT_LINES_H_
 #define LUMEK_SUPPORT_TEXT_LINES_H_
 
@@ -12,10 +13,15 @@
 
 namespace lumek {
 
+enum class LineEnds {
+  kLf,  // LF ends a line, every CR is dropped
+  kCr,  // CR ends a line, and so does LF; CR LF is one line end
+};
+
 class TextLineReader {
  public:
   // Reads from `in`, which must outlive the reader.
-  explicit TextLineReader(std::istream& in);
+  explicit TextLineReader(std::istream& in, LineEnds ends = LineEnds::kLf);
 
   TextLineReader(const TextLineReader&) = delete;
   TextLineReader& operator=(const TextLineReader&) = delete;
@@ -29,20 +35,31 @@ class TextLineReader {
 
   // True when the stream reported an error other than its end.
   bool failed() const { return failed_; }
+  // After reading with kLf to the end: whether the text read had a CR but
+  // no LF, so that its lines end at CR.
+  bool CrOnly() const { return saw_cr_ && !saw_lf_; }
 
  private:
   bool Fill();
   // Whether a line starts here: false at the end of the text or at a Ctrl-Z
   // that begins a line.
   bool LineStarts();
+  // With kCr: the end of the next line in [pos_, end_), or null.
+  const char* FindCrLineEnd() const;
+  // With kCr: takes the line end at *end (pos_ points past it after).
+  void TakeCrLineEnd(const char* end);
 
   std::istream& in_;
+  LineEnds ends_;
   std::vector<char> buffer_;
   std::size_t pos_ = 0;
   std::size_t end_ = 0;
   bool eof_ = false;
   bool ended_ = false;  // Ctrl-Z seen at a line start
   bool failed_ = false;
+  bool lf_due_ = false;  // kCr: a CR ended the last line; an LF right after it belongs to it
+  bool saw_cr_ = false;
+  bool saw_lf_ = false;
 };
 
 }  // namespace lumek

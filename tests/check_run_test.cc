@@ -168,6 +168,43 @@ TEST_F(CheckRunTest, ContextOfTheLineCheckerFindings) {
   EXPECT_EQ(Body(sink_.bytes), std::vector<std::string>{"(( скобки;\tТекст (без скобки."});
 }
 
+// Each run takes the accepted words of the list as it is then (the window's
+// checker lives from one Start to the next): a word taken out of the file
+// is reported again, no list accepts nothing, and a list that cannot be
+// read ends the run with a message naming it.
+TEST_F(CheckRunTest, EachRunReadsTheAcceptListAnew) {
+  const std::string list = MakeTempFolder() + "accept.txt";
+  RunOptions options = TextFile({"Он жыл и шыл."});
+  options.report_mode = ReportMode::kWord;
+  struct Step {
+    const char* name;
+    const char* list_utf8;  // null: no list
+    RunOutcome outcome;
+    std::vector<std::string> body;
+  };
+  const Step steps[] = {
+      {"both words listed, UTF-8", "жыл\nшыл\n", RunOutcome::kFinished, {}},
+      {"one taken out", "шыл\n", RunOutcome::kFinished, {"жы;\tжыл"}},
+      {"both again", "шыл\r\nжыл\r\n", RunOutcome::kFinished, {}},
+      {"no list", nullptr, RunOutcome::kFinished, {"жы;шы;\tжыл; шыл"}},
+      {"both again", "шыл\nжыл\n", RunOutcome::kFinished, {}},
+      {"not UTF-8 after a UTF-8 BOM", "\xEF\xBB\xBF\xFF\n", RunOutcome::kSourceFailed, {}},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    if (step.list_utf8 != nullptr) WriteFile(list, step.list_utf8);
+    options.accept_file = step.list_utf8 != nullptr ? list : "";
+    const RunResult result = Run(options);
+    ASSERT_EQ(result.outcome, step.outcome) << U(result.status.message());
+    if (step.outcome == RunOutcome::kFinished) {
+      EXPECT_EQ(Body(sink_.bytes), step.body);
+    } else {
+      EXPECT_NE(U(result.status.message()).find("списка допустимых слов \"" + list + "\""), std::string::npos)
+          << U(result.status.message());
+    }
+  }
+}
+
 TEST_F(CheckRunTest, NoContextButtonKeepsTheCheckersMode) {
   checker_.SetReportMode(1);
   RunOptions options = TextFile({"Он жыл."});

@@ -81,6 +81,7 @@ TEST(CliLinesTest, DeepAndAccept) {
   DictionaryFixture f({.main = "ует\n"});
   const std::string folder = test::MakeTempFolder();
   test::WriteFile(folder + "accept.txt", W("дует\r\n"));
+  test::WriteFile(folder + "utf8.txt", "дует\n");
   const std::string input = W("Он будает дома\nветер дует\n");
   const struct {
     const char* options;
@@ -90,6 +91,7 @@ TEST(CliLinesTest, DeepAndAccept) {
       {"", 0, "0\t\t\n9\tует;\t; ветер дует \n"},
       {"--deep", 0, "555\tНет в словаре \"будает\";\t\n9\tует;\t; ветер дует \n"},
       {"--accept accept.txt", 0, "0\t\t\n0\t\t\n"},
+      {"--accept utf8.txt", 0, "0\t\t\n0\t\t\n"},
       {"--accept missing.txt", 1, ""},
   };
   for (const auto& r : rows) {
@@ -115,6 +117,18 @@ TEST(CliLinesTest, OnlyOneCrBeforeLfIsRemoved) {
                        "4\tмасв;\tа\rмасву\n"
                        "0\t\t\n"
                        "2\tмасв;\tмасву\r\n"));
+}
+
+// Old Mac text: with CRs and no LF in the first megabyte, CR ends a line
+// (and a CR LF later is one line end).
+TEST(CliLinesTest, CrOnlyInputEndsLinesAtCr) {
+  DictionaryFixture f({.fast = "масв\n"});
+  const CliRun run = RunCli(LinesArgs(f, "--context 3"), W("масву\rа масву\r\rмасву"));
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, W("2\tмасв;\tмасву\n"
+                       "4\tмасв;\tа масву\n"
+                       "0\t\t\n"
+                       "2\tмасв;\tмасву\n"));
 }
 
 TEST(CliLinesTest, EmptyInputPrintsNothing) {

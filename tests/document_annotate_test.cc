@@ -12,6 +12,7 @@
 #include <unistd.h>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <pugixml.hpp>
 #include <string>
 #include <vector>
@@ -420,6 +421,81 @@ TEST(DocumentAnnotate, TheUsersCommentsStayAndKeepTheirIds) {
   EXPECT_EQ(after.at("[Content_Types].xml").raw, Entries(in).at("[Content_Types].xml").raw);
 }
 
+// The names of OpenDocument annotations tie each start to its end: ours
+// never take a name the document already has (the user's own "lumek-1",
+// an earlier run's, one in a header in styles.xml), so no comment takes
+// another's range.
+TEST(DocumentAnnotate, OdfNamesNeverClashWithTheDocumentsOwn) {
+  const std::string users =
+      "<text:p><office:annotation office:name=\"lumek-1\"><dc:creator>Анна</dc:creator><text:p>моё</text:p>"
+      "</office:annotation>Гл0ва<office:annotation-end office:name=\"lumek-1\"/> перв0я</text:p>";
+  const std::string styles =
+      "<?xml version=\"1.0\"?><office:document-styles xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+      "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\"><office:master-styles><text:p>"
+      "<office:annotation office:name=\"lumek-2\"/>шапка<office:annotation-end office:name=\"lumek-2\"/>"
+      "</text:p></office:master-styles></office:document-styles>";
+  const std::string plain = "<text:p>Гл0ва перв0я</text:p>";
+  const std::string once = Annotate(test::MakeOdt(test::OdtContentXml(plain)), DocumentFormat::kOdt, {At(1, 1, 5)});
+  const std::vector<LineFinding> two = {At(1, 1, 5), At(1, 7, 6)};
+  // The names of the annotations in content.xml (or the flat file), in order.
+  const auto names = [](const std::string& xml) {
+    std::vector<std::string> out;
+    for (std::size_t at = xml.find("<office:annotation office:name=\""); at != std::string::npos;
+         at = xml.find("<office:annotation office:name=\"", at + 1)) {
+      const std::size_t from = xml.find('"', at) + 1;
+      out.push_back(xml.substr(from, xml.find('"', from) - from));
+    }
+    return out;
+  };
+  struct Row {
+    const char* name;
+    std::string bytes;
+    DocumentFormat format;
+    std::vector<std::string> anchored;  // every annotation's text, in order
+    std::vector<std::string> taken;     // names the document had before
+    long kept;                          // how often each is in the content after: its own once, or 0
+  } rows[] = {
+      {"the user's own lumek-1", test::MakeOdt(test::OdtContentXml(users)), DocumentFormat::kOdt,
+       {"Гл0ва", "Гл0ва", "перв0я"}, {"lumek-1"}, 1},
+      {"a copy annotated again", once, DocumentFormat::kOdt, {"Гл0ва", "Гл0ва", "перв0я"}, {"lumek-1"}, 1},
+      {"a header's lumek-2 in styles.xml",
+       test::MakeZip({{"mimetype", "application/vnd.oasis.opendocument.text"},
+                      {"content.xml", test::OdtContentXml(plain)},
+                      {"styles.xml", styles}},
+                     true),
+       DocumentFormat::kOdt, {"Гл0ва", "перв0я"}, {"lumek-2"}, 0},
+      {"a flat document", test::MakeFlatOdt(users), DocumentFormat::kFlatOdt, {"Гл0ва", "Гл0ва", "перв0я"}, {"lumek-1"},
+       1},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::string out = Annotate(row.bytes, row.format, two);
+    const std::string content = row.format == DocumentFormat::kFlatOdt ? out : Entries(out).at("content.xml").bytes;
+    EXPECT_EQ(Anchored(OdfComments(content)), row.anchored);
+    const std::vector<std::string> got = names(content);
+    ASSERT_EQ(got.size(), row.anchored.size());
+    EXPECT_EQ(std::set<std::string>(got.begin(), got.end()).size(), got.size()) << "a name twice";
+    // The document's names stay its own; ours are none of them.
+    for (const std::string& taken : row.taken)
+      EXPECT_EQ(std::count(got.begin(), got.end(), taken), row.kept) << taken;
+  }
+  // A plain document's names are as they always were.
+  EXPECT_EQ(names(Entries(once).at("content.xml").bytes), std::vector<std::string>{"lumek-1"});
+}
+
+// An archive holding one part twice is refused as damaged: which of the two
+// the office shows is not which one would be annotated.
+TEST(DocumentAnnotate, AnArchiveWithAPartTwiceIsDamaged) {
+  const std::string twice = test::RenamedEntry(
+      test::MakeZip({{"word/document.xml", test::DocxDocumentXml("<w:p><w:r><w:t>Гл0ва</w:t></w:r></w:p>")},
+                     {"word/documenX.xml", test::DocxDocumentXml("<w:p><w:r><w:t>другое</w:t></w:r></w:p>")}}),
+      "word/documenX.xml", "word/document.xml");
+  std::string out;
+  const std::vector<LineFinding> findings = {At(1, 1, 5)};
+  const Status s = AnnotateDocumentBytes(twice, DocumentFormat::kDocx, "t.docx", findings, &out);
+  EXPECT_EQ(U(s.message()), "Документ \"t.docx\" повреждён: в архиве дважды есть часть word/document.xml.");
+}
+
 TEST(DocumentAnnotate, TheCopyIsAnotherFileWrittenWhole) {
   const std::string folder = test::MakeTempFolder();
   const std::string in = folder + "документ.docx";
@@ -529,14 +605,29 @@ TEST(DocumentAnnotate, CliWritesACopyWithTheRunsFindings) {
       {"--annotate-to x.odt in.docx", "lumek-cli: --annotate-to: у копии должно быть окончание самого документа\n"},
       {"--annotate-to in.docx in.docx",
        "lumek-cli: Запись в \"in.docx\" (копия с примечаниями --annotate-to) заменила бы читаемый файл \"in.docx\" (проверяемый файл).\n"},
-      {"--annotate-to x.txt in.txt", "lumek-cli: --annotate-to требует один документ FILE (.docx, .odt или .fodt)\n"},
+      {"--annotate-to x.txt in.txt", "lumek-cli: Примечания пишутся только в документ .docx, .odt или .fodt: \"in.txt\"\n"},
       {"--word --annotate-to x.docx", "lumek-cli: --annotate-to требует один документ FILE (.docx, .odt или .fodt)\n"},
+      // Books are read but take no comments: refused before the run.
+      {"--annotate-to x.fb2 book.fb2", "lumek-cli: Примечания пишутся только в документ .docx, .odt или .fodt: \"book.fb2\"\n"},
+      {"--annotate-to x.epub book.epub",
+       "lumek-cli: Примечания пишутся только в документ .docx, .odt или .fodt: \"book.epub\"\n"},
+      {"--annotate-to x.fb2.zip book.fb2.zip",
+       "lumek-cli: Примечания пишутся только в документ .docx, .odt или .fodt: \"book.fb2.zip\"\n"},
   };
+  test::WriteFile(folder + "book.fb2", test::Fb2Xml("<body><section><p>Гл0ва</p></section></body>"));
+  test::WriteFile(folder + "book.epub", test::MakeEpub({"<p>Гл0ва</p>"}));
+  test::WriteFile(folder + "book.fb2.zip", test::MakeZip({{"book.fb2", test::Fb2Xml("<body><p>Гл0ва</p></body>")}}));
   for (const auto& u : usage) {
     const test::CliResult r = test::RunProgram(LUMEK_CLI, common + "--report - " + u.args, "cd " + Quote(folder) + " && ");
     EXPECT_EQ(r.status, 2) << u.args;
     EXPECT_EQ(r.err, u.error) << u.args;
+    EXPECT_EQ(r.out, "") << u.args << ": no run, no report";
   }
+  // The engine says the same of a book, not that it is a damaged archive.
+  std::string copy;
+  const Status book = AnnotateDocumentBytes(test::ReadFile(folder + "book.fb2"), DocumentFormat::kFb2, "book.fb2", {},
+                                            &copy);
+  EXPECT_EQ(test::U(book.message()), "Примечания пишутся только в документ .docx, .odt или .fodt: \"book.fb2\"");
 }
 
 // The open document's comments: places in characters of the line as read

@@ -333,6 +333,17 @@ TEST(DocumentFileTest, DamagedDocumentsGiveAnErrorNamingTheFileAndTheFault) {
       {"a flat file that is no text", "<?xml version=\"1.0\"?><a><b/></a>", DocumentFormat::kFlatOdt,
        "нет текста документа в части content.xml"},
       {"a flat file that is no XML", "просто текст", DocumentFormat::kFlatOdt, "ошибка XML в части content.xml"},
+      // Which of the two is the text depends on the reader.
+      {"the main part twice",
+       test::RenamedEntry(test::MakeZip({{"word/document.xml", test::DocxDocumentXml("<w:p><w:r><w:t>один</w:t></w:r></w:p>")},
+                                         {"word/documenX.xml", test::DocxDocumentXml("<w:p><w:r><w:t>два</w:t></w:r></w:p>")}}),
+                          "word/documenX.xml", "word/document.xml"),
+       DocumentFormat::kDocx, "в архиве дважды есть часть word/document.xml"},
+      {"another part twice",
+       test::RenamedEntry(test::MakeZip({{"content.xml", test::OdtContentXml("<text:p>один</text:p>")},
+                                         {"styles.xml", "<a/>"}, {"styleX.xml", "<b/>"}}),
+                          "styleX.xml", "styles.xml"),
+       DocumentFormat::kOdt, "в архиве дважды есть часть styles.xml"},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);

@@ -38,6 +38,13 @@ constexpr char kOdfNamespaces[] =
 
 }  // namespace
 
+std::string RenamedEntry(std::string zip, const std::string& from, const std::string& to) {
+  if (from.size() != to.size()) throw std::runtime_error("names of different lengths");
+  for (std::size_t at = zip.find(from); at != std::string::npos; at = zip.find(from, at + to.size()))
+    zip.replace(at, from.size(), to);
+  return zip;
+}
+
 std::string MakeZip(const std::vector<std::pair<std::string, std::string>>& parts,
                     bool store_first) {
   zip_error_t err;

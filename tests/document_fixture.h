@@ -18,6 +18,11 @@ std::string ShowLines(const std::vector<std::string>& lines);
 std::string MakeZip(const std::vector<std::pair<std::string, std::string>>& parts,
                     bool store_first = false);
 
+// `zip` with every occurrence of the entry name `from` written as `to` (of
+// the same length): an archive holding one name twice, which no ZIP
+// library writes but a hand-made archive may.
+std::string RenamedEntry(std::string zip, const std::string& from, const std::string& to);
+
 // word/document.xml around `body` (the content of w:body, prefix w:, with
 // mc:, wps:, v: and w14: declared).
 std::string DocxDocumentXml(const std::string& body);

@@ -3,11 +3,15 @@
 // input.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <random>
 #include <string>
 
+#include "run/document_xml.h"
 #include "support/cp1251.h"
+#include "tests/document_fixture.h"
 #include "tests/test_util.h"
 
 namespace lumek {
@@ -84,6 +88,92 @@ TEST(HostileInput, ReportStaysWholeAndBounded) {
     EXPECT_EQ(lines_status, 0);
     EXPECT_LE(ReadFile(report).size(), 8 * row.text.size() + 65536);
   }
+}
+
+// gnu and json on long paragraphs: one line per finding, and what a line
+// says beside the finding's own characters stays short however long the
+// paragraph or the word a dictionary hit sits in (the whole word used to be
+// quoted for every hit in it).
+TEST(HostileInput, FindingFormatsStayBoundedPerFinding) {
+  struct Row {
+    const char* name;
+    std::string text;
+    std::size_t min_findings;
+  } rows[] = {
+      {"one_long_paragraph", Repeated(W("Пр0верка тескта, жыл и и скобки ( «кавычки» — 1913 01914 г. "), 2000) + "\r\n",
+       5000},
+      {"one_long_word_of_hits", Repeated(W("жышы"), 20000) + "\r\n", 2},
+  };
+  const std::string folder = MakeTempFolder();
+  for (const Row& row : rows) {
+    for (const char* format : {"gnu", "json"}) {
+      SCOPED_TRACE(std::string(row.name) + " " + format);
+      const std::string input = folder + "input.txt";
+      const std::string output = folder + "findings";
+      WriteFile(input, row.text);
+      std::string out;
+      const int status = RunCommand(Quote(LUMEK_CLI) + " check --quiet " + kDict + " --set rbKol2=1 --set rbRepWord2=1 " +
+                                        "--format " + format + " --output " + Quote(output) + " " + Quote(input) + " 2>&1",
+                                    &out);
+      EXPECT_EQ(status, 0) << out;
+      const std::string written = ReadFile(output);
+      std::size_t findings = 0, longest = 0;
+      for (std::size_t start = 0; start < written.size();) {
+        std::size_t end = written.find('\n', start);
+        if (end == std::string::npos) end = written.size();
+        const std::string line = written.substr(start, end - start);
+        start = end + 1;
+        if (std::string(format) == "gnu") {
+          ++findings;
+          longest = std::max(longest, line.rfind(" «"));  // before the fragment
+          continue;
+        }
+        const nlohmann::json j = nlohmann::json::parse(line);
+        if (j["type"] != "finding") continue;
+        ++findings;
+        longest = std::max(longest, j["explanation"].get<std::string>().size());
+        longest = std::max(longest, j["context"].get<std::string>().size());
+      }
+      EXPECT_GE(findings, row.min_findings);
+      EXPECT_LE(findings, row.text.size());
+      EXPECT_LE(longest, 1024u);
+    }
+  }
+}
+
+// An annotated copy of a .docx whose one paragraph holds thousands of
+// findings: every finding gets its comment, and the copy grows by a bounded
+// amount per comment, not with the paragraph for each of them.
+TEST(HostileInput, AnnotatedCopyOfOneLongParagraph) {
+  const std::string folder = MakeTempFolder();
+  const std::string paragraph = Repeated("Пр0верка тескта, жыл и и скобки ( «кавычки» — 1913 01914 г. ", 2000);
+  const std::string in = folder + "in.docx";
+  const std::string copy = folder + "out.docx";
+  WriteFile(in, test::MakeDocx(test::DocxDocumentXml("<w:p><w:r><w:t xml:space=\"preserve\">" + paragraph +
+                                                     "</w:t></w:r></w:p>")));
+  std::string out;
+  const int status = RunCommand(Quote(LUMEK_CLI) + " check --quiet " + kDict + " --format json --output " +
+                                    Quote(folder + "f.json") + " --annotate-to " + Quote(copy) + " " + Quote(in) + " 2>&1",
+                                &out);
+  ASSERT_EQ(status, 0) << out;
+  std::size_t findings = 0;
+  const std::string json = ReadFile(folder + "f.json");
+  for (std::size_t at = json.find("\"type\":\"finding\""); at != std::string::npos;
+       at = json.find("\"type\":\"finding\"", at + 1))
+    ++findings;
+  EXPECT_GT(findings, 5000u);
+  const std::string bytes = ReadFile(copy);
+  std::string error, document, comments;
+  const auto zip = document_xml::OpenZip(bytes, copy, &error);
+  ASSERT_TRUE(zip) << error;
+  ASSERT_TRUE(document_xml::ReadPart(zip.get(), copy, "word/document.xml", &document, &error)) << error;
+  ASSERT_TRUE(document_xml::ReadPart(zip.get(), copy, "word/comments.xml", &comments, &error)) << error;
+  std::size_t comment_count = 0;
+  for (std::size_t at = comments.find("<w:comment "); at != std::string::npos; at = comments.find("<w:comment ", at + 1))
+    ++comment_count;
+  EXPECT_EQ(comment_count, findings);
+  EXPECT_LE(document.size(), 2 * paragraph.size() + 512 * findings);
+  EXPECT_LE(comments.size(), 1024 * findings);
 }
 
 // Dictionaries and settings far beyond what anyone writes (the heavy ones,

@@ -11,6 +11,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "app/output_formats.h"
@@ -131,6 +132,56 @@ TEST(FindingFormats, JsonFragmentsAreTheLineAtTheirPlace) {
   EXPECT_EQ(summary["lines"], std::size(kPlaceLines));
   EXPECT_EQ(summary["dictionaries_loaded"], true);
   EXPECT_TRUE(summary["report"].is_null());  // no --report: no classic report
+}
+
+// An editor's "next error" moves forward: within a line, the findings come
+// by column, those about the whole line first, and at one column by the
+// kind's order in the kind table; gnu and json alike.
+TEST(FindingFormats, FindingsOfALineComeInColumnOrder) {
+  const std::string folder = MakeTempFolder();
+  WriteFile(folder + "places.txt", PlaceText() + ReadFile(kData + "forms.txt"));
+  const std::string file = folder + "places.txt";
+  const std::string args = "check --quiet " + kDict + " " + kPlaceSettings + " --set cbSymbNumb=1 ";
+  // (line, column or 0, kind's place in the table) in output order.
+  using Key = std::tuple<int, int, int>;
+  std::map<std::string, std::vector<Key>> by_format;
+  const CliResult json = Cli(args + "--format json " + Quote(file));
+  ASSERT_EQ(json.status, 0) << json.err;
+  for (const nlohmann::json& j : ParseJsonLines(json.out)) {
+    if (j["type"] != "finding") continue;
+    by_format["json"].emplace_back(j["line"].get<int>(), j["column"].is_null() ? 0 : j["column"].get<int>(),
+                                   static_cast<int>(KindFromId(j["kind"].get<std::string>())));
+  }
+  const CliResult gnu = Cli(args + "--format gnu " + Quote(file));
+  ASSERT_EQ(gnu.status, 0) << gnu.err;
+  for (const std::string& line : Lines(gnu.out)) {
+    ASSERT_TRUE(line.starts_with(file + ":")) << line;
+    // LINE:COLUMN: KIND: or LINE: KIND: for a finding about the whole line.
+    std::istringstream in(line.substr(file.size() + 1));
+    int line_no = 0, column = 0;
+    in >> line_no;
+    in.get();
+    if (in.peek() != ' ') {
+      in >> column;
+      in.get();
+    }
+    std::string kind;
+    in >> kind;
+    ASSERT_TRUE(kind.ends_with(":")) << line;
+    kind.pop_back();
+    by_format["gnu"].emplace_back(line_no, column, static_cast<int>(KindFromId(kind)));
+  }
+  for (const auto& [format, keys] : by_format) {
+    SCOPED_TRACE(format);
+    EXPECT_TRUE(std::is_sorted(keys.begin(), keys.end()));
+    // The rows that make the order matter: a line-wide finding beside placed
+    // ones, and findings whose run order is not their column order.
+    EXPECT_NE(std::find(keys.begin(), keys.end(), Key{5, 0, static_cast<int>(FindingKind::kBrackets)}), keys.end());
+    // Line 3: the checker's lone 0 comes before the run's line start and
+    // extra character in the run, after them by column.
+    EXPECT_GT(std::count_if(keys.begin(), keys.end(), [](const Key& k) { return std::get<0>(k) == 3; }), 2);
+  }
+  EXPECT_EQ(by_format["json"].size(), by_format["gnu"].size());
 }
 
 // The same from a UTF-8 file whose lines hold characters Windows-1251 lacks
@@ -374,6 +425,43 @@ TEST(FindingFormats, UsageAndExitStatus) {
   }
 }
 
+// A write of the findings that fails (a full disk) ends the run with the
+// message a failed write of the report gives, and exit status 1.
+TEST(FindingFormats, AFailedWriteEndsTheRun) {
+  const std::string folder = MakeTempFolder();
+  std::string many;
+  for (int i = 0; i < 500; ++i) many += PlaceText();
+  WriteFile(folder + "many.txt", many);
+  const std::string full = "lumek-cli: Ошибка записи в файл \"/dev/full\": На устройстве не осталось свободного места\n";
+  const std::string stdout_full =
+      "lumek-cli: Ошибка записи в стандартный вывод: На устройстве не осталось свободного места\n";
+  struct Row {
+    const char* name;
+    std::string args;
+    std::string message;
+  } rows[] = {
+      {"gnu to standard output", "--format gnu > /dev/full", stdout_full},
+      {"json to standard output", "--format json > /dev/full", stdout_full},
+      {"gnu to --output", "--format gnu --output /dev/full", full},
+      {"json to --output", "--format json --output /dev/full", full},
+  };
+  for (const Row& row : rows) {
+    for (const char* text : {"forms.txt", "many.txt"}) {
+      SCOPED_TRACE(std::string(row.name) + ", " + text);
+      const std::string input = std::string(text) == "forms.txt" ? kData + text : folder + text;
+      const std::string report = folder + "Report.doc";
+      const CliResult r =
+          Cli("check --quiet " + kDict + " --report " + Quote(report) + " " + Quote(input) + " " + row.args);
+      EXPECT_EQ(r.status, 1);
+      EXPECT_EQ(r.err, row.message);
+      // A long text stops where the write failed: its report has no appendix.
+      if (std::string(text) == "many.txt") {
+        EXPECT_EQ(ReadFile(report).find(W("Набор символов документа:")), std::string::npos);
+      }
+    }
+  }
+}
+
 TEST(FindingFormats, GnuColumnsCountTabsAndWidths) {
   struct Row {
     const char* name;
@@ -392,6 +480,36 @@ TEST(FindingFormats, GnuColumnsCountTabsAndWidths) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     EXPECT_EQ(cli::GnuColumn(row.line, row.column), row.expected);
+  }
+}
+
+// The word a dictionary hit is explained by: letters, digits and hyphens
+// around the place, at most 64 characters to either side ("..." marks a cut).
+TEST(FindingFormats, WordAroundThePlace) {
+  std::string long_word;
+  for (int i = 0; i < 100; ++i) long_word += "а";
+  long_word += "жы";
+  for (int i = 0; i < 100; ++i) long_word += "б";
+  std::string cut = "...";
+  for (int i = 0; i < 64; ++i) cut += "а";
+  cut += "жы";
+  for (int i = 0; i < 64; ++i) cut += "б";
+  cut += "...";
+  struct Row {
+    const char* name;
+    std::string line;
+    int column, length;
+    std::string expected;
+  } rows[] = {
+      {"inside a word", "Он жыл тут", 4, 2, "жыл"},
+      {"hyphens and digits", "(кто-то2жы)", 8, 2, "кто-то2жы"},
+      {"at the line's start", "жыл", 1, 2, "жыл"},
+      {"cut on both sides", "x " + long_word + " y", 103, 2, cut},
+      {"64 to either side, no cut", std::string(cut.substr(3, cut.size() - 6)), 65, 2, cut.substr(3, cut.size() - 6)},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(cli::WordAround(row.line, row.column, row.length), row.expected);
   }
 }
 
@@ -415,6 +533,52 @@ TEST(FindingFormats, LinesBeyondWindows1251) {
   EXPECT_EQ(j["context"], line);
   EXPECT_EQ(j["line"], 7);
   EXPECT_NE(j["explanation"].get<std::string>().find("«дует»"), std::string::npos) << j.dump();
+}
+
+// JSON strings as the JSON library prints them, byte for byte: quotes,
+// backslashes and control characters escaped, characters beyond ASCII
+// as they are, bytes that are no UTF-8 as U+FFFD.
+TEST(FindingFormats, JsonStringsAsTheLibraryPrintsThem) {
+  struct NoHost : RunObserver {
+    void PhaseChanged(RunPhase) override {}
+    void Progress(const RunProgress&) override {}
+    bool StopRequested() override { return false; }
+    bool RetryUnreadableParagraph() override { return false; }
+  } host;
+  const struct {
+    const char* name;
+    std::string line;
+  } rows[] = {
+      {"plain", "дом \"и\" сад\\"},
+      {"control characters", std::string("a\tb\x01\x1F\x7F\b\f\r\n", 11)},
+      {"beyond the BMP", "😀 書 ☃"},
+      {"cut sequence", "д\xD0"},
+      {"overlong", "\xC0\xAF x"},
+      {"surrogate", "\xED\xA0\x80 x"},
+      {"beyond U+10FFFF", "\xF4\x90\x80\x80 x"},
+      {"stray continuation", "a\x80b"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::ostringstream out;
+    cli::FindingPrinter printer(host, cli::OutputFormat::kJson, row.line, out);
+    Finding f{FindingKind::kBrackets, "((", "", 0, 0};
+    printer.LineFindings(1, row.line, std::span<const Finding>(&f, 1));
+    nlohmann::json expected;
+    expected["column"] = nullptr;
+    expected["context"] = row.line;
+    expected["explanation"] = U(std::string(KindExplanation(f.kind)));
+    expected["file"] = row.line;
+    expected["fragment"] = "((";
+    expected["kind"] = "brackets";
+    expected["kinds"] = nlohmann::json::array({"brackets"});
+    expected["length"] = nullptr;
+    expected["line"] = 1;
+    expected["message"] = U(std::string(KindMessage(f.kind)));
+    expected["series"] = 1;
+    expected["type"] = "finding";
+    EXPECT_EQ(out.str(), expected.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n");
+  }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "tests/test_util.h"
 
+#include <iconv.h>
 #include <stdio.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -55,6 +56,22 @@ CliResult RunProgram(const std::string& program, const std::string& args, const 
   r.status = RunCommand(prefix + Quote(program) + " " + args + " 2>" + Quote(err_path) + " </dev/null", &r.out);
   r.err = ReadFile(err_path);
   return r;
+}
+
+bool Iconv(const char* from, const char* to, const std::string& bytes, std::string* out) {
+  iconv_t cd = iconv_open(to, from);
+  if (cd == reinterpret_cast<iconv_t>(-1)) return false;
+  std::string in = bytes;
+  std::string buffer(bytes.size() * 4 + 4, '\0');
+  char* in_ptr = in.data();
+  std::size_t in_left = in.size();
+  char* out_ptr = buffer.data();
+  std::size_t out_left = buffer.size();
+  const std::size_t done = iconv(cd, &in_ptr, &in_left, &out_ptr, &out_left);
+  iconv_close(cd);
+  if (done == static_cast<std::size_t>(-1) || in_left != 0) return false;
+  out->assign(buffer.data(), static_cast<std::size_t>(out_ptr - buffer.data()));
+  return true;
 }
 
 }  // namespace lumek::test

@@ -23,6 +23,12 @@ int RunCommand(const std::string& command, std::string* out);
 // A path or word quoted for the shell (no single quote inside).
 std::string Quote(const std::string& s);
 
+// `bytes` converted by the C library's iconv from the encoding `from` to
+// `to` (iconv's names: "UTF-8", "CP1251", "KOI8-R", "UTF-16LE" ...): an
+// independent source for the program's own tables. False when iconv cannot
+// convert them (a code the encoding leaves unassigned).
+bool Iconv(const char* from, const char* to, const std::string& bytes, std::string* out);
+
 struct CliResult {
   int status;
   std::string out;

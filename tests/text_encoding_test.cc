@@ -241,6 +241,7 @@ TEST(TextEncoding, TheWindowTakesItsEncodingFromExtra) {
       {"utf-16", "[Extra]\r\nEncoding=utf-16\r\n", TextEncoding::kUtf16},
       {"koi8-r in capitals", "[Extra]\r\nEncoding=KOI8-R\r\n", TextEncoding::kKoi8r},
       {"cp1251", "[Extra]\r\nEncoding=cp1251\r\n", TextEncoding::kCp1251},
+      {"cp866", "[Extra]\r\nEncoding=cp866\r\n", TextEncoding::kCp866},
       {"unknown", "[Extra]\r\nEncoding=ebcdic\r\n", TextEncoding::kAuto},
       {"in another section", "[Main]\r\nEncoding=utf-8\r\n", TextEncoding::kAuto},
   };

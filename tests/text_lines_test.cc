@@ -70,6 +70,51 @@ TEST(TextLineReaderTest, LinesAcrossReadBuffers) {
   }
 }
 
+// A text with CRs and no LF (an old Mac file) is read with LineEnds::kCr;
+// reading with kLf tells whether a text is such a text.
+TEST(TextLineReaderTest, CrLineEnds) {
+  const std::string a(65'535, 'a');
+  const struct {
+    const char* name;
+    std::string text;
+    std::vector<std::string> cr_lines;  // read with kCr
+    bool cr_only;                       // after reading with kLf
+  } rows[] = {
+      {"cr_ends_lines", "a\rb\rc", {"a", "b", "c"}, true},
+      {"empty_lines_kept", "a\r\rb\r", {"a", "", "b"}, true},
+      {"cr_lf_one_end", "a\r\nb\r\n", {"a", "b"}, false},
+      {"lf_alone_ends_too", "a\nb", {"a", "b"}, false},
+      {"lf_after_cr_after_a_stray_cr", "a\rb\r\nc", {"a", "b", "c"}, false},
+      {"ctrl_z_after_cr_ends", "a\r\x1A" "b\r", {"a"}, true},
+      {"ctrl_z_inside_kept", "a\x1A\rb", {"a\x1A", "b"}, true},
+      {"cr_lf_split_between_reads", a + "\r\nb", {a, "b"}, false},
+      {"cr_at_a_read_end", a + "\rb", {a, "b"}, true},
+      {"no_line_end", "abc", {"abc"}, false},
+      {"empty", "", {}, false},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    std::istringstream cr_in(r.text);
+    TextLineReader cr_reader(cr_in, LineEnds::kCr);
+    std::vector<std::string> lines;
+    std::string line;
+    while (cr_reader.Next(&line)) lines.push_back(line);
+    EXPECT_EQ(lines, r.cr_lines);
+    std::istringstream skip_in(r.text);
+    TextLineReader skipper(skip_in, LineEnds::kCr);
+    std::size_t skipped = 0;
+    while (skipper.Skip()) ++skipped;
+    EXPECT_EQ(skipped, r.cr_lines.size());
+    for (const bool by_skip : {false, true}) {
+      std::istringstream lf_in(r.text);
+      TextLineReader lf_reader(lf_in);
+      while (by_skip ? lf_reader.Skip() : lf_reader.Next(&line)) {
+      }
+      EXPECT_EQ(lf_reader.CrOnly(), r.cr_only) << (by_skip ? "Skip" : "Next");
+    }
+  }
+}
+
 TEST(ConversionTest, BothWays) {
   const struct {
     const char* utf8;

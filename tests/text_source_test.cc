@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -69,6 +71,9 @@ TEST(TextFileSource, LinesAndCount) {
       {"LF", "a\nb\n", {"a", "b"}},
       {"CR LF", "a\r\nb\r\n", {"a", "b"}},
       {"lone CR dropped", "a\rb\rc\n", {"abc"}},
+      {"CR LF with a stray CR", "a\rb\r\nc\r\n", {"ab", "c"}},
+      {"CRs and no LF: CR ends a line", "a\rb\r\rc", {"a", "b", "", "c"}},
+      {"CRs and no LF, Ctrl-Z after a CR ends", "a\r\x1A" "b\r", {"a"}},
       {"no final line end", "a\nb", {"a", "b"}},
       {"empty file", "", {}},
       {"one line end", "\n", {""}},
@@ -120,6 +125,57 @@ TEST(TextFileSource, FilesThatCannotBeOpened) {
     EXPECT_EQ(opened.message(), W("Не удается открыть файл \"") + r.path + "\": " + r.reason) << U(opened.message());
     std::string line;
     EXPECT_FALSE(source.Next(&line));
+  }
+}
+
+// Each Open decides the line ends anew: a file that has LFs since the last
+// Open is read by them.
+TEST(TextFileSource, EachOpenFindsTheLineEndsAnew) {
+  const std::string path = MakeTempFolder() + "text.txt";
+  TextFileSource source(path);
+  std::int64_t count = 0;
+  std::string line;
+  WriteFile(path, "a\rb\r");
+  ASSERT_TRUE(source.Open(&count).ok());
+  EXPECT_EQ(count, 2);
+  source.Close();
+  WriteFile(path, "a\rb\nc\n");
+  ASSERT_TRUE(source.Open(&count).ok());
+  EXPECT_EQ(count, 2);
+  ASSERT_TRUE(source.Next(&line));
+  EXPECT_EQ(line, "ab");
+  source.Close();
+}
+
+// Standard input decides its line ends on its first megabyte: CRs and no
+// LF there, and its lines end at CR.
+TEST(StandardInputText, CrOnlyStartEndsLinesAtCr) {
+  struct Row {
+    const char* name;
+    std::string bytes;
+    LineEnds expected;
+  };
+  const Row rows[] = {
+      {"CR only", "a\rb\r", LineEnds::kCr},
+      {"CR LF", "a\r\nb\r\n", LineEnds::kLf},
+      {"LF with a stray CR", "a\rb\n", LineEnds::kLf},
+      {"no line end", "ab", LineEnds::kLf},
+      {"UTF-16 LE, CR only", std::string("\xFF\xFE" "a\0\r\0b\0\r\0", 10), LineEnds::kCr},
+      {"UTF-16 BE, CR LF", std::string("\xFE\xFF\0a\0\r\0\n", 8), LineEnds::kLf},
+      {"UTF-16 LE, U+0A0D is no line end", std::string("\xFF\xFE\r\x0A" "a\0\r\0", 8), LineEnds::kCr},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    const std::string path = MakeTempFolder() + "in.txt";
+    WriteFile(path, r.bytes);
+    const int fd = open(path.c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    {
+      StandardInputText input(TextEncoding::kAuto, fd);
+      ASSERT_TRUE(input.Open().ok());
+      EXPECT_EQ(input.line_ends(), r.expected);
+    }
+    close(fd);
   }
 }
 

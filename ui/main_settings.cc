@@ -131,9 +131,10 @@ void TfmMain::btStartClick() {
   run_options.encoding = ReadTextEncoding(*settings_file_);
   run_options.deep = extra_.deep;
   run_options.data_folder = startup_.data_folder;
-  // The accept list of the data folder, when there is one (the dialog adds to it).
+  // The accept list of the data folder, when there is one (the dialog adds
+  // to it); the run reads it anew and says why when it cannot.
   const std::string accept_file = startup_.data_folder + std::string(kAcceptFileName);
-  if (access(accept_file.c_str(), R_OK) == 0) run_options.accept_file = accept_file;
+  if (access(accept_file.c_str(), F_OK) == 0) run_options.accept_file = accept_file;
   RunCheck(run, run_options);
   in_run_ = false;
   if (close_pending_) {
