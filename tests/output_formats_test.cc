@@ -285,6 +285,55 @@ TEST(FindingFormats, FindingsCoverTheReportBody) {
   }
 }
 
+// One damage is one finding, with all its kinds; findings alike form a
+// series, listed after the findings; the total counts a merged finding once.
+TEST(FindingFormats, OneFindingPerDamageAndSeries) {
+  const std::string folder = MakeTempFolder();
+  WriteFile(folder + "t.txt", W("Дом построен в 191301914 годах.\r\nОн жыл, и Жыли они.\r\n"));
+  const CliResult json = Cli("check --quiet " + kDict + " --format json " + Quote(folder + "t.txt"));
+  ASSERT_EQ(json.status, 0) << json.err;
+  std::vector<nlohmann::json> findings, series;
+  nlohmann::json summary;
+  for (const nlohmann::json& j : ParseJsonLines(json.out)) {
+    if (j["type"] == "finding") findings.push_back(j);
+    if (j["type"] == "series") {
+      EXPECT_EQ(findings.size(), 3u) << "a series before the last finding: " << j.dump();
+      series.push_back(j);
+    }
+    if (j["type"] == "summary") summary = j;
+  }
+  ASSERT_EQ(findings.size(), 3u);
+  EXPECT_EQ(findings[0]["kind"], "year-range");
+  EXPECT_EQ(findings[0]["kinds"], nlohmann::json::array({"year-range", "extra-characters", "number"}));
+  EXPECT_EQ(findings[0]["fragment"], "191301914");
+  EXPECT_EQ(findings[0]["column"], 16);
+  EXPECT_EQ(findings[0]["length"], 9);
+  // Жы and жы: one series of two.
+  EXPECT_EQ(findings[1]["kind"], "dictionary-fast");
+  EXPECT_EQ(findings[2]["kind"], "dictionary-fast");
+  EXPECT_EQ(findings[1]["series"], findings[2]["series"]);
+  EXPECT_NE(findings[0]["series"], findings[1]["series"]);
+  ASSERT_EQ(series.size(), 2u);
+  const nlohmann::json& s = series[1];
+  EXPECT_EQ(s["id"], findings[1]["series"]);
+  EXPECT_EQ(s["kind"], "dictionary-fast");
+  EXPECT_EQ(s["count"], 2);
+  EXPECT_EQ(s["line"], 2);
+  EXPECT_EQ(s["column"], 4);
+  EXPECT_EQ(s["fragment"], "жы");
+  EXPECT_EQ(summary["findings"], nlohmann::json({{"year-range", 1}, {"extra-characters", 1}, {"number", 1},
+                                                 {"dictionary-fast", 2}}));
+
+  const CliResult gnu = Cli("check --quiet " + kDict + " --format gnu " + Quote(folder + "t.txt"));
+  ASSERT_EQ(gnu.status, 0) << gnu.err;
+  EXPECT_EQ(Lines(gnu.out)[0], folder + "t.txt:1:16: year-range: Диапазон лет без тире (также: Лишние символы; Число) «191301914»");
+
+  RunResult result;
+  result.counts_by_kind = {{"year-range", 1}, {"number", 1}};
+  result.finding_count = 1;
+  EXPECT_NE(cli::SummaryText(result, 0).find("находок: 1\n"), std::string::npos);
+}
+
 TEST(FindingFormats, JsonParsesWithPython) {
   const std::string folder = MakeTempFolder();
   WriteFile(folder + "places.txt", PlaceText());
