@@ -13,9 +13,27 @@
 #include "support/errors.h"
 #include "support/messages.h"
 #include "support/text_encoding.h"
+#include "support/text_lines.h"
 
 namespace lumek::cli {
 namespace {
+
+// A line of standard input over the bound: said, and exit 1 (what was
+// printed before stays).
+int LineTooLong(std::int64_t number) {
+  std::fflush(stdout);
+  std::string text = msg::kCannotReadFile.str();
+  text += '"';
+  text += msg::kStandardInput.view();
+  text += "\": ";
+  text += msg::kLineNumber.view();
+  text += std::to_string(number);
+  text += msg::kLongerThan.view();
+  text += std::to_string(TextLineReader::kMaxLineBytes >> 20);
+  text += msg::kMegabytes.view();
+  PrintError(Cp1251ToUtf8(text));
+  return kExitFailure;
+}
 
 int RunLines(const LinesOptions& options) {
   // The checker tries the dictionaries before every line: the failure is
@@ -50,7 +68,9 @@ int RunLines(const LinesOptions& options) {
   // is made Windows-1251 with stand-ins, which the output shows as '?'.
   const bool converts = input.utf8();
   std::string out, converted, normalized;
+  std::int64_t lines_checked = 0;
   const auto check = [&](std::string_view line) {
+    ++lines_checked;
     if (converts) {
       Utf8LineToCp1251(line, &converted, &normalized);
       line = converted;
@@ -89,6 +109,7 @@ int RunLines(const LinesOptions& options) {
     } else {
       line.push_back(static_cast<char>(c));
       pending = true;
+      if (line.size() > TextLineReader::kMaxLineBytes) return LineTooLong(lines_checked + 1);
     }
   }
   if (!input.status().ok()) {

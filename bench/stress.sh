@@ -24,6 +24,16 @@ random.seed(5)
 text('line20m.txt', (' '.join(random.choice(words) for _ in range(2500000)) + '\n').encode('cp1251'))
 text('binary10m.bin', bytes(random.getrandbits(8) for _ in range(10 * 1024 * 1024)))
 text('nul10m.txt', b'\0' * (10 * 1024 * 1024))
+# Form C: a letter and 64,000 UTF-8 marks, those of the lower class last, so
+# that each must move before all of the others.
+text('marks128k.txt', ('Слово а' + '\u0301' * 32000 + '\u0316' * 32000 + ' слово.\n').encode('utf-8'))
+# A file whose third line is 70 MB of NUL bytes, sparse.
+text('line70m.txt', 'Пр0верка\nвторая\n'.encode('cp1251'))
+os.truncate(os.path.join(w, 'line70m.txt'), 70 << 20)
+# The deep mode on one word of 16,000 and of 1,000,000 letters.
+text('word16k.txt', ('Проверка ' + 'пере' * 4000 + ' слова.\n').encode('cp1251'))
+text('word1m.txt', ('Проверка ' + 'пере' * 250000 + ' слова.\n').encode('cp1251'))
+text('marks2m.txt', ('Слово а' + '\u0301' * 500000 + '\u0316' * 500000 + ' слово.\n').encode('utf-8'))
 n = 30000
 with zipfile.ZipFile(os.path.join(w, 'deep.docx'), 'w', zipfile.ZIP_DEFLATED) as z:
     z.writestr('word/document.xml', '<w:document xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main"><w:body>'
@@ -80,13 +90,13 @@ with zipfile.ZipFile(os.path.join(w, 'para40k.docx'), 'w', zipfile.ZIP_DEFLATED)
                '<w:p><w:r><w:t xml:space="preserve">' + para + '</w:t></w:r></w:p></w:body></w:document>')
 PY
 
-run() {  # run NAME ARGS...: one row of the table
+run() {  # run NAME ARGS...: one row of the table (${command} instead of check, ${stdin} as standard input)
   local name=$1
   shift
   rm -f "$work/Report.doc"
   local status=0
-  /usr/bin/time -f "%e %M" -o "$work/time" timeout "${LUMEK_STRESS_TIMEOUT:-300}" "$cli" check --quiet --report "$work/Report.doc" "$@" \
-    >/dev/null 2>"$work/err" || status=$?
+  /usr/bin/time -f "%e %M" -o "$work/time" timeout "${LUMEK_STRESS_TIMEOUT:-300}" "$cli" ${command:-check --quiet --report "$work/Report.doc"} "$@" \
+    <"${stdin:-/dev/null}" >/dev/null 2>"$work/err" || status=$?
   read -r seconds kb < <(tail -n 1 "$work/time")
   local size=0
   [ -f "$work/Report.doc" ] && size=$(stat -c %s "$work/Report.doc")
@@ -94,6 +104,8 @@ run() {  # run NAME ARGS...: one row of the table
     "$(head -c 70 "$work/err" | tr '\n' ' ')"
 }
 
+mkfifo "$work/fifo"
+truncate -s 17M "$work/settings17m.ini"
 printf "%-34s %6s %9s %9s %12s  %s\n" "input" "exit" "time s" "peak MB" "report B" "message"
 run "mixed-case word, 30,000 chars" "$work/alt30k.txt"
 run "mixed-case word, 1,000,000 chars" "$work/alt1m.txt"
@@ -116,3 +128,13 @@ run ".epub, 1,000,000 spine items" "$work/spine1m.epub"
 run "1,000,000-entry dictionary" --dict-dir "$work/dict1m" "$work/sample.txt"
 run "dictionary with a 1 MB entry" --dict-dir "$work/dict1mb" "$work/sample.txt"
 run "10 MB settings file" --settings "$work/settings10m.ini" "$work/sample.txt"
+run "UTF-8, 64,000 marks to reorder" "$work/marks128k.txt"
+run "UTF-8, 1,000,000 marks to reorder" "$work/marks2m.txt"
+run "--deep, a 16,000-letter word" --deep "$work/word16k.txt"
+run "--deep, a 1,000,000-letter word" --deep "$work/word1m.txt"
+run "settings: /dev/zero" --settings /dev/zero "$work/sample.txt"
+run "settings: a FIFO without a writer" --settings "$work/fifo" "$work/sample.txt"
+run "settings: 17 MB" --settings "$work/settings17m.ini" "$work/sample.txt"
+run "a text line of 70 MB" "$work/line70m.txt"
+stdin=/dev/zero run "check -, standard input /dev/zero" -
+stdin=/dev/zero command=lines run "lines, standard input /dev/zero"

@@ -190,11 +190,74 @@ def book(out):
     seeds.add(b"\x04" + OPF)
 
 
+def deep_lines():
+    """The lines of the deep mode's table test, in Windows-1251."""
+    source = read(os.path.join(ROOT, "tests/deep_test.cc")).decode("utf-8")
+    return [m.group(1).replace("\\\\", "\\").encode("cp1251")
+            for m in re.finditer(r'\{"[a-z_]+", "((?:[^"\\]|\\.)*)", \{', source)]
+
+
+def deep(out):
+    seeds = Seeds(out, "deep")
+    accept = "# names\r\nбудает\r\nЕВОЗУ\r\n  пзуре \nгам\n".encode("cp1251")
+    lines = deep_lines()
+    for n in range(0, len(lines), 8):
+        text = b"\n".join(lines[n:n + 8]) + b"\n"
+        for options in (0x00, 0x46, 0x19, 0x24):
+            seeds.add(bytes([options]) + accept + b"\0" + text)
+    for text in texts():
+        seeds.add(bytes([0x40]) + accept + b"\0" + head_lines(text, 12))
+    seeds.add(bytes([0x02]) + "Юникод\r\nокно\r\n".encode("utf-8") + b"\0" + "в юникод формате окна".encode("cp1251"))
+
+
+def docx_paragraphs(lines):
+    """A document.xml with one paragraph per line (UTF-8 text)."""
+    body = "".join("<w:p><w:r><w:t xml:space=\"preserve\">%s</w:t></w:r></w:p>" % escape(line) for line in lines)
+    return ('<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\n<w:document %s><w:body>%s</w:body></w:document>'
+            % (DOCX_NS, body)).encode("utf-8")
+
+
+def odt_paragraphs(lines, flat):
+    body = "".join("<text:p>%s</text:p>" % escape(line) for line in lines)
+    if flat:
+        return ('<?xml version="1.0" encoding="UTF-8"?>\n<office:document %s office:mimetype="application/vnd.oasis.'
+                'opendocument.text"><office:body><office:text>%s</office:text></office:body></office:document>'
+                % (ODF_NS, body)).encode("utf-8")
+    return ('<?xml version="1.0" encoding="UTF-8"?>\n<office:document-content %s><office:body><office:text>%s'
+            '</office:text></office:body></office:document-content>' % (ODF_NS, body)).encode("utf-8")
+
+
+def escape(text):
+    return text.replace("&", "&amp;").replace("<", "&lt;").replace(">", "&gt;")
+
+
+def outputs(out):
+    seeds = Seeds(out, "outputs")
+    docx, odf = document_bodies()
+    for n, body in enumerate(docx):
+        xml = ('<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\n<w:document %s><w:body>%s</w:body></w:document>'
+               % (DOCX_NS, body)).encode("utf-8")
+        seeds.add(bytes([0x00 + 0x04 * (n % 2)]) + xml)
+    for n, body in enumerate(odf):
+        seeds.add(bytes([0x01 + 0x04 * (n % 2)]) + odt_paragraphs([], False).replace(
+            b"<office:text></office:text>", ("<office:text>%s</office:text>" % body).encode("utf-8")))
+        seeds.add(bytes([0x02 + 0x04 * (n % 2)]) + odt_paragraphs([], True).replace(
+            b"<office:text></office:text>", ("<office:text>%s</office:text>" % body).encode("utf-8")))
+    for text in texts():
+        lines = [l.decode("cp1251", "replace") for l in head_lines(text, 15).splitlines()]
+        lines = ["".join(c for c in l if c >= " " or c == "\t") for l in lines]
+        for options in (0x00, 0x04, 0x2C):
+            seeds.add(bytes([options]) + docx_paragraphs(lines))
+        seeds.add(bytes([0x05]) + odt_paragraphs(lines, False))
+        seeds.add(bytes([0x0A]) + odt_paragraphs(lines, True))
+
+
 def main():
     if len(sys.argv) < 2:
         sys.exit("usage: make_seeds.py OUT [TARGET...]")
     out = sys.argv[1]
-    makers = {f.__name__: f for f in (line_checker, dictionary, ini, text_source, document, book)}
+    makers = {f.__name__: f for f in (line_checker, dictionary, ini, text_source, document, book, deep,
+                                               outputs)}
     for name in sys.argv[2:] or makers:
         if name not in makers:
             sys.exit("make_seeds.py: no target " + name)

@@ -12,12 +12,15 @@ build=${1:?usage: fuzz/run.sh BUILD SECONDS [TARGET...]}
 seconds=${2:?usage: fuzz/run.sh BUILD SECONDS [TARGET...]}
 shift 2
 targets=("$@")
-[ ${#targets[@]} -eq 0 ] && targets=(line_checker dictionary ini text_source document book)
+[ ${#targets[@]} -eq 0 ] && targets=(line_checker dictionary ini text_source document book deep outputs)
 
 # The longest input per target: long enough for the formats' structure,
 # short enough that the known quadratic output of one long mixed-case word
 # (spell/rules.cc) stays within the time limit.
-declare -A max_len=([line_checker]=4096 [dictionary]=8192 [ini]=4096 [text_source]=4096 [document]=16384 [book]=16384)
+declare -A max_len=([line_checker]=4096 [dictionary]=8192 [ini]=4096 [text_source]=4096 [document]=16384 [book]=16384
+                   [deep]=2048 [outputs]=8192)
+# The deep mode's lexicon takes about 1 GB under AddressSanitizer.
+declare -A rss_limit=([deep]=3072)
 
 fuzz/make_seeds.py "$build/seeds" "${targets[@]}" || exit 2
 # The targets write their inputs to files: on a disk, rewriting a file
@@ -35,7 +38,7 @@ for t in "${targets[@]}"; do
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     /usr/bin/time -f 'cpu_seconds: %U user %S system' -o "$build/logs/$t.time" \
     "$build/bin/${t}_fuzzer" "$build/corpus/$t" "$build/seeds/$t" \
-      -max_total_time="$seconds" -max_len="${max_len[$t]}" -timeout=10 -rss_limit_mb=2048 \
+      -max_total_time="$seconds" -max_len="${max_len[$t]}" -timeout=10 -rss_limit_mb="${rss_limit[$t]:-2048}" \
       -artifact_prefix="$build/artifacts/$t/" -print_final_stats=1 ${LUMEK_FUZZ_FLAGS:-} \
       > "$build/logs/$t.log" 2>&1
   rc=$?

@@ -51,15 +51,38 @@ Status Damaged(std::string_view name, std::string_view detail) {
                        std::string(detail) + ".");
 }
 
+// Whether an element or attribute under `root` (itself included) has
+// `prefix`, or declares it. Walked without recursion, however deep.
+bool PrefixInUse(pugi::xml_node root, const std::string& prefix) {
+  const std::string named = prefix + ":", declared = "xmlns:" + prefix;
+  for (pugi::xml_node n = root; n;) {
+    if (std::string_view(n.name()).starts_with(named)) return true;
+    for (const pugi::xml_attribute& a : n.attributes()) {
+      const std::string_view name = a.name();
+      if (name.starts_with(named) || name == declared) return true;
+    }
+    if (n.first_child()) {
+      n = n.first_child();
+      continue;
+    }
+    while (n != root && !n.next_sibling()) n = n.parent();
+    if (n == root) break;
+    n = n.next_sibling();
+  }
+  return false;
+}
+
 // A prefix bound on `root` to `uri`: the document's own, else `preferred`
-// (or a free variant of it) declared there.
+// (or a variant of it) declared there, one that nothing in the document
+// uses: declaring a prefix that elements carry undeclared would give them
+// a meaning (paragraphs the reader never saw would appear in the copy).
 std::string PrefixFor(pugi::xml_node root, std::string_view uri, const std::string& preferred) {
   for (const pugi::xml_attribute& a : root.attributes()) {
     const std::string_view name = a.name();
     if (name.starts_with("xmlns:") && a.value() == uri) return std::string(name.substr(6));
   }
   std::string prefix = preferred;
-  for (int i = 1; root.attribute(("xmlns:" + prefix).c_str()); ++i) prefix = preferred + std::to_string(i);
+  for (int i = 1; PrefixInUse(root, prefix); ++i) prefix = preferred + std::to_string(i);
   root.append_attribute(("xmlns:" + prefix).c_str()).set_value(std::string(uri).c_str());
   return prefix;
 }

@@ -58,6 +58,26 @@ bool NeedsDecoder(TextEncoding e) {
          e == TextEncoding::kCp866;
 }
 
+// Why the reader of `name` (a UTF-8 path, or "-") failed without an error of
+// the system: a line over the bound (naming it), else a failed allocation,
+// which the stream took for a failed read.
+Status ReaderFailure(const TextLineReader& reader, std::string_view name) {
+  std::string text = msg::kCannotReadFile.str();
+  text += '"';
+  text += name == "-" ? msg::kStandardInput.str() : Utf8ToCp1251(name);
+  text += "\": ";
+  if (reader.too_long()) {
+    text += msg::kLineNumber.view();
+    text += std::to_string(reader.line_number());
+    text += msg::kLongerThan.view();
+    text += std::to_string(TextLineReader::kMaxLineBytes >> 20);
+    text += msg::kMegabytes.view();
+  } else {
+    text += SystemErrorText(ENOMEM);
+  }
+  return Status::Error(text);
+}
+
 }  // namespace
 
 // A read-only stream buffer on a file descriptor that keeps the errno of a
@@ -298,6 +318,11 @@ Status TextFileSource::Open(std::int64_t* line_count) {
     CloseReader();
     return InvalidUtf8(path_, validator.first_invalid() + bom);
   }
+  if (reader_->failed()) {
+    const Status failure = ReaderFailure(*reader_, path_);
+    CloseReader();
+    return failure;
+  }
   converts_ = encoding_ != TextEncoding::kCp1251;
   *line_count = count;
   return OpenReader(bom);
@@ -337,6 +362,7 @@ bool TextFileSource::Next(std::string* line) {
   } else if (buffer_->error_number() != 0) {
     status_ = Status::Error(FileErrorText(msg::kCannotReadFile, path_, buffer_->error_number()));
   }
+  if (status_.ok() && reader_->failed()) status_ = ReaderFailure(*reader_, path_);
   if (!got || !status_.ok()) return false;
   if (converts_) Utf8LineToCp1251(raw_line_, line, &as_read_);
   return true;

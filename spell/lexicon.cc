@@ -97,7 +97,7 @@ bool Lexicon::Ask(const std::string& cp1251) {
 }
 
 bool Lexicon::Knows(std::string_view word) {
-  if (!hunspell_ || word.empty()) return false;
+  if (!hunspell_ || word.empty() || word.size() > kLongestLexiconWord) return false;
   scratch_.assign(word);
   if (const auto it = known_.find(scratch_); it != known_.end()) return it->second;
   std::string w(word);
@@ -122,7 +122,7 @@ bool Lexicon::Knows(std::string_view word) {
 }
 
 bool Lexicon::IsNearMiss(std::string_view word) {
-  if (!hunspell_) return false;
+  if (!hunspell_ || word.size() > kLongestLexiconWord) return false;
   const std::string w(word);
   const auto known = [&](const std::string& v) { return !v.empty() && Ask(v); };
   const SlipTable& slips = Slips();
@@ -176,7 +176,7 @@ bool Lexicon::IsNearMiss(std::string_view word) {
 
 std::vector<std::string> Lexicon::Stems(std::string_view word) {
   std::vector<std::string> out;
-  if (!hunspell_) return out;
+  if (!hunspell_ || word.size() > kLongestLexiconWord) return out;
   const std::string w = LowerCase(word);
   for (const std::string& s : hunspell_->stem(utf8_ ? Cp1251ToUtf8(w) : w))
     out.push_back(LowerCase(utf8_ ? Utf8ToCp1251(s) : s));

@@ -21,6 +21,13 @@ inline constexpr std::string_view kDefaultLexicon = "/usr/share/hunspell/ru_RU";
 // (borrowed terms in their forms), one a line, Windows-1251.
 inline constexpr std::string_view kTermsFileName = "LumekTerms.txt";
 
+// The longest word (in letters) the lexicon is asked about. None of its
+// words comes near: the longest Russian words have about 35 letters, and
+// hunspell itself answers no to a word of 300 bytes or more. A longer word
+// is unknown, no near miss and without stems, at once; asked, each of its
+// variants would cost the word's length, and a word the square of it.
+inline constexpr std::size_t kLongestLexiconWord = 100;
+
 class Lexicon {
  public:
   // Loads `base`.aff and `base`.dic; ok() is false when either is missing.
@@ -37,7 +44,8 @@ class Lexicon {
   const std::string& base() const { return base_; }
 
   // Whether the lexicon knows the word (Windows-1251) as written, or with
-  // one е read as ё, or with ё as е. False when !ok().
+  // one е read as ё, or with ё as е. False when !ok() and for a word longer
+  // than kLongestLexiconWord; so are IsNearMiss and Stems.
   bool Knows(std::string_view word);
   // Whether a word of small Cyrillic letters is one slip away from a word
   // the lexicon knows: one letter changed, left out, added, two

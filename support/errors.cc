@@ -24,6 +24,7 @@ std::string SystemErrorText(int error_number) {
     case ENFILE: return W1251("Слишком много открытых файлов").str();
     case EPIPE: return W1251("Обрыв канала").str();
     case ELOOP: return W1251("Слишком много уровней символических ссылок").str();
+    case ENOMEM: return W1251("Невозможно выделить память").str();
     default: return std::strerror(error_number);
   }
 }

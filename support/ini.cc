@@ -1,6 +1,7 @@
 #include "support/ini.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -43,6 +44,23 @@ std::optional<std::string_view> KeyName(std::string_view line) {
 
 std::string ErrnoText(int error) { return std::strerror(error); }
 
+Status TooLarge(const std::string& path) {
+  return Status::Error(msg::kCannotReadFile.str() + "\"" + Utf8ToCp1251(path) + "\": " + msg::kFileLargerThan.str() +
+                       std::to_string(kIniMaxFileSize >> 20) + msg::kMegabytes.str());
+}
+
+// Ok for a regular file within kIniMaxFileSize; otherwise why not.
+Status CheckSettingsFile(int fd, const std::string& path) {
+  struct stat st;
+  if (fstat(fd, &st) != 0) return Status::Error(FileErrorText(msg::kCannotReadFile, path, errno));
+  if (S_ISDIR(st.st_mode)) return Status::Error(FileErrorText(msg::kCannotOpenFile, path, EISDIR));
+  if (!S_ISREG(st.st_mode)) {
+    return Status::Error(msg::kCannotOpenFile.str() + "\"" + Utf8ToCp1251(path) + "\": " + msg::kNotRegularFile.str());
+  }
+  if (static_cast<std::uint64_t>(st.st_size) > kIniMaxFileSize) return TooLarge(path);
+  return Status::Ok();
+}
+
 }  // namespace
 
 std::optional<int> ParseIniInteger(std::string_view text) {
@@ -79,11 +97,21 @@ std::optional<int> ParseIniInteger(std::string_view text) {
 
 Status IniFile::Load() {
   lines_.clear();
-  const int fd = open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+  // Not blocking, so that a FIFO without a writer cannot hold the program
+  // before it is refused.
+  const int fd = open(path_.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return Status::Error(FileErrorText(msg::kCannotOpenFile, path_, errno));
+  if (Status s = CheckSettingsFile(fd, path_); !s.ok()) {
+    close(fd);
+    return s;
+  }
   std::string bytes;
   char buffer[8192];
   for (;;) {
+    if (bytes.size() > kIniMaxFileSize) {  // it grew while being read
+      close(fd);
+      return TooLarge(path_);
+    }
     const ssize_t n = read(fd, buffer, sizeof buffer);
     if (n < 0) {
       if (errno == EINTR) continue;

@@ -18,6 +18,8 @@ namespace lumek {
 
 // The longest value read back; a longer one is cut to this length.
 inline constexpr std::size_t kIniMaxValue = 2047;
+// The largest file Load reads (16 MiB; the settings take a few kilobytes).
+inline constexpr std::size_t kIniMaxFileSize = std::size_t{16} << 20;
 
 // The integer of an ini value: decimal digits with an optional sign, or,
 // when the text is longer than two characters and starts with "0x" or
@@ -31,7 +33,9 @@ class IniFile {
   explicit IniFile(std::string path) : path_(std::move(path)) {}
 
   // Reads the file. A failure says why the file could not be read; then the
-  // object holds no key, so every read gives its default.
+  // object holds no key, so every read gives its default. Only a regular
+  // file of at most kIniMaxFileSize bytes is read: a FIFO, a device or a
+  // folder fails at once, without waiting for a writer or an end.
   Status Load();
 
   // A value with the blanks around it and one pair of enclosing quotes

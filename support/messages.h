@@ -44,6 +44,14 @@ inline constexpr auto kReadOnlySuffix = W1251(" только для чтения
 inline constexpr auto kCannotWriteFile = W1251("Ошибка записи в файл ");
 // The reason given for a FIFO, a device or a socket named as a text.
 inline constexpr auto kNotRegularFile = W1251("Это не обычный файл");
+// The reason given for a file over a bound: the text, the bound, the unit
+// ("файл больше 16 МБ").
+inline constexpr auto kFileLargerThan = W1251("файл больше ");
+inline constexpr auto kMegabytes = W1251(" МБ");
+// A line over the bound, in the same place: the text, the line's number,
+// the text, the bound and kMegabytes ("строка 3 длиннее 64 МБ").
+inline constexpr auto kLineNumber = W1251("строка ");
+inline constexpr auto kLongerThan = W1251(" длиннее ");
 // A text read as UTF-8 that is not: followed by the byte offset, the hint,
 // e.g. Ошибка чтения файла "a.txt": неверная последовательность UTF-8 в байте 17 (...).
 inline constexpr auto kInvalidUtf8 = W1251("неверная последовательность UTF-8 в байте ");

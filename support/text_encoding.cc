@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "support/cp1251.h"
+#include "support/form_c.h"
 
 namespace lumek {
 namespace {
@@ -288,20 +289,8 @@ void Utf8LineToCp1251(std::string_view utf8, std::string* cp1251, std::string* n
   normalized->clear();
   bool stable = true;
   for (std::size_t i = 0; i < utf8.size() && stable;) stable = NormalizationStable(NextCodePoint(utf8, &i));
-  if (stable) {
-    normalized->assign(utf8);
-  } else {
-    utf8proc_uint8_t* composed = nullptr;
-    const utf8proc_ssize_t n =
-        utf8proc_map(reinterpret_cast<const utf8proc_uint8_t*>(utf8.data()), static_cast<utf8proc_ssize_t>(utf8.size()),
-                     &composed, static_cast<utf8proc_option_t>(UTF8PROC_STABLE | UTF8PROC_COMPOSE));
-    if (n >= 0) {
-      normalized->assign(reinterpret_cast<const char*>(composed), static_cast<std::size_t>(n));
-    } else {
-      normalized->assign(utf8);  // broken UTF-8: left as it is, read below as U+FFFD
-    }
-    std::free(composed);
-  }
+  // Broken UTF-8 is left as it is, read below as U+FFFD.
+  if (stable || !ToFormC(utf8, normalized)) normalized->assign(utf8);
   const std::string_view text = *normalized;
   cp1251->reserve(text.size());
   for (std::size_t i = 0; i < text.size();) {
@@ -313,29 +302,48 @@ void Utf8LineToCp1251(std::string_view utf8, std::string* cp1251, std::string* n
   }
 }
 
+namespace {
+
+// Whether every sequence of `utf8` is valid, as ToFormC takes it.
+bool ValidForFormC(std::string_view utf8) {
+  for (std::size_t i = 0; i < utf8.size();) {
+    utf8proc_int32_t u = 0;
+    const auto n = utf8proc_iterate(reinterpret_cast<const utf8proc_uint8_t*>(utf8.data() + i),
+                                    static_cast<utf8proc_ssize_t>(utf8.size() - i), &u);
+    if (n <= 0) return false;
+    i += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+}  // namespace
+
 std::vector<std::size_t> CharacterStarts(std::string_view utf8) {
   std::vector<std::size_t> starts;
+  if (!ValidForFormC(utf8)) {
+    // Utf8LineToCp1251 leaves such a line as it is: a character per code
+    // point (a byte of a broken sequence counting as one).
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < utf8.size(); ++count) {
+      starts.push_back(count);
+      NextCodePoint(utf8, &i);
+    }
+    starts.push_back(count);
+    return starts;
+  }
   // A code point that form C leaves alone never joins the one before it, so
   // the text splits before each into pieces normalised alone.
   std::size_t piece_begin = 0;  // byte
   std::size_t piece_first = 0;  // code point
   std::size_t count = 0;
+  std::string composed;
   const auto close_piece = [&](std::size_t piece_end) {
     const std::size_t m = count - piece_first;
     if (m == 0) return;
     std::size_t k = m;
-    if (m > 1) {
-      utf8proc_uint8_t* composed = nullptr;
-      const utf8proc_ssize_t n = utf8proc_map(
-          reinterpret_cast<const utf8proc_uint8_t*>(utf8.data() + piece_begin),
-          static_cast<utf8proc_ssize_t>(piece_end - piece_begin), &composed,
-          static_cast<utf8proc_option_t>(UTF8PROC_STABLE | UTF8PROC_COMPOSE));
-      if (n >= 0) {
-        const std::string_view text(reinterpret_cast<const char*>(composed), static_cast<std::size_t>(n));
-        k = 0;
-        for (std::size_t i = 0; i < text.size(); ++k) NextCodePoint(text, &i);
-      }
-      std::free(composed);
+    if (m > 1 && ToFormC(utf8.substr(piece_begin, piece_end - piece_begin), &composed)) {
+      k = 0;
+      for (std::size_t i = 0; i < composed.size(); ++k) NextCodePoint(composed, &i);
     }
     // Joined characters take the piece's first code points together.
     for (std::size_t j = 0; j < k; ++j) {

@@ -12,6 +12,8 @@ TextLineReader::TextLineReader(std::istream& in, LineEnds ends) : in_(in), ends_
 
 bool TextLineReader::Fill() {
   if (eof_) return false;
+  if (PastLineBound()) return false;
+  consumed_ += end_;
   in_.read(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
   const std::streamsize got = in_.gcount();
   if (in_.bad()) failed_ = true;
@@ -21,7 +23,23 @@ bool TextLineReader::Fill() {
   return end_ > 0;
 }
 
+void TextLineReader::BeginLine() {
+  if (too_long_) return;  // the text ended inside that line
+  line_begin_ = consumed_ + pos_;
+  ++line_number_;
+}
+
+bool TextLineReader::PastLineBound() {
+  if (consumed_ + end_ - line_begin_ > max_line_bytes_) {
+    too_long_ = true;
+    failed_ = true;
+    eof_ = true;
+  }
+  return too_long_;
+}
+
 bool TextLineReader::LineStarts() {
+  BeginLine();
   if (ended_) return false;
   if (pos_ == end_ && !Fill()) return false;
   if (lf_due_) {

@@ -7,6 +7,8 @@
 #ifndef LUMEK_SUPPORT_TEXT_LINES_H_
 #define LUMEK_SUPPORT_TEXT_LINES_H_
 
+#include <cstddef>
+#include <cstdint>
 #include <istream>
 #include <string>
 #include <vector>
@@ -33,6 +35,18 @@ class TextLineReader {
   // false at the end, as Next. For counting lines.
   bool Skip();
 
+  // The most one line may hold: a line still without its end after this
+  // many bytes (CRs included; at most one read of 64 KiB more is taken) is
+  // not read on. 64 MiB.
+  static constexpr std::size_t kMaxLineBytes = std::size_t{64} << 20;
+  // True when a line passed the bound: reading stopped inside it, Next
+  // gave what had been read of it, the text ends there, and failed() is true.
+  bool too_long() const { return too_long_; }
+  // The 1-based number of the line that Next or Skip read last (or tried to).
+  std::int64_t line_number() const { return line_number_; }
+  // Another bound than kMaxLineBytes (for tests).
+  void set_max_line_bytes(std::size_t bytes) { max_line_bytes_ = bytes; }
+
   // True when the stream reported an error other than its end.
   bool failed() const { return failed_; }
   // After reading with kLf to the end: whether the text read had a CR but
@@ -40,6 +54,11 @@ class TextLineReader {
   bool CrOnly() const { return saw_cr_ && !saw_lf_; }
 
  private:
+  // Notes that the next line starts at pos_.
+  void BeginLine();
+  // Whether the line being read holds more than the bound; asked before
+  // each read, so that a line without an end is not read on.
+  bool PastLineBound();
   bool Fill();
   // Whether a line starts here: false at the end of the text or at a Ctrl-Z
   // that begins a line.
@@ -54,6 +73,11 @@ class TextLineReader {
   std::vector<char> buffer_;
   std::size_t pos_ = 0;
   std::size_t end_ = 0;
+  std::uint64_t consumed_ = 0;    // bytes of the stream before buffer_
+  std::uint64_t line_begin_ = 0;  // where the line being read starts in the stream
+  std::int64_t line_number_ = 0;
+  std::size_t max_line_bytes_ = kMaxLineBytes;
+  bool too_long_ = false;
   bool eof_ = false;
   bool ended_ = false;  // Ctrl-Z seen at a line start
   bool failed_ = false;

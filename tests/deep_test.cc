@@ -225,6 +225,36 @@ TEST_F(DeepTest, AcceptedWordsAreNeverDeepFindings) {
   EXPECT_EQ(f.checker().CheckLine(W("Он будает, ЕВОЗУ, пзуре в гам(8) ДЛЯ всех"), 3, 2), 0);
 }
 
+// A word of 100,000 letters gets the findings any word far beyond the
+// lexicon's gets: its near misses, each as long as it, used to be asked one
+// by one (hours for such a word; 50 s for 16,000 letters).
+TEST_F(DeepTest, AWordFarLongerThanAnyTheLexiconHoldsIsCheckedOnce) {
+  const auto repeated = [](const char* utf8, std::size_t times) {
+    std::string s;
+    for (std::size_t i = 0; i < times; ++i) s += W(utf8);
+    return s;
+  };
+  struct Row {
+    const char* name;
+    std::string line;
+    std::vector<std::string> kinds;
+  } rows[] = {
+      {"small letters", W("Он ") + repeated("пере", 25000) + W(" дома"), {}},
+      {"capitals", W("Он ") + repeated("ПЕРЕ", 25000) + W(" дома"), {"latin-read-as-cyrillic"}},
+      {"a capital first", W("Он П") + repeated("ере", 33000) + W(" дома"), {}},
+      {"just over the bound", W("Он ") + std::string(kLongestLexiconWord + 1, W("е")[0]) + W(" дома"), {}},
+  };
+  DictionaryFixture f;
+  f.checker().SetDeep(true);
+  f.checker().Accept().Add(W("дом"));  // every word is also looked up on the list, by its stems
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    f.checker().ResetText();
+    f.checker().CheckLine(row.line, 3, 2);
+    EXPECT_EQ(Kinds(f.checker()), row.kinds);
+  }
+}
+
 TEST(AcceptList, FileLinesAndKeys) {
   const std::string folder = test::MakeTempFolder();
   test::WriteFile(folder + "accept.txt", W("# names\r\nЁжиков\r\n\r\n  кэш \n"));

@@ -1,6 +1,8 @@
 // Inputs no text should contain: lumek-cli still ends normally, writes a
 // whole report, and neither the report nor the run grows faster than the
 // input.
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -58,6 +60,13 @@ TEST(HostileInput, ReportStaysWholeAndBounded) {
       // Each inner capital used to quote the whole word again.
       {"long_mixed_case_word", AlternatingCase(200000) + "\r\n", ""},
       {"long_mixed_case_word_words_context", AlternatingCase(200000) + "\r\n", "--set rbRepWord2=1"},
+      // The deep mode asked the lexicon about each near miss of a word, each
+      // as long as the word.
+      {"one_long_word_deep", W("Проверка ") + Repeated(W("пере"), 40000) + W(" слова.") + "\r\n", "--deep"},
+      // UTF-8 marks that form C must put in order: each of the later ones,
+      // of a lower class, used to pass all the earlier ones step by step.
+      {"combining_marks_to_reorder",
+       W("Слово а") + Repeated("\xCC\x81", 200000) + Repeated("\xCC\x96", 200000) + W(" слово.") + "\n", ""},
       // Contexts of many dictionary hits in one long paragraph.
       {"one_long_paragraph", Repeated(W("Пр0верка тескта, слoва и скобки ( «кавычки» — 1913 01914 г. "), 20000) + "\r\n",
        "--set rbRepWord2=1 --set rbAdv=1"},
@@ -213,6 +222,39 @@ TEST(HostileInput, HugeDictionariesAndSettings) {
     const std::string written = ReadFile(report);
     EXPECT_NE(written.find(W("Набор символов документа:")), std::string::npos);
     EXPECT_NE(written.find(W("Цифра в середине слова")), std::string::npos);  // the rules still ran
+  }
+}
+
+// Settings that are no regular file, or too big: refused at once (a FIFO
+// without a writer used to hold the run for ever, /dev/zero to fill the
+// memory until the system ended it).
+TEST(HostileInput, SettingsThatAreNoSmallFileAreRefused) {
+  const std::string folder = MakeTempFolder();
+  const std::string text = folder + "text.txt";
+  WriteFile(text, W("Пр0верка тескта.\r\n"));
+  const std::string fifo = folder + "fifo.ini";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const std::string big = folder + "big.ini";
+  WriteFile(big, "[Main]\r\n");
+  std::filesystem::resize_file(big, 17 << 20);
+  struct Row {
+    const char* name;
+    std::string path;
+    const char* message;
+  } rows[] = {
+      {"fifo without a writer", fifo, "Это не обычный файл"},
+      {"endless device", "/dev/zero", "Это не обычный файл"},
+      {"17 MB", big, "файл больше 16 МБ"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::string out;
+    const int status = RunCommand(Quote(LUMEK_CLI) + " check --quiet " + kDict + " --settings " + Quote(row.path) +
+                                      " --report " + Quote(folder + "Report.doc") + " " + Quote(text) + " 2>&1",
+                                  &out);
+    EXPECT_EQ(status, 2) << out;
+    EXPECT_NE(out.find(row.message), std::string::npos) << out;
+    EXPECT_LE(out.size(), 1000u);
   }
 }
 

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <string>
 
 #include "tests/test_util.h"
@@ -91,6 +94,41 @@ TEST_F(IniFileTest, MissingFileReadsAsEmptyAndSaysWhy) {
   EXPECT_FALSE(ini.Load().ok());
   EXPECT_EQ(ini.ReadInteger("Main", "Top", 5), 5);
   EXPECT_FALSE(ini.HasKey("Main", "Top"));
+}
+
+// Only a regular file within the bound is read; anything else fails at
+// once (a FIFO without a writer used to hold the program for ever, and
+// /dev/zero to fill its memory), leaving the defaults.
+TEST_F(IniFileTest, OnlyARegularFileWithinTheBoundIsRead) {
+  const std::string folder = MakeTempFolder();
+  const std::string fifo = folder + "fifo.ini";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const std::string at_bound = folder + "at_bound.ini";
+  const std::string over = folder + "over.ini";
+  WriteFile(at_bound, "[Main]\r\nTop=7\r\n");
+  WriteFile(over, "[Main]\r\nTop=7\r\n");
+  ASSERT_EQ(truncate(at_bound.c_str(), static_cast<off_t>(kIniMaxFileSize)), 0);
+  ASSERT_EQ(truncate(over.c_str(), static_cast<off_t>(kIniMaxFileSize + 1)), 0);
+  struct Row {
+    const char* name;
+    std::string path;
+    bool ok;
+    std::string message;  // part of it, UTF-8
+  } rows[] = {
+      {"fifo without a writer", fifo, false, "\": Это не обычный файл"},
+      {"endless device", "/dev/zero", false, "\"/dev/zero\": Это не обычный файл"},
+      {"folder", folder, false, "Не удается открыть файл"},
+      {"over the bound", over, false, "over.ini\": файл больше 16 МБ"},
+      {"at the bound", at_bound, true, ""},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    IniFile ini(r.path);
+    const Status s = ini.Load();
+    EXPECT_EQ(s.ok(), r.ok);
+    EXPECT_NE(test::U(s.ToString()).find(r.message), std::string::npos) << test::U(s.ToString());
+    EXPECT_EQ(ini.ReadInteger("Main", "Top", 5), r.ok ? 7 : 5);
+  }
 }
 
 TEST_F(IniFileTest, WritesInPlaceAndKeepsForeignLines) {
