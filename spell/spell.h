@@ -115,12 +115,17 @@ class LineChecker {
   // The case list, repeated words and the folded lists; true when the
   // check ended at a first hit.
   bool SearchDictionaries(int dictionary_level, bool first_only, int* result);
-  // Adds a finding placed on working-line indexes [first, end); false when
-  // the line has all the findings it may have.
-  bool AddAt(FindingKind kind, std::size_t first, std::size_t end, std::string_view fragment);
+  // Adds a finding placed on working-line indexes [first, end) (`hidden`:
+  // one the classic report hides, kept apart until the line's check ends);
+  // false when the line has all the findings it may have.
+  bool AddAt(FindingKind kind, std::size_t first, std::size_t end, std::string_view fragment, bool hidden = false);
   // Adds a finding placed on search-line indexes [first, end); false as
   // AddAt.
-  bool AddFromSearchLine(FindingKind kind, std::size_t first, std::size_t end, std::string_view fragment);
+  bool AddFromSearchLine(FindingKind kind, std::size_t first, std::size_t end, std::string_view fragment,
+                         bool hidden = false);
+  // Whether the deep mode leaves out the finding (a deliberate repeat, a 0
+  // in a number range, a format directive).
+  bool DeepDrops(const Finding& f) const;
   // Drops the dictionary findings inside accepted words; with first_only,
   // also every finding after the first dictionary finding left (or, for
   // every finding, hides them), whose position goes to *result (and true
@@ -140,6 +145,7 @@ class LineChecker {
   std::unique_ptr<Dictionaries> own_dictionaries_;
   const Dictionaries* dictionaries_;
   Findings findings_;
+  Findings hidden_;  // with every finding: what the classic report hides, until the check ends
   std::string problem_text_;
   std::string context_text_;
   int report_mode_ = 2;

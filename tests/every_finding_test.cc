@@ -154,7 +154,18 @@ TEST(EveryFinding, KeepsWhatEachHidingRuleHides) {
        "ЕВОЗУ"},
       {"deep_after_the_first_hit", {"дует, ЕВОЗУ возникает"}, {.deep = true}, "latin-read-as-cyrillic", "ЕВОЗУ"},
   };
-  for (const Row& row : rows) {
+  // What is hidden takes no room from what the report shows, however many
+  // findings the line has (the checker keeps at most kMaxLineFindings).
+  std::string many_places, many_wiped;
+  for (std::size_t i = 0; i <= kMaxLineFindings; ++i) {
+    many_places += "жы ";
+    many_wiped += "б ";
+  }
+  const std::string long_lines[] = {many_places + "дует", many_wiped + "слoво б"};
+  std::vector<Row> all(std::begin(rows), std::end(rows));
+  all.push_back({"places_beyond_the_bound", {long_lines[0].c_str()}, {.typos = 2}, "dictionary-fast", "жы"});
+  all.push_back({"wiped_beyond_the_bound", {long_lines[1].c_str()}, {}, "lone-character", "б"});
+  for (const Row& row : all) {
     SCOPED_TRACE(row.name);
     std::vector<std::string> lines;
     for (const char* l : row.lines) lines.push_back(W(l));
