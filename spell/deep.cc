@@ -276,7 +276,11 @@ void DeepCheck::Check(std::string_view w, std::span<const std::pair<std::size_t,
   const auto note_reported = [&] {
     if (examined != nullptr && out->size() > hits_before) {
       const FindingKind kind = out->back().kind;
-      if (kind == FindingKind::kUnknownWord || kind == FindingKind::kLatinReadAsCyrillic) examined->reported = kind;
+      // Misreadings of the word itself; a word in capitals between small
+      // ones is judged by its place, so it is not repeated.
+      if (kind == FindingKind::kUnknownWord || kind == FindingKind::kLatinReadAsCyrillic ||
+          kind == FindingKind::kLatinFragmentRead)
+        examined->reported = kind;
     }
     examined = nullptr;
   };

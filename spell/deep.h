@@ -65,10 +65,11 @@ class DeepCheck {
   // whole text has it once, not merely at its first appearance.
   void CountAhead(std::string_view working);
 
-  // Whether a word reported as unknown or as a Latin word read in
-  // Cyrillic is reported at its later places too (DeepHit::again); off by
-  // default. Whether it is reported at all is decided at its first place
-  // either way.
+  // Whether a word reported as unknown or as a Latin word (or fragment)
+  // read in Cyrillic is reported at its later places too (DeepHit::again);
+  // off by default. Whether it is reported at all is decided at its first
+  // place either way; a word in capitals among small ones is judged at its
+  // first place only, as before.
   void SetEveryPlace(bool on) { every_place_ = on; }
 
   // Forgets the words seen so far (a new text).

@@ -152,6 +152,11 @@ TEST(EveryFinding, KeepsWhatEachHidingRuleHides) {
        {.deep = true},
        "latin-read-as-cyrillic",
        "ЕВОЗУ"},
+      {"short_latin_word_at_its_later_places",
+       {"Нажмите клавишу Еп для выхода", "Снова клавишу Еп нажмите"},
+       {.deep = true},
+       "latin-fragment-read-as-cyrillic",
+       "Еп"},
       {"deep_after_the_first_hit", {"дует, ЕВОЗУ возникает"}, {.deep = true}, "latin-read-as-cyrillic", "ЕВОЗУ"},
   };
   // What is hidden takes no room from what the report shows, however many
