@@ -113,8 +113,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::Require(delivered == count, "Open counts the lines Next delivers");
   source.Close();
 
+  // The line ends as the source decides them: at CR for a text that a
+  // first reading shows to have CRs and no LF.
+  std::istringstream probe(bytes);
+  TextLineReader lf_reader(probe);
+  while (lf_reader.Skip()) {
+  }
+  const LineEnds ends = lf_reader.CrOnly() ? LineEnds::kCr : LineEnds::kLf;
   std::istringstream a(bytes), b(bytes);
-  TextLineReader next(a), skip(b);
+  TextLineReader next(a, ends), skip(b, ends);
   std::int64_t skipped = 0;
   while (skip.Skip()) ++skipped;
   std::int64_t read = 0;
