@@ -52,6 +52,9 @@ std::string DictionaryFolder(const std::string& dict_dir);
 // checked by ParseTextEncoding (support/text_encoding.h).
 void AddEncodingOption(CLI::App& cmd, std::string* encoding);
 
+// Adds --no-cache (app/cli_cache.cc): sets LUMEK_NO_CACHE=1 for the run.
+void AddNoCacheFlag(CLI::App& cmd);
+
 // `lumek-cli lines`: registers its options and returns the callback that runs it.
 struct LinesOptions {
   int level = 3;            // DictionaryLevel

@@ -463,6 +463,7 @@ void AddCheckCommand(CLI::App& app, CheckOptions* options, int* status) {
       ->type_name("KEY=VALUE");
   cmd->add_flag("--open", options->open, "Открыть готовый отчёт программой рабочего стола по умолчанию (xdg-open)");
   cmd->add_flag("--quiet", options->quiet, "Без полосы хода проверки и без итога");
+  AddNoCacheFlag(*cmd);
   cmd->add_flag("--deep", options->deep,
                 "Глубокая проверка: по словарю hunspell и правилам распознавания сверх уровня");
   cmd->add_option("--accept", options->accept,

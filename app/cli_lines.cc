@@ -147,6 +147,7 @@ void AddLinesCommand(CLI::App& app, LinesOptions* options, int* status) {
   cmd->add_option("--dict-dir", options->dict_dir,
                   "Папка файлов словарей (по умолчанию: рядом с программой, иначе ../share/lumek/ относительно неё)")
       ->type_name("DIR");
+  AddNoCacheFlag(*cmd);
   cmd->add_flag("--deep", options->deep,
                 "Глубокая проверка: по словарю hunspell и правилам распознавания сверх уровня");
   cmd->add_option("--accept", options->accept,

@@ -35,6 +35,8 @@ struct Fixture {
     std::string pattern = std::string(base != nullptr ? base : "/tmp") + "/lumek_bench_XXXXXX";
     if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
     folder = pattern + "/";
+    // The compiled automata are cached here, not in the user's cache.
+    setenv("XDG_CACHE_HOME", (folder + "cache").c_str(), 1);
     if (!model.WriteDictionaries(folder)) throw std::runtime_error("cannot write the dictionaries");
     Random random(kSeed + 1);
     for (std::size_t i = 0; i < kLinesPerLength; ++i) {
@@ -117,12 +119,15 @@ void BM_DictionarySearch(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(found) / static_cast<double>(state.iterations()));
 }
 
-// Reading, sorting and compiling the five files (page cache warm).
+// Reading, sorting and compiling the five files (page cache warm); with
+// the argument 1, reading them and mapping their cached automata instead.
 void BM_LoadDictionaries(benchmark::State& state) {
   const Fixture& f = GetFixture();
+  const std::string cache = state.range(0) != 0 ? f.folder + "load-cache/" : std::string();
+  if (!cache.empty()) Dictionaries(f.folder, nullptr, cache).Load();  // writes the cache
   std::size_t states = 0, bytes = 0;
   for (auto _ : state) {
-    Dictionaries dictionaries(f.folder, nullptr);
+    Dictionaries dictionaries(f.folder, nullptr, cache);
     if (!dictionaries.Load()) {
       state.SkipWithError("cannot load the dictionaries");
       return;
@@ -165,7 +170,12 @@ BENCHMARK(BM_DictionarySearch)
     ->ArgNames({"length", "plain"})
     ->ArgsProduct({{50, 200, 1000}, {0, 1}})
     ->ComputeStatistics("min", Fastest);
-BENCHMARK(BM_LoadDictionaries)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", Fastest);
+BENCHMARK(BM_LoadDictionaries)
+    ->ArgName("cached")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->ComputeStatistics("min", Fastest);
 BENCHMARK(BM_UnchangedDictionaryCheck)->ComputeStatistics("min", Fastest);
 BENCHMARK(BM_FileAgeCheck)->ComputeStatistics("min", Fastest);
 

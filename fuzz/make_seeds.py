@@ -86,6 +86,16 @@ def dictionary(out):
     seeds.add(bytes([0x02]) + b"\xc0\xc1\r\n\r\n \t\r\n\x1a\n\xe0\xe1\xe2\xe0\n")
 
 
+def automaton_cache(out):
+    seeds = Seeds(out, "automaton_cache")
+    for dicts in dictionaries():
+        entries = b"".join(dicts[:4])
+        seeds.add(bytes([0x00]) + entries)  # undamaged
+        seeds.add(bytes([0x01]) + entries + b"\0" + bytes([0x10, 0, 0, 0, 0xFF]))
+        seeds.add(bytes([0x02]) + entries + b"\0" + bytes([0x48, 0, 0, 0, 0x80, 0x90, 0, 0, 0, 0x01]))
+        seeds.add(bytes([0x00]) + entries + b"\0" + bytes([0x00, 0x10, 0, 0, 0]))  # cut
+
+
 def ini(out):
     seeds = Seeds(out, "ini")
     for path in sorted(glob.glob(os.path.join(ROOT, "tests/data/check/*.ini"))):
@@ -257,7 +267,7 @@ def main():
         sys.exit("usage: make_seeds.py OUT [TARGET...]")
     out = sys.argv[1]
     makers = {f.__name__: f for f in (line_checker, dictionary, ini, text_source, document, book, deep,
-                                               outputs)}
+                                               outputs, automaton_cache)}
     for name in sys.argv[2:] or makers:
         if name not in makers:
             sys.exit("make_seeds.py: no target " + name)

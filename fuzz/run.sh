@@ -12,18 +12,19 @@ build=${1:?usage: fuzz/run.sh BUILD SECONDS [TARGET...]}
 seconds=${2:?usage: fuzz/run.sh BUILD SECONDS [TARGET...]}
 shift 2
 targets=("$@")
-[ ${#targets[@]} -eq 0 ] && targets=(line_checker dictionary ini text_source document book deep outputs)
+[ ${#targets[@]} -eq 0 ] && targets=(line_checker dictionary ini text_source document book deep outputs automaton_cache)
 
 # The longest input per target: long enough for the formats' structure,
 # short enough that the known quadratic output of one long mixed-case word
 # (spell/rules.cc) stays within the time limit.
 declare -A max_len=([line_checker]=4096 [dictionary]=8192 [ini]=4096 [text_source]=4096 [document]=16384 [book]=16384
-                   [deep]=2048 [outputs]=8192)
+                   [deep]=2048 [outputs]=8192 [automaton_cache]=8192)
 # The deep mode's lexicon takes about 1 GB under AddressSanitizer.
 declare -A rss_limit=([deep]=3072)
 
 fuzz/make_seeds.py "$build/seeds" "${targets[@]}" || exit 2
-# The targets write their inputs to files: on a disk, rewriting a file
+# The dictionaries' compiled automata are cached in the scratch folder too,
+# never in the user's cache. The targets write their inputs to files: on a disk, rewriting a file
 # thousands of times a second waits for writeback, so memory is used when
 # there is some.
 scratch_root=/tmp
@@ -34,7 +35,7 @@ status=0
 for t in "${targets[@]}"; do
   mkdir -p "$build/corpus/$t" "$build/artifacts/$t" "$build/logs"
   echo "== $t: $seconds s"
-  TMPDIR=$scratch ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:${ASAN_OPTIONS:-} \
+  TMPDIR=$scratch XDG_CACHE_HOME=$scratch/cache ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:${ASAN_OPTIONS:-} \
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     /usr/bin/time -f 'cpu_seconds: %U user %S system' -o "$build/logs/$t.time" \
     "$build/bin/${t}_fuzzer" "$build/corpus/$t" "$build/seeds/$t" \

@@ -34,7 +34,7 @@ needed_packages() {
     qt6-base-dev qt6-base-dev-tools libgl1-mesa-dev qt6-translations-l10n \
     fonts-dejavu-core \
     hyperfine time ccache \
-    libzip-dev libpugixml-dev libutf8proc-dev \
+    libzip-dev libpugixml-dev libutf8proc-dev libxxhash-dev \
     libhunspell-dev hunspell-ru \
     nlohmann-json3-dev
   office_packages

@@ -1,5 +1,8 @@
 #include "spell/dictionaries.h"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -7,9 +10,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <fstream>
+#include <sstream>
+#include <system_error>
 
 #include "install_dirs.h"
+#include "spell/pattern_set_cache.h"
 #include "support/cp1251.h"
 #include "support/folders.h"
 #include "support/messages.h"
@@ -25,12 +30,31 @@ std::int64_t FileAge(const std::string& path) {
   return static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
 }
 
-bool ReadDictionaryFile(const std::string& path, bool skip_blank_lines, SortedWordList* list) {
+bool ReadDictionaryFileBytes(const std::string& path, std::string* bytes) {
   // Only a regular file: a FIFO or a device would block or never end.
   struct stat st;
   if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  bytes->clear();
+  bytes->reserve(static_cast<std::size_t>(st.st_size));
+  char buffer[65536];
+  bool ok = true;
+  while (true) {
+    const ssize_t got = read(fd, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) {
+      ok = got == 0;
+      break;
+    }
+    bytes->append(buffer, static_cast<std::size_t>(got));
+  }
+  close(fd);
+  return ok;
+}
+
+void ReadDictionaryBytes(std::string_view bytes, bool skip_blank_lines, SortedWordList* list) {
+  std::istringstream in{std::string(bytes)};
   TextLineReader reader(in);
   std::string line;
   while (reader.Next(&line)) {
@@ -38,7 +62,13 @@ bool ReadDictionaryFile(const std::string& path, bool skip_blank_lines, SortedWo
     if (skip_blank_lines && TrimControl(line).empty()) continue;
     list->Add(line);
   }
-  return !reader.failed();
+}
+
+bool ReadDictionaryFile(const std::string& path, bool skip_blank_lines, SortedWordList* list) {
+  std::string bytes;
+  if (!ReadDictionaryFileBytes(path, &bytes)) return false;
+  ReadDictionaryBytes(bytes, skip_blank_lines, list);
+  return true;
 }
 
 namespace {
@@ -64,30 +94,84 @@ DictionaryWatch::DictionaryWatch(std::string folder, std::vector<std::string> na
       recheck_(recheck) {}
 
 DictionaryWatch::~DictionaryWatch() {
+  if (thread_.joinable()) {
+    const std::uint64_t one = 1;
+    while (write(stop_fd_, &one, sizeof one) < 0 && errno == EINTR) {
+    }
+    thread_.join();
+  }
+  if (stop_fd_ >= 0) close(stop_fd_);
   if (fd_ >= 0) close(fd_);
 }
 
 bool DictionaryWatch::MaybeChanged() {
-  if (unavailable_) return true;
-  if (fd_ < 0) {
+  // The line's whole cost while nothing happens. Relaxed is enough: what
+  // the thread saw is only a hint to read the ages, which the caller reads
+  // from the file system itself.
+  if (!pending_.load(std::memory_order_relaxed)) return false;
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!started_) {
+    started_ = true;
     fd_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    if (fd_ < 0) {
+    stop_fd_ = eventfd(0, EFD_CLOEXEC);
+    if (fd_ < 0 || stop_fd_ < 0) {
       unavailable_ = true;
-      return true;
+    } else {
+      try {
+        thread_ = std::thread(&DictionaryWatch::Watch, this);
+      } catch (const std::system_error&) {
+        unavailable_ = true;
+      }
     }
   }
-  // Without a folder watch nothing is known: answer true until one exists.
-  bool changed = folder_wd_ < 0;
-  if (Drain()) changed = true;
-  const auto now = std::chrono::steady_clock::now();
-  if (now - last_check_ >= recheck_) changed = true;
-  if (changed) {
-    // The watches are in place before the caller reads the ages, so a change
-    // after that reading is never missed.
-    WatchPaths();
-    last_check_ = now;
+  if (unavailable_) return true;
+  // Events already queued are about the state the caller is about to read.
+  Drain();
+  pending_.store(false, std::memory_order_relaxed);
+  // The watches are in place before the caller reads the ages, so a change
+  // after that reading is never missed. Without a folder watch nothing is
+  // known: keep answering true until one exists.
+  WatchPaths();
+  if (folder_wd_ < 0) pending_.store(true, std::memory_order_relaxed);
+  last_check_ = std::chrono::steady_clock::now();
+  return true;
+}
+
+void DictionaryWatch::Settle() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!started_ || unavailable_) return;
+  if (Drain()) pending_.store(true, std::memory_order_release);
+  CheckInterval();
+}
+
+void DictionaryWatch::CheckInterval() {
+  if (std::chrono::steady_clock::now() - last_check_ >= recheck_) pending_.store(true, std::memory_order_release);
+}
+
+void DictionaryWatch::Watch() {
+  while (true) {
+    int timeout_ms;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      const auto left = last_check_ + recheck_ - std::chrono::steady_clock::now();
+      // At least a millisecond: a zero interval must not spin.
+      timeout_ms = static_cast<int>(
+          std::clamp<std::int64_t>(std::chrono::ceil<std::chrono::milliseconds>(left).count(), 1, 60000));
+    }
+    pollfd fds[2] = {{fd_, POLLIN, 0}, {stop_fd_, POLLIN, 0}};
+    const int ready = poll(fds, 2, timeout_ms);
+    if (ready < 0 && errno != EINTR) {
+      // Nothing can be waited for any more: every line compares the ages.
+      std::lock_guard<std::mutex> lock(mutex_);
+      unavailable_ = true;
+      pending_.store(true, std::memory_order_release);
+      return;
+    }
+    if (ready > 0 && (fds[1].revents & POLLIN) != 0) return;
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (ready > 0 && Drain()) pending_.store(true, std::memory_order_release);
+    CheckInterval();
   }
-  return changed;
 }
 
 bool DictionaryWatch::Drain() {
@@ -140,8 +224,12 @@ void DictionaryWatch::WatchPaths() {
 }
 
 Dictionaries::Dictionaries(std::string folder, MessageSink on_failure)
+    : Dictionaries(std::move(folder), std::move(on_failure), DefaultCacheFolder()) {}
+
+Dictionaries::Dictionaries(std::string folder, MessageSink on_failure, std::string cache_folder)
     : folder_(std::move(folder)),
       on_failure_(std::move(on_failure)),
+      cache_folder_(std::move(cache_folder)),
       watch_(folder_, {kFastFile, kMainFile, kCaseFile, kAbbrFile, kAdvFile}) {}
 
 Status Dictionaries::Load() {
@@ -158,40 +246,54 @@ Status Dictionaries::Load() {
   }
   if (loaded_) return Status::Ok();
 
+  // Read in this order; a failure names the first file that cannot be read.
   struct Target {
     const char* file;
-    SortedWordList* list;
     bool pattern_file;
   };
-  SortedWordList main_list, fast_list, adv_list, case_list, abbr_list;
-  const Target kReadOrder[5] = {{kMainFile, &main_list, true},
-                                {kFastFile, &fast_list, true},
-                                {kAdvFile, &adv_list, true},
-                                {kCaseFile, &case_list, true},
-                                {kAbbrFile, &abbr_list, false}};
-  for (const Target& t : kReadOrder) {
-    if (!ReadDictionaryFile(folder_ + t.file, /*skip_blank_lines=*/t.pattern_file, t.list)) {
+  static constexpr Target kReadOrder[5] = {
+      {kMainFile, true}, {kFastFile, true}, {kAdvFile, true}, {kCaseFile, true}, {kAbbrFile, false}};
+  std::array<std::string, 5> bytes;
+  for (int i = 0; i < 5; ++i) {
+    if (!ReadDictionaryFileBytes(folder_ + kReadOrder[i].file, &bytes[i])) {
       std::string message(msg::kCannotLoadDictionary.view());
       message += Utf8ToCp1251(folder_);  // folder names on Linux are UTF-8
       message += '"';
-      message += t.file;
+      message += kReadOrder[i].file;
       message += '"';
       if (on_failure_) on_failure_(message);
       return Status::Error(std::move(message));
     }
   }
-  // Compiled only once all five files are read: after a failure nothing
-  // searches the lists, and the next call reads them all again.
-  case_.Build(case_list.ToVector());
-  fast_.Build(fast_list.ToVector());
-  std::vector<std::string> folded;
-  folded.reserve(fast_list.size() + main_list.size() + adv_list.size());
-  for (const SortedWordList* list : {&fast_list, &main_list, &adv_list}) {
-    folded.insert(folded.end(), list->begin(), list->end());
-    folded_ends_[list == &fast_list ? 0 : list == &main_list ? 1 : 2] = folded.size();
-  }
-  folded_.Build(std::move(folded));
+  // Compiled (or mapped) only once all five files are read: after a
+  // failure nothing searches the lists, and the next call reads them all
+  // again.
+  SortedWordList abbr_list;
+  ReadDictionaryBytes(bytes[4], /*skip_blank_lines=*/false, &abbr_list);
   abbr_ = std::move(abbr_list);
+  from_cache_ = false;
+  AutomatonCacheKey key;
+  if (!cache_folder_.empty()) {
+    const std::string_view views[5] = {bytes[0], bytes[1], bytes[2], bytes[3], bytes[4]};
+    key = MakeAutomatonCacheKey(views);
+    from_cache_ = LoadAutomatonCache(cache_folder_ + key.FileName(), key, {&case_, &fast_, &folded_, &folded_ends_});
+  }
+  if (!from_cache_) {
+    SortedWordList main_list, fast_list, adv_list, case_list;
+    SortedWordList* const lists[4] = {&main_list, &fast_list, &adv_list, &case_list};
+    for (int i = 0; i < 4; ++i) ReadDictionaryBytes(bytes[i], /*skip_blank_lines=*/true, lists[i]);
+    case_.Build(case_list.ToVector());
+    fast_.Build(fast_list.ToVector());
+    std::vector<std::string> folded;
+    folded.reserve(fast_list.size() + main_list.size() + adv_list.size());
+    for (const SortedWordList* list : {&fast_list, &main_list, &adv_list}) {
+      folded.insert(folded.end(), list->begin(), list->end());
+      folded_ends_[list == &fast_list ? 0 : list == &main_list ? 1 : 2] = folded.size();
+    }
+    folded_.Build(std::move(folded));
+    // A cache that cannot be written only costs the next start the compiling.
+    if (!cache_folder_.empty()) WriteAutomatonCache(cache_folder_, key, case_, fast_, folded_, folded_ends_);
+  }
   loaded_ = true;
   return Status::Ok();
 }

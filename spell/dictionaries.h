@@ -4,11 +4,14 @@
 #define LUMEK_SPELL_DICTIONARIES_H_
 
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "spell/pattern_set.h"
@@ -37,49 +40,75 @@ std::int64_t FileAge(const std::string& path);
 // abbreviation file skips only empty lines. Returns false when the file
 // cannot be opened or read.
 bool ReadDictionaryFile(const std::string& path, bool skip_blank_lines, SortedWordList* list);
+// The same for a file's bytes already read.
+void ReadDictionaryBytes(std::string_view bytes, bool skip_blank_lines, SortedWordList* list);
+// A dictionary file's bytes; false when it is no regular file or cannot be read.
+bool ReadDictionaryFileBytes(const std::string& path, std::string* bytes);
 
 // Receives the failure message (Windows-1251) when a file cannot be loaded.
 using MessageSink = std::function<void(std::string_view message)>;
 
 // Tells cheaply, before every line, whether one of the named files in a
-// folder may have changed since the last call. It watches the folder and
-// the files with inotify; when no watch can be kept (no inotify, the folder
-// missing or gone, the event queue overflowed) it answers true, and the
-// caller compares the file ages as if there were no watch. It also answers
-// true once every `recheck` interval, for changes inotify cannot see (other
-// hosts' writes on network file systems). False is answered only when no
-// event for the files arrived.
+// folder may have changed since the last call. A thread of its own waits
+// for the inotify events on the folder and the files and raises a flag, so
+// a call costs one atomic load while nothing happens. When no watch can be
+// kept (no inotify, no thread, the folder missing or gone, the event queue
+// overflowed) it answers true, and the caller compares the file ages as if
+// there were no watch. It also answers true once every `recheck` interval,
+// for changes inotify cannot see (other hosts' writes on network file
+// systems). False is answered only when no event for the files was read.
 class DictionaryWatch {
  public:
   // `folder` ends in '/' (or is empty for the current folder).
   DictionaryWatch(std::string folder, std::vector<std::string> names,
                   std::chrono::steady_clock::duration recheck = std::chrono::seconds(1));
-  ~DictionaryWatch();
-  DictionaryWatch(const DictionaryWatch&) = delete;  // owns a descriptor
+  ~DictionaryWatch();  // stops the thread
+  DictionaryWatch(const DictionaryWatch&) = delete;  // owns a thread and descriptors
   DictionaryWatch& operator=(const DictionaryWatch&) = delete;
 
+  // The first call starts the watch and answers true.
   bool MaybeChanged();
 
+  // Waits until the events queued so far are read (and the interval looked
+  // at): a change made before this call is answered by the next
+  // MaybeChanged. The thread does the same by itself a few microseconds
+  // after a change; tests call this to be sure of the order.
+  void Settle();
+
  private:
-  // Reads the pending events; true when one may concern the files.
+  // The watching thread: waits for events, the stop signal or the interval.
+  void Watch();
+  // Reads the pending events; true when one may concern the files. Both
+  // run under mutex_.
   bool Drain();
   // (Re)places the watches on the folder and on the files present.
   void WatchPaths();
+  // Raises the flag when the recheck interval has passed; under mutex_.
+  void CheckInterval();
 
   std::string folder_;
   std::vector<std::string> names_;
-  int fd_ = -1;
+  // Raised by the thread (or while nothing is known), lowered by MaybeChanged.
+  std::atomic<bool> pending_{true};
+  std::mutex mutex_;  // guards everything below
+  bool started_ = false;
   bool unavailable_ = false;
+  int fd_ = -1;
+  int stop_fd_ = -1;  // an eventfd: written once to stop the thread
   int folder_wd_ = -1;
   std::vector<int> file_wds_;
   std::chrono::steady_clock::duration recheck_;
   std::chrono::steady_clock::time_point last_check_{};
+  std::thread thread_;
 };
 
 class Dictionaries {
  public:
-  // `folder` is the folder of the dictionary files, ending in '/'.
+  // `folder` is the folder of the dictionary files, ending in '/'. The
+  // compiled lists are kept in `cache_folder` (ending in '/'; empty: no
+  // cache), by default DefaultCacheFolder() (pattern_set_cache.h).
   Dictionaries(std::string folder, MessageSink on_failure);
+  Dictionaries(std::string folder, MessageSink on_failure, std::string cache_folder);
 
   Dictionaries(const Dictionaries&) = delete;  // owns compiled pattern sets
   Dictionaries& operator=(const Dictionaries&) = delete;
@@ -87,7 +116,12 @@ class Dictionaries {
   // Ok when the five lists are loaded and match the files on disk; reads
   // nothing when no file's age changed since the last successful load. On a
   // failure the sink gets the message, which the status holds as well.
+  // The files are always read; their compiled automata come from the cache
+  // when it holds them for these bytes, else they are compiled and cached.
   Status Load();
+
+  // Whether the last load mapped the automata from the cache.
+  bool from_cache() const { return from_cache_; }
 
   // The case list, searched in the search line.
   const PatternSet& Case() const { return case_; }
@@ -104,13 +138,20 @@ class Dictionaries {
 
   const std::string& folder() const { return folder_; }
 
+  // Waits until the change watch has read the events queued so far: a file
+  // saved before the call is reloaded by the next Load (for tests).
+  void SettleWatch() const { watch_.Settle(); }
+
  private:
   std::string folder_;
   MessageSink on_failure_;
+  std::string cache_folder_;
   bool loaded_ = false;
+  bool from_cache_ = false;
   // Ages in the order Fast, Main, Case, Abbr, Adv.
   std::array<std::int64_t, 5> ages_{};
-  DictionaryWatch watch_;
+  // Thread-safe itself; settled from const callers.
+  mutable DictionaryWatch watch_;
   // The fast list alone as well: the quick check should not pay for the
   // cache misses of the main list's large automaton.
   PatternSet case_, fast_, folded_;

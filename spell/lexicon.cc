@@ -67,24 +67,38 @@ const SlipTable& Slips() {
 }  // namespace
 
 Lexicon::Lexicon(std::string base) : base_(std::move(base)) {
-  const std::string aff = base_ + ".aff", dic = base_ + ".dic";
   std::error_code ec;
-  if (!std::filesystem::exists(aff, ec) || !std::filesystem::exists(dic, ec)) return;
-  hunspell_ = std::make_unique<Hunspell>(aff.c_str(), dic.c_str());
-  const std::string& encoding = hunspell_->get_dict_encoding();
-  utf8_ = encoding == "UTF-8" || encoding == "utf-8" || encoding == "UTF8";
+  present_ = std::filesystem::exists(base_ + ".aff", ec) && std::filesystem::exists(base_ + ".dic", ec);
 }
 
 Lexicon::~Lexicon() = default;
 
+Hunspell& Lexicon::Loaded() {
+  if (!hunspell_) {
+    // Loading takes about a tenth of a second: only a word that needs an
+    // answer pays it.
+    const std::string aff = base_ + ".aff", dic = base_ + ".dic";
+    hunspell_ = std::make_unique<Hunspell>(aff.c_str(), dic.c_str());
+    const std::string& encoding = hunspell_->get_dict_encoding();
+    utf8_ = encoding == "UTF-8" || encoding == "utf-8" || encoding == "UTF8";
+    for (const std::string& word : added_words_) hunspell_->add(utf8_ ? Cp1251ToUtf8(word) : word);
+    added_words_.clear();
+  }
+  return *hunspell_;
+}
+
 std::size_t Lexicon::AddWords(const std::string& path) {
-  if (!hunspell_) return 0;
+  if (!present_) return 0;
   std::ifstream in(path, std::ios::binary);
   std::size_t added = 0;
   for (std::string word; std::getline(in, word);) {
     if (!word.empty() && word.back() == '\r') word.pop_back();
     if (word.empty()) continue;
-    hunspell_->add(utf8_ ? Cp1251ToUtf8(word) : word);
+    if (hunspell_) {
+      hunspell_->add(utf8_ ? Cp1251ToUtf8(word) : word);
+    } else {
+      added_words_.push_back(std::move(word));
+    }
     ++added;
   }
   known_.clear();
@@ -92,12 +106,13 @@ std::size_t Lexicon::AddWords(const std::string& path) {
 }
 
 bool Lexicon::Ask(const std::string& cp1251) {
-  if (utf8_) return hunspell_->spell(Cp1251ToUtf8(cp1251));
-  return hunspell_->spell(cp1251);
+  Hunspell& h = Loaded();
+  if (utf8_) return h.spell(Cp1251ToUtf8(cp1251));
+  return h.spell(cp1251);
 }
 
 bool Lexicon::Knows(std::string_view word) {
-  if (!hunspell_ || word.empty() || word.size() > kLongestLexiconWord) return false;
+  if (!present_ || word.empty() || word.size() > kLongestLexiconWord) return false;
   scratch_.assign(word);
   if (const auto it = known_.find(scratch_); it != known_.end()) return it->second;
   std::string w(word);
@@ -122,7 +137,7 @@ bool Lexicon::Knows(std::string_view word) {
 }
 
 bool Lexicon::IsNearMiss(std::string_view word) {
-  if (!hunspell_ || word.size() > kLongestLexiconWord) return false;
+  if (!present_ || word.size() > kLongestLexiconWord) return false;
   const std::string w(word);
   const auto known = [&](const std::string& v) { return !v.empty() && Ask(v); };
   const SlipTable& slips = Slips();
@@ -176,9 +191,9 @@ bool Lexicon::IsNearMiss(std::string_view word) {
 
 std::vector<std::string> Lexicon::Stems(std::string_view word) {
   std::vector<std::string> out;
-  if (!hunspell_ || word.size() > kLongestLexiconWord) return out;
+  if (!present_ || word.size() > kLongestLexiconWord) return out;
   const std::string w = LowerCase(word);
-  for (const std::string& s : hunspell_->stem(utf8_ ? Cp1251ToUtf8(w) : w))
+  for (const std::string& s : Loaded().stem(utf8_ ? Cp1251ToUtf8(w) : w))
     out.push_back(LowerCase(utf8_ ? Utf8ToCp1251(s) : s));
   return out;
 }

@@ -1,5 +1,6 @@
 // The lexicon of the deep mode and of the accept list: hunspell's Russian
-// dictionary (Debian's hunspell-ru), loaded once, asked in Windows-1251
+// dictionary (Debian's hunspell-ru), loaded once at the first word asked
+// about, asked in Windows-1251
 // whatever the dictionary's own encoding, with each distinct word's answer
 // kept. ё and е count as one letter.
 #ifndef LUMEK_SPELL_LEXICON_H_
@@ -30,14 +31,15 @@ inline constexpr std::size_t kLongestLexiconWord = 100;
 
 class Lexicon {
  public:
-  // Loads `base`.aff and `base`.dic; ok() is false when either is missing.
+  // The lexicon of `base`.aff and `base`.dic, read when the first word is
+  // asked about; ok() is false when either file is missing.
   explicit Lexicon(std::string base = std::string(kDefaultLexicon));
   ~Lexicon();
 
   Lexicon(const Lexicon&) = delete;  // owns the loaded dictionary (tens of MB)
   Lexicon& operator=(const Lexicon&) = delete;
 
-  bool ok() const { return hunspell_ != nullptr; }
+  bool ok() const { return present_; }
   // Makes the words of the file (one a line, Windows-1251) known as they
   // are written; returns how many. A missing file adds none.
   std::size_t AddWords(const std::string& path);
@@ -47,6 +49,8 @@ class Lexicon {
   // one е read as ё, or with ё as е. False when !ok() and for a word longer
   // than kLongestLexiconWord; so are IsNearMiss and Stems.
   bool Knows(std::string_view word);
+  // Whether the dictionary has been read (by a question about a word).
+  bool loaded() const { return hunspell_ != nullptr; }
   // Whether a word of small Cyrillic letters is one slip away from a word
   // the lexicon knows: one letter changed, left out, added, two
   // neighbours swapped, or one of OCR's two-for-one readings (пл for м,
@@ -58,9 +62,13 @@ class Lexicon {
 
  private:
   bool Ask(const std::string& cp1251);
+  // The dictionary, read at the first call.
+  Hunspell& Loaded();
 
   std::string base_;
+  bool present_ = false;
   std::unique_ptr<Hunspell> hunspell_;
+  std::vector<std::string> added_words_;  // AddWords' words until the dictionary is read
   bool utf8_ = false;
   std::unordered_map<std::string, bool> known_;
   std::string scratch_;

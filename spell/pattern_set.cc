@@ -6,6 +6,7 @@
 namespace lumek {
 
 void PatternSet::Build(std::vector<std::string> entries) {
+  keep_.reset();
   entries_ = std::move(entries);
   const std::size_t n = entries_.size();
   if (n >= kNone) throw std::length_error("too many pattern entries");
@@ -155,23 +156,136 @@ void PatternSet::Build(std::vector<std::string> entries) {
   scratch_.found.clear();
   scratch_.found.reserve(n);
   scratch_.generation = 0;
+  PointAtVectors();
+}
+
+void PatternSet::PointAtVectors() {
+  narrow_cells_ = narrow_.empty() ? nullptr : narrow_.data();
+  wide_cells_ = narrow_.empty() ? wide_.data() : nullptr;
+  heads_ = output_head_.data();
+  record_entry_ = output_entry_.data();
+  record_next_ = output_next_.data();
+  lengths_ = entry_length_.data();
+  states_ = output_head_.size();
+  records_ = output_entry_.size();
 }
 
 std::size_t PatternSet::AutomatonBytes() const {
-  return sizeof(std::uint16_t) * narrow_.size() +
-         sizeof(std::uint32_t) * (wide_.size() + output_head_.size() + output_entry_.size() +
-                                  output_next_.size() + entry_length_.size() + scratch_.seen.size() +
+  const std::size_t cells = states_ * class_count_;
+  return (narrow_cells_ != nullptr ? sizeof(std::uint16_t) : sizeof(std::uint32_t)) * cells +
+         sizeof(std::uint32_t) * (states_ + 2 * records_ + entries_.size() + scratch_.seen.size() +
                                   scratch_.found.capacity()) +
          sizeof(std::size_t) * scratch_.first_position.size();
+}
+
+PatternSet::Parts PatternSet::GetParts(std::vector<std::uint32_t>* offsets, std::string* bytes) const {
+  offsets->assign(1, 0);
+  bytes->clear();
+  for (const std::string& e : entries_) {
+    bytes->append(e);
+    if (bytes->size() >= kNone) throw std::length_error("pattern entries too long");
+    offsets->push_back(static_cast<std::uint32_t>(bytes->size()));
+  }
+  Parts p;
+  p.entry_offsets = *offsets;
+  p.entry_bytes = *bytes;
+  p.byte_class = byte_class_;
+  p.class_count = class_count_;
+  p.first_output = first_output_;
+  p.max_length = max_length_;
+  p.output_head = {heads_, states_};
+  p.output_entry = {record_entry_, records_};
+  p.output_next = {record_next_, records_};
+  p.entry_length = {lengths_, entries_.size()};
+  p.empty_entries = empty_entries_;
+  if (narrow_cells_ != nullptr) {
+    p.narrow = {narrow_cells_, states_ * class_count_};
+  } else {
+    p.wide = {wide_cells_, states_ * class_count_};
+  }
+  return p;
+}
+
+bool PatternSet::Attach(const Parts& p, std::shared_ptr<const void> keep) {
+  const auto reject = [this] {
+    Build({});
+    return false;
+  };
+  const std::size_t n = p.entry_length.size();
+  const std::size_t states = p.output_head.size();
+  const std::size_t records = p.output_entry.size();
+  if (n >= kNone || p.entry_offsets.size() != n + 1 || p.entry_offsets[0] != 0 ||
+      p.entry_offsets[n] != p.entry_bytes.size() || p.byte_class.size() != 256 || p.class_count == 0 ||
+      p.class_count > 256 || states == 0 || states >= kNone / p.class_count || p.first_output > states ||
+      p.output_next.size() != records || records > n || p.empty_entries.size() > n)
+    return reject();
+  const std::size_t cells = states * p.class_count;
+  const bool narrow = !p.narrow.empty();
+  if (narrow ? (p.narrow.size() != cells || states > 0x10000 || !p.wide.empty()) : p.wide.size() != cells)
+    return reject();
+  for (std::uint8_t c : p.byte_class)
+    if (c >= p.class_count) return reject();
+  std::vector<std::string> entries;
+  entries.reserve(n);
+  std::size_t max_length = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::uint32_t begin = p.entry_offsets[i], end = p.entry_offsets[i + 1];
+    if (end < begin || end > p.entry_bytes.size() || p.entry_length[i] != end - begin) return reject();
+    entries.emplace_back(p.entry_bytes.substr(begin, end - begin));
+    max_length = std::max<std::size_t>(max_length, end - begin);
+  }
+  if (max_length != p.max_length) return reject();
+  for (std::uint32_t h : p.output_head)
+    if (h != kNone && h >= records) return reject();
+  for (std::size_t r = 0; r < records; ++r) {
+    if (p.output_entry[r] >= n || (p.output_next[r] != kNone && p.output_next[r] >= records)) return reject();
+  }
+  for (std::uint32_t e : p.empty_entries)
+    if (e >= n || p.entry_length[e] != 0) return reject();
+
+  entries_ = std::move(entries);
+  std::copy(p.byte_class.begin(), p.byte_class.end(), byte_class_.begin());
+  class_count_ = p.class_count;
+  first_output_ = p.first_output;
+  max_length_ = max_length;
+  empty_entries_.assign(p.empty_entries.begin(), p.empty_entries.end());
+  narrow_.clear();
+  wide_.clear();
+  output_head_.clear();
+  output_entry_.clear();
+  output_next_.clear();
+  entry_length_.clear();
+  narrow_cells_ = narrow ? p.narrow.data() : nullptr;
+  wide_cells_ = narrow ? nullptr : p.wide.data();
+  heads_ = p.output_head.data();
+  record_entry_ = p.output_entry.data();
+  record_next_ = p.output_next.data();
+  lengths_ = p.entry_length.data();
+  states_ = states;
+  records_ = records;
+  keep_ = std::move(keep);
+  scratch_.seen.assign(n, 0);
+  scratch_.first_position.assign(n, 0);
+  scratch_.found.clear();
+  scratch_.found.reserve(n);
+  scratch_.generation = 0;
+  return true;
 }
 
 // Records the entries that end at 0-based `end_index` in `state`.
 void PatternSet::Found(std::size_t state, std::size_t end_index, std::size_t entry_end, Scratch& scratch) const {
   const std::uint32_t generation = scratch.generation;
-  for (std::uint32_t r = output_head_[state]; r != kNone; r = output_next_[r]) {
-    const std::uint32_t entry = output_entry_[r];
+  // An attached table's cells are not checked: a state out of range finds
+  // nothing, and a chain ends after as many steps as there are records.
+  if (state >= states_) return;
+  std::size_t steps = 0;
+  for (std::uint32_t r = heads_[state]; r != kNone && steps < records_; r = record_next_[r], ++steps) {
+    const std::uint32_t entry = record_entry_[r];
     if (entry >= entry_end) continue;
-    const std::size_t position = end_index + 2 - entry_length_[entry];
+    // An entry ends here, so it is not longer than the bytes before: for
+    // an attached cache that is not known.
+    if (lengths_[entry] > end_index + 1) continue;
+    const std::size_t position = end_index + 2 - lengths_[entry];
     if (scratch.seen[entry] != generation) {
       scratch.seen[entry] = generation;
       scratch.first_position[entry] = position;
@@ -263,10 +377,10 @@ void PatternSet::FindHits(std::string_view line, bool first_only, std::vector<Pa
     }
   }
 
-  if (!narrow_.empty()) {
-    ScanLine(narrow_.data(), line, entry_end, sc);
+  if (narrow_cells_ != nullptr) {
+    ScanLine(narrow_cells_, line, entry_end, sc);
   } else {
-    ScanLine(wide_.data(), line, entry_end, sc);
+    ScanLine(wide_cells_, line, entry_end, sc);
   }
 
   if (sc.found.empty()) return;

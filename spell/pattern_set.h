@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -66,13 +67,51 @@ class PatternSet {
                 Scratch* scratch) const;
 
   // Number of automaton states and bytes held by the automaton.
-  std::size_t state_count() const { return output_head_.size(); }
+  std::size_t state_count() const { return states_; }
   std::size_t AutomatonBytes() const;
+
+  // The compiled automaton as flat arrays, for a cache file: what Parts()
+  // gives of a built set, Attach takes back without compiling anything.
+  struct Parts {
+    std::span<const std::uint32_t> entry_offsets;  // entry i is bytes [offsets[i], offsets[i+1])
+    std::string_view entry_bytes;
+    std::span<const std::uint8_t> byte_class;  // 256
+    std::uint32_t class_count = 1;
+    std::uint32_t first_output = 0;
+    std::uint64_t max_length = 0;
+    std::span<const std::uint32_t> output_head;  // one per state
+    std::span<const std::uint32_t> output_entry;  // one per record
+    std::span<const std::uint32_t> output_next;
+    std::span<const std::uint32_t> entry_length;  // one per entry
+    std::span<const std::uint32_t> empty_entries;
+    std::span<const std::uint16_t> narrow;  // states * class_count cells, or empty
+    std::span<const std::uint32_t> wide;    // the same when narrow is empty
+  };
+  // A built set's parts; the entries' offsets and bytes are made into
+  // `offsets` and `bytes`, the rest points into the set.
+  Parts GetParts(std::vector<std::uint32_t>* offsets, std::string* bytes) const;
+  // Replaces the set by `parts`, which stay where they are (a mapped file:
+  // `keep` holds it). False, leaving the set empty, when the parts do not
+  // fit together: counts, bounds, classes, records and entries are checked,
+  // the transition cells are not (the caller maps the table so that any
+  // cell value reads memory that is there).
+  bool Attach(const Parts& parts, std::shared_ptr<const void> keep);
 
  private:
   static constexpr std::uint32_t kNone = 0xFFFFFFFFu;
 
   std::vector<std::string> entries_;
+  // What a search reads: the built vectors below, or an attached cache.
+  const std::uint16_t* narrow_cells_ = nullptr;
+  const std::uint32_t* wide_cells_ = nullptr;
+  const std::uint32_t* heads_ = nullptr;
+  const std::uint32_t* record_entry_ = nullptr;
+  const std::uint32_t* record_next_ = nullptr;
+  const std::uint32_t* lengths_ = nullptr;
+  std::size_t states_ = 0;
+  std::size_t records_ = 0;
+  std::shared_ptr<const void> keep_;  // the attached cache's mapping
+  void PointAtVectors();
   std::array<std::uint8_t, 256> byte_class_{};
   std::uint32_t class_count_ = 1;
   // The transition table: a row of class_count_ cells per state, in

@@ -126,10 +126,12 @@ TEST(DictionariesTest, UnchangedFilesAreNotReadAgain) {
   // New content under the same time stamp stays unseen ...
   f.Write(kFastFile, "вечер\n");
   test::SetFileTime(f.Path(kFastFile), kSomeTime, 0);
+  f.Settle();
   EXPECT_EQ(c.CheckLine(W("Масву вечером"), 2, 1), 2);
   EXPECT_EQ(U(c.GetProblemText()), "масв;");
   // ... until the stamp moves, by as little as a nanosecond.
   test::SetFileTime(f.Path(kFastFile), kSomeTime, 1);
+  f.Settle();
   EXPECT_EQ(c.CheckLine(W("Масву вечером"), 2, 1), 8);
   EXPECT_EQ(U(c.GetProblemText()), "вечер;");
   EXPECT_TRUE(f.messages().empty());
@@ -147,6 +149,7 @@ TEST(DictionariesTest, ChangeOfAnyOneFileReloadsAllFive) {
     f.Write(kFastFile, "вечер\n");
     test::SetFileTime(f.Path(kFastFile), kSomeTime, 0);
     test::SetFileTime(f.Path(changed), kSomeTime + 1, 0);
+    f.Settle();
     EXPECT_EQ(c.CheckLine(W("Масву вечером"), 2, 1), 8);
     EXPECT_EQ(U(c.GetProblemText()), "вечер;");
   }
@@ -192,6 +195,7 @@ TEST(DictionariesTest, FailedLoadKeepsThePreviousTexts) {
   EXPECT_EQ(U(context), "; масву");
 
   f.Remove(kAdvFile);  // a file level 2 does not search still fails the load
+  f.Settle();
   EXPECT_EQ(c.CheckLine(W("КП(о) сло3во"), 2, 1), kDictionaryFailure);
   EXPECT_EQ(c.GetProblemText(), problems);
   EXPECT_EQ(c.ContextText(), context);

@@ -63,6 +63,10 @@ class DictionaryFixture {
   void Remove(std::string_view file) { std::filesystem::remove(Path(file)); }
 
   LineChecker& checker() { return *checker_; }
+  // Waits until the checker's change watch has read what the last writes
+  // queued, so that the next line sees them (its thread does so within
+  // microseconds; a test must not depend on that).
+  void Settle() const { checker_->dictionaries().SettleWatch(); }
   // The failure messages received so far (Windows-1251).
   const std::vector<std::string>& messages() const { return messages_; }
 

@@ -35,6 +35,13 @@ timespec Age(const std::string& path) {
 // No time-based recheck in these tests: only events may answer true.
 constexpr auto kNoRecheck = std::chrono::hours(24);
 
+// The answer once the watch's thread has read what is queued: what a line
+// checked after the change gets.
+bool Seen(DictionaryWatch& watch) {
+  watch.Settle();
+  return watch.MaybeChanged();
+}
+
 TEST(DictionaryWatchTest, SeesEveryWayAFileChanges) {
   using Step = std::function<void(const std::string& folder, const std::string& other)>;
   struct Case {
@@ -77,11 +84,11 @@ TEST(DictionaryWatchTest, SeesEveryWayAFileChanges) {
     test::WriteFile(folder + "a.dic", "a");
     if (c.prepare) c.prepare(folder, other);
     DictionaryWatch watch(folder, {"a.dic", "b.dic"}, kNoRecheck);
-    EXPECT_TRUE(watch.MaybeChanged());  // nothing is known before the first call
-    EXPECT_FALSE(watch.MaybeChanged());
+    EXPECT_TRUE(Seen(watch));  // nothing is known before the first call
+    EXPECT_FALSE(Seen(watch));
     c.change(folder, other);
-    EXPECT_EQ(watch.MaybeChanged(), c.seen);
-    EXPECT_FALSE(watch.MaybeChanged());  // each change is answered once
+    EXPECT_EQ(Seen(watch), c.seen);
+    EXPECT_FALSE(Seen(watch));  // each change is answered once
   }
 }
 
@@ -91,42 +98,59 @@ TEST(DictionaryWatchTest, FollowsASymbolicLinkToItsTarget) {
   test::WriteFile(other + "real.dic", "a");
   ASSERT_EQ(symlink((other + "real.dic").c_str(), (folder + "a.dic").c_str()), 0);
   DictionaryWatch watch(folder, {"a.dic"}, kNoRecheck);
-  EXPECT_TRUE(watch.MaybeChanged());
-  EXPECT_FALSE(watch.MaybeChanged());
+  EXPECT_TRUE(Seen(watch));
+  EXPECT_FALSE(Seen(watch));
   test::WriteFile(other + "real.dic", "b");
-  EXPECT_TRUE(watch.MaybeChanged());
+  EXPECT_TRUE(Seen(watch));
   // The target replaced by rename, as editors save: the old file is gone and
   // the new one must be watched from then on.
   test::WriteFile(other + "tmp", "c");
   ASSERT_EQ(std::rename((other + "tmp").c_str(), (other + "real.dic").c_str()), 0);
-  EXPECT_TRUE(watch.MaybeChanged());
-  EXPECT_FALSE(watch.MaybeChanged());
+  EXPECT_TRUE(Seen(watch));
+  EXPECT_FALSE(Seen(watch));
   SetAge(other + "real.dic", 5000);
-  EXPECT_TRUE(watch.MaybeChanged());
+  EXPECT_TRUE(Seen(watch));
 }
 
 TEST(DictionaryWatchTest, KeepsAnsweringTrueWhileTheFolderIsGone) {
   const std::string folder = test::MakeTempFolder();
   test::WriteFile(folder + "a.dic", "a");
   DictionaryWatch watch(folder, {"a.dic"}, kNoRecheck);
-  EXPECT_TRUE(watch.MaybeChanged());
-  EXPECT_FALSE(watch.MaybeChanged());
+  EXPECT_TRUE(Seen(watch));
+  EXPECT_FALSE(Seen(watch));
   ASSERT_EQ(unlink((folder + "a.dic").c_str()), 0);
   ASSERT_EQ(rmdir(folder.c_str()), 0);
-  EXPECT_TRUE(watch.MaybeChanged());
-  EXPECT_TRUE(watch.MaybeChanged());
+  EXPECT_TRUE(Seen(watch));
+  EXPECT_TRUE(Seen(watch));
   ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
-  EXPECT_TRUE(watch.MaybeChanged());  // watched again from here
-  EXPECT_FALSE(watch.MaybeChanged());
+  EXPECT_TRUE(Seen(watch));  // watched again from here
+  EXPECT_FALSE(Seen(watch));
   test::WriteFile(folder + "a.dic", "b");
-  EXPECT_TRUE(watch.MaybeChanged());
+  EXPECT_TRUE(Seen(watch));
 }
 
 TEST(DictionaryWatchTest, RechecksAfterTheIntervalWithoutEvents) {
   const std::string folder = test::MakeTempFolder();
   DictionaryWatch watch(folder, {"a.dic"}, std::chrono::nanoseconds(0));
+  EXPECT_TRUE(Seen(watch));
+  EXPECT_TRUE(Seen(watch));
+}
+
+// In a run nobody settles the watch: its own thread reads the event and
+// raises the flag, which the line after that sees.
+TEST(DictionaryWatchTest, ItsThreadSeesAChangeUnasked) {
+  const std::string folder = test::MakeTempFolder();
+  test::WriteFile(folder + "a.dic", "a");
+  DictionaryWatch watch(folder, {"a.dic"}, kNoRecheck);
   EXPECT_TRUE(watch.MaybeChanged());
-  EXPECT_TRUE(watch.MaybeChanged());
+  EXPECT_FALSE(watch.MaybeChanged());
+  test::WriteFile(folder + "a.dic", "b");
+  // A liveness bound, not a speed requirement: the thread takes microseconds.
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  bool seen = false;
+  while (!(seen = watch.MaybeChanged()) && std::chrono::steady_clock::now() < give_up) usleep(1000);
+  EXPECT_TRUE(seen);
+  EXPECT_FALSE(Seen(watch));
 }
 
 class ReloadTest : public ::testing::Test {
@@ -149,6 +173,7 @@ TEST_F(ReloadTest, ReloadsExactlyWhenAnAgeDiffers) {
   LineChecker checker(folder_, [this](std::string_view) { ++failures_; });
   // The problem text, which shows which fast list is in effect.
   const auto check = [&](const std::string& line) {
+    checker.dictionaries().SettleWatch();
     const int result = checker.CheckLine(line, 2, 2);
     return result == kDictionaryFailure ? std::string("failure") : test::U(checker.GetProblemText());
   };
