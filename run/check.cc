@@ -145,6 +145,7 @@ RunResult CheckRun::Run(const RunOptions& options, RunObserver& observer) {
   const CharSet allowed = AllowedChars(options);
 
   KindCounts kind_counts{};
+  std::int64_t finding_count = 0;
   // Ends a run: the report put in place, or, when the source failed or a
   // write did, discarded so that the previous report stays whole (a failed
   // write or close wins over the outcome asked for, unless the source
@@ -164,6 +165,7 @@ RunResult CheckRun::Run(const RunOptions& options, RunObserver& observer) {
     result.status = std::move(status);
     result.lines_checked = lines;
     result.problem_count = problems;
+    result.finding_count = finding_count;
     for (std::size_t k = 0; k < kFindingKindCount; ++k)
       if (kind_counts[k] > 0) result.counts_by_kind[std::string(KindId(static_cast<FindingKind>(k)))] = kind_counts[k];
     return result;
@@ -220,6 +222,10 @@ RunResult CheckRun::Run(const RunOptions& options, RunObserver& observer) {
   std::vector<std::string> check_lines;
   std::string out;
   LineStep step(options, allowed);
+  // The outputs that take findings get every finding, merged per damage;
+  // the classic report alone keeps the checker's early stops.
+  checker_.SetEveryFinding(wants_findings);
+  step.SetEveryFinding(wants_findings);
   // A file can be read twice: the deep mode counts its words first, so that
   // a word the text has more than once (a name, a term) is not reported.
   // Standard input and the open document are counted as they are checked.
@@ -259,11 +265,17 @@ RunResult CheckRun::Run(const RunOptions& options, RunObserver& observer) {
     check_lines.clear();
     step.RenderRunCheckLines(&check_lines);
     problems += step.RunCheckProblems();
-    for (const Finding& f : step.findings()) ++kind_counts[static_cast<std::size_t>(f.kind)];
-    if (wants_findings && !step.findings().empty()) {
+    if (!wants_findings) {
+      for (const Finding& f : step.findings()) ++kind_counts[static_cast<std::size_t>(f.kind)];
+      finding_count += static_cast<std::int64_t>(step.findings().size());
+    } else if (!step.merged().empty()) {
+      // A merged finding counts once in the total and once for each of its kinds.
+      for (const Finding& f : step.merged())
+        for (const FindingKind kind : KindsOf(f)) ++kind_counts[static_cast<std::size_t>(kind)];
+      finding_count += static_cast<std::int64_t>(step.merged().size());
       const std::string* as_read = source->LineAsReadUtf8();
       if (as_read == nullptr) line_utf8 = Cp1251ToUtf8(line);
-      observer.LineFindings(line_no, as_read != nullptr ? *as_read : line_utf8, step.findings());
+      observer.LineFindings(line_no, as_read != nullptr ? *as_read : line_utf8, step.merged());
     }
     words->Add(trimmed);
     for (const std::string& text : check_lines) report.Line(text);
