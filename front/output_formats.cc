@@ -138,6 +138,16 @@ std::string MessageOf(const Finding& f, std::string_view line, const CodePoints&
   if (IsDictionaryKind(f.kind) && f.column > 0) {
     message += " (известная ошибка в слове «" + WordAround(line, cp, f.column, f.length) + "»)";
   }
+  // A merged finding names its other kinds.
+  if (f.also != 0) {
+    std::string others;
+    for (const FindingKind kind : KindsOf(f)) {
+      if (kind == f.kind) continue;
+      others += others.empty() ? "" : "; ";
+      others += Utf8(KindMessage(kind));
+    }
+    message += " (также: " + others + ")";
+  }
   return message;
 }
 
@@ -282,8 +292,7 @@ std::string ExplainFinding(const Finding& finding, std::string_view line) {
 
 std::string SummaryText(const RunResult& result, double seconds) {
   std::string text = "Проверено строк: " + std::to_string(result.lines_checked);
-  std::int64_t total = 0;
-  for (const auto& [id, count] : result.counts_by_kind) total += count;
+  const std::int64_t total = result.finding_count;
   text += ", находок: " + std::to_string(total) + "\n";
   for (const auto& [id, count] : result.counts_by_kind) {
     text += "  " + id + " (" + Utf8(KindMessage(KindFromId(id))) + "): " + std::to_string(count) + "\n";
@@ -339,12 +348,21 @@ void FindingPrinter::LineFindings(std::int64_t line_no, std::string_view line_as
     AppendJsonString(fragment, &line);
     line += ",\"kind\":";
     line += KindJson(f.kind).id;
-    line += ",\"length\":";
+    line += ",\"kinds\":[";
+    line += KindJson(f.kind).id;  // the main kind first, then the others in the kind table's order
+    for (const FindingKind kind : KindsOf(f)) {
+      if (kind == f.kind) continue;
+      line += ',';
+      line += KindJson(kind).id;
+    }
+    line += "],\"length\":";
     line += f.column > 0 ? std::to_string(f.length) : "null";
     line += ",\"line\":";
     line += std::to_string(line_no);
     line += ",\"message\":";
     line += KindJson(f.kind).message;
+    line += ",\"series\":";
+    line += std::to_string(series_.Assign(f, line_no));
     line += ",\"type\":\"finding\"}\n";
     out_.write(line.data(), static_cast<std::streamsize>(line.size()));
   }
@@ -368,6 +386,25 @@ const FindingPrinter::QuotedKind& FindingPrinter::KindJson(FindingKind kind) {
 void FindingPrinter::Finish(const RunResult& result, double seconds) {
   errno = 0;
   if (format_ == OutputFormat::kJson) {
+    // The series after the findings: each with the place it was first met.
+    for (const SeriesIndex::Series& s : series_.series()) {
+      nlohmann::json j;
+      j["type"] = "series";
+      j["id"] = s.id;
+      j["kind"] = KindId(s.kind);
+      j["fragment"] = Utf8(s.fragment);
+      j["count"] = s.count;
+      j["file"] = file_;
+      j["line"] = s.line;
+      if (s.column > 0) {
+        j["column"] = s.column;
+        j["length"] = s.length;
+      } else {
+        j["column"] = nullptr;
+        j["length"] = nullptr;
+      }
+      out_ << j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
+    }
     for (const AppendixEntry& e : result.appendix) {
       nlohmann::json a;
       a["type"] = "appendix";

@@ -67,8 +67,8 @@ class FindingPrinter : public RunObserver {
   void LineFindings(std::int64_t line_no, std::string_view line_as_read,
                     std::span<const Finding> findings) override;
 
-  // After the run (json only): the appendix entries, then the summary object;
-  // then `out` is flushed.
+  // After the run (json only): the series, the appendix entries, then the
+  // summary object; then `out` is flushed.
   void Finish(const RunResult& result, double seconds);
   // The SHA-256 of the source's bytes (lowercase hex) for the summary;
   // none (null there) for standard input and the open document.
@@ -94,6 +94,7 @@ class FindingPrinter : public RunObserver {
   std::ostream& out_;
   std::array<QuotedKind, kFindingKindCount> kind_json_;
   std::string json_line_;  // one finding's line, its room kept from line to line
+  SeriesIndex series_;     // json: the series of the findings so far
   int write_error_ = 0;
 
   void NoteWriteFailure();

@@ -99,6 +99,7 @@ RunResult CheckRun::Run(const RunOptions& options, RunHost& host, LineSink* sink
   const CharSet allowed = AllowedChars(options);
 
   KindCounts kind_counts{};
+  std::int64_t finding_count = 0;
   // Ends a run: the report put in place, or, when the source failed or a
   // write did, discarded so that the previous report stays whole (a failed
   // write or close wins over the outcome asked for, unless the source
@@ -118,6 +119,7 @@ RunResult CheckRun::Run(const RunOptions& options, RunHost& host, LineSink* sink
     result.status = std::move(status);
     result.lines_checked = lines;
     result.problem_count = problems;
+    result.finding_count = finding_count;
     for (std::size_t k = 0; k < kFindingKindCount; ++k)
       if (kind_counts[k] > 0) result.counts_by_kind[std::string(KindId(static_cast<FindingKind>(k)))] = kind_counts[k];
     return result;
@@ -174,6 +176,10 @@ RunResult CheckRun::Run(const RunOptions& options, RunHost& host, LineSink* sink
   std::vector<std::string> check_lines;
   std::string out;
   LineStep step(options, allowed);
+  // The outputs that take findings get every finding, merged per damage;
+  // the classic report alone keeps the checker's early stops.
+  checker_.SetEveryFinding(wants_findings);
+  step.SetEveryFinding(wants_findings);
   // A file can be read twice: the deep mode counts its words first, so that
   // a word the text has more than once (a name, a term) is not reported.
   // Standard input and the open document are counted as they are checked.
@@ -213,14 +219,20 @@ RunResult CheckRun::Run(const RunOptions& options, RunHost& host, LineSink* sink
     check_lines.clear();
     step.RenderRunCheckLines(&check_lines);
     problems += step.RunCheckProblems();
-    for (const Finding& f : step.findings()) ++kind_counts[static_cast<std::size_t>(f.kind)];
-    if (wants_findings && !step.findings().empty()) {
+    if (!wants_findings) {
+      for (const Finding& f : step.findings()) ++kind_counts[static_cast<std::size_t>(f.kind)];
+      finding_count += static_cast<std::int64_t>(step.findings().size());
+    } else if (!step.merged().empty()) {
+      // A merged finding counts once in the total and once for each of its kinds.
+      for (const Finding& f : step.merged())
+        for (const FindingKind kind : KindsOf(f)) ++kind_counts[static_cast<std::size_t>(kind)];
+      finding_count += static_cast<std::int64_t>(step.merged().size());
       const std::string* as_read = source->LineAsReadUtf8();
       if (as_read == nullptr) line_utf8 = Cp1251ToUtf8(line);
       SourceLine value{line, as_read != nullptr ? std::string_view(*as_read) : std::string_view(line_utf8),
                        source->ColumnsAsRead(), source->Origin()};
       value.origin.line_no = line_no;
-      sink->LineFindingsOn(value, step.findings());
+      sink->LineFindingsOn(value, step.merged());
     }
     words->Add(trimmed);
     for (const std::string& text : check_lines) report.Line(text);

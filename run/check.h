@@ -111,6 +111,10 @@ struct RunResult {
   // The findings of the lines checked, by kind identifier (KindId): every
   // body line of the report is one or more findings.
   std::map<std::string, std::int64_t> counts_by_kind;
+  // The findings of the lines checked: for an observer that WantsFindings,
+  // a finding merged from several kinds counts once here (and once for
+  // each of its kinds in counts_by_kind).
+  std::int64_t finding_count = 0;
   // The report's file; empty when it went to a descriptor.
   std::string report_path;
   // The line checker could not load its dictionaries: the run went on with

@@ -111,20 +111,30 @@ void ExtraCharRuns(std::string_view line, const CharSet& allowed, Findings* out)
   }
 }
 
-void NumberCheck(std::string_view line, bool numbers_allowed, bool report_zero, Findings* out) {
+void NumberCheck(std::string_view line, bool numbers_allowed, bool report_zero, Findings* out, bool every) {
   // s is " " + line; s[i] (1-based, i >= 2) is line[i - 2], s[i - 1] is the
   // character before it, the added blank for the line's first character.
+  // With `every`, the walk goes on: each run of digits gives the hit the
+  // classic walk would meet first in it, hidden from the classic report
+  // but for the one nearest the end.
+  bool classic = true;
   for (std::size_t i = line.size() + 1; i >= 2; --i) {
     const char current = line[i - 2];
     const char before = i >= 3 ? line[i - 3] : ' ';
+    bool hit = false;
     if (IsDigit(before) && IsDigit(current) && !numbers_allowed) {
       AddRunFinding(line, FindingKind::kNumber, i - 3, i - 1, line.substr(i - 3, 2), out);
-      return;
-    }
-    if (!IsDigit(before) && current == '0' && report_zero) {
+      hit = true;
+    } else if (!IsDigit(before) && current == '0' && report_zero) {
       AddRunFinding(line, FindingKind::kZero, i - 2, i - 1, line.substr(i - 2, 1), out);
-      return;
+      hit = true;
     }
+    if (!hit) continue;
+    if (!every) return;
+    out->back().classic = classic;
+    classic = false;
+    // On to the character before this run of digits.
+    while (i >= 3 && IsDigit(line[i - 3])) --i;
   }
 }
 
@@ -187,15 +197,16 @@ void CollectWords(std::string_view line, const RunOptions& options, RunWordLists
 }
 
 void LineCheckFindings(std::string_view line, const RunOptions& options, const CharSet& allowed,
-                       Findings* out) {
+                       Findings* out, bool every) {
   if (options.begin_end) CheckBeginEnd(line, out);
   ExtraCharRuns(line, allowed, out);
-  NumberCheck(line, options.symb_numb, options.report_zero, out);
+  NumberCheck(line, options.symb_numb, options.report_zero, out, every);
 }
 
 int CountedProblems(std::span<const Finding> findings) {
   bool extra = false, number = false;
   for (const Finding& f : findings) {
+    if (!f.classic) continue;
     extra |= f.kind == FindingKind::kExtraCharacters;
     number |= f.kind == FindingKind::kNumber || f.kind == FindingKind::kZero;
   }

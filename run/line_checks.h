@@ -58,17 +58,20 @@ void ExtraCharRuns(std::string_view line, const CharSet& allowed, Findings* out)
 
 // The finding of the "Число" or "Ноль" report line for the hit nearest the
 // line's end, if any: two adjacent digits (unless `numbers_allowed`), or a 0
-// after a non-digit or at the start (when `report_zero`).
-void NumberCheck(std::string_view line, bool numbers_allowed, bool report_zero, Findings* out);
+// after a non-digit or at the start (when `report_zero`). With `every`, one
+// more for each other run of digits (its hit nearest the end), hidden from
+// the classic report.
+void NumberCheck(std::string_view line, bool numbers_allowed, bool report_zero, Findings* out,
+                 bool every = false);
 
 // Splits the line into words (runs of hyphens and Latin and Cyrillic
 // letters) and files each into the lists.
 void CollectWords(std::string_view line, const RunOptions& options, RunWordLists* lists);
 
 // The findings of the checks that write report lines, in their order, with
-// places in columns of `line`.
+// places in columns of `line`; `every` as for NumberCheck.
 void LineCheckFindings(std::string_view line, const RunOptions& options, const CharSet& allowed,
-                       Findings* out);
+                       Findings* out, bool every = false);
 // How many report lines of such findings count as problems: the
 // "Лишние символы" line and the "Число" or "Ноль" line (the begin and end
 // lines do not count).

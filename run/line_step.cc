@@ -15,11 +15,17 @@ int LineStep::Check(LineChecker& checker, std::string_view line, const OffsetMap
   const int result = checker.CheckLine(checked_, static_cast<int>(options_.dictionary_level),
                                        static_cast<int>(options_.typo_count));
   findings_.clear();
-  // The checker's findings count only where its texts reach the report.
-  if (result > 0) findings_ = checker.LastFindings();
+  // The checker's findings count only where its texts reach the report;
+  // every finding wanted, also those of a line the classic report passes
+  // over (a misreading's later place).
+  if (result > 0 || (every_ && result == 0)) findings_ = checker.LastFindings();
   checker_findings_ = findings_.size();
-  LineCheckFindings(checked_, options_, allowed_, &findings_);
+  LineCheckFindings(checked_, options_, allowed_, &findings_, every_);
   if (!findings_.empty()) PlaceInLineAsRead(line, columns);
+  if (every_) {
+    merged_ = findings_;
+    MergeOverlapping(&merged_);
+  }
   return result;
 }
 

@@ -43,6 +43,14 @@ class LineStep {
   const Findings& findings() const { return findings_; }
   // How many of findings() are the line checker's.
   std::size_t checker_findings() const { return checker_findings_; }
+
+  // Whether findings() keeps what the classic report hides (the checker
+  // must be asked the same, LineChecker::SetEveryFinding); off by default.
+  void SetEveryFinding(bool on) { every_ = on; }
+  // With every finding: findings() with those whose places overlap merged
+  // into one (MergeOverlapping), in the order of the columns; what the
+  // modern outputs show. Empty otherwise.
+  const Findings& merged() const { return merged_; }
   // The report lines of the run's own checks, in order.
   void RenderRunCheckLines(std::vector<std::string>* out) const;
   // How many report lines of the run's own checks count as problems.
@@ -58,6 +66,8 @@ class LineStep {
   std::string normalized_;
   std::string_view checked_;
   Findings findings_;
+  Findings merged_;
+  bool every_ = false;
   std::size_t checker_findings_ = 0;
   OffsetMap origins_;
 };

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Compares two lumek-cli builds byte for byte: every report of `check` and
-# every output of `lines`, on the given texts, at the option sets the tests
+# Compares two lumek-cli builds byte for byte: every report of `check` (and
+# the one written beside the json findings) and every output of `lines`, on
+# the given texts, at the option sets the tests
 # use and more (levels, typo counts, contexts, repeats, the run's checks);
 # then the gnu and json findings (json without its timing), the deep mode's
 # report, gnu and `lines`, and the reports of `--report-dir` with all the
@@ -58,6 +59,16 @@ for text in "$@"; do
       differing=$((differing + 1))
       echo "DIFFERS: check $set $text"
     fi
+    # The report written beside the findings (which keep every finding)
+    # is the same report.
+    # shellcheck disable=SC2086
+    "$new/lumek-cli" check --quiet "${dict[@]}" --report "$work/new" --format json --output "$work/json" $set "$text" \
+      >/dev/null 2>&1
+    compared=$((compared + 1))
+    if ! cmp -s "$work/old" "$work/new"; then
+      differing=$((differing + 1))
+      echo "DIFFERS: check --format json $set $text"
+    fi
   done
   for set in "${lines_sets[@]}"; do
     # shellcheck disable=SC2086
@@ -114,6 +125,9 @@ if [ "${COMPARE_CLASSIC_ONLY:-0}" != 1 ]; then
       "$bin/lumek-cli" check --quiet "${dict[@]}" --deep --report "$work/$side" "$text" >/dev/null 2>&1
     done
     same_or_report "check --deep $text"
+    "$new/lumek-cli" check --quiet "${dict[@]}" --deep --report "$work/new" --format json --output "$work/json" \
+      "$text" >/dev/null 2>&1
+    same_or_report "check --deep --format json (its report) $text"
     for side in old new; do
       bin=$old
       [ "$side" = new ] && bin=$new

@@ -223,7 +223,7 @@ DeepCheck::WordCounts& DeepCheck::Entry(std::string_view word) {
   return seen_.emplace(key_, WordCounts{.stem = &FormsOfKey()}).first->second;
 }
 
-const DeepCheck::WordCounts& DeepCheck::See(std::string_view word) {
+DeepCheck::WordCounts& DeepCheck::See(std::string_view word) {
   WordCounts& counts = Entry(word);
   if (++counts.seen == 1) ++counts.stem->seen;
   return counts;
@@ -268,7 +268,24 @@ void DeepCheck::Check(std::string_view w, std::span<const std::pair<std::size_t,
   const auto accepted = [&](std::string_view word) { return accept_ != nullptr && accept_->Accepts(word, lexicon_); };
   const bool lexicon = lexicon_ != nullptr && lexicon_->ok();
 
+  // A word the lexicon found a misreading at its first place is reported
+  // at every later place too, when every place is wanted: the counts of the
+  // word last examined learn the kind once its hits are made.
+  WordCounts* examined = nullptr;
+  std::size_t hits_before = 0;
+  const auto note_reported = [&] {
+    if (examined != nullptr && out->size() > hits_before) {
+      const FindingKind kind = out->back().kind;
+      // Misreadings of the word itself; a word in capitals between small
+      // ones is judged by its place, so it is not repeated.
+      if (kind == FindingKind::kUnknownWord || kind == FindingKind::kLatinReadAsCyrillic ||
+          kind == FindingKind::kLatinFragmentRead)
+        examined->reported = kind;
+    }
+    examined = nullptr;
+  };
   for (std::size_t k = 0; k < tokens.size(); ++k) {
+    note_reported();
     const Token& t = tokens[k];
     const std::string_view word = w.substr(t.first, t.end - t.first);
     const Token* prev = k > 0 ? &tokens[k - 1] : nullptr;
@@ -290,8 +307,9 @@ void DeepCheck::Check(std::string_view w, std::span<const std::pair<std::size_t,
 
     if (t.cyrillic) {
       // Node-based: the counts stay where they are while other words come in.
-      const WordCounts& counts = See(word);
+      WordCounts& counts = See(word);
       const bool first_time = counts.seen == 1;
+
       const bool once = counted_ahead_ ? counts.ahead <= 1 : first_time;
       if (word.size() == 1) {
         // A lone х is a Latin x read as Cyrillic (no Russian word; between
@@ -317,7 +335,16 @@ void DeepCheck::Check(std::string_view w, std::span<const std::pair<std::size_t,
         add(FindingKind::kLatinReadAsCyrillic, t.first, t.end);
         continue;
       }
+      if (every_place_ && lexicon && !first_time && counts.reported != FindingKind::kCount && !in_code()) {
+        out->push_back({counts.reported, t.first, t.end, true});
+        continue;
+      }
       if (!lexicon || !first_time || in_code()) continue;
+      // Only what is decided at a word's first place is repeated at its later ones.
+      if (every_place_) {
+        examined = &counts;
+        hits_before = out->size();
+      }
       if (AllCapitals(word) && word.size() <= 6 && prev != nullptr && NamesAKey(w, *prev) &&
           !lexicon_->Knows(LowerCase(word)) && !accepted(word)) {
         // A key's name in capitals after клавиша or кнопка (клавишу СП for
@@ -421,6 +448,8 @@ void DeepCheck::Check(std::string_view w, std::span<const std::pair<std::size_t,
         add(FindingKind::kLatinLookalikeWord, t.first, t.end);
     }
   }
+
+  note_reported();
 
   // Specks of punctuation: a period before a small letter after a word of
   // five letters or more (no abbreviation), a lone . , ' between words.

@@ -26,6 +26,8 @@ struct DeepHit {
   FindingKind kind = FindingKind::kCount;
   std::size_t first = 0;  // working-line indexes [first, end)
   std::size_t end = 0;
+  // A later place of a word reported at its first (every place wanted).
+  bool again = false;
 };
 
 // A word of the line: a run of letters and digits.
@@ -63,6 +65,13 @@ class DeepCheck {
   // whole text has it once, not merely at its first appearance.
   void CountAhead(std::string_view working);
 
+  // Whether a word reported as unknown or as a Latin word (or fragment)
+  // read in Cyrillic is reported at its later places too (DeepHit::again);
+  // off by default. Whether it is reported at all is decided at its first
+  // place either way; a word in capitals among small ones is judged at its
+  // first place only, as before.
+  void SetEveryPlace(bool on) { every_place_ = on; }
+
   // Forgets the words seen so far (a new text).
   void Reset() {
     seen_.clear();
@@ -79,9 +88,10 @@ class DeepCheck {
     int ahead = 0;  // in the whole text, by CountAhead
     int seen = 0;   // by Check so far
     StemForms* stem = nullptr;  // in stems_, which never moves its nodes
+    FindingKind reported = FindingKind::kCount;  // at its first place, with every place wanted
   };
   // Counts the word (its small-letter form, ё as е) as seen by Check.
-  const WordCounts& See(std::string_view word);
+  WordCounts& See(std::string_view word);
   // The word's counts, made (with its stem's) when it is new.
   WordCounts& Entry(std::string_view word);
   // The forms of the stem of key_ (the word without its inflection).
@@ -92,6 +102,7 @@ class DeepCheck {
   std::unordered_map<std::string, WordCounts> seen_;
   std::unordered_map<std::string, StemForms> stems_;
   bool counted_ahead_ = false;
+  bool every_place_ = false;
   std::string key_;
   std::vector<DeepToken> tokens_;  // scratch, kept between lines
 };

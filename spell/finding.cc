@@ -1,5 +1,7 @@
 #include "spell/finding.h"
 
+#include <algorithm>
+
 #include "support/cp1251.h"
 
 namespace lumek {
@@ -172,6 +174,7 @@ bool IsDeep(FindingKind kind) { return kind >= FindingKind::kUnknownWord && kind
 void RenderProblemText(std::span<const Finding> findings, std::string* out) {
   out->clear();
   for (const Finding& f : findings) {
+    if (!f.classic) continue;
     switch (f.kind) {
       case FindingKind::kKpVariant:
       case FindingKind::kDictionaryCase:
@@ -247,7 +250,7 @@ void RenderProblemText(std::span<const Finding> findings, std::string* out) {
 void RenderContextText(std::span<const Finding> findings, int report_mode, std::string_view line, std::string* out) {
   out->clear();
   for (const Finding& f : findings) {
-    if (!IsDictionary(f.kind)) continue;
+    if (!IsDictionary(f.kind) || !f.classic) continue;
     if (report_mode == 1 || report_mode == 2) {
       out->append("; ");
       out->append(f.context);
@@ -261,6 +264,7 @@ void RenderContextText(std::span<const Finding> findings, int report_mode, std::
 void RenderRunCheckLines(std::span<const Finding> findings, std::string_view line, std::vector<std::string>* out) {
   bool extra_written = false;
   for (const Finding& f : findings) {
+    if (!f.classic) continue;
     std::string text;
     switch (f.kind) {
       case FindingKind::kLineStart:
@@ -278,7 +282,7 @@ void RenderRunCheckLines(std::span<const Finding> findings, std::string_view lin
         extra_written = true;
         text = kExtraForm.str();
         for (const Finding& run : findings)
-          if (run.kind == FindingKind::kExtraCharacters) text += run.fragment;
+          if (run.kind == FindingKind::kExtraCharacters && run.classic) text += run.fragment;
         text += "\"\t";
         text += line;
         break;
@@ -297,6 +301,117 @@ void RenderRunCheckLines(std::span<const Finding> findings, std::string_view lin
     }
     out->push_back(std::move(text));
   }
+}
+
+int KindRank(FindingKind kind) {
+  switch (kind) {
+    case FindingKind::kYearRange: return 0;
+    case FindingKind::kLatinInsideCyrillic: return 1;
+    case FindingKind::kLatinLookalikeWord: return 2;
+    case FindingKind::kDigitAtWordStart:
+    case FindingKind::kDigitInsideWord:
+    case FindingKind::kDigitAtWordEnd: return 3;
+    case FindingKind::kYearWithoutBlankAndDot:
+    case FindingKind::kYearWithoutDot: return 4;
+    case FindingKind::kRomanNumeralSuffix: return 5;
+    case FindingKind::kKpVariant: return 6;
+    case FindingKind::kDictionaryCase:
+    case FindingKind::kDictionaryFast:
+    case FindingKind::kDictionaryMain:
+    case FindingKind::kDictionaryAdvanced: return 7;
+    case FindingKind::kRepeat: return 8;
+    case FindingKind::kCapitalInsideWord: return 9;
+    case FindingKind::kLatinReadAsCyrillic:
+    case FindingKind::kDigitsAmongLetters:
+    case FindingKind::kLatinFragmentRead:
+    case FindingKind::kUnknownWord:
+    case FindingKind::kCapitalsInsideLine:
+    case FindingKind::kPeriodBeforeSmall:
+    case FindingKind::kLoneSpeck: return 10;
+    case FindingKind::kLoneCharacter:
+    case FindingKind::kLoneQuote:
+    case FindingKind::kPercentWithoutDigit: return 11;
+    case FindingKind::kExtraCharacters: return 12;
+    case FindingKind::kNumber:
+    case FindingKind::kZero: return 13;
+    default: return 14;  // the line's ends, brackets and quotes: never merged
+  }
+}
+
+namespace {
+
+// Findings about the line rather than a place in it keep apart: brackets
+// and quotes have no place, and the line's ends quote its first or last
+// ten characters, which would swallow the damage there.
+bool Merges(const Finding& f) {
+  return f.column > 0 && f.kind != FindingKind::kLineStart && f.kind != FindingKind::kLineEnd;
+}
+
+std::uint64_t Bit(FindingKind kind) { return std::uint64_t{1} << static_cast<unsigned>(kind); }
+
+}  // namespace
+
+void MergeOverlapping(Findings* findings) {
+  Findings& all = *findings;
+  // Stable: findings of one column keep the checker's order.
+  std::stable_sort(all.begin(), all.end(), [](const Finding& a, const Finding& b) {
+    const bool a_placed = a.column > 0, b_placed = b.column > 0;
+    if (a_placed != b_placed) return a_placed;
+    return a.column < b.column;
+  });
+  Findings out;
+  out.reserve(all.size());
+  int group_end = 0;  // one past the last column of out.back(), when it merges
+  for (Finding& f : all) {
+    const int end = f.column + std::max(f.length, 1);
+    if (!Merges(f) || out.empty() || !Merges(out.back()) || f.column >= group_end) {
+      if (Merges(f)) group_end = end;
+      out.push_back(std::move(f));
+      continue;
+    }
+    Finding& g = out.back();
+    const std::uint64_t kinds = g.also | Bit(g.kind) | f.also | Bit(f.kind);
+    const bool classic = g.classic || f.classic;
+    const int column = std::min(g.column, f.column);
+    group_end = std::max(group_end, end);
+    if (KindRank(f.kind) < KindRank(g.kind)) g = std::move(f);
+    g.also = kinds & ~Bit(g.kind);
+    g.classic = classic;
+    g.column = column;
+    g.length = group_end - column;
+  }
+  // A finding of zero length keeps it when nothing merged into it.
+  all = std::move(out);
+}
+
+std::vector<FindingKind> KindsOf(const Finding& finding) {
+  std::vector<FindingKind> kinds;
+  const std::uint64_t all = finding.also | Bit(finding.kind);
+  for (std::size_t k = 0; k < kFindingKindCount; ++k)
+    if ((all >> k) & 1) kinds.push_back(static_cast<FindingKind>(k));
+  return kinds;
+}
+
+int SeriesIndex::Assign(const Finding& finding, std::int64_t line_no) {
+  std::string key(1, static_cast<char>(finding.kind));
+  key.reserve(finding.fragment.size() + 1);
+  for (const char c : finding.fragment) {
+    const char small = ToLower(c);
+    key.push_back(Byte(small) == kSmallYo ? static_cast<char>(0xE5) : small);  // ё as е
+  }
+  auto [it, added] = ids_.try_emplace(std::move(key), static_cast<int>(series_.size()) + 1);
+  if (added) {
+    Series& s = series_.emplace_back();
+    s.id = it->second;
+    s.kind = finding.kind;
+    s.fragment = finding.fragment;
+    s.line = line_no;
+    s.column = finding.column;
+    s.length = finding.length;
+  }
+  Series& s = series_[static_cast<std::size_t>(it->second - 1)];
+  ++s.count;
+  return s.id;
 }
 
 }  // namespace lumek

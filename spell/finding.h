@@ -11,6 +11,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace lumek {
@@ -88,11 +89,67 @@ struct Finding {
   // includes blanks at the ends of the text it covers.
   int column = 0;
   int length = 0;
+  // Whether the classic report shows the finding. A checker asked for every
+  // finding also keeps what the classic report hides (what the mixed-script
+  // rule wipes, the dictionary hits after the first, every place of an
+  // entry, of a literal or of a repeat after the first, every number but
+  // the one nearest the line's end, a misreading's later places); the
+  // classic renderers skip those.
+  bool classic = true;
+  // The other kinds of a finding merged from findings whose places overlap
+  // (MergeOverlapping): bit k for FindingKind k; 0 for a finding of one kind.
+  std::uint64_t also = 0;
+  // The finding's series (SeriesIndex), from 1; 0 when none was given.
+  int series = 0;
 
   friend bool operator==(const Finding&, const Finding&) = default;
 };
 
 using Findings = std::vector<Finding>;
+
+static_assert(kFindingKindCount <= 64, "Finding::also holds one bit per kind");
+
+// Which kind names a merged finding: the lower the rank, the more it says
+// about the damage. Specific damage first (a year range, digits or Latin
+// letters in a word, a misreading), then the dictionary hits, then the
+// rules about characters, the lexicon's words, and last what is about the
+// line rather than the damage (extra characters, numbers, the line's ends,
+// brackets and quotes).
+int KindRank(FindingKind kind);
+
+// Merges the findings of one line whose places overlap (findings about the
+// line as a whole stay apart) into one each: the kind of the lowest
+// KindRank becomes its kind, the others go to `also`, its place is the
+// union of their places, its fragment and context are those of the main
+// kind's finding, and it is classic when one of them is. The result is in
+// the order of the columns.
+void MergeOverlapping(Findings* findings);
+
+// Every kind of a finding: its kind and those in `also`, in KindId order.
+std::vector<FindingKind> KindsOf(const Finding& finding);
+
+// The series of a run: findings of the same kind whose fragments are the
+// same after folding case and ё to е. Ids count from 1 in the order the
+// series are first met.
+class SeriesIndex {
+ public:
+  struct Series {
+    int id = 0;
+    FindingKind kind = FindingKind::kCount;
+    std::string fragment;  // as first met (Windows-1251)
+    std::int64_t count = 0;
+    std::int64_t line = 0;  // the first place
+    int column = 0;
+    int length = 0;
+  };
+  // The series of `finding` on source line `line_no`, counted once more.
+  int Assign(const Finding& finding, std::int64_t line_no);
+  const std::vector<Series>& series() const { return series_; }
+
+ private:
+  std::vector<Series> series_;
+  std::unordered_map<std::string, int> ids_;  // kind byte + folded fragment -> index + 1
+};
 
 // Bounds on what one line can produce, so that no input makes a report or
 // the memory of a line grow faster than its length: a line has at most

@@ -166,7 +166,7 @@ void RomanSuffixRule(const Line& w, long p, Findings* out) {
 }  // namespace
 
 void ApplyCharacterRules(std::string_view working_line, const AbbrLookup& is_abbreviation,
-                         Findings* findings) {
+                         Findings* findings, Findings* wiped) {
   const Line w(working_line);
   Findings& out = *findings;
   int parentheses = 0, squares = 0, curlies = 0, quotes = 0;
@@ -243,6 +243,13 @@ void ApplyCharacterRules(std::string_view working_line, const AbbrLookup& is_abb
     }
 
     if (IsLatin(ch) && (w.Cyr(p - 1) || w.Cyr(p + 1))) {
+      if (wiped != nullptr) {
+        for (Finding& f : out) {
+          if (wiped->size() >= kMaxLineFindings) break;
+          f.classic = false;
+          wiped->push_back(std::move(f));
+        }
+      }
       out.clear();
       Add(w, FindingKind::kLatinInsideCyrillic, p - 1, w.Slice(p - 1, 3), &out);
     }

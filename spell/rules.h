@@ -20,9 +20,11 @@ using AbbrLookup = std::function<bool(std::string_view word)>;
 // bracket and quote summary, appending findings to *findings with places
 // in columns of the line inside the working line. The mixed-script rule
 // replaces all of *findings (those of the line so far) instead of
-// appending to them.
+// appending to them; when `wiped` is given, what it replaces goes there,
+// marked as hidden from the classic report (Finding::classic false), at
+// most kMaxLineFindings in all.
 void ApplyCharacterRules(std::string_view working_line, const AbbrLookup& is_abbreviation,
-                         Findings* findings);
+                         Findings* findings, Findings* wiped = nullptr);
 
 // The value of a Roman numeral read greedily from M down to I; the sum
 // reached so far when a character cannot be matched; 0 for an empty text or

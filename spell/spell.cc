@@ -88,6 +88,10 @@ bool SameRepeatWord(std::string_view a, std::string_view b) {
   return true;
 }
 
+bool IsDictionaryKind(FindingKind kind) {
+  return kind >= FindingKind::kDictionaryCase && kind <= FindingKind::kDictionaryAdvanced;
+}
+
 std::string RepeatWord(std::string_view w) { return w.size() >= 2 ? LowerCase(w) : std::string(w); }
 
 }  // namespace
@@ -232,24 +236,27 @@ LineChecker::LineChecker(std::string dictionary_folder, MessageSink on_failure)
 
 LineChecker::LineChecker(const Dictionaries& shared) : dictionaries_(&shared) {}
 
-bool LineChecker::AddAt(FindingKind kind, std::size_t first, std::size_t end, std::string_view fragment) {
-  if (findings_.size() >= kMaxLineFindings) return false;
+bool LineChecker::AddAt(FindingKind kind, std::size_t first, std::size_t end, std::string_view fragment,
+                        bool hidden) {
+  Findings& into = hidden ? hidden_ : findings_;
+  if (into.size() >= kMaxLineFindings) return false;
   // Working-line index i is column i of the line: the line starts after
   // the added blank. Blanks at the ends are outside the place.
   while (first < end && working_[first] == ' ') ++first;
   while (end > first && working_[end - 1] == ' ') --end;
   first = std::max<std::size_t>(first, 1);
   end = std::min(end, working_.size() - 1);
-  Finding& f = findings_.emplace_back();
+  Finding& f = into.emplace_back();
   f.kind = kind;
   f.fragment.assign(fragment);
   f.column = static_cast<int>(first);
   f.length = end > first ? static_cast<int>(end - first) : 0;
+  f.classic = !hidden;
   return true;
 }
 
 bool LineChecker::AddFromSearchLine(FindingKind kind, std::size_t first, std::size_t end,
-                                    std::string_view fragment) {
+                                    std::string_view fragment, bool hidden) {
   if (!origins_ready_) {
     SearchLineOrigins(working_, &origins_);
     origins_ready_ = true;
@@ -265,7 +272,7 @@ bool LineChecker::AddFromSearchLine(FindingKind kind, std::size_t first, std::si
   }
   e = std::min(e, search_.size());
   s = std::min(s, e - 1);
-  return AddAt(kind, origins_.Source(s), origins_.Source(e - 1) + 1, fragment);
+  return AddAt(kind, origins_.Source(s), origins_.Source(e - 1) + 1, fragment, hidden);
 }
 
 bool LineChecker::ScanList(const PatternSet& list, std::size_t entry_end, std::string_view searched,
@@ -293,6 +300,13 @@ bool LineChecker::ScanList(const PatternSet& list, std::size_t entry_end, std::s
       *result = static_cast<int>(hit.position);
       return true;
     }
+    // The classic search takes an entry's first place only; the others,
+    // overlapping ones too, are hidden from the classic report.
+    if (!every_ || entry.empty()) continue;
+    for (std::size_t at = searched.find(entry, hit.position); at != std::string_view::npos;
+         at = searched.find(entry, at + 1)) {
+      if (!AddFromSearchLine(kind, at, at + entry.size(), entry, /*hidden=*/true)) break;
+    }
   }
   return false;
 }
@@ -301,6 +315,7 @@ int LineChecker::CheckLine(std::string_view line, int dictionary_level, int typo
   if (typo_count < 1) typo_count = 1;
   if (own_dictionaries_ && !own_dictionaries_->Load()) return kDictionaryFailure;
   findings_.clear();
+  hidden_.clear();
   origins_ready_ = false;
 
   MakeWorkingLine(line);
@@ -309,29 +324,56 @@ int LineChecker::CheckLine(std::string_view line, int dictionary_level, int typo
   if (working_.find(kKp.view()) != std::string::npos) {
     for (const std::string_view literal :
          {kKpO.view(), kKpSpaceO.view(), kKpSpaceB.view(), kKpCapB.view(), kKpSpaceCapB.view()}) {
-      if (const std::size_t at = working_.find(literal); at != std::string::npos) {
-        AddAt(FindingKind::kKpVariant, at, at + literal.size(), literal);
+      std::size_t at = working_.find(literal);
+      if (at == std::string::npos) continue;
+      AddAt(FindingKind::kKpVariant, at, at + literal.size(), literal);
+      // The classic report names a literal once; its other places are hidden.
+      while (every_ && (at = working_.find(literal, at + 1)) != std::string::npos) {
+        if (!AddAt(FindingKind::kKpVariant, at, at + literal.size(), literal, /*hidden=*/true)) break;
       }
     }
   }
 
   // An empty line leaves a working line of two blanks: the scan visits nothing.
   ApplyCharacterRules(
-      working_, [this](std::string_view word) { return dictionaries_->AbbrContains(word); }, &findings_);
+      working_, [this](std::string_view word) { return dictionaries_->AbbrContains(word); }, &findings_,
+      every_ ? &hidden_ : nullptr);
 
   int result = 0;
   hit_positions_.clear();
-  // With an accept list every hit is found first, and the first one left
-  // ends the check as the first hit would have.
+  // With an accept list, or when every finding is wanted, every hit is
+  // found first, and the first one left ends the check as the first hit
+  // would have (for every finding: hides what follows it).
   const bool first_only = typo_count == 1;
   const bool filter = !accept_.empty();
   bool ended_early =
-      dictionary_level >= 2 && SearchDictionaries(dictionary_level, first_only && !filter, &result);
-  if (filter) ended_early = DropAcceptedHits(first_only, &result);
+      dictionary_level >= 2 && SearchDictionaries(dictionary_level, first_only && !filter && !every_, &result);
+  if (filter || every_) ended_early = DropAcceptedHits(first_only, &result);
   if (deep_) ApplyDeep(!ended_early);
+  // What the classic report hides was kept apart, so that it took no room
+  // from what the report shows; it follows the line's other findings.
+  if (every_) {
+    if (filter) {
+      std::erase_if(hidden_, [this](const Finding& f) {
+        return IsDictionaryKind(f.kind) &&
+               InAcceptedWord(static_cast<std::size_t>(f.column), static_cast<std::size_t>(f.column + f.length));
+      });
+    }
+    if (deep_) std::erase_if(hidden_, [this](const Finding& f) { return DeepDrops(f); });
+    for (Finding& f : hidden_) {
+      if (findings_.size() >= 2 * kMaxLineFindings) break;
+      findings_.push_back(std::move(f));
+    }
+    hidden_.clear();
+  }
   RenderProblemText(findings_, &problem_text_);
   RenderContextText(findings_, report_mode_, line, &context_text_);
   if (ended_early) return result;
+  if (every_) {
+    return std::any_of(findings_.begin(), findings_.end(), [](const Finding& f) { return f.classic; })
+               ? kProblemsFound
+               : 0;
+  }
   return findings_.empty() ? 0 : kProblemsFound;
 }
 
@@ -383,38 +425,49 @@ bool LineChecker::InAcceptedWord(std::size_t first, std::size_t end) {
 bool LineChecker::DropAcceptedHits(bool first_only, int* result) {
   std::size_t kept = 0, next_hit = 0;
   bool ended = false;
+  const bool filter = !accept_.empty();
   for (std::size_t i = 0; i < findings_.size(); ++i) {
     std::size_t position = 0;
     if (next_hit < hit_positions_.size() && hit_positions_[next_hit].first == i) {
       position = hit_positions_[next_hit++].second;
       const Finding& f = findings_[i];
-      if (InAcceptedWord(static_cast<std::size_t>(f.column), static_cast<std::size_t>(f.column + f.length))) continue;
+      if (filter &&
+          InAcceptedWord(static_cast<std::size_t>(f.column), static_cast<std::size_t>(f.column + f.length)))
+        continue;
     }
     if (kept != i) findings_[kept] = std::move(findings_[i]);
+    if (ended) findings_[kept].classic = false;
     ++kept;
-    if (position != 0 && first_only) {
+    // A hidden further place of an entry is no hit the classic search met.
+    if (position != 0 && first_only && !ended && findings_[kept - 1].classic) {
       *result = static_cast<int>(position);
       ended = true;
-      break;
+      if (!every_) break;
     }
   }
   findings_.resize(kept);
   return ended;
 }
 
+bool LineChecker::DeepDrops(const Finding& f) const {
+  const auto first = static_cast<std::size_t>(f.column);
+  if (f.kind == FindingKind::kRepeat) return IsDeliberateRepeat(working_, first, first + static_cast<std::size_t>(f.length));
+  if (f.kind == FindingKind::kLoneCharacter && f.fragment == "0") return IsZeroInNumberRange(working_, first);
+  if (f.kind == FindingKind::kPercentWithoutDigit) return IsFormatDirective(working_, first);
+  return false;
+}
+
 void LineChecker::ApplyDeep(bool add) {
   // The refinements of the repeat, lone-0 and percent rules.
-  std::erase_if(findings_, [this](const Finding& f) {
-    const auto first = static_cast<std::size_t>(f.column);
-    if (f.kind == FindingKind::kRepeat) return IsDeliberateRepeat(working_, first, first + static_cast<std::size_t>(f.length));
-    if (f.kind == FindingKind::kLoneCharacter && f.fragment == "0") return IsZeroInNumberRange(working_, first);
-    if (f.kind == FindingKind::kPercentWithoutDigit) return IsFormatDirective(working_, first);
-    return false;
-  });
-  if (!add) {
+  std::erase_if(findings_, [this](const Finding& f) { return DeepDrops(f); });
+  // Every finding wanted: the deep findings of a line whose check ended
+  // at its first hit are made all the same, hidden from the classic report.
+  const bool hidden = !add;
+  if (!add && !every_) {
     EnsureDeepCheck().CountOnly(working_);
     return;
   }
+  EnsureDeepCheck().SetEveryPlace(every_);
   listed_.clear();
   for (const Finding& f : findings_) {
     if (f.kind == FindingKind::kDictionaryCase || f.kind == FindingKind::kDictionaryFast ||
@@ -425,11 +478,13 @@ void LineChecker::ApplyDeep(bool add) {
   }
   EnsureDeepCheck().Check(working_, listed_, &deep_hits_);
   // Digits in a word that a digit or year rule has already placed are not
-  // reported twice.
+  // reported twice (a rule finding hidden from the classic report does not
+  // count: what the classic report shows stays as it was).
   const std::size_t rule_findings = findings_.size();
   const auto digit_rule_covers = [&](const DeepHit& hit) {
     for (std::size_t i = 0; i < rule_findings; ++i) {
       const Finding& f = findings_[i];
+      if (!f.classic) continue;
       const bool digit_rule = f.kind == FindingKind::kDigitAtWordStart || f.kind == FindingKind::kDigitInsideWord ||
                               f.kind == FindingKind::kDigitAtWordEnd || f.kind == FindingKind::kYearWithoutBlankAndDot ||
                               f.kind == FindingKind::kYearWithoutDot;
@@ -440,7 +495,12 @@ void LineChecker::ApplyDeep(bool add) {
   };
   for (const DeepHit& hit : deep_hits_) {
     if (hit.kind == FindingKind::kDigitsAmongLetters && digit_rule_covers(hit)) continue;
-    if (!AddAt(hit.kind, hit.first, hit.end, std::string_view(working_).substr(hit.first, hit.end - hit.first))) break;
+    // A hidden one takes no room from those the report shows.
+    const bool apart = hidden || hit.again;
+    if (!AddAt(hit.kind, hit.first, hit.end, std::string_view(working_).substr(hit.first, hit.end - hit.first),
+               apart) &&
+        !apart)
+      break;
   }
 }
 
@@ -453,6 +513,13 @@ bool LineChecker::SearchDictionaries(int dictionary_level, bool first_only, int*
     std::size_t begin = 0, end = 0;
     const std::string repeat = FindRepeat(search_, &begin, &end);
     if (!repeat.empty()) AddFromSearchLine(FindingKind::kRepeat, begin, end, repeat);
+    // The classic report names the first repeat; the later ones are hidden.
+    for (std::size_t from = end; every_ && !repeat.empty() && from < search_.size();) {
+      const std::string more = FindRepeat(std::string_view(search_).substr(from), &begin, &end);
+      if (more.empty() || !AddFromSearchLine(FindingKind::kRepeat, from + begin, from + end, more, /*hidden=*/true))
+        break;
+      from += end;
+    }
   }
   // The fast, main and advanced lists in one pass: their hits come in the
   // lists' order, so the first of them is the one the list-by-list scan

@@ -58,6 +58,13 @@ class LineChecker {
   // places are columns of the line given to CheckLine.
   const Findings& LastFindings() const { return findings_; }
 
+  // Whether the findings keep what the classic report hides (off by
+  // default: the check then stops where the classic report stops). The
+  // classic texts and CheckLine's result are the same either way; the
+  // hidden findings have Finding::classic false.
+  void SetEveryFinding(bool on) { every_ = on; }
+  bool EveryFinding() const { return every_; }
+
   std::string GetProblemText() const { return problem_text_; }
   const std::string& ProblemText() const { return problem_text_; }
   // The report context of the last line's dictionary hits; modes 1 and 2
@@ -108,16 +115,21 @@ class LineChecker {
   // The case list, repeated words and the folded lists; true when the
   // check ended at a first hit.
   bool SearchDictionaries(int dictionary_level, bool first_only, int* result);
-  // Adds a finding placed on working-line indexes [first, end); false when
-  // the line has all the findings it may have.
-  bool AddAt(FindingKind kind, std::size_t first, std::size_t end, std::string_view fragment);
+  // Adds a finding placed on working-line indexes [first, end) (`hidden`:
+  // one the classic report hides, kept apart until the line's check ends);
+  // false when the line has all the findings it may have.
+  bool AddAt(FindingKind kind, std::size_t first, std::size_t end, std::string_view fragment, bool hidden = false);
   // Adds a finding placed on search-line indexes [first, end); false as
   // AddAt.
-  bool AddFromSearchLine(FindingKind kind, std::size_t first, std::size_t end, std::string_view fragment);
+  bool AddFromSearchLine(FindingKind kind, std::size_t first, std::size_t end, std::string_view fragment,
+                         bool hidden = false);
+  // Whether the deep mode leaves out the finding (a deliberate repeat, a 0
+  // in a number range, a format directive).
+  bool DeepDrops(const Finding& f) const;
   // Drops the dictionary findings inside accepted words; with first_only,
-  // also every finding after the first dictionary finding left, whose
-  // position goes to *result (and true comes back), as the search would
-  // have ended there.
+  // also every finding after the first dictionary finding left (or, for
+  // every finding, hides them), whose position goes to *result (and true
+  // comes back), as the search would have ended there.
   bool DropAcceptedHits(bool first_only, int* result);
   // Whether the working-line text [first, end) lies inside one accepted word.
   bool InAcceptedWord(std::size_t first, std::size_t end);
@@ -133,6 +145,7 @@ class LineChecker {
   std::unique_ptr<Dictionaries> own_dictionaries_;
   const Dictionaries* dictionaries_;
   Findings findings_;
+  Findings hidden_;  // with every finding: what the classic report hides, until the check ends
   std::string problem_text_;
   std::string context_text_;
   int report_mode_ = 2;
@@ -154,6 +167,7 @@ class LineChecker {
   std::vector<std::pair<std::size_t, std::size_t>> hit_positions_;
 
   bool deep_ = false;
+  bool every_ = false;
   AcceptList accept_;
   std::string lexicon_base_ = std::string(kDefaultLexicon);
   std::unique_ptr<Lexicon> lexicon_;

@@ -177,7 +177,9 @@ TEST(FindingFormats, FindingsOfALineComeInColumnOrder) {
     // The rows that make the order matter: a line-wide finding beside placed
     // ones, and findings whose run order is not their column order.
     EXPECT_NE(std::find(keys.begin(), keys.end(), Key{5, 0, static_cast<int>(FindingKind::kBrackets)}), keys.end());
-    EXPECT_GT(std::count_if(keys.begin(), keys.end(), [](const Key& k) { return std::get<0>(k) == 14; }), 1);
+    // Line 3: the checker's lone 0 comes before the run's line start and
+    // extra character in the run, after them by column.
+    EXPECT_GT(std::count_if(keys.begin(), keys.end(), [](const Key& k) { return std::get<0>(k) == 3; }), 2);
   }
   EXPECT_EQ(by_format["json"].size(), by_format["gnu"].size());
 }
@@ -234,22 +236,31 @@ TEST(FindingFormats, FindingsCoverTheReportBody) {
     const CliResult r = Cli("check --quiet " + (sample ? std::string() : kDict) + " --format json --report " +
                             Quote(folder + "Report.doc") + " " + row.args + " " + Quote(row.file));
     ASSERT_EQ(r.status, 0) << r.err;
-    // The expected body: per source line, one line for the checker's
-    // findings, then one per run-check kind in the kind table's order (the
-    // findings come by column), with its message first.
-    std::vector<std::string> expected;  // a run check's message, or "" for the checker's line
-    std::map<std::int64_t, std::map<FindingKind, std::string>> groups;  // kCount: the checker's line
+    // Per source line, the report lines its findings may give, in the
+    // report's order: the checker's line ("" here), then one per run-check
+    // kind by its message. The json holds every finding, the report what
+    // the classic rules leave: the report body is a part of these in order.
+    const std::vector<std::string> run_checks = {"line-start", "line-end", "extra-characters", "number", "zero"};
+    std::vector<std::string> possible;
+    std::int64_t last_line = 0;
+    std::set<std::size_t> line_groups;  // 0 the checker's line, then 1 + the index in run_checks
+    const auto close_line = [&] {
+      for (const std::size_t g : line_groups)
+        possible.push_back(g == 0 ? "" : U(std::string(KindMessage(KindFromId(run_checks[g - 1])))));
+      line_groups.clear();
+    };
     for (const nlohmann::json& j : ParseJsonLines(r.out)) {
       if (j["type"] != "finding") continue;
-      const FindingKind kind = KindFromId(j["kind"].get<std::string>());
-      if (IsRunCheck(kind)) groups[j["line"].get<std::int64_t>()][kind] = j["message"].get<std::string>();
-      else groups[j["line"].get<std::int64_t>()][FindingKind::kCount] = "";
+      const std::int64_t line_no = j["line"].get<std::int64_t>();
+      if (line_no != last_line) close_line();
+      last_line = line_no;
+      // A finding merged from several kinds stands for each of them.
+      for (const nlohmann::json& k : j["kinds"]) {
+        const auto at = std::find(run_checks.begin(), run_checks.end(), k.get<std::string>());
+        line_groups.insert(at == run_checks.end() ? 0 : static_cast<std::size_t>(at - run_checks.begin()) + 1);
+      }
     }
-    for (const auto& [line_no, line_groups] : groups) {
-      if (line_groups.count(FindingKind::kCount)) expected.push_back("");
-      for (const auto& [kind, message] : line_groups)
-        if (kind != FindingKind::kCount) expected.push_back(message);
-    }
+    close_line();
     std::vector<std::string> body = Lines(ReadFile(folder + "Report.doc"), "\r\n");
     // The appendix begins at the first empty line or the character set.
     for (std::size_t i = 0; i < body.size(); ++i) {
@@ -258,14 +269,69 @@ TEST(FindingFormats, FindingsCoverTheReportBody) {
         break;
       }
     }
-    ASSERT_EQ(body.size(), expected.size());
     ASSERT_GT(body.size(), 3u);
-    for (std::size_t i = 0; i < body.size(); ++i) {
-      if (!expected[i].empty()) {
-        EXPECT_EQ(U(body[i]).rfind(expected[i], 0), 0u) << U(body[i]);
-      }
+    const auto run_check_line = [&](const std::string& line) {
+      for (const std::string& kind : run_checks)
+        if (line.rfind(U(std::string(KindMessage(KindFromId(kind)))), 0) == 0) return true;
+      return false;
+    };
+    std::size_t matched = 0;
+    for (const std::string& group : possible) {
+      if (matched == body.size()) break;
+      const std::string line = U(body[matched]);
+      if (group.empty() ? !run_check_line(line) : line.rfind(group, 0) == 0) ++matched;
     }
+    EXPECT_EQ(matched, body.size()) << "not covered: " << (matched < body.size() ? U(body[matched]) : "");
   }
+}
+
+// One damage is one finding, with all its kinds; findings alike form a
+// series, listed after the findings; the total counts a merged finding once.
+TEST(FindingFormats, OneFindingPerDamageAndSeries) {
+  const std::string folder = MakeTempFolder();
+  WriteFile(folder + "t.txt", W("Дом построен в 191301914 годах.\r\nОн жыл, и Жыли они.\r\n"));
+  const CliResult json = Cli("check --quiet " + kDict + " --format json " + Quote(folder + "t.txt"));
+  ASSERT_EQ(json.status, 0) << json.err;
+  std::vector<nlohmann::json> findings, series;
+  nlohmann::json summary;
+  for (const nlohmann::json& j : ParseJsonLines(json.out)) {
+    if (j["type"] == "finding") findings.push_back(j);
+    if (j["type"] == "series") {
+      EXPECT_EQ(findings.size(), 3u) << "a series before the last finding: " << j.dump();
+      series.push_back(j);
+    }
+    if (j["type"] == "summary") summary = j;
+  }
+  ASSERT_EQ(findings.size(), 3u);
+  EXPECT_EQ(findings[0]["kind"], "year-range");
+  EXPECT_EQ(findings[0]["kinds"], nlohmann::json::array({"year-range", "extra-characters", "number"}));
+  EXPECT_EQ(findings[0]["fragment"], "191301914");
+  EXPECT_EQ(findings[0]["column"], 16);
+  EXPECT_EQ(findings[0]["length"], 9);
+  // Жы and жы: one series of two.
+  EXPECT_EQ(findings[1]["kind"], "dictionary-fast");
+  EXPECT_EQ(findings[2]["kind"], "dictionary-fast");
+  EXPECT_EQ(findings[1]["series"], findings[2]["series"]);
+  EXPECT_NE(findings[0]["series"], findings[1]["series"]);
+  ASSERT_EQ(series.size(), 2u);
+  const nlohmann::json& s = series[1];
+  EXPECT_EQ(s["id"], findings[1]["series"]);
+  EXPECT_EQ(s["kind"], "dictionary-fast");
+  EXPECT_EQ(s["count"], 2);
+  EXPECT_EQ(s["line"], 2);
+  EXPECT_EQ(s["column"], 4);
+  EXPECT_EQ(s["fragment"], "жы");
+  EXPECT_EQ(summary["findings"], nlohmann::json({{"year-range", 1}, {"extra-characters", 1}, {"number", 1},
+                                                 {"dictionary-fast", 2}}));
+
+  const CliResult gnu = Cli("check --quiet " + kDict + " --format gnu " + Quote(folder + "t.txt"));
+  ASSERT_EQ(gnu.status, 0) << gnu.err;
+  EXPECT_EQ(Lines(gnu.out)[0], folder + "t.txt:1:16: year-range: Диапазон лет без тире (также: Лишние символы; Число) «191301914»");
+
+  RunResult result;
+  result.counts_by_kind = {{"year-range", 1}, {"number", 1}};
+  result.finding_count = 1;
+  EXPECT_NE(front::SummaryText(result, 0).find("находок: 1\n"), std::string::npos);
 }
 
 TEST(FindingFormats, JsonParsesWithPython) {
@@ -554,9 +620,11 @@ TEST(FindingFormats, JsonStringsAsTheLibraryPrintsThem) {
     expected["file"] = row.line;
     expected["fragment"] = "((";
     expected["kind"] = "brackets";
+    expected["kinds"] = nlohmann::json::array({"brackets"});
     expected["length"] = nullptr;
     expected["line"] = 1;
     expected["message"] = U(std::string(KindMessage(f.kind)));
+    expected["series"] = 1;
     expected["type"] = "finding";
     EXPECT_EQ(out.str(), expected.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n");
   }

@@ -205,7 +205,7 @@ void TfmMain::RunCheck(const front::CheckRequest& request) {
   last_run_.lines_checked = result.lines_checked;
   last_run_.line_count = line_count_;
   last_run_.problems = result.problem_count;
-  for (const auto& [kind, count] : result.counts_by_kind) last_run_.findings += count;
+  last_run_.findings = result.finding_count;
   last_run_.report_path = QString::fromStdString(result.report_path);
   if (result.outcome == RunOutcome::kFinished) {
     // The desktop gets the report's UTF-8 copy, which its handlers read.

@@ -829,7 +829,7 @@ TEST_F(LibreOfficeTest, AnnotatingTwoThousandFindingsBesideTheRun) {
     const char* text;
   };
   for (const Case& c : {Case{2000, "Обычный текст документа, в котором встречается повтор в в одном месте."},
-                        Case{500, "Гл0ва и перв0я строка текста"}}) {
+                        Case{500, "Гл0ва, перв0я, втор0я и трет0я строка текста"}}) {
     SCOPED_TRACE(c.text);
     std::string body;
     for (int i = 0; i < c.paragraphs; ++i) body += std::string("<w:p><w:r><w:t>") + c.text + "</w:t></w:r></w:p>";
