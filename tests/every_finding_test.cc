@@ -217,13 +217,15 @@ TEST(EveryFinding, ClassicSideUnchangedOnGeneratedLines) {
   }
 }
 
-// The fixtures and the sample with the shipped dictionaries, and the text
+// The fixtures, the sample and 300 sentences of real technical Russian
+// (manual pages) with the shipped dictionaries, and the text
 // LUMEK_EVERY_TEXT names (a larger generated one, when it is set).
 TEST(EveryFinding, ClassicSideUnchangedOnTexts) {
   LineChecker checker(std::string(LUMEK_TESTDATA) + "/../../dict/", [](std::string_view) {});
   std::vector<std::string> files = {std::string(LUMEK_TESTDATA) + "/check/forms.txt",
                                     std::string(LUMEK_TESTDATA) + "/check/appendix.txt",
-                                    std::string(LUMEK_TESTDATA) + "/../../samples/sad.txt"};
+                                    std::string(LUMEK_TESTDATA) + "/../../samples/sad.txt",
+                                    std::string(LUMEK_TESTDATA) + "/independent/sentences.txt"};
   if (const char* more = std::getenv("LUMEK_EVERY_TEXT"); more != nullptr && *more != '\0') files.push_back(more);
   for (const std::string& file : files) {
     SCOPED_TRACE(file);
