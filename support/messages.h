@@ -65,8 +65,6 @@ inline constexpr auto kAcceptListTooLarge = W1251("файл больше 16 МБ
 inline constexpr auto kAcceptListNul = W1251("это не текст: байт NUL в позиции ");
 // Standard input in those messages.
 inline constexpr auto kStandardInput = W1251("стандартный ввод");
-// The report's name in those messages when it goes to standard output.
-inline constexpr auto kStandardOutput = W1251("стандартный вывод");
 // Reading standard input and writing standard output fail, each followed
 // by ": " and the reason.
 inline constexpr auto kCannotReadStandardInput = W1251("Ошибка чтения стандартного ввода");
