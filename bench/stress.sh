@@ -101,7 +101,7 @@ run() {  # run NAME ARGS...: one row of the table (${command} instead of check, 
   local size=0
   [ -f "$work/Report.doc" ] && size=$(stat -c %s "$work/Report.doc")
   printf "%-34s %6s %9s %9.1f %12s  %s\n" "$name" "$status" "$seconds" "$(echo "$kb / 1024" | bc -l)" "$size" \
-    "$(head -c 70 "$work/err" | tr '\n' ' ')"
+    "$(tr '\n' ' ' <"$work/err" | python3 -c 'import sys; print(sys.stdin.buffer.read().decode("utf-8", "replace")[:70])')"
 }
 
 mkfifo "$work/fifo"
@@ -135,6 +135,7 @@ run "--deep, a 1,000,000-letter word" --deep "$work/word1m.txt"
 run "settings: /dev/zero" --settings /dev/zero "$work/sample.txt"
 run "settings: a FIFO without a writer" --settings "$work/fifo" "$work/sample.txt"
 run "settings: 17 MB" --settings "$work/settings17m.ini" "$work/sample.txt"
-run "a text line of 70 MB" "$work/line70m.txt"
-stdin=/dev/zero run "check -, standard input /dev/zero" -
+# NUL bytes would be refused as no text: the encoding named, they reach the line bound.
+run "a text line of 70 MB" --encoding cp1251 "$work/line70m.txt"
+stdin=/dev/zero run "check -, standard input /dev/zero" --encoding cp1251 -
 stdin=/dev/zero command=lines run "lines, standard input /dev/zero"
