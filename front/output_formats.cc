@@ -234,8 +234,10 @@ bool WellFormedUtf8(std::string_view text) {
 // A JSON string of UTF-8 text, as a JSON value prints it (bytes that are
 // no UTF-8 become U+FFFD), appended to *out. Well-formed text, the usual
 // case, is escaped here in one pass; the rest goes through the JSON library.
-void AppendJsonString(std::string_view text, std::string* out) {
-  if (!WellFormedUtf8(text)) {
+// `well_formed` says the caller knows the text is well-formed UTF-8 (a
+// slice at code-point starts of a well-formed line), so it is not checked.
+void AppendJsonString(std::string_view text, std::string* out, bool well_formed = false) {
+  if (!well_formed && !WellFormedUtf8(text)) {
     *out += nlohmann::json(std::string(text)).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     return;
   }
@@ -318,6 +320,8 @@ void FindingPrinter::LineFindings(std::int64_t line_no, std::string_view line_as
   errno = 0;  // what a failed write below leaves there is its reason
   // The line is decoded once; the findings, by column, walk it once more.
   const CodePoints cp = Decode(line_as_read);
+  // Slices of a well-formed line at its code points' starts are well-formed.
+  const bool well_formed = format_ == OutputFormat::kJson && WellFormedUtf8(line_as_read);
   GnuColumns columns(cp);
   for (const Finding* finding : InReadingOrder(findings)) {
     const Finding& f = *finding;
@@ -335,7 +339,7 @@ void FindingPrinter::LineFindings(std::int64_t line_no, std::string_view line_as
     line = "{\"column\":";
     line += f.column > 0 ? std::to_string(f.column) : "null";
     line += ",\"context\":";
-    AppendJsonString(ContextAround(line_as_read, cp, f.column, f.length), &line);
+    AppendJsonString(ContextAround(line_as_read, cp, f.column, f.length), &line, well_formed);
     line += ",\"explanation\":";
     if (IsDictionaryKind(f.kind) && f.column > 0) {
       AppendJsonString(ExplainFinding(f, line_as_read, cp), &line);
@@ -345,7 +349,7 @@ void FindingPrinter::LineFindings(std::int64_t line_no, std::string_view line_as
     line += ",\"file\":";
     line += file_json_;
     line += ",\"fragment\":";
-    AppendJsonString(fragment, &line);
+    AppendJsonString(fragment, &line, well_formed);
     line += ",\"kind\":";
     line += KindJson(f.kind).id;
     line += ",\"kinds\":[";

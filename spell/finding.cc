@@ -353,16 +353,25 @@ std::uint64_t Bit(FindingKind kind) { return std::uint64_t{1} << static_cast<uns
 
 void MergeOverlapping(Findings* findings) {
   Findings& all = *findings;
-  // Stable: findings of one column keep the checker's order.
-  std::stable_sort(all.begin(), all.end(), [](const Finding& a, const Finding& b) {
-    const bool a_placed = a.column > 0, b_placed = b.column > 0;
-    if (a_placed != b_placed) return a_placed;
-    return a.column < b.column;
+  // The order sorted as small keys, so that each finding (with its texts)
+  // moves once: placed findings by column, then those about the whole
+  // line; at one column the checker's order (the index breaks ties).
+  struct Key {
+    std::int64_t column;  // placed findings first; the rest after every column
+    std::size_t index;
+  };
+  std::vector<Key> order(all.size());
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    order[i] = {all[i].column > 0 ? all[i].column : std::int64_t{1} << 40, i};
+  }
+  std::sort(order.begin(), order.end(), [](const Key& a, const Key& b) {
+    return a.column != b.column ? a.column < b.column : a.index < b.index;
   });
   Findings out;
   out.reserve(all.size());
   int group_end = 0;  // one past the last column of out.back(), when it merges
-  for (Finding& f : all) {
+  for (const Key& key : order) {
+    Finding& f = all[key.index];
     const int end = f.column + std::max(f.length, 1);
     if (!Merges(f) || out.empty() || !Merges(out.back()) || f.column >= group_end) {
       if (Merges(f)) group_end = end;
