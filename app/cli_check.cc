@@ -209,7 +209,11 @@ int RunCheck(const CheckOptions& given, bool file_given) {
     return kExitUsage;
   }
   request.run = options.Snapshot();
-  request.run.deep = given.deep;
+  // The options that stand for [Extra] settings feed the run as those do.
+  ExtraSettings extra;
+  extra.deep = given.deep;
+  ParseTextEncoding(given.encoding, &extra.text_encoding);  // AddEncodingOption checked it
+  ApplyExtraSettings(extra, &request.run);
   request.run.data_folder = DataFolder(ProgramFolder());
   request.run.accept_file = AcceptFile(given.accept);
   // Read once here, so that a list that cannot be read is told once, not
@@ -221,7 +225,6 @@ int RunCheck(const CheckOptions& given, bool file_given) {
       return kExitFailure;
     }
   }
-  ParseTextEncoding(given.encoding, &request.run.encoding);  // AddEncodingOption checked it
   if (front::ChecksMany(request)) {
     InterruptGuard guard;
     return RunCheckMany(request, given, &interrupted);

@@ -167,6 +167,7 @@ class MainWindowTest : public QObject {
   void extraDialogTurnsOnTheDeepModeAndAddsAcceptedWords();
   void extraDialogGivesTheFocusBackToStart();
   void extraDialogShowsWholePaths();
+  void extraDialogRowsFollowTheSettingsTable();
   void reportWithoutAHandlerNamesItsReadableCopy();
   void fileDialogSpeaksRussian();
   void standardButtonsSpeakRussian();
@@ -1087,6 +1088,28 @@ void MainWindowTest::extraDialogGivesTheFocusBackToStart() {
 // The report's paths show whole in their fields: the field is wide enough
 // for the text (wider than the dialog's own width), its cursor at the end,
 // the text also in the tooltip. A path wider than the screen shows its end
+// Each [Extra] setting with a control has its row, named as its key and
+// showing the value given; a setting without one (Encoding) comes back as
+// it was given.
+void MainWindowTest::extraDialogRowsFollowTheSettingsTable() {
+  ExtraSettings given;
+  given.report_encoding = ReportEncoding::kUtf8;
+  given.deep = true;
+  given.text_encoding = TextEncoding::kKoi8r;
+  ExtraDialog dialog(given, LastRun(), test::MakeTempFolder() + "accept.txt");
+  for (const ExtraKey& key : kExtraKeys) {
+    QWidget* control = dialog.findChild<QWidget*>(QString::fromUtf8(key.name.data(), key.name.size()));
+    QCOMPARE(control != nullptr, key.control != ExtraControl::kNone);
+  }
+  QCOMPARE(dialog.findChild<QComboBox*>(QStringLiteral("ReportEncoding"))->currentText(), QStringLiteral("UTF-8"));
+  QVERIFY(dialog.findChild<QCheckBox*>(QStringLiteral("Deep"))->isChecked());
+  QVERIFY(!dialog.findChild<QCheckBox*>(QStringLiteral("Annotate"))->isChecked());
+  QVERIFY(dialog.Settings() == given);
+  dialog.findChild<QCheckBox*>(QStringLiteral("Annotate"))->setChecked(true);
+  QVERIFY(dialog.Settings().annotate);
+  QCOMPARE(dialog.Settings().text_encoding, TextEncoding::kKoi8r);
+}
+
 // and the dialog stays within the screen.
 void MainWindowTest::extraDialogShowsWholePaths() {
   LastRun run;
