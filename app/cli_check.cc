@@ -24,6 +24,7 @@
 #include "app/terminal_observer.h"
 #include "run/check.h"
 #include "run/document_annotate.h"
+#include "run/file_formats.h"
 #include "run/office/office_loader.h"
 #include "run/options.h"
 #include "run/report.h"
@@ -311,8 +312,9 @@ void AddCheckCommand(CLI::App& app, CheckOptions* options, int* status) {
   cmd->group("Команды");
   CLI::Option* file = cmd->add_option(
       "FILE", options->files,
-      "Что проверить: текст (Windows-1251, UTF-8, UTF-16, KOI8-R, CP866) или документ по окончанию имени .docx (.docm, "
-      ".dotx, .dotm), .odt, .fodt, .fb2, .fb2.zip, .epub, или по содержимому документ Word 97-2003 (.doc) или RTF, "
+      "Что проверить: текст (Windows-1251, UTF-8, UTF-16, KOI8-R, CP866) или документ по окончанию имени " +
+          DocumentEndingsText() +
+          ", или по содержимому документ Word 97-2003 (.doc) или RTF, "
       "который читается через LibreOffice, если он установлен; файл, не похожий на текст (нулевой байт или больше "
       "5 % управляющих символов в первых 64 КБ), не проверяется, если --encoding не называет его кодировку; - "
       "читает стандартный ввод. Для нескольких файлов или папок (в них ищутся .txt, .doc, .rtf и документы) нужен "

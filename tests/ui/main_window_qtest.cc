@@ -139,6 +139,7 @@ class MainWindowTest : public QObject {
   void sameTextIsNoChange();
   void dropTakesTheFirstFile();
   void openDialogSwitchesFromWordOnlyOnOk();
+  void openDialogFiltersFollowTheFormats();
   void doubleClickOnTextSourceOpensTheDialog();
   void fieldColourFollowsTheSource();
   void snapsToTheWorkArea();
@@ -429,6 +430,13 @@ void MainWindowTest::dropTakesTheFirstFile() {
   QVERIFY(Find<QRadioButton>(w.get(), "rbTXT")->isChecked());
   QCOMPARE(Find<QLineEdit>(w.get(), "edSymbOver")->text(), QString());
   QVERIFY(!Find<QLineEdit>(w.get(), "edFileName")->acceptDrops());
+}
+
+// The open dialog's filters: one per group of the formats LUMEK reads.
+void MainWindowTest::openDialogFiltersFollowTheFormats() {
+  QCOMPARE(OpenDialogFilter(),
+           QStringLiteral("Текстовые файлы (*.txt);;Документы (*.docx *.docm *.dotx *.dotm *.odt *.fodt *.doc *.rtf);;"
+                          "Книги (*.fb2 *.fb2.zip *.epub);;Все файлы (*)"));
 }
 
 void MainWindowTest::openDialogSwitchesFromWordOnlyOnOk() {
