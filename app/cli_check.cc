@@ -89,7 +89,8 @@ std::string BuildOptions(const CheckOptions& given, Options* options) {
     if (Cp1251ToUtf8(value) != utf8_value) {
       return "--set " + key + Utf8Of(msg::kValueNotWindows1251);
     }
-    if (Status s = options->Set(key, value); !s.ok()) return "--set: " + Cp1251ToUtf8(s.message());
+    // Set takes and quotes Windows-1251, the key as well as the value.
+    if (Status s = options->Set(Utf8ToCp1251(key), value); !s.ok()) return "--set: " + Cp1251ToUtf8(s.message());
   }
   return {};
 }
