@@ -17,6 +17,7 @@
 
 #include "spell/accept_list.h"
 #include "support/cp1251.h"
+#include "ui/texts.h"
 
 namespace lumek {
 namespace {
@@ -133,8 +134,8 @@ void ExtraDialog::AddAcceptWord() {
     accept_status_->setText(QStringLiteral("Нужно одно слово из русских или латинских букв."));
     return;
   }
-  if (!AcceptList::AppendToFile(accept_file_, cp1251)) {
-    accept_status_->setText(QStringLiteral("Не удалось записать ") + QString::fromStdString(accept_file_));
+  if (const Status status = AcceptList::AppendToFile(accept_file_, cp1251); !status.ok()) {
+    accept_status_->setText(FromCp1251(status.message()));
     return;
   }
   accept_status_->setText(QStringLiteral("«") + word + QStringLiteral("» добавлено в список допустимых слов."));
