@@ -19,14 +19,22 @@
 namespace {
 
 // The values an option takes, where there is a short fixed list.
-const std::map<std::string, std::string> kValues = {
-    {"--format", lumek::front::OutputFormatNames()},  // the registry of front/output_registry.h
-    {"--report-encoding", "cp1251 utf-8"},
-    {"--encoding", "auto utf-8 cp1251 utf-16 koi8-r cp866"},
-    {"--level", "1 2 3 4"},
-    {"--typos", "1 2"},
-    {"--context", "1 2 3"},
-};
+// Those of the options that stand for an [Extra] setting come from its row
+// of kExtraKeys.
+std::map<std::string, std::string> Values() {
+  std::map<std::string, std::string> values = {
+      {"--format", lumek::front::OutputFormatNames()},  // the registry of front/output_registry.h
+      {"--level", "1 2 3 4"},
+      {"--typos", "1 2"},
+      {"--context", "1 2 3"},
+  };
+  for (const lumek::ExtraKey& key : lumek::kExtraKeys) {
+    // A flag takes no value.
+    if (!key.flag.empty() && key.values != "0 1") values[std::string(key.flag)] = std::string(key.values);
+  }
+  return values;
+}
+const std::map<std::string, std::string> kValues = Values();
 
 // The keys --set offers: those lumek-cli acts on (the window's place and the
 // source are accepted and ignored: FILE or --word says what is checked).

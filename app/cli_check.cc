@@ -24,6 +24,7 @@
 #include "app/terminal_observer.h"
 #include "run/check.h"
 #include "run/document_annotate.h"
+#include "run/file_formats.h"
 #include "run/office/office_loader.h"
 #include "run/options.h"
 #include "run/report.h"
@@ -88,7 +89,8 @@ std::string BuildOptions(const CheckOptions& given, Options* options) {
     if (Cp1251ToUtf8(value) != utf8_value) {
       return "--set " + key + Utf8Of(msg::kValueNotWindows1251);
     }
-    if (Status s = options->Set(key, value); !s.ok()) return "--set: " + Cp1251ToUtf8(s.message());
+    // Set takes and quotes Windows-1251, the key as well as the value.
+    if (Status s = options->Set(Utf8ToCp1251(key), value); !s.ok()) return "--set: " + Cp1251ToUtf8(s.message());
   }
   return {};
 }
@@ -209,7 +211,11 @@ int RunCheck(const CheckOptions& given, bool file_given) {
     return kExitUsage;
   }
   request.run = options.Snapshot();
-  request.run.deep = given.deep;
+  // The options that stand for [Extra] settings feed the run as those do.
+  ExtraSettings extra;
+  extra.deep = given.deep;
+  ParseTextEncoding(given.encoding, &extra.text_encoding);  // AddEncodingOption checked it
+  ApplyExtraSettings(extra, &request.run);
   request.run.data_folder = DataFolder(ProgramFolder());
   request.run.accept_file = AcceptFile(given.accept);
   // Read once here, so that a list that cannot be read is told once, not
@@ -221,7 +227,6 @@ int RunCheck(const CheckOptions& given, bool file_given) {
       return kExitFailure;
     }
   }
-  ParseTextEncoding(given.encoding, &request.run.encoding);  // AddEncodingOption checked it
   if (front::ChecksMany(request)) {
     InterruptGuard guard;
     return RunCheckMany(request, given, &interrupted);
@@ -308,8 +313,9 @@ void AddCheckCommand(CLI::App& app, CheckOptions* options, int* status) {
   cmd->group("Команды");
   CLI::Option* file = cmd->add_option(
       "FILE", options->files,
-      "Что проверить: текст (Windows-1251, UTF-8, UTF-16, KOI8-R, CP866) или документ по окончанию имени .docx (.docm, "
-      ".dotx, .dotm), .odt, .fodt, .fb2, .fb2.zip, .epub, или по содержимому документ Word 97-2003 (.doc) или RTF, "
+      "Что проверить: текст (Windows-1251, UTF-8, UTF-16, KOI8-R, CP866) или документ по окончанию имени " +
+          DocumentEndingsText() +
+          ", или по содержимому документ Word 97-2003 (.doc) или RTF, "
       "который читается через LibreOffice, если он установлен; файл, не похожий на текст (нулевой байт или больше "
       "5 % управляющих символов в первых 64 КБ), не проверяется, если --encoding не называет его кодировку; - "
       "читает стандартный ввод. Для нескольких файлов или папок (в них ищутся .txt, .doc, .rtf и документы) нужен "

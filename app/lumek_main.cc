@@ -9,6 +9,7 @@
 #include <iostream>
 #include <string_view>
 
+#include "run/file_formats.h"
 #include "spell/dictionaries.h"
 #include "support/cp1251.h"
 #include "ui/shell/file_vers.h"
@@ -26,26 +27,32 @@ std::string ShellTypeName(const std::string& path) {
   return lumek::Utf8ToCp1251(type.comment().toStdString());
 }
 
-constexpr const char* kHelp =
-    "Использование: lumek [ФАЙЛ]\n"
-    "Окно ЛУМЕК: ищет опечатки и следы распознавания (OCR) в русском тексте и пишет отчёт\n"
-    "для корректора.\n"
-    "\n"
-    "ФАЙЛ, если он дан, становится проверяемым текстовым файлом: текст (Windows-1251, UTF-8, UTF-16,\n"
-    "KOI8-R) или документ .docx, .odt или .fodt. Окно проверяет и документ, открытый в LibreOffice\n"
-    "Writer.\n"
-    "\n"
-    "Параметры:\n"
-    "  -h, --help     Показать эту справку и выйти\n"
-    "  --version      Показать версию и выйти\n"
-    "Принимаются и параметры самой Qt (-platform offscreen, ...).\n"
-    "\n"
-    "Файлы:\n"
-    "  Словари читаются рядом с программой, иначе из ../share/lumek/ относительно неё.\n"
-    "  Настройки (lumek.ini) и отчёт (Report.doc) хранятся в $XDG_DATA_HOME/LUMEK/\n"
-    "  (~/.local/share/LUMEK/).\n"
-    "\n"
-    "Те же проверки в терминале выполняет lumek-cli.\n";
+// The help; the endings of the documents and books come from the table of
+// the formats LUMEK reads.
+std::string HelpText() {
+  return "Использование: lumek [ФАЙЛ]\n"
+         "Окно ЛУМЕК: ищет опечатки и следы распознавания (OCR) в русском тексте и пишет отчёт\n"
+         "для корректора.\n"
+         "\n"
+         "ФАЙЛ, если он дан, становится проверяемым текстовым файлом: текст (Windows-1251, UTF-8, UTF-16,\n"
+         "KOI8-R), документ или книга по окончанию имени (" +
+         lumek::DocumentEndingsText() +
+         "),\n"
+         "документ Word 97-2003 или RTF (через LibreOffice). Окно проверяет и документ, открытый\n"
+         "в LibreOffice Writer.\n"
+         "\n"
+         "Параметры:\n"
+         "  -h, --help     Показать эту справку и выйти\n"
+         "  --version      Показать версию и выйти\n"
+         "Принимаются и параметры самой Qt (-platform offscreen, ...).\n"
+         "\n"
+         "Файлы:\n"
+         "  Словари читаются рядом с программой, иначе из ../share/lumek/ относительно неё.\n"
+         "  Настройки (lumek.ini) и отчёт (Report.doc) хранятся в $XDG_DATA_HOME/LUMEK/\n"
+         "  (~/.local/share/LUMEK/).\n"
+         "\n"
+         "Те же проверки в терминале выполняет lumek-cli.\n";
+}
 
 }  // namespace
 
@@ -54,7 +61,7 @@ int main(int argc, char** argv) {
     const std::string_view arg = argv[i];
     if (arg == "--") break;
     if (arg == "--help" || arg == "-h") {
-      std::cout << kHelp;
+      std::cout << HelpText();
       return 0;
     }
     if (arg == "--version") {

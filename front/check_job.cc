@@ -20,6 +20,7 @@
 #include "front/output_paths.h"
 #include "front/source_digest.h"
 #include "run/document_file.h"
+#include "run/file_formats.h"
 #include "run/text_in_memory.h"
 #include "support/cp1251.h"
 #include "support/errors.h"
@@ -78,18 +79,11 @@ constexpr Rule kRules[] = {
     {[](const CheckRequest& r) { return Many(r) && r.open; }, msg::kOpenIsForOneFile.view()},
 };
 
-// Whether a folder's walk checks the file: a text (".txt"), any document
-// or book DocumentFormatOf reads by its ending, and a ".doc" or ".rtf",
-// read by its content: a Word 97-2003 or RTF document through the office,
-// a plain text (a report) as a text. Any letter case.
-bool CheckedByEnding(const std::string& name) {
-  if (DocumentFormatOf(name) != DocumentFormat::kNone) return true;
-  for (const std::string_view e : {".txt", ".doc", ".rtf"}) {
-    if (name.size() > e.size() && EqualIgnoringAsciiCase(std::string_view(name).substr(name.size() - e.size()), e))
-      return true;
-  }
-  return false;
-}
+// Whether a folder's walk checks the file: one of the formats LUMEK reads
+// by its ending (kFileFormats: a text, a document, a book, a ".doc" or
+// ".rtf" read by its content: a Word 97-2003 or RTF document through the
+// office, a plain text, such as a report, as a text). Any letter case.
+bool CheckedByEnding(const std::string& name) { return FileFormatOf(name) != nullptr; }
 
 // The files of a folder to check, sorted: hidden files and folders are
 // skipped, symbolic links to folders are not followed (so no loop), and so

@@ -89,8 +89,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   run.typo_count = (options & 0x01) != 0 ? TypoCount::kOne : TypoCount::kSeveral;
   run.report_mode = static_cast<ReportMode>((options >> 1) % 4);
   run.check_repeats = (options & 0x08) == 0;
-  run.symb_lat = (options & 0x10) != 0;
-  run.symb_num = (options & 0x20) != 0;
+  run.allow_latin = (options & 0x10) != 0;
+  run.allow_digits = (options & 0x20) != 0;
   const bool count_ahead = (options & 0x40) != 0;
   checker.SetDeep(true);
   checker.SetReportMode(static_cast<int>(run.report_mode) == 0 ? 3 : static_cast<int>(run.report_mode));

@@ -105,7 +105,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   run.file_name = path;
   run.report_mode = static_cast<ReportMode>(1 + (options >> 3) % 3);
   run.typo_count = (options & 0x20) != 0 ? TypoCount::kOne : TypoCount::kSeveral;
-  run.symb_lat = (options & 0x40) != 0;
+  run.allow_latin = (options & 0x40) != 0;
   DiscardReportSink sink;
   CheckRun check(Checker(), sink);
   check.SetWordThread(false);

@@ -97,7 +97,7 @@ bool WriteAppendix(const RunWordLists& lists, const RunOptions& options, ReportW
   } else if (on_dictionary) {
     on_dictionary();
   }
-  if (options.list_like) {
+  if (options.list_look_alikes) {
     report->Line("");
     report->Line(kLikeHeader.view());
     const auto pairs = LookAlikePairs(lists.long_words);
@@ -134,7 +134,7 @@ std::vector<AppendixEntry> AppendixEntries(const RunWordLists& lists, const RunO
       if (lists.long_words.Contains(joined)) add("hyphen-pair", w, joined);
     }
   }
-  if (options.list_like) {
+  if (options.list_look_alikes) {
     for (const auto& [word, variant] : LookAlikePairs(lists.long_words)) add("look-alike", word, variant);
   }
   if (options.list_latin) {

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "run/document_file.h"
 #include "run/document_xml.h"
 #include "support/cp1251.h"
 #include "support/messages.h"

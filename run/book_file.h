@@ -5,9 +5,11 @@
 
 #include <string_view>
 
-#include "run/document_file.h"
-
 namespace lumek {
+
+// The paragraphs a reader gives, defined in run/document_file.h, which
+// includes nothing of this header's.
+struct DocumentParagraphs;
 
 DocumentParagraphs ReadFb2(std::string_view bytes, std::string_view name);
 DocumentParagraphs ReadFb2Zip(std::string_view bytes, std::string_view name);

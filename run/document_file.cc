@@ -144,14 +144,6 @@ constexpr std::string_view kMarkupCompat = "http://schemas.openxmlformats.org/ma
 constexpr std::string_view kOdfTable = "urn:oasis:names:tc:opendocument:xmlns:table:1.0";
 constexpr std::string_view kOdfDraw = "urn:oasis:names:tc:opendocument:xmlns:drawing:1.0";
 
-bool EndsWithFolded(std::string_view s, std::string_view suffix) {
-  if (s.size() < suffix.size()) return false;
-  s.remove_prefix(s.size() - suffix.size());
-  for (std::size_t i = 0; i < s.size(); ++i)
-    if (ToLower(s[i]) != suffix[i]) return false;
-  return true;
-}
-
 // The length of the UTF-8 sequence its lead byte starts (1 for a stray byte).
 std::uint32_t SequenceLength(unsigned char lead) {
   return lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
@@ -546,14 +538,8 @@ DocumentParagraphs WalkPart(std::string_view xml, std::string_view name, std::st
 }  // namespace
 
 DocumentFormat DocumentFormatOf(std::string_view file_name) {
-  for (const char* ending : {".docx", ".docm", ".dotx", ".dotm"})
-    if (EndsWithFolded(file_name, ending)) return DocumentFormat::kDocx;
-  if (EndsWithFolded(file_name, ".fodt")) return DocumentFormat::kFlatOdt;
-  if (EndsWithFolded(file_name, ".odt")) return DocumentFormat::kOdt;
-  if (EndsWithFolded(file_name, ".fb2")) return DocumentFormat::kFb2;
-  if (EndsWithFolded(file_name, ".fb2.zip")) return DocumentFormat::kFb2Zip;
-  if (EndsWithFolded(file_name, ".epub")) return DocumentFormat::kEpub;
-  return DocumentFormat::kNone;
+  const FileFormat* format = FileFormatOf(file_name);
+  return format != nullptr ? format->document : DocumentFormat::kNone;
 }
 
 DocumentParagraphs ReadDocumentBytes(std::string_view bytes, DocumentFormat format,
@@ -705,9 +691,12 @@ std::string DocxMainPart(zip_t* zip) {
 std::unique_ptr<LineSource> MakeFileSource(const std::string& path, TextEncoding encoding,
                                            const OfficeConversion& conversion) {
   if (path != "-") {
+    // A format its first bytes show (Word 97-2003, RTF), whatever the name.
     const FileContent content = JudgeContent(ReadFileHead(path, 8), encoding).content;
-    if (content == FileContent::kOle2 || content == FileContent::kRtf) {
-      return std::make_unique<ConvertedDocumentSource>(path, content, conversion);
+    for (const FileFormat& format : kFileFormats) {
+      if (format.content != FileContent::kText && format.content == content) {
+        return std::make_unique<ConvertedDocumentSource>(path, content, conversion);
+      }
     }
   }
   const DocumentFormat format = DocumentFormatOf(path);

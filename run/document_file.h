@@ -20,25 +20,17 @@
 #include <string_view>
 #include <vector>
 
+#include "run/file_formats.h"
 #include "run/office_conversion.h"
 #include "run/source.h"
 #include "support/status.h"
 
 namespace lumek {
 
-enum class DocumentFormat {
-  kNone,     // not a document: a plain text file
-  kDocx,     // a ZIP package with word/document.xml
-  kOdt,      // a ZIP package with content.xml
-  kFlatOdt,  // one XML file
-  kFb2,      // a FictionBook XML file
-  kFb2Zip,   // a ZIP archive holding a .fb2 file
-  kEpub,     // a ZIP package: container, package document, XHTML spine
-};
-
-// The format a file name calls for by its ending, in any letter case:
-// ".docx" (and the same package as ".docm", ".dotx", ".dotm"), ".odt",
-// ".fodt", ".fb2", ".fb2.zip", ".epub"; kNone for every other name.
+// The document or book reader a file name calls for by its ending, in any
+// letter case (kFileFormats, run/file_formats.h): ".docx" (and the same
+// package as ".docm", ".dotx", ".dotm"), ".odt", ".fodt", ".fb2",
+// ".fb2.zip", ".epub"; kNone for every other name.
 DocumentFormat DocumentFormatOf(std::string_view file_name);
 
 // Where an element begins in its XML: line and column from 1 (the column

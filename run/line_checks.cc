@@ -198,9 +198,9 @@ void CollectWords(std::string_view line, const RunOptions& options, RunWordLists
 
 void LineCheckFindings(std::string_view line, const RunOptions& options, const CharSet& allowed,
                        Findings* out, bool every) {
-  if (options.begin_end) CheckBeginEnd(line, out);
+  if (options.check_sentence_edges) CheckBeginEnd(line, out);
   ExtraCharRuns(line, allowed, out);
-  NumberCheck(line, options.symb_numb, options.report_zero, out, every);
+  NumberCheck(line, options.allow_digits_quietly, options.report_zero, out, every);
 }
 
 int CountedProblems(std::span<const Finding> findings) {

@@ -51,19 +51,19 @@ const OptionKey* FindOptionKey(std::string_view name) {
 
 CharSet AllowedChars(const RunOptions& o) {
   CharSet allowed(" ");
-  if (o.symb_rus) {
+  if (o.allow_cyrillic) {
     allowed.Add(static_cast<char>(kCapitalYo));
     allowed.Add(static_cast<char>(kSmallYo));
     allowed.AddSet(CharSet::Range(0xC0, 0xFF));
   }
-  if (o.symb_rim) allowed.AddAll("CDILMVX");
-  if (o.symb_lat) {
+  if (o.allow_roman_letters) allowed.AddAll("CDILMVX");
+  if (o.allow_latin) {
     allowed.AddSet(CharSet::Range('A', 'Z'));
     allowed.AddSet(CharSet::Range('a', 'z'));
   }
-  if (o.symb_num || o.symb_numb) allowed.AddSet(CharSet::Range('0', '9'));
-  if (o.symb_prep) allowed.AddAll("!\"(),-.:;?");
-  if (o.symb_over) allowed.AddAll(TrimControl(o.symb_over_text));
+  if (o.allow_digits || o.allow_digits_quietly) allowed.AddSet(CharSet::Range('0', '9'));
+  if (o.allow_punctuation) allowed.AddAll("!\"(),-.:;?");
+  if (o.allow_own_characters) allowed.AddAll(TrimControl(o.own_characters));
   return allowed;
 }
 
@@ -171,7 +171,6 @@ RunOptions Options::Snapshot() const {
   } else {
     o.source_kind = SourceKind::kNone;
   }
-  o.file_name = GetString("edFileName");
 
   // Each test overrides the one before, as the run reads the buttons.
   o.dictionary_level = DictionaryLevel::kRulesOnly;
@@ -183,25 +182,11 @@ RunOptions Options::Snapshot() const {
   if (GetBool("rbRepWord1")) o.report_mode = ReportMode::kWord;
   if (GetBool("rbRepWord2")) o.report_mode = ReportMode::kNeighbours;
   if (GetBool("rbRepWord3")) o.report_mode = ReportMode::kLine;
-  o.check_repeats = GetBool("cbCheckDouble");
-
-  o.symb_rus = GetBool("cbSymbRus");
-  o.symb_rim = GetBool("cbSymbRim");
-  o.symb_lat = GetBool("cbSymbLat");
-  o.symb_num = GetBool("cbSymbNum");
-  o.symb_numb = GetBool("cbSymbNumb");
-  o.symb_prep = GetBool("cbSymbPrep");
-  o.symb_over = GetBool("cbSymbOver");
-  o.symb_over_text = GetString("edSymbOver");
-  o.report_zero = GetBool("cbSymbNum0");
-  o.begin_end = GetBool("cbSymbBeginEnd");
-
-  o.list_hyphens = GetBool("cbRepDicTire");
-  o.list_like = GetBool("cbRepDicLike");
-  o.list_latin = GetBool("cbRepDicLat");
-  o.latin_skip_roman = GetBool("cbRepDicLatRim");
-  o.list_capital = GetBool("cbRepDicBig");
-  o.list_once = GetBool("cbRepDicOne");
+  // The other keys each feed their own run option.
+  for (const OptionKey& key : kOptionKeys) {
+    if (key.flag != nullptr) o.*key.flag = GetBool(key.name);
+    if (key.text != nullptr) o.*key.text = GetString(key.name);
+  }
   return o;
 }
 
@@ -240,19 +225,6 @@ void ReadSettings(const IniFile& file, Options* options) {
   }
 }
 
-TextEncoding ReadTextEncoding(const IniFile& file) {
-  TextEncoding encoding = TextEncoding::kAuto;
-  if (file.HasKey(kExtraSection, kExtraEncoding)) {
-    const std::string name = file.ReadString(kExtraSection, kExtraEncoding, "");
-    if (!ParseTextEncoding(TrimControl(name), &encoding)) encoding = TextEncoding::kAuto;
-  }
-  return encoding;
-}
-
-Status WriteTextEncoding(TextEncoding encoding, IniFile* file) {
-  return file->WriteString(kExtraSection, kExtraEncoding, TextEncodingName(encoding));
-}
-
 Status WriteSettings(const Options& options, IniFile* file) {
   for (const std::string_view name : kSaveOrder) {
     const OptionKey* key = FindOptionKey(name);
@@ -286,32 +258,31 @@ Status WriteSettings(const Options& options, IniFile* file) {
   return Status::Ok();
 }
 
+const ExtraKey* FindExtraKey(std::string_view name) {
+  for (const ExtraKey& key : kExtraKeys)
+    if (key.name == name) return &key;
+  return nullptr;
+}
+
 void ReadExtraSettings(const IniFile& file, ExtraSettings* extra) {
-  ReportEncoding encoding;
-  if (ParseReportEncoding(file.ReadString(kExtraSection, kExtraReportEncoding, ""), &encoding)) {
-    extra->report_encoding = encoding;
+  for (const ExtraKey& key : kExtraKeys) {
+    if (file.HasKey(kExtraSection, key.name)) key.read(file.ReadString(kExtraSection, key.name, ""), extra);
   }
-  const std::string deep = file.ReadString(kExtraSection, kExtraDeep, "");
-  if (deep == "0" || deep == "1") extra->deep = deep == "1";
-  const std::string annotate = file.ReadString(kExtraSection, kExtraAnnotate, "");
-  if (annotate == "0" || annotate == "1") extra->annotate = annotate == "1";
 }
 
 Status WriteExtraSettings(const ExtraSettings& extra, IniFile* file) {
-  const ExtraSettings defaults;
-  if (extra.report_encoding != defaults.report_encoding || file->HasKey(kExtraSection, kExtraReportEncoding)) {
-    if (Status s = file->WriteString(kExtraSection, kExtraReportEncoding, ReportEncodingName(extra.report_encoding));
-        !s.ok()) {
-      return s;
-    }
-  }
-  if (extra.deep != defaults.deep || file->HasKey(kExtraSection, kExtraDeep)) {
-    if (Status s = file->WriteString(kExtraSection, kExtraDeep, extra.deep ? "1" : "0"); !s.ok()) return s;
-  }
-  if (extra.annotate != defaults.annotate || file->HasKey(kExtraSection, kExtraAnnotate)) {
-    return file->WriteString(kExtraSection, kExtraAnnotate, extra.annotate ? "1" : "0");
+  for (const ExtraKey& key : kExtraKeys) {
+    if (key.control == ExtraControl::kNone) continue;
+    const std::string_view value = key.write(extra);
+    if (value == key.default_value && !file->HasKey(kExtraSection, key.name)) continue;
+    if (Status s = file->WriteString(kExtraSection, key.name, value); !s.ok()) return s;
   }
   return Status::Ok();
+}
+
+void ApplyExtraSettings(const ExtraSettings& extra, RunOptions* run) {
+  for (const ExtraKey& key : kExtraKeys)
+    if (key.feed != nullptr) key.feed(extra, run);
 }
 
 }  // namespace lumek

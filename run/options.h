@@ -34,82 +34,6 @@ enum class RadioGroup {
   kContext,  // gbRep: rbRepWord1, rbRepWord2, rbRepWord3
 };
 
-struct OptionKey {
-  std::string_view name;           // the settings key, the control's name
-  OptionType type;
-  std::string_view default_value;  // "0"/"1", a text; empty for Top and Left
-  RadioGroup group;
-  int save_order;                  // the key's place when the file is written, from 0
-};
-
-inline constexpr std::size_t kOptionCount = 31;
-
-// Each key once, in the order the settings file is read (and Restore
-// applies them). Top and Left have no default of their own: the window
-// keeps the position the system gave it.
-inline constexpr std::array<OptionKey, kOptionCount> kOptionKeys = {{
-    {"Top", OptionType::kInteger, "", RadioGroup::kNone, 1},
-    {"Left", OptionType::kInteger, "", RadioGroup::kNone, 0},
-    {"edFileName", OptionType::kPath, "", RadioGroup::kNone, 30},
-    {"rbWord", OptionType::kBoolean, "1", RadioGroup::kSource, 2},
-    {"rbTXT", OptionType::kBoolean, "0", RadioGroup::kSource, 3},
-    {"rbDBF", OptionType::kBoolean, "0", RadioGroup::kSource, 4},
-    {"rbFast", OptionType::kBoolean, "0", RadioGroup::kSpeed, 5},
-    {"rbFull", OptionType::kBoolean, "1", RadioGroup::kSpeed, 6},
-    {"rbAdv", OptionType::kBoolean, "0", RadioGroup::kSpeed, 7},
-    {"rbKol1", OptionType::kBoolean, "0", RadioGroup::kTypos, 8},
-    {"rbKol2", OptionType::kBoolean, "1", RadioGroup::kTypos, 9},
-    {"cbCheckDouble", OptionType::kBoolean, "1", RadioGroup::kNone, 10},
-    {"cbSymbRus", OptionType::kBoolean, "1", RadioGroup::kNone, 11},
-    {"cbSymbRim", OptionType::kBoolean, "1", RadioGroup::kNone, 12},
-    {"cbSymbLat", OptionType::kBoolean, "0", RadioGroup::kNone, 13},
-    {"cbSymbNum", OptionType::kBoolean, "0", RadioGroup::kNone, 14},
-    {"cbSymbNum0", OptionType::kBoolean, "0", RadioGroup::kNone, 15},
-    {"cbSymbNumb", OptionType::kBoolean, "0", RadioGroup::kNone, 16},
-    {"cbSymbPrep", OptionType::kBoolean, "1", RadioGroup::kNone, 17},
-    {"cbSymbOver", OptionType::kBoolean, "0", RadioGroup::kNone, 18},
-    {"cbSymbBeginEnd", OptionType::kBoolean, "0", RadioGroup::kNone, 20},
-    {"edSymbOver", OptionType::kString, "", RadioGroup::kNone, 19},
-    {"rbRepWord1", OptionType::kBoolean, "0", RadioGroup::kContext, 21},
-    {"rbRepWord2", OptionType::kBoolean, "0", RadioGroup::kContext, 22},
-    {"rbRepWord3", OptionType::kBoolean, "1", RadioGroup::kContext, 23},
-    {"cbRepDicTire", OptionType::kBoolean, "1", RadioGroup::kNone, 24},
-    {"cbRepDicLike", OptionType::kBoolean, "1", RadioGroup::kNone, 25},
-    {"cbRepDicLat", OptionType::kBoolean, "1", RadioGroup::kNone, 26},
-    {"cbRepDicLatRim", OptionType::kBoolean, "1", RadioGroup::kNone, 27},
-    {"cbRepDicBig", OptionType::kBoolean, "1", RadioGroup::kNone, 28},
-    {"cbRepDicOne", OptionType::kBoolean, "1", RadioGroup::kNone, 29},
-}};
-
-// The keys in the order they are written (a new file gets them so), from
-// the table's save_order column.
-constexpr std::array<std::string_view, kOptionCount> MakeSaveOrder() {
-  std::array<std::string_view, kOptionCount> order{};
-  for (const OptionKey& key : kOptionKeys) order[static_cast<std::size_t>(key.save_order)] = key.name;
-  return order;
-}
-inline constexpr std::array<std::string_view, kOptionCount> kSaveOrder = MakeSaveOrder();
-
-// The settings file's classic section, and the one section for the settings
-// the classic one cannot hold (UTF-8 values).
-inline constexpr std::string_view kSettingsSection = "Main";
-inline constexpr std::string_view kExtraSection = "Extra";
-// [Extra]: the file name in full when Windows-1251 cannot hold it.
-inline constexpr std::string_view kExtraFileName = "FileName";
-// [Extra]: the report's encoding, "cp1251" or "utf-8".
-inline constexpr std::string_view kExtraReportEncoding = "ReportEncoding";
-// Annotate=1: a run on the open document leaves a comment per finding in it.
-inline constexpr std::string_view kExtraAnnotate = "Annotate";
-// [Extra]: the encoding of the window's text file (auto, utf-8, cp1251,
-// utf-16, koi8-r, cp866); absent or unknown: auto.
-inline constexpr std::string_view kExtraEncoding = "Encoding";
-// [Extra]: 1 for the deep mode in the window's runs.
-inline constexpr std::string_view kExtraDeep = "Deep";
-
-// The key of that name, matched ignoring ASCII case as in the settings file;
-// null when there is none.
-const OptionKey* FindOptionKey(std::string_view name);
-
 enum class SourceKind {
   kNone = 0,          // neither rbWord nor rbTXT selected: no lines
   kOpenDocument = 1,  // rbWord: the document open in the office
@@ -157,26 +81,26 @@ struct RunOptions {
   bool check_repeats = true;
 
   // The characters a text may hold (AllowedChars) besides the space:
-  bool symb_rus = true;   // cbSymbRus: Ё, ё, А..я
-  bool symb_rim = true;   // cbSymbRim: C D I L M V X
-  bool symb_lat = false;  // cbSymbLat: A..Z, a..z
-  bool symb_num = false;  // cbSymbNum: 0..9
-  bool symb_numb = false; // cbSymbNumb: 0..9, and no "Число" report
-  bool symb_prep = true;  // cbSymbPrep: ! " ( ) , - . : ; ?
-  bool symb_over = false; // cbSymbOver: the characters of symb_over_text
+  bool allow_cyrillic = true;   // cbSymbRus: Ё, ё, А..я
+  bool allow_roman_letters = true;   // cbSymbRim: C D I L M V X
+  bool allow_latin = false;  // cbSymbLat: A..Z, a..z
+  bool allow_digits = false;  // cbSymbNum: 0..9
+  bool allow_digits_quietly = false; // cbSymbNumb: 0..9, and no "Число" report
+  bool allow_punctuation = true;  // cbSymbPrep: ! " ( ) , - . : ; ?
+  bool allow_own_characters = false; // cbSymbOver: the characters of own_characters
   // edSymbOver (Windows-1251); blanks and control characters at its ends
   // do not count.
-  std::string symb_over_text;
+  std::string own_characters;
 
   // cbSymbNum0: report a 0 that does not follow a digit ("Ноль").
   bool report_zero = false;
   // cbSymbBeginEnd: report a line's first and last character that cannot
   // begin or end a sentence.
-  bool begin_end = false;
+  bool check_sentence_edges = false;
 
   // The appendix sections.
   bool list_hyphens = true;      // cbRepDicTire: words with and without a hyphen
-  bool list_like = true;         // cbRepDicLike: look-alike words
+  bool list_look_alikes = true;         // cbRepDicLike: look-alike words
   bool list_latin = true;        // cbRepDicLat: words with Latin letters
   bool latin_skip_roman = true;  // cbRepDicLatRim: Roman numerals are not Latin words
   bool list_capital = true;      // cbRepDicBig: capitalised words inside sentences
@@ -195,6 +119,79 @@ struct RunOptions {
 
 // AllowedChars of a run: the space and the characters the options add.
 CharSet AllowedChars(const RunOptions& options);
+
+// One setting of [Main]: its key, type, default, radio group, place in the
+// written file, and the run option it feeds (a Boolean key outside the radio
+// groups its flag of RunOptions, edSymbOver and edFileName their texts; the
+// radio groups make RunOptions' kinds and levels, Top and Left none).
+struct OptionKey {
+  std::string_view name;           // the settings key, the control's name
+  OptionType type;
+  std::string_view default_value;  // "0"/"1", a text; empty for Top and Left
+  RadioGroup group;
+  int save_order;                  // the key's place when the file is written, from 0
+  bool RunOptions::*flag = nullptr;         // the run option a Boolean key sets
+  std::string RunOptions::*text = nullptr;  // the run option a text key sets
+};
+
+inline constexpr std::size_t kOptionCount = 31;
+
+// Each key once, in the order the settings file is read (and Restore
+// applies them). Top and Left have no default of their own: the window
+// keeps the position the system gave it.
+inline constexpr std::array<OptionKey, kOptionCount> kOptionKeys = {{
+    {"Top", OptionType::kInteger, "", RadioGroup::kNone, 1},
+    {"Left", OptionType::kInteger, "", RadioGroup::kNone, 0},
+    {"edFileName", OptionType::kPath, "", RadioGroup::kNone, 30, nullptr, &RunOptions::file_name},
+    {"rbWord", OptionType::kBoolean, "1", RadioGroup::kSource, 2},
+    {"rbTXT", OptionType::kBoolean, "0", RadioGroup::kSource, 3},
+    {"rbDBF", OptionType::kBoolean, "0", RadioGroup::kSource, 4},
+    {"rbFast", OptionType::kBoolean, "0", RadioGroup::kSpeed, 5},
+    {"rbFull", OptionType::kBoolean, "1", RadioGroup::kSpeed, 6},
+    {"rbAdv", OptionType::kBoolean, "0", RadioGroup::kSpeed, 7},
+    {"rbKol1", OptionType::kBoolean, "0", RadioGroup::kTypos, 8},
+    {"rbKol2", OptionType::kBoolean, "1", RadioGroup::kTypos, 9},
+    {"cbCheckDouble", OptionType::kBoolean, "1", RadioGroup::kNone, 10, &RunOptions::check_repeats},
+    {"cbSymbRus", OptionType::kBoolean, "1", RadioGroup::kNone, 11, &RunOptions::allow_cyrillic},
+    {"cbSymbRim", OptionType::kBoolean, "1", RadioGroup::kNone, 12, &RunOptions::allow_roman_letters},
+    {"cbSymbLat", OptionType::kBoolean, "0", RadioGroup::kNone, 13, &RunOptions::allow_latin},
+    {"cbSymbNum", OptionType::kBoolean, "0", RadioGroup::kNone, 14, &RunOptions::allow_digits},
+    {"cbSymbNum0", OptionType::kBoolean, "0", RadioGroup::kNone, 15, &RunOptions::report_zero},
+    {"cbSymbNumb", OptionType::kBoolean, "0", RadioGroup::kNone, 16, &RunOptions::allow_digits_quietly},
+    {"cbSymbPrep", OptionType::kBoolean, "1", RadioGroup::kNone, 17, &RunOptions::allow_punctuation},
+    {"cbSymbOver", OptionType::kBoolean, "0", RadioGroup::kNone, 18, &RunOptions::allow_own_characters},
+    {"cbSymbBeginEnd", OptionType::kBoolean, "0", RadioGroup::kNone, 20, &RunOptions::check_sentence_edges},
+    {"edSymbOver", OptionType::kString, "", RadioGroup::kNone, 19, nullptr, &RunOptions::own_characters},
+    {"rbRepWord1", OptionType::kBoolean, "0", RadioGroup::kContext, 21},
+    {"rbRepWord2", OptionType::kBoolean, "0", RadioGroup::kContext, 22},
+    {"rbRepWord3", OptionType::kBoolean, "1", RadioGroup::kContext, 23},
+    {"cbRepDicTire", OptionType::kBoolean, "1", RadioGroup::kNone, 24, &RunOptions::list_hyphens},
+    {"cbRepDicLike", OptionType::kBoolean, "1", RadioGroup::kNone, 25, &RunOptions::list_look_alikes},
+    {"cbRepDicLat", OptionType::kBoolean, "1", RadioGroup::kNone, 26, &RunOptions::list_latin},
+    {"cbRepDicLatRim", OptionType::kBoolean, "1", RadioGroup::kNone, 27, &RunOptions::latin_skip_roman},
+    {"cbRepDicBig", OptionType::kBoolean, "1", RadioGroup::kNone, 28, &RunOptions::list_capital},
+    {"cbRepDicOne", OptionType::kBoolean, "1", RadioGroup::kNone, 29, &RunOptions::list_once},
+}};
+
+// The keys in the order they are written (a new file gets them so), from
+// the table's save_order column.
+constexpr std::array<std::string_view, kOptionCount> MakeSaveOrder() {
+  std::array<std::string_view, kOptionCount> order{};
+  for (const OptionKey& key : kOptionKeys) order[static_cast<std::size_t>(key.save_order)] = key.name;
+  return order;
+}
+inline constexpr std::array<std::string_view, kOptionCount> kSaveOrder = MakeSaveOrder();
+
+// The settings file's classic section, and the one section for the settings
+// the classic one cannot hold (UTF-8 values).
+inline constexpr std::string_view kSettingsSection = "Main";
+inline constexpr std::string_view kExtraSection = "Extra";
+// [Extra]: the file name in full when Windows-1251 cannot hold it (kept in
+// step with edFileName by ReadSettings and WriteSettings).
+inline constexpr std::string_view kExtraFileName = "FileName";
+// The key of that name, matched ignoring ASCII case as in the settings file;
+// null when there is none.
+const OptionKey* FindOptionKey(std::string_view name);
 
 // The state of the options, keyed by the settings keys; starts at the
 // defaults. Booleans of a radio group behave as the buttons do: true
@@ -237,8 +234,8 @@ class Options {
   std::array<Value, kOptionCount> values_;
 };
 
-// The settings of [Extra] beyond the file name: the window's choices that
-// the classic keys have no room for. One field per key, with its default.
+// The settings of [Extra] beyond the file name: the choices the classic keys
+// have no room for. One field per row of kExtraKeys, with its default.
 struct ExtraSettings {
   // ReportEncoding: how the window writes Report.doc.
   ReportEncoding report_encoding = ReportEncoding::kCp1251;
@@ -247,16 +244,104 @@ struct ExtraSettings {
   // Annotate: after a run on the open document, one comment per finding in
   // it (the program's earlier comments removed first).
   bool annotate = false;
+  // Encoding: the encoding of the window's text file.
+  TextEncoding text_encoding = TextEncoding::kAuto;
 
   friend bool operator==(const ExtraSettings&, const ExtraSettings&) = default;
 };
 
+// How the "Ещё…" dialog shows an [Extra] setting: a check box (values "1"
+// and "0") or a list of its values; kNone: the dialog has no row for it and
+// the window never writes it (the user's own value stays as it is).
+enum class ExtraControl { kNone, kCheckBox, kChoice };
+
+// One choice of a kChoice row: the value as the file holds it, and its label.
+struct ExtraChoice {
+  std::string_view value;
+  std::string_view label;  // UTF-8
+};
+
+// One setting of [Extra]: its key, default, the values it takes, how it is
+// read into and written from ExtraSettings, the run option it feeds, the
+// lumek-cli option that gives the same choice, and its dialog row.
+struct ExtraKey {
+  std::string_view name;
+  std::string_view default_value;
+  // The values the key takes, separated by blanks, as the file and the
+  // command line spell them.
+  std::string_view values;
+  // Takes a value as the file holds it; false (and no change) for a value
+  // that is not one of the key's.
+  bool (*read)(std::string_view value, ExtraSettings* settings);
+  // The value to write.
+  std::string_view (*write)(const ExtraSettings& settings);
+  // What the setting feeds in a run's options; null when it feeds the
+  // request instead (the report's encoding, the comments).
+  void (*feed)(const ExtraSettings& settings, RunOptions* run);
+  std::string_view flag;  // lumek-cli's option for the same choice; empty: none
+  ExtraControl control;
+  std::string_view label;    // the dialog row's label or check box text, UTF-8
+  std::string_view tooltip;  // UTF-8; may be empty
+  std::array<ExtraChoice, 2> choices;  // a kChoice row's list
+};
+
+namespace extra_keys {
+inline bool ReadFlag(std::string_view value, bool* flag) {
+  if (value != "0" && value != "1") return false;
+  *flag = value == "1";
+  return true;
+}
+inline std::string_view FlagText(bool flag) { return flag ? "1" : "0"; }
+}  // namespace extra_keys
+
+// The [Extra] settings, in the order they are written and shown.
+inline constexpr std::array<ExtraKey, 4> kExtraKeys = {{
+    {"ReportEncoding", "cp1251", "cp1251 utf-8",
+     [](std::string_view v, ExtraSettings* s) {
+       ReportEncoding e;
+       if (!ParseReportEncoding(v, &e)) return false;
+       s->report_encoding = e;
+       return true;
+     },
+     [](const ExtraSettings& s) { return ReportEncodingName(s.report_encoding); }, nullptr, "--report-encoding",
+     ExtraControl::kChoice, "Кодировка отчёта:", "", {{{"cp1251", "Windows-1251"}, {"utf-8", "UTF-8"}}}},
+    {"Deep", "0", "0 1", [](std::string_view v, ExtraSettings* s) { return extra_keys::ReadFlag(v, &s->deep); },
+     [](const ExtraSettings& s) { return extra_keys::FlagText(s.deep); },
+     [](const ExtraSettings& s, RunOptions* run) { run->deep = s.deep; }, "--deep", ExtraControl::kCheckBox,
+     "Глубокая проверка (словарь и правила распознавания)",
+     "Незнакомые слова, латинские буквы вместо русских, точки и соринки", {}},
+    {"Annotate", "0", "0 1", [](std::string_view v, ExtraSettings* s) { return extra_keys::ReadFlag(v, &s->annotate); },
+     [](const ExtraSettings& s) { return extra_keys::FlagText(s.annotate); }, nullptr, "", ExtraControl::kCheckBox,
+     "Примечания в открытом документе",
+     "После проверки открытого документа каждая находка становится его примечанием (автор ЛУМЕК); прежние "
+     "примечания ЛУМЕК удаляются, документ не сохраняется.",
+     {}},
+    // Absent or unknown: auto. Blanks and control characters at its ends do not count.
+    {"Encoding", "auto", "auto utf-8 cp1251 utf-16 koi8-r cp866",
+     [](std::string_view v, ExtraSettings* s) {
+       TextEncoding e;
+       if (!ParseTextEncoding(TrimControl(v), &e)) return false;
+       s->text_encoding = e;
+       return true;
+     },
+     [](const ExtraSettings& s) { return TextEncodingName(s.text_encoding); },
+     [](const ExtraSettings& s, RunOptions* run) { run->encoding = s.text_encoding; }, "--encoding",
+     ExtraControl::kNone, "", "", {}},
+}};
+
+// The [Extra] key of that name (exact spelling); null when there is none.
+const ExtraKey* FindExtraKey(std::string_view name);
+
 // Reads them from [Extra]; a missing key or a value that is not one of the
 // key's values leaves its default.
 void ReadExtraSettings(const IniFile& file, ExtraSettings* extra);
-// Writes each key of [Extra] that differs from its default or is already
-// there (a file that never changed them keeps no such key).
+// Writes each key of [Extra] that has a dialog row and differs from its
+// default or is already there (a file that never changed them keeps no such
+// key). Keys without a row are never written.
 Status WriteExtraSettings(const ExtraSettings& extra, IniFile* file);
+// Gives the run the settings that feed its options (the deep mode, the text
+// file's encoding).
+void ApplyExtraSettings(const ExtraSettings& extra, RunOptions* run);
 
 // Restore: applies the keys of the settings file's section in the read
 // order, each read by the rules of its type. edFileName is taken from
@@ -265,11 +350,6 @@ Status WriteExtraSettings(const ExtraSettings& extra, IniFile* file);
 // (on a fresh state: its default). Radio keys act as buttons, so within a
 // group the last one read as 1 wins and 0 only clears its own button.
 void ReadSettings(const IniFile& file, Options* options);
-
-// The text-file encoding of [Extra] Encoding (kAuto when absent or unknown).
-TextEncoding ReadTextEncoding(const IniFile& file);
-// Writes [Extra] Encoding (removing nothing else).
-Status WriteTextEncoding(TextEncoding encoding, IniFile* file);
 
 // Save: writes the keys in the save order, each at once; stops at the first
 // key that cannot be written and returns its failure. Top and Left are

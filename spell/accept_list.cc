@@ -142,7 +142,7 @@ bool AcceptList::Accepts(std::string_view word, Lexicon* lexicon) {
   return accepted;
 }
 
-bool AcceptList::AppendToFile(const std::string& path, std::string_view word) {
+Status AcceptList::AppendToFile(const std::string& path, std::string_view word) {
   // The word goes in the list's own encoding, so that the list stays one
   // text; a list that cannot be read takes Windows-1251, as a new one does.
   std::string bytes;
@@ -176,9 +176,20 @@ bool AcceptList::AppendToFile(const std::string& path, std::string_view word) {
   } else {
     out = line;
   }
-  std::ofstream file(path, std::ios::binary | std::ios::app);
-  file << out;
-  return static_cast<bool>(file.flush());
+  const int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0) return Status::Error(FileErrorText(msg::kCannotWriteFile, path, errno));
+  for (std::size_t done = 0; done < out.size();) {
+    const ssize_t n = write(fd, out.data() + done, out.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      const int error = n < 0 ? errno : EIO;
+      close(fd);
+      return Status::Error(FileErrorText(msg::kCannotWriteFile, path, error));
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  if (close(fd) != 0) return Status::Error(FileErrorText(msg::kCannotWriteFile, path, errno));
+  return Status::Ok();
 }
 
 }  // namespace lumek

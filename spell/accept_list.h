@@ -45,8 +45,9 @@ class AcceptList {
 
   // Appends `word` (Windows-1251) and a line end to the file at `path`
   // (made when missing), in the file's own encoding, after a line end when
-  // its last line has none. Returns false when it cannot be written.
-  static bool AppendToFile(const std::string& path, std::string_view word);
+  // its last line has none. A file that cannot be written gives the Russian
+  // error naming it (Windows-1251).
+  static Status AppendToFile(const std::string& path, std::string_view word);
 
  private:
   std::unordered_set<std::string> words_;  // small letters, ё as е

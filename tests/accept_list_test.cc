@@ -123,7 +123,7 @@ TEST(AcceptListFile, AnAddedWordKeepsTheListsEncoding) {
     SCOPED_TRACE(r.name);
     const std::string path = test::MakeTempFolder() + "accept.txt";
     if (!r.bytes.empty()) test::WriteFile(path, r.bytes);
-    ASSERT_TRUE(AcceptList::AppendToFile(path, W("виджет")));
+    ASSERT_TRUE(AcceptList::AppendToFile(path, W("виджет")).ok());
     AcceptList list;
     ASSERT_TRUE(list.Load(path).ok());
     EXPECT_TRUE(list.Accepts(W("Виджет"), nullptr));
@@ -136,6 +136,27 @@ TEST(AcceptListFile, AnAddedWordKeepsTheListsEncoding) {
     ASSERT_TRUE(DecodeWholeText(test::ReadFile(path), &after, &text, &invalid_at));
     EXPECT_EQ(after, before);
   }
+}
+
+// A list that cannot be written is a failure naming it and saying why.
+TEST(AcceptListFile, AWordThatCannotBeAddedIsAFailureNamingTheList) {
+  const std::string folder = test::MakeTempFolder();
+  const struct Row {
+    const char* name;
+    std::string path;
+    const char* reason;  // UTF-8
+  } rows[] = {
+      {"in a missing folder", folder + "missing/accept.txt", "Нет такого файла или каталога"},
+      {"a folder", folder, "Это каталог"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    const Status s = AcceptList::AppendToFile(r.path, W("виджет"));
+    ASSERT_FALSE(s.ok());
+    EXPECT_NE(U(s.message()).find("Ошибка записи в файл \"" + r.path + "\""), std::string::npos) << U(s.message());
+    EXPECT_NE(U(s.message()).find(r.reason), std::string::npos) << U(s.message());
+  }
+  std::filesystem::remove_all(folder);
 }
 
 // From the command line: a list that cannot be read ends lumek-cli with

@@ -57,7 +57,7 @@ TEST(Appendix, EmptySourceWithEverySection) {
 
 TEST(Appendix, SectionsTwoToFiveOffLeaveOneAndSix) {
   RunOptions options;
-  options.list_like = options.list_latin = options.list_capital = options.list_once = false;
+  options.list_look_alikes = options.list_latin = options.list_capital = options.list_once = false;
   // The character set: a space, then the letters in code order (Ё before ё
   // before А), with no line end after them.
   EXPECT_EQ(Appendix({"ёлка Ёж"}, options), "|Слова с дефисом:|(нет)|Набор символов документа:| Ёёажкл");
@@ -66,7 +66,7 @@ TEST(Appendix, SectionsTwoToFiveOffLeaveOneAndSix) {
 TEST(Appendix, HyphenSectionGovernedByItsBox) {
   RunOptions options;
   options.list_hyphens = false;
-  options.list_like = options.list_latin = options.list_capital = options.list_once = false;
+  options.list_look_alikes = options.list_latin = options.list_capital = options.list_once = false;
   int calls = 0;
   EXPECT_EQ(Appendix({"кто-то"}, options, &calls), "Набор символов документа:|-кот");
   // The caption still says the word lists are being written.
@@ -75,7 +75,7 @@ TEST(Appendix, HyphenSectionGovernedByItsBox) {
 
 TEST(Appendix, HyphenLines) {
   RunOptions options;
-  options.list_like = options.list_latin = options.list_capital = options.list_once = false;
+  options.list_look_alikes = options.list_latin = options.list_capital = options.list_once = false;
   struct Row {
     std::vector<const char*> lines;
     const char* section;  // between the header and the character set

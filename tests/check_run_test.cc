@@ -227,7 +227,7 @@ TEST_F(CheckRunTest, NoContextButtonKeepsTheCheckersMode) {
 
 TEST_F(CheckRunTest, FormsOfOneLineInOrderAndTheCount) {
   RunOptions options = TextFile({"жыл в 1985 г, Иван 0%"});
-  options.begin_end = true;
+  options.check_sentence_edges = true;
   options.report_zero = true;
   options.dictionary_level = DictionaryLevel::kFast;
   const RunResult result = Run(options);
@@ -261,7 +261,7 @@ class FindingsObserver : public FakeObserver {
 
 TEST_F(CheckRunTest, FindingsReachTheObserverAndAreCountedByKind) {
   RunOptions options = TextFile({"Да.", "жыл в 1985 г, «Иван» 0%"});
-  options.begin_end = true;
+  options.check_sentence_edges = true;
   options.report_zero = true;
   options.dictionary_level = DictionaryLevel::kFast;
   FindingsObserver observer;
@@ -285,7 +285,7 @@ TEST_F(CheckRunTest, ProgressCaptionEveryTenthLineAndTitleOnEachRise) {
   lines[3] = "Проблема #.";
   lines[14] = "ещё одна строка";  // forms 2 and 3 only: not counted
   RunOptions options = TextFile(lines);
-  options.begin_end = true;
+  options.check_sentence_edges = true;
   const RunResult result = Run(options);
   ASSERT_EQ(result.outcome, RunOutcome::kFinished);
   EXPECT_EQ(result.lines_checked, 25);
@@ -493,7 +493,7 @@ TEST_F(CheckRunTest, OpenDocumentSource) {
     return std::make_unique<ScriptedSource>(std::vector<std::string>{"\xAB" + W("Ёлка") + "\xBB \x97 " + W("да")},
                                             "");
   });
-  options.list_like = options.list_latin = options.list_capital = options.list_once = false;
+  options.list_look_alikes = options.list_latin = options.list_capital = options.list_once = false;
   ASSERT_EQ(run.Run(options, host).outcome, RunOutcome::kFinished);
   EXPECT_EQ(ReportLines(sink.bytes).back(), " \"-Ёадкл");
 
@@ -552,7 +552,7 @@ TEST_F(CheckRunTest, DictionaryFailureLeavesTheDriversChecks) {
 
 TEST_F(CheckRunTest, CharacterSetTakesTheUntrimmedLine) {
   RunOptions options = TextFile({"\tДа.  "});
-  options.list_hyphens = options.list_like = options.list_latin = options.list_capital = options.list_once = false;
+  options.list_hyphens = options.list_look_alikes = options.list_latin = options.list_capital = options.list_once = false;
   ASSERT_EQ(Run(options).outcome, RunOutcome::kFinished);
   // The tab is only at the line's end, so no extra-character report.
   EXPECT_EQ(U(sink_.bytes), "Набор символов документа:\r\n\t .Да");

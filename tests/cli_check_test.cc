@@ -92,6 +92,8 @@ TEST(CliCheck, UsageErrors) {
   const Row rows[] = {
       {"misspelt key", "--set rbFsat=1 " + file,
        "lumek-cli: --set: неизвестный ключ настроек \"rbFsat\" (может быть, \"rbFast\"?)\n"},
+      {"key in Cyrillic, quoted as given", "--set ключ=1 " + file,
+       "lumek-cli: --set: неизвестный ключ настроек \"ключ\"\n"},
       {"bad Boolean", "--set rbFast=yes " + file,
        "lumek-cli: --set: неверное значение \"yes\" ключа rbFast: нужно 0 или 1\n"},
       {"no equals sign", "--set rbFast " + file, "lumek-cli: --set \"rbFast\": нужно КЛЮЧ=ЗНАЧЕНИЕ\n"},

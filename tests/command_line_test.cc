@@ -77,5 +77,21 @@ TEST(CompletionTest, SetOffersTheKeysTheProgramActsOnAndBooleanValues) {
   EXPECT_EQ(Complete("lumek-cli check --set edSymbOver="), (std::set<std::string>{}));
 }
 
+// Each [Extra] setting's lumek-cli option is one of check's, and one that
+// takes a value offers the setting's values.
+TEST(CompletionTest, ExtraSettingsOptionsOfferTheirValues) {
+  for (const ExtraKey& key : kExtraKeys) {
+    if (key.flag.empty()) continue;
+    const std::string flag(key.flag);
+    SCOPED_TRACE(flag);
+    EXPECT_EQ(Complete("lumek-cli check " + flag).count(flag), 1u);
+    if (key.values == "0 1") continue;  // a flag
+    std::set<std::string> values;
+    std::istringstream in{std::string(key.values)};
+    for (std::string v; in >> v;) values.insert(v);
+    EXPECT_EQ(Complete("lumek-cli check " + flag + " "), values);
+  }
+}
+
 }  // namespace
 }  // namespace lumek

@@ -265,7 +265,7 @@ TEST(AcceptList, FileLinesAndKeys) {
   EXPECT_TRUE(list.Accepts(W("КЭШ"), nullptr));
   EXPECT_FALSE(list.Accepts(W("# names"), nullptr));
   EXPECT_FALSE(list.Accepts(W("кэша"), nullptr));  // no lexicon, no forms
-  ASSERT_TRUE(AcceptList::AppendToFile(folder + "accept.txt", W("виджет")));
+  ASSERT_TRUE(AcceptList::AppendToFile(folder + "accept.txt", W("виджет")).ok());
   AcceptList again;
   ASSERT_TRUE(again.Load(folder + "accept.txt"));
   EXPECT_TRUE(again.Accepts(W("Виджет"), nullptr));

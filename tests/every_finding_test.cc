@@ -52,9 +52,9 @@ RunOptions OptionsOf(const Settings& s) {
   RunOptions options;
   options.dictionary_level = static_cast<DictionaryLevel>(s.level);
   options.typo_count = static_cast<TypoCount>(s.typos);
-  options.symb_numb = s.numbers_allowed;
+  options.allow_digits_quietly = s.numbers_allowed;
   options.report_zero = s.report_zero;
-  options.symb_num = options.symb_lat = s.digits_and_latin_allowed;
+  options.allow_digits = options.allow_latin = s.digits_and_latin_allowed;
   return options;
 }
 

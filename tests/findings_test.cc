@@ -31,7 +31,7 @@ struct PlaceRow {
   const char* placed;  // the line's text at the finding's place; empty: no place
   int level = 3;
   bool report_zero = false;
-  bool begin_end = false;
+  bool check_sentence_edges = false;
   bool deep = false;
 };
 
@@ -83,7 +83,7 @@ TEST(FindingPlaces, TextAtThePlaceIsTheFragment) {
     RunOptions options;
     options.dictionary_level = static_cast<DictionaryLevel>(row.level);
     options.report_zero = row.report_zero;
-    options.begin_end = row.begin_end;
+    options.check_sentence_edges = row.check_sentence_edges;
     const CharSet allowed = AllowedChars(options);
     LineStep step(options, allowed);
     const std::string line = W(row.line);
@@ -141,7 +141,7 @@ TEST(FindingGranularity, Rows) {
     SCOPED_TRACE(row.name);
     RunOptions options;
     options.typo_count = static_cast<TypoCount>(row.typos);
-    options.symb_num = options.symb_lat = row.digits_and_latin_allowed;
+    options.allow_digits = options.allow_latin = row.digits_and_latin_allowed;
     const CharSet allowed = AllowedChars(options);
     LineStep step(options, allowed);
     step.Check(Dictionaries().checker(), W(row.line));

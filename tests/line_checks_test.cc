@@ -178,7 +178,7 @@ TEST(CollectWords, FillsTheLists) {
 
 TEST(LineCheckFindings, FormsInOrderAndTheirCount) {
   RunOptions options;
-  options.begin_end = true;
+  options.check_sentence_edges = true;
   options.report_zero = true;
   const CharSet allowed = AllowedChars(options);
   const std::string line = W("в 1985 г, Иван%");

@@ -28,18 +28,18 @@ void ExpectSameRunOptions(const RunOptions& a, const RunOptions& b) {
   EXPECT_EQ(a.typo_count, b.typo_count);
   EXPECT_EQ(a.report_mode, b.report_mode);
   EXPECT_EQ(a.check_repeats, b.check_repeats);
-  EXPECT_EQ(a.symb_rus, b.symb_rus);
-  EXPECT_EQ(a.symb_rim, b.symb_rim);
-  EXPECT_EQ(a.symb_lat, b.symb_lat);
-  EXPECT_EQ(a.symb_num, b.symb_num);
-  EXPECT_EQ(a.symb_numb, b.symb_numb);
-  EXPECT_EQ(a.symb_prep, b.symb_prep);
-  EXPECT_EQ(a.symb_over, b.symb_over);
-  EXPECT_EQ(a.symb_over_text, b.symb_over_text);
+  EXPECT_EQ(a.allow_cyrillic, b.allow_cyrillic);
+  EXPECT_EQ(a.allow_roman_letters, b.allow_roman_letters);
+  EXPECT_EQ(a.allow_latin, b.allow_latin);
+  EXPECT_EQ(a.allow_digits, b.allow_digits);
+  EXPECT_EQ(a.allow_digits_quietly, b.allow_digits_quietly);
+  EXPECT_EQ(a.allow_punctuation, b.allow_punctuation);
+  EXPECT_EQ(a.allow_own_characters, b.allow_own_characters);
+  EXPECT_EQ(a.own_characters, b.own_characters);
   EXPECT_EQ(a.report_zero, b.report_zero);
-  EXPECT_EQ(a.begin_end, b.begin_end);
+  EXPECT_EQ(a.check_sentence_edges, b.check_sentence_edges);
   EXPECT_EQ(a.list_hyphens, b.list_hyphens);
-  EXPECT_EQ(a.list_like, b.list_like);
+  EXPECT_EQ(a.list_look_alikes, b.list_look_alikes);
   EXPECT_EQ(a.list_latin, b.list_latin);
   EXPECT_EQ(a.latin_skip_roman, b.latin_skip_roman);
   EXPECT_EQ(a.list_capital, b.list_capital);
@@ -113,7 +113,7 @@ TEST(Options, SnapshotFollowsTheControls) {
       {"no context button", {{"rbRepWord3", "0"}}, [](const RunOptions& o) { return o.report_mode == ReportMode::kNone; }},
       {"checks", {{"cbCheckDouble", "0"}, {"cbSymbNum0", "1"}, {"cbSymbBeginEnd", "1"}, {"cbRepDicTire", "0"}},
        [](const RunOptions& o) {
-         return !o.check_repeats && o.report_zero && o.begin_end && !o.list_hyphens && o.list_like;
+         return !o.check_repeats && o.report_zero && o.check_sentence_edges && !o.list_hyphens && o.list_look_alikes;
        }},
   };
   for (const Row& r : rows) {
@@ -241,6 +241,21 @@ TEST_F(SettingsFileTest, ExtraAnnotateIsKeptBesideTheReportEncoding) {
   // Turned off again: written as 0, not dropped.
   ASSERT_TRUE(WriteExtraSettings(ExtraSettings(), &again).ok());
   EXPECT_NE(ReadFile(path_).find("Annotate=0\r\n"), std::string::npos);
+}
+
+// [Extra] Encoding is read with the other settings and never written by
+// them: the user's own spelling of it stays, even one that reads as auto.
+TEST_F(SettingsFileTest, ExtraEncodingIsReadButNeverWritten) {
+  WriteFile(path_, "[Extra]\r\nEncoding= KOI8-R\r\n");
+  IniFile ini(path_);
+  ASSERT_TRUE(ini.Load().ok());
+  ExtraSettings extra;
+  ReadExtraSettings(ini, &extra);
+  EXPECT_EQ(extra.text_encoding, TextEncoding::kKoi8r);
+  extra.text_encoding = TextEncoding::kUtf8;
+  extra.deep = true;
+  ASSERT_TRUE(WriteExtraSettings(extra, &ini).ok());
+  EXPECT_EQ(ReadFile(path_), "[Extra]\r\nEncoding= KOI8-R\r\nDeep=1\r\n");
 }
 
 TEST_F(SettingsFileTest, RestoreAppliesKeysInReadOrder) {

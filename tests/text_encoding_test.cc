@@ -251,15 +251,14 @@ TEST(TextEncoding, TheWindowTakesItsEncodingFromExtra) {
     WriteFile(path, r.ini);
     IniFile file(path);
     ASSERT_TRUE(file.Load().ok());
-    EXPECT_EQ(ReadTextEncoding(file), r.expected);
+    ExtraSettings extra;
+    ReadExtraSettings(file, &extra);
+    EXPECT_EQ(extra.text_encoding, r.expected);
+    // It feeds the run's encoding.
+    RunOptions run;
+    ApplyExtraSettings(extra, &run);
+    EXPECT_EQ(run.encoding, r.expected);
   }
-  // Written and read back.
-  const std::string path = MakeTempFolder() + "lumek.ini";
-  IniFile file(path);
-  ASSERT_TRUE(WriteTextEncoding(TextEncoding::kKoi8r, &file).ok());
-  IniFile again(path);
-  ASSERT_TRUE(again.Load().ok());
-  EXPECT_EQ(ReadTextEncoding(again), TextEncoding::kKoi8r);
 }
 
 TEST(ManyInputs, ReportNamesFollowTheInputsAndNeverCollide) {

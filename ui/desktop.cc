@@ -10,6 +10,8 @@
 #include <QMessageBox>
 #include <QTranslator>
 
+#include "run/file_formats.h"
+
 namespace lumek {
 namespace {
 
@@ -65,7 +67,22 @@ class RussianFileColumns : public QIdentityProxyModel {
 
 QString OpenDialogFilter() {
   // "*" rather than "*.*": on this system a file name need not have a dot.
-  return QStringLiteral("Текстовые файлы (*.txt);;Документы (*.docx *.docm *.dotx *.dotm *.odt *.fodt *.doc *.rtf);;Книги (*.fb2 *.fb2.zip *.epub);;Все файлы (*)");
+  // One filter per group of the formats LUMEK reads, their endings in the
+  // table's order.
+  const std::pair<FormatGroup, QString> groups[] = {{FormatGroup::kText, QStringLiteral("Текстовые файлы")},
+                                                    {FormatGroup::kDocument, QStringLiteral("Документы")},
+                                                    {FormatGroup::kBook, QStringLiteral("Книги")}};
+  QString filter;
+  for (const auto& [group, label] : groups) {
+    QStringList patterns;
+    for (const FileFormat& format : kFileFormats) {
+      if (format.group != group) continue;
+      for (const std::string_view ending : format.endings)
+        if (!ending.empty()) patterns << QLatin1Char('*') + QString::fromLatin1(ending.data(), ending.size());
+    }
+    filter += label + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QStringLiteral(");;");
+  }
+  return filter + QStringLiteral("Все файлы (*)");
 }
 
 std::unique_ptr<QFileDialog> MakeOpenFileDialog(QWidget* parent, const QString& last) {

@@ -13,9 +13,11 @@
 #include <QStyleOptionFrame>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <string_view>
 
 #include "spell/accept_list.h"
 #include "support/cp1251.h"
+#include "ui/texts.h"
 
 namespace lumek {
 namespace {
@@ -58,7 +60,7 @@ QString LinesText(const LastRun& run) {
 
 ExtraDialog::ExtraDialog(const ExtraSettings& settings, const LastRun& last_run, std::string accept_file,
                          QWidget* parent)
-    : QDialog(parent), accept_file_(std::move(accept_file)) {
+    : QDialog(parent), settings_(settings), accept_file_(std::move(accept_file)) {
   setObjectName(QStringLiteral("ExtraDialog"));
   setWindowTitle(QStringLiteral("Дополнительно"));
   auto* layout = new QVBoxLayout(this);
@@ -76,25 +78,31 @@ ExtraDialog::ExtraDialog(const ExtraSettings& settings, const LastRun& last_run,
   setMinimumWidth(std::max(440, layout->minimumSize().width()));
 }
 
+namespace {
+QString Utf8(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+}  // namespace
+
 void ExtraDialog::AddSettingRows(QFormLayout* form, const ExtraSettings& settings) {
-  report_encoding_ = new QComboBox;
-  report_encoding_->setObjectName(QStringLiteral("ReportEncoding"));
-  report_encoding_->addItem(QStringLiteral("Windows-1251"), static_cast<int>(ReportEncoding::kCp1251));
-  report_encoding_->addItem(QStringLiteral("UTF-8"), static_cast<int>(ReportEncoding::kUtf8));
-  report_encoding_->setCurrentIndex(report_encoding_->findData(static_cast<int>(settings.report_encoding)));
-  form->addRow(QStringLiteral("Кодировка отчёта:"), report_encoding_);
-  deep_ = new QCheckBox(QStringLiteral("Глубокая проверка (словарь и правила распознавания)"));
-  deep_->setObjectName(QStringLiteral("Deep"));
-  deep_->setToolTip(QStringLiteral("Незнакомые слова, латинские буквы вместо русских, точки и соринки"));
-  deep_->setChecked(settings.deep);
-  form->addRow(deep_);
-  annotate_ = new QCheckBox(QStringLiteral("Примечания в открытом документе"));
-  annotate_->setObjectName(QStringLiteral("Annotate"));
-  annotate_->setToolTip(QStringLiteral("После проверки открытого документа каждая находка становится его "
-                                       "примечанием (автор ЛУМЕК); прежние примечания ЛУМЕК удаляются, "
-                                       "документ не сохраняется."));
-  annotate_->setChecked(settings.annotate);
-  form->addRow(annotate_);
+  // One row per [Extra] setting that has one, each control named as its key.
+  for (const ExtraKey& key : kExtraKeys) {
+    const QString name = Utf8(key.name);
+    const QString value = Utf8(key.write(settings));
+    if (key.control == ExtraControl::kChoice) {
+      auto* box = new QComboBox;
+      box->setObjectName(name);
+      for (const ExtraChoice& choice : key.choices) box->addItem(Utf8(choice.label), Utf8(choice.value));
+      box->setCurrentIndex(box->findData(value));
+      form->addRow(Utf8(key.label), box);
+      rows_.push_back({&key, box});
+    } else if (key.control == ExtraControl::kCheckBox) {
+      auto* check = new QCheckBox(Utf8(key.label));
+      check->setObjectName(name);
+      if (!key.tooltip.empty()) check->setToolTip(Utf8(key.tooltip));
+      check->setChecked(value == QLatin1String("1"));
+      form->addRow(check);
+      rows_.push_back({&key, check});
+    }
+  }
 }
 
 void ExtraDialog::AddAcceptRow(QFormLayout* form) {
@@ -126,8 +134,8 @@ void ExtraDialog::AddAcceptWord() {
     accept_status_->setText(QStringLiteral("Нужно одно слово из русских или латинских букв."));
     return;
   }
-  if (!AcceptList::AppendToFile(accept_file_, cp1251)) {
-    accept_status_->setText(QStringLiteral("Не удалось записать ") + QString::fromStdString(accept_file_));
+  if (const Status status = AcceptList::AppendToFile(accept_file_, cp1251); !status.ok()) {
+    accept_status_->setText(FromCp1251(status.message()));
     return;
   }
   accept_status_->setText(QStringLiteral("«") + word + QStringLiteral("» добавлено в список допустимых слов."));
@@ -159,10 +167,16 @@ void ExtraDialog::AddLastRunRows(QFormLayout* form, const LastRun& last_run) {
 }
 
 ExtraSettings ExtraDialog::Settings() const {
-  ExtraSettings settings;
-  settings.report_encoding = static_cast<ReportEncoding>(report_encoding_->currentData().toInt());
-  settings.deep = deep_->isChecked();
-  settings.annotate = annotate_->isChecked();
+  ExtraSettings settings = settings_;  // the settings without a row stay as they were
+  for (const Row& row : rows_) {
+    QString value;
+    if (const auto* box = qobject_cast<const QComboBox*>(row.control)) {
+      value = box->currentData().toString();
+    } else if (const auto* check = qobject_cast<const QCheckBox*>(row.control)) {
+      value = check->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
+    }
+    row.key->read(value.toStdString(), &settings);
+  }
   return settings;
 }
 

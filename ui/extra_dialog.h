@@ -9,6 +9,7 @@
 #include <QString>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "run/options.h"
 
@@ -45,20 +46,23 @@ class ExtraDialog : public QDialog {
   ExtraSettings Settings() const;
 
  private:
-  // One row per [Extra] setting; a new setting adds its control here and
-  // in Settings().
+  // One row per [Extra] setting that kExtraKeys gives a control.
   void AddSettingRows(QFormLayout* form, const ExtraSettings& settings);
   void AddLastRunRows(QFormLayout* form, const LastRun& last_run);
   void AddAcceptRow(QFormLayout* form);
   // Appends the word field's word to the accept list, saying how it went.
   void AddAcceptWord();
 
-  QComboBox* report_encoding_ = nullptr;  // objectName "ReportEncoding", as its key
-  QCheckBox* deep_ = nullptr;             // objectName "Deep"
+  // A setting's row: its key and its control (objectName the key's name).
+  struct Row {
+    const ExtraKey* key;
+    QWidget* control;
+  };
+  ExtraSettings settings_;  // as given
+  std::vector<Row> rows_;
   std::string accept_file_;
   QLineEdit* accept_word_ = nullptr;      // objectName "AcceptWord"
   QLabel* accept_status_ = nullptr;       // objectName "AcceptStatus"
-  QCheckBox* annotate_ = nullptr;         // objectName "Annotate", as its key
 };
 
 }  // namespace lumek

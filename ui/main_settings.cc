@@ -123,9 +123,8 @@ void TfmMain::btStartClick() {
   }
   front::CheckRequest request;
   request.run = CurrentOptions().Snapshot();
-  // The text file's encoding is kept in [Extra], read as the file holds it now.
-  request.run.encoding = ReadTextEncoding(*settings_file_);
-  request.run.deep = extra_.deep;
+  // The [Extra] settings that feed the run (read with the others at start).
+  ApplyExtraSettings(extra_, &request.run);
   request.run.data_folder = startup_.data_folder;
   // The accept list of the data folder, when there is one (the dialog adds to it).
   const std::string accept_file = startup_.data_folder + std::string(kAcceptFileName);

@@ -139,6 +139,7 @@ class MainWindowTest : public QObject {
   void sameTextIsNoChange();
   void dropTakesTheFirstFile();
   void openDialogSwitchesFromWordOnlyOnOk();
+  void openDialogFiltersFollowTheFormats();
   void doubleClickOnTextSourceOpensTheDialog();
   void fieldColourFollowsTheSource();
   void snapsToTheWorkArea();
@@ -167,6 +168,7 @@ class MainWindowTest : public QObject {
   void extraDialogTurnsOnTheDeepModeAndAddsAcceptedWords();
   void extraDialogGivesTheFocusBackToStart();
   void extraDialogShowsWholePaths();
+  void extraDialogRowsFollowTheSettingsTable();
   void reportWithoutAHandlerNamesItsReadableCopy();
   void fileDialogSpeaksRussian();
   void standardButtonsSpeakRussian();
@@ -428,6 +430,13 @@ void MainWindowTest::dropTakesTheFirstFile() {
   QVERIFY(Find<QRadioButton>(w.get(), "rbTXT")->isChecked());
   QCOMPARE(Find<QLineEdit>(w.get(), "edSymbOver")->text(), QString());
   QVERIFY(!Find<QLineEdit>(w.get(), "edFileName")->acceptDrops());
+}
+
+// The open dialog's filters: one per group of the formats LUMEK reads.
+void MainWindowTest::openDialogFiltersFollowTheFormats() {
+  QCOMPARE(OpenDialogFilter(),
+           QStringLiteral("Текстовые файлы (*.txt);;Документы (*.docx *.docm *.dotx *.dotm *.odt *.fodt *.doc *.rtf);;"
+                          "Книги (*.fb2 *.fb2.zip *.epub);;Все файлы (*)"));
 }
 
 void MainWindowTest::openDialogSwitchesFromWordOnlyOnOk() {
@@ -1087,6 +1096,28 @@ void MainWindowTest::extraDialogGivesTheFocusBackToStart() {
 // The report's paths show whole in their fields: the field is wide enough
 // for the text (wider than the dialog's own width), its cursor at the end,
 // the text also in the tooltip. A path wider than the screen shows its end
+// Each [Extra] setting with a control has its row, named as its key and
+// showing the value given; a setting without one (Encoding) comes back as
+// it was given.
+void MainWindowTest::extraDialogRowsFollowTheSettingsTable() {
+  ExtraSettings given;
+  given.report_encoding = ReportEncoding::kUtf8;
+  given.deep = true;
+  given.text_encoding = TextEncoding::kKoi8r;
+  ExtraDialog dialog(given, LastRun(), test::MakeTempFolder() + "accept.txt");
+  for (const ExtraKey& key : kExtraKeys) {
+    QWidget* control = dialog.findChild<QWidget*>(QString::fromUtf8(key.name.data(), key.name.size()));
+    QCOMPARE(control != nullptr, key.control != ExtraControl::kNone);
+  }
+  QCOMPARE(dialog.findChild<QComboBox*>(QStringLiteral("ReportEncoding"))->currentText(), QStringLiteral("UTF-8"));
+  QVERIFY(dialog.findChild<QCheckBox*>(QStringLiteral("Deep"))->isChecked());
+  QVERIFY(!dialog.findChild<QCheckBox*>(QStringLiteral("Annotate"))->isChecked());
+  QVERIFY(dialog.Settings() == given);
+  dialog.findChild<QCheckBox*>(QStringLiteral("Annotate"))->setChecked(true);
+  QVERIFY(dialog.Settings().annotate);
+  QCOMPARE(dialog.Settings().text_encoding, TextEncoding::kKoi8r);
+}
+
 // and the dialog stays within the screen.
 void MainWindowTest::extraDialogShowsWholePaths() {
   LastRun run;
