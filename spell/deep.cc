@@ -223,13 +223,32 @@ struct Word {
   bool once = false;        // the text has it once (as far as counted)
   int stem_forms = 0;       // the distinct words of its stem (as far as counted)
   FindingKind reported = FindingKind::kCount;  // at its first place, with every place wanted
-  bool all_small = false, all_capitals = false;
-  bool capitalised = false;  // a capital, then small letters only
+  int classes = -1;  // of the letters, made by the three below at their first call
   std::string& lower;        // scratch: the word in small letters, made by Lower()
   std::string& scratch;      // scratch for the rules
   bool lower_made = false;
   int known = -1;  // Known() once asked
 
+  // Whether the Cyrillic word is all small letters, all capitals (two or
+  // more), or a capital then small letters only.
+  bool AllSmallLetters() { return Classes() & kAllSmall; }
+  bool AllCapitalLetters() { return Classes() & kAllCapitals; }
+  bool Capitalised() { return Classes() & kCapitalised; }
+  static constexpr int kAllSmall = 1, kAllCapitals = 2, kCapitalised = 4;
+  int Classes() {
+    if (classes < 0) {
+      bool rest_small = true, capitals = true;
+      for (std::size_t i = 1; i < word.size(); ++i) {
+        rest_small &= IsCyrillicSmall(word[i]);
+        capitals &= IsCyrillicCapital(word[i]);
+      }
+      const bool capital = IsCyrillicCapital(word[0]);
+      classes = (IsCyrillicSmall(word[0]) && rest_small ? kAllSmall : 0) |
+                (capital && capitals && word.size() >= 2 ? kAllCapitals : 0) |
+                (capital && rest_small ? kCapitalised : 0);
+    }
+    return classes;
+  }
   bool Accepted() const { return accept != nullptr && accept->Accepts(word, accept_lexicon); }
   bool InCode() const {
     bool no_small = true;
@@ -345,32 +364,32 @@ constexpr WordRule kWordRules[] = {
     // Ctrl): keys are named in Latin unless by a Russian word (ВВОД).
     {"key-name", FindingKind::kLatinReadAsCyrillic, Places::kEvery,
      [](Word& x) {
-       return ReportOrNext(x.t.cyrillic && x.all_capitals && x.word.size() <= 6 && x.prev != nullptr &&
+       return ReportOrNext(x.t.cyrillic && x.AllCapitalLetters() && x.word.size() <= 6 && x.prev != nullptr &&
                             NamesAKey(x.w, *x.prev) && !x.lexicon->Knows(x.Lower()) && !x.Accepted());
      }},
     // A small-letter word met again, or in another form (сокет, сокетов),
     // is more likely a term than damage.
     {"small-word-met-again", FindingKind::kCount, Places::kThis,
-     [](Word& x) { return StandOrNext(x.t.cyrillic && x.word.size() >= 3 && x.all_small && !x.once); }},
+     [](Word& x) { return StandOrNext(x.t.cyrillic && x.word.size() >= 3 && x.AllSmallLetters() && !x.once); }},
     // A word a pattern list has placed is reported by the list.
     {"small-word-listed", FindingKind::kCount, Places::kThis,
      [](Word& x) {
-       if (!x.t.cyrillic || x.word.size() < 3 || !x.all_small) return Verdict::kNext;
+       if (!x.t.cyrillic || x.word.size() < 3 || !x.AllSmallLetters()) return Verdict::kNext;
        bool placed = false;
        for (const auto& [first, end] : x.listed) placed |= first < x.t.end && x.t.first < end;
        return StandOrNext(placed);
      }},
     {"small-word-in-other-forms", FindingKind::kCount, Places::kThis,
-     [](Word& x) { return StandOrNext(x.t.cyrillic && x.word.size() >= 3 && x.all_small && x.stem_forms > 1); }},
+     [](Word& x) { return StandOrNext(x.t.cyrillic && x.word.size() >= 3 && x.AllSmallLetters() && x.stem_forms > 1); }},
     {"small-word-in-known-compound", FindingKind::kCount, Places::kThis,
      [](Word& x) {
-       if (!x.t.cyrillic || x.word.size() < 3 || !x.all_small) return Verdict::kNext;
+       if (!x.t.cyrillic || x.word.size() < 3 || !x.AllSmallLetters()) return Verdict::kNext;
        const std::string_view compound = Compound(x.w, x.t);
        return StandOrNext(compound.size() != x.word.size() && x.lexicon->Knows(compound));
      }},
     {"unknown-small-word", FindingKind::kUnknownWord, Places::kEvery,
      [](Word& x) {
-       if (!x.t.cyrillic || x.word.size() < 3 || !x.all_small) return Verdict::kNext;
+       if (!x.t.cyrillic || x.word.size() < 3 || !x.AllSmallLetters()) return Verdict::kNext;
        return ReportOrStand(!x.lexicon->Knows(x.word) && !x.Accepted() &&
                       (ReadsAsLatin(x.word) || x.lexicon->IsNearMiss(x.word)));
      }},
@@ -379,7 +398,7 @@ constexpr WordRule kWordRules[] = {
     // remains (еп for en) or two words joined (кк, ив).
     {"two-small-letters", FindingKind::kUnknownWord, Places::kEvery,
      [](Word& x) {
-       return ReportOrNext(x.t.cyrillic && x.word.size() == 2 && x.all_small && x.once && x.prev != nullptr &&
+       return ReportOrNext(x.t.cyrillic && x.word.size() == 2 && x.AllSmallLetters() && x.once && x.prev != nullptr &&
                             x.next != nullptr && x.w[x.t.first - 1] == ' ' && x.w[x.t.end] == ' ' &&
                             !IsDigit(x.w[x.prev->end - 1]) && !x.lexicon->Knows(x.word) && !x.Accepted());
      }},
@@ -388,7 +407,7 @@ constexpr WordRule kWordRules[] = {
     // Russian abbreviations are mostly of two letters).
     {"unknown-capitals", FindingKind::kLatinReadAsCyrillic, Places::kEvery,
      [](Word& x) {
-       if (!x.t.cyrillic || !x.all_capitals) return Verdict::kNext;
+       if (!x.t.cyrillic || !x.AllCapitalLetters()) return Verdict::kNext;
        bool lookalike = true;
        for (const char c : x.word) lookalike &= IsLookalikeCapital(c);
        return ReportOrNext(!x.Known() && (x.word.size() >= 3 || lookalike) && !x.Accepted());
@@ -397,19 +416,19 @@ constexpr WordRule kWordRules[] = {
     // удобства, установлены ЛИ они): a case misread.
     {"function-word-in-capitals", FindingKind::kCapitalsInsideLine, Places::kThis,
      [](Word& x) {
-       return ReportOrNext(x.t.cyrillic && x.all_capitals && x.Known() && x.SmallAround() &&
+       return ReportOrNext(x.t.cyrillic && x.AllCapitalLetters() && x.Known() && x.SmallAround() &&
                             IsFunctionWord(x.Lower()) && !x.Accepted());
      }},
     {"capitals-among-small", FindingKind::kCapitalsInsideLine, Places::kThis,
      [](Word& x) {
-       return ReportOrNext(x.t.cyrillic && x.all_capitals && x.Known() && x.word.size() >= 4 && x.SmallAround() &&
+       return ReportOrNext(x.t.cyrillic && x.AllCapitalLetters() && x.Known() && x.word.size() >= 4 && x.SmallAround() &&
                             !x.AHeading());
      }},
     // The same at the line's end (адресной КНИГИ.), unless it names a
     // section written in capitals (смотрите ЗАМЕЧАНИЯ).
     {"capitals-at-line-end", FindingKind::kCapitalsInsideLine, Places::kThis,
      [](Word& x) {
-       if (!x.t.cyrillic || !x.all_capitals) return Verdict::kNext;
+       if (!x.t.cyrillic || !x.AllCapitalLetters()) return Verdict::kNext;
        return ReportOrStand(x.Known() && x.word.size() >= 3 && x.prev != nullptr && x.next == nullptr &&
                       HasSmall(x.w, *x.prev) && x.lexicon->Knows(x.Lower()) && !x.AHeading());
      }},
@@ -418,7 +437,7 @@ constexpr WordRule kWordRules[] = {
     // names of this length are mostly known.
     {"short-capitalised-in-sentence", FindingKind::kLatinFragmentRead, Places::kEvery,
      [](Word& x) {
-       if (!x.t.cyrillic || x.word.size() > 4 || !x.capitalised || x.prev == nullptr ||
+       if (!x.t.cyrillic || x.word.size() > 4 || !x.Capitalised() || x.prev == nullptr ||
            !InsideSentence(x.w, *x.prev, x.t))
          return Verdict::kNext;
        return ReportOrStand(!x.lexicon->Knows(x.word) && !x.lexicon->Knows(x.Lower()) && !x.Accepted());
@@ -427,7 +446,7 @@ constexpr WordRule kWordRules[] = {
     // Вузе for Rygel), unless the lexicon knows it in some form.
     {"capitalised-latin-reading", FindingKind::kUnknownWord, Places::kEvery,
      [](Word& x) {
-       if (!x.t.cyrillic || x.word.size() < 4 || !x.once || !x.capitalised) return Verdict::kNext;
+       if (!x.t.cyrillic || x.word.size() < 4 || !x.once || !x.Capitalised()) return Verdict::kNext;
        return ReportOrStand(ReadsAsLatin(x.Lower()) && !x.lexicon->Knows(x.word) && !x.lexicon->Knows(x.Lower()) &&
                       !x.Accepted());
      }},
@@ -436,7 +455,7 @@ constexpr WordRule kWordRules[] = {
     {"camel-case", FindingKind::kLatinReadAsCyrillic, Places::kEvery,
      [](Word& x) {
        if (!x.t.cyrillic || x.word.size() < 3 || !IsCyrillicCapital(x.word[0]) || !IsCyrillicCapital(x.word[1]) ||
-           x.all_capitals)
+           x.AllCapitalLetters())
          return Verdict::kNext;
        return ReportOrStand(!x.lexicon->Knows(x.word) && !x.Accepted());
      }},
@@ -556,9 +575,6 @@ void DeepCheck::Check(std::string_view w, std::span<const std::pair<std::size_t,
       x.once = counted_ahead_ ? counts->ahead <= 1 : x.first_time;
       x.stem_forms = counted_ahead_ ? counts->stem->ahead : counts->stem->seen;
       x.reported = counts->reported;
-      x.all_small = AllSmall(x.word);
-      x.all_capitals = x.word.size() >= 2 && AllCapitals(x.word);
-      x.capitalised = IsCyrillicCapital(x.word[0]) && AllSmall(x.word.substr(1));
     }
     for (const WordRule& rule : kWordRules) {
       const Verdict verdict = rule.test(x);
