@@ -1,9 +1,11 @@
 // The deep mode's checks of a line, beyond the three levels: a lexicon
 // check where it is precise, whole words in the other script's look-alike
 // letters, OCR specks of punctuation; and the refinements of the repeat,
-// lone-0 and percent rules. Positions are 0-based indexes of the working line (the line
-// with a blank added at each end). Keeps the counts of the words seen so
-// far, so one object serves one text. Not re-entrant.
+// lone-0 and percent rules. The rules about a word are one table of named
+// rules in spell/deep.cc, applied in order. Positions are 0-based indexes
+// of the working line (the line with a blank added at each end). Keeps the
+// counts of the words seen so far, so one object serves one text. Not
+// re-entrant.
 #ifndef LUMEK_SPELL_DEEP_H_
 #define LUMEK_SPELL_DEEP_H_
 
