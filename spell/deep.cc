@@ -206,7 +206,293 @@ bool IsManualReference(std::string_view w, const Token& t) {
   return w[at + 2] == ')' || (at + 3 < w.size() && IsLatin(w[at + 2]) && w[at + 3] == ')');
 }
 
+// What the word rules see of one word token of the working line.
+struct Word {
+  std::string_view w;  // the working line
+  const Token& t;
+  std::string_view word;
+  const Token* prev;  // null at the line's first word
+  const Token* next;  // null at its last
+  Lexicon* lexicon;   // null without a usable lexicon
+  Lexicon* accept_lexicon;  // the check's lexicon as it is, for the accept list's forms
+  AcceptList* accept;
+  std::span<const std::pair<std::size_t, std::size_t>> listed;
+  bool every_place;
+  // Of a Cyrillic word, counted before the rules run:
+  bool first_time = false;  // its first place in the text
+  bool once = false;        // the text has it once (as far as counted)
+  int stem_forms = 0;       // the distinct words of its stem (as far as counted)
+  FindingKind reported = FindingKind::kCount;  // at its first place, with every place wanted
+  int classes = -1;  // of the letters, made by the three below at their first call
+  std::string& lower;        // scratch: the word in small letters, made by Lower()
+  std::string& scratch;      // scratch for the rules
+  bool lower_made = false;
+  int known = -1;  // Known() once asked
+
+  // Whether the Cyrillic word is all small letters, all capitals (two or
+  // more), or a capital then small letters only.
+  bool AllSmallLetters() { return Classes() & kAllSmall; }
+  bool AllCapitalLetters() { return Classes() & kAllCapitals; }
+  bool Capitalised() { return Classes() & kCapitalised; }
+  static constexpr int kAllSmall = 1, kAllCapitals = 2, kCapitalised = 4;
+  int Classes() {
+    if (classes < 0) {
+      bool rest_small = true, capitals = true;
+      for (std::size_t i = 1; i < word.size(); ++i) {
+        rest_small &= IsCyrillicSmall(word[i]);
+        capitals &= IsCyrillicCapital(word[i]);
+      }
+      const bool capital = IsCyrillicCapital(word[0]);
+      classes = (IsCyrillicSmall(word[0]) && rest_small ? kAllSmall : 0) |
+                (capital && capitals && word.size() >= 2 ? kAllCapitals : 0) |
+                (capital && rest_small ? kCapitalised : 0);
+    }
+    return classes;
+  }
+  bool Accepted() const { return accept != nullptr && accept->Accepts(word, accept_lexicon); }
+  bool InCode() const {
+    bool no_small = true;
+    for (const char c : word) no_small &= !IsCyrillicSmall(c) && !IsLatin(c);
+    return no_small ? InCodeForCapitals(w, t) : lumek::InCode(w, t);
+  }
+  const std::string& Lower() {
+    if (!lower_made) {
+      lower.resize(word.size());
+      for (std::size_t i = 0; i < word.size(); ++i) lower[i] = ToLower(word[i]);
+      lower_made = true;
+    }
+    return lower;
+  }
+  // Whether the lexicon knows the word in capitals in any case form.
+  bool Known() {
+    if (known < 0) {
+      bool k = lexicon->Knows(word) || lexicon->Knows(Lower());
+      if (!k) {
+        scratch = Lower();
+        scratch[0] = ToUpper(scratch[0]);
+        k = lexicon->Knows(scratch);
+      }
+      known = k ? 1 : 0;
+    }
+    return known == 1;
+  }
+  // Manual pages write their headings in capitals and name them so.
+  bool AHeading() const {
+    return IsManualHeading(word) || NamesASection(w.substr(prev->first, prev->end - prev->first));
+  }
+  bool SmallAround() const { return prev != nullptr && next != nullptr && HasSmall(w, *prev) && HasSmall(w, *next); }
+};
+
+// What a rule makes of a word: not its word (the next rule is asked), its
+// word without a finding, or its word with its finding. The first rule
+// whose word it is decides.
+enum class Verdict { kNext, kStands, kFinding };
+
+constexpr Verdict ReportOrStand(bool found) { return found ? Verdict::kFinding : Verdict::kStands; }
+constexpr Verdict ReportOrNext(bool found) { return found ? Verdict::kFinding : Verdict::kNext; }
+constexpr Verdict StandOrNext(bool stands) { return stands ? Verdict::kStands : Verdict::kNext; }
+
+// Which places of a word a rule's finding is for.
+enum class Places {
+  kThis,
+  // With every place wanted, the word's later places get the same finding
+  // (a misreading of the word itself, decided at its first place).
+  kEvery,
+  // A later place of a word that got a finding at its first: that finding's
+  // kind again.
+  kLater,
+};
+
+struct WordRule {
+  std::string_view name;  // ASCII, named by the tests' rows
+  FindingKind kind;       // what it reports (kCount: nothing, or with Places::kLater its first place's kind)
+  Places places;
+  Verdict (*test)(Word&);
+};
+
+// The word rules in the order they apply.
+constexpr WordRule kWordRules[] = {
+    // Digits among Cyrillic letters (па44г, 9ИБс): OCR's reading of
+    // letters, Latin ones mostly, as digits.
+    {"digits-among-letters", FindingKind::kDigitsAmongLetters, Places::kThis,
+     [](Word& x) {
+       if (x.t.cyrillic || x.t.latin || !HasCyrillic(x.word) || x.InCode()) return Verdict::kNext;
+       bool latin = false;
+       for (const char c : x.word) latin |= IsLatin(c);
+       return ReportOrStand(!latin);
+     }},
+    // A lone х is a Latin x read as Cyrillic (no Russian word; between
+    // numbers it is a multiplication sign; after a hyphen, a suffix: 90-х).
+    {"lone-x", FindingKind::kLatinFragmentRead, Places::kThis,
+     [](Word& x) {
+       if (!x.t.cyrillic || x.word.size() != 1) return Verdict::kNext;
+       const bool digits_around = x.prev != nullptr && x.next != nullptr && IsDigit(x.w[x.prev->end - 1]) &&
+                                  IsDigit(x.w[x.next->first]);
+       const bool suffix = x.w[x.t.first - 1] == '-';
+       return ReportOrNext((Byte(x.word[0]) == 0xF5 || Byte(x.word[0]) == 0xD5) && !digits_around && !suffix);
+     }},
+    // A lone capital that the lone-letter rule lets stand (А В И К О С Т У
+    // Ч Я) between small-letter words, without punctuation around, is a case
+    // misread. Other lone letters are the lone-letter rule's.
+    {"lone-capital", FindingKind::kCapitalsInsideLine, Places::kThis,
+     [](Word& x) {
+       if (!x.t.cyrillic || x.word.size() != 1) return Verdict::kNext;
+       const std::string_view w = x.w;
+       const Token& t = x.t;
+       const bool blank_before = w[t.first - 1] == ' ' || (t.first >= 2 && w[t.first - 1] == ',');
+       return ReportOrStand(IsCyrillicCapital(x.word[0]) && !LoneLetterRuleCovers(x.word[0]) && x.prev != nullptr &&
+                      x.next != nullptr && x.prev->end + 1 == t.first && t.end + 1 == x.next->first && blank_before &&
+                      w[t.end] == ' ' && AllSmall(w.substr(x.prev->first, x.prev->end - x.prev->first)) &&
+                      AllSmall(w.substr(x.next->first, x.next->end - x.next->first)));
+     }},
+    {"manual-reference", FindingKind::kLatinReadAsCyrillic, Places::kThis,
+     [](Word& x) { return ReportOrNext(x.t.cyrillic && IsManualReference(x.w, x.t) && !x.Accepted()); }},
+    {"later-place", FindingKind::kCount, Places::kLater,
+     [](Word& x) {
+       return ReportOrNext(x.t.cyrillic && x.every_place && x.lexicon != nullptr && !x.first_time &&
+                            x.reported != FindingKind::kCount && !x.InCode());
+     }},
+    // The rules below ask the lexicon, at a word's first place only.
+    {"no-lexicon", FindingKind::kCount, Places::kThis,
+     [](Word& x) { return StandOrNext((x.t.cyrillic || x.t.latin) && x.lexicon == nullptr); }},
+    {"met-before", FindingKind::kCount, Places::kThis,
+     [](Word& x) { return StandOrNext(x.t.cyrillic && !x.first_time); }},
+    // A path, an address, a file name, a name with underscores.
+    {"in-code", FindingKind::kCount, Places::kThis,
+     [](Word& x) { return StandOrNext(x.t.cyrillic ? x.InCode() : x.t.latin && InCode(x.w, x.t)); }},
+    // A key's name in capitals after клавиша or кнопка (клавишу СП for
+    // Ctrl): keys are named in Latin unless by a Russian word (ВВОД).
+    {"key-name", FindingKind::kLatinReadAsCyrillic, Places::kEvery,
+     [](Word& x) {
+       return ReportOrNext(x.t.cyrillic && x.AllCapitalLetters() && x.word.size() <= 6 && x.prev != nullptr &&
+                            NamesAKey(x.w, *x.prev) && !x.lexicon->Knows(x.Lower()) && !x.Accepted());
+     }},
+    // A small-letter word met again, or in another form (сокет, сокетов),
+    // is more likely a term than damage.
+    {"small-word-met-again", FindingKind::kCount, Places::kThis,
+     [](Word& x) { return StandOrNext(x.t.cyrillic && x.word.size() >= 3 && x.AllSmallLetters() && !x.once); }},
+    // A word a pattern list has placed is reported by the list.
+    {"small-word-listed", FindingKind::kCount, Places::kThis,
+     [](Word& x) {
+       if (!x.t.cyrillic || x.word.size() < 3 || !x.AllSmallLetters()) return Verdict::kNext;
+       bool placed = false;
+       for (const auto& [first, end] : x.listed) placed |= first < x.t.end && x.t.first < end;
+       return StandOrNext(placed);
+     }},
+    {"small-word-in-other-forms", FindingKind::kCount, Places::kThis,
+     [](Word& x) { return StandOrNext(x.t.cyrillic && x.word.size() >= 3 && x.AllSmallLetters() && x.stem_forms > 1); }},
+    {"small-word-in-known-compound", FindingKind::kCount, Places::kThis,
+     [](Word& x) {
+       if (!x.t.cyrillic || x.word.size() < 3 || !x.AllSmallLetters()) return Verdict::kNext;
+       const std::string_view compound = Compound(x.w, x.t);
+       return StandOrNext(compound.size() != x.word.size() && x.lexicon->Knows(compound));
+     }},
+    {"unknown-small-word", FindingKind::kUnknownWord, Places::kEvery,
+     [](Word& x) {
+       if (!x.t.cyrillic || x.word.size() < 3 || !x.AllSmallLetters()) return Verdict::kNext;
+       return ReportOrStand(!x.lexicon->Knows(x.word) && !x.Accepted() &&
+                      (ReadsAsLatin(x.word) || x.lexicon->IsNearMiss(x.word)));
+     }},
+    // Two small letters that make no word, between words and without a
+    // period or a number beside them (not кг, не др.): a Latin word's
+    // remains (еп for en) or two words joined (кк, ив).
+    {"two-small-letters", FindingKind::kUnknownWord, Places::kEvery,
+     [](Word& x) {
+       return ReportOrNext(x.t.cyrillic && x.word.size() == 2 && x.AllSmallLetters() && x.once && x.prev != nullptr &&
+                            x.next != nullptr && x.w[x.t.first - 1] == ' ' && x.w[x.t.end] == ' ' &&
+                            !IsDigit(x.w[x.prev->end - 1]) && !x.lexicon->Knows(x.word) && !x.Accepted());
+     }},
+    // A word in capitals that the lexicon knows in no case form: a Latin
+    // word read as Cyrillic (two letters only when all are look-alikes:
+    // Russian abbreviations are mostly of two letters).
+    {"unknown-capitals", FindingKind::kLatinReadAsCyrillic, Places::kEvery,
+     [](Word& x) {
+       if (!x.t.cyrillic || !x.AllCapitalLetters()) return Verdict::kNext;
+       bool lookalike = true;
+       for (const char c : x.word) lookalike &= IsLookalikeCapital(c);
+       return ReportOrNext(!x.Known() && (x.word.size() >= 3 || lookalike) && !x.Accepted());
+     }},
+    // A preposition or a conjunction in capitals (обеспечивается ДЛЯ
+    // удобства, установлены ЛИ они): a case misread.
+    {"function-word-in-capitals", FindingKind::kCapitalsInsideLine, Places::kThis,
+     [](Word& x) {
+       return ReportOrNext(x.t.cyrillic && x.AllCapitalLetters() && x.Known() && x.SmallAround() &&
+                            IsFunctionWord(x.Lower()) && !x.Accepted());
+     }},
+    {"capitals-among-small", FindingKind::kCapitalsInsideLine, Places::kThis,
+     [](Word& x) {
+       return ReportOrNext(x.t.cyrillic && x.AllCapitalLetters() && x.Known() && x.word.size() >= 4 && x.SmallAround() &&
+                            !x.AHeading());
+     }},
+    // The same at the line's end (адресной КНИГИ.), unless it names a
+    // section written in capitals (смотрите ЗАМЕЧАНИЯ).
+    {"capitals-at-line-end", FindingKind::kCapitalsInsideLine, Places::kThis,
+     [](Word& x) {
+       if (!x.t.cyrillic || !x.AllCapitalLetters()) return Verdict::kNext;
+       return ReportOrStand(x.Known() && x.word.size() >= 3 && x.prev != nullptr && x.next == nullptr &&
+                      HasSmall(x.w, *x.prev) && x.lexicon->Knows(x.Lower()) && !x.AHeading());
+     }},
+    // A short capitalised word inside a sentence that the lexicon knows in
+    // no form (Еп for Fn, Наз for flags): a Latin word read as Cyrillic;
+    // names of this length are mostly known.
+    {"short-capitalised-in-sentence", FindingKind::kLatinFragmentRead, Places::kEvery,
+     [](Word& x) {
+       if (!x.t.cyrillic || x.word.size() > 4 || !x.Capitalised() || x.prev == nullptr ||
+           !InsideSentence(x.w, *x.prev, x.t))
+         return Verdict::kNext;
+       return ReportOrStand(!x.lexicon->Knows(x.word) && !x.lexicon->Knows(x.Lower()) && !x.Accepted());
+     }},
+    // The same reading of a Latin word with a capital (Озаде for Usage,
+    // Вузе for Rygel), unless the lexicon knows it in some form.
+    {"capitalised-latin-reading", FindingKind::kUnknownWord, Places::kEvery,
+     [](Word& x) {
+       if (!x.t.cyrillic || x.word.size() < 4 || !x.once || !x.Capitalised()) return Verdict::kNext;
+       return ReportOrStand(ReadsAsLatin(x.Lower()) && !x.lexicon->Knows(x.word) && !x.lexicon->Knows(x.Lower()) &&
+                      !x.Accepted());
+     }},
+    // Capitals then small letters (МУОСТВете): a Latin name in CamelCase
+    // read as Cyrillic, unless the lexicon knows it.
+    {"camel-case", FindingKind::kLatinReadAsCyrillic, Places::kEvery,
+     [](Word& x) {
+       if (!x.t.cyrillic || x.word.size() < 3 || !IsCyrillicCapital(x.word[0]) || !IsCyrillicCapital(x.word[1]) ||
+           x.AllCapitalLetters())
+         return Verdict::kNext;
+       return ReportOrStand(!x.lexicon->Knows(x.word) && !x.Accepted());
+     }},
+    // A Russian word read in Latin look-alikes: every letter has one, the
+    // reading is a word, and the neighbours are Russian words. Single
+    // letters and words in capitals are left alone: variables, the C
+    // language, Latin abbreviations.
+    {"latin-lookalike-word", FindingKind::kLatinLookalikeWord, Places::kThis,
+     [](Word& x) {
+       if (!x.t.latin) return Verdict::kNext;
+       const std::string_view word = x.word;
+       const bool russian_around = (x.prev != nullptr || x.next != nullptr) &&
+                                   (x.prev == nullptr || x.prev->cyrillic) && (x.next == nullptr || x.next->cyrillic);
+       bool capitals = true;
+       for (const char c : word) capitals &= c >= 'A' && c <= 'Z';
+       if (!russian_around || word.size() < 2 || capitals) return Verdict::kStands;
+       std::string& reading = x.scratch;
+       reading.clear();
+       for (const char c : word) {
+         const char r = kLatinLookalike[static_cast<unsigned char>(c)];
+         if (r == 0) return Verdict::kStands;
+         reading.push_back(r);
+       }
+       // n u r m read as п и г т make a word of many a program's name
+       // (name as пате, mem as тет): taken in short words only (no as по).
+       if (word.size() > 3 && word.find_first_of("nurm") != std::string_view::npos) return Verdict::kStands;
+       return ReportOrStand(x.lexicon->Knows(LowerCase(reading)) || x.lexicon->Knows(reading));
+     }},
+};
+
 }  // namespace
+
+std::vector<std::string_view> DeepWordRuleNames() {
+  std::vector<std::string_view> names;
+  for (const WordRule& rule : kWordRules) names.push_back(rule.name);
+  return names;
+}
 
 DeepCheck::WordCounts& DeepCheck::Entry(std::string_view word) {
   // One buffer for every word: most words were seen before and need no string of their own.
@@ -260,196 +546,52 @@ void DeepCheck::CountOnly(std::string_view w) {
 }
 
 void DeepCheck::Check(std::string_view w, std::span<const std::pair<std::size_t, std::size_t>> listed,
-                      std::vector<DeepHit>* out) {
+                      std::vector<DeepHit>* out, std::vector<DeepDecision>* decisions) {
   out->clear();
   std::vector<Token>& tokens = tokens_;
   Tokens(w, &tokens);
   const auto add = [&](FindingKind kind, std::size_t first, std::size_t end) { out->push_back({kind, first, end}); };
-  const auto accepted = [&](std::string_view word) { return accept_ != nullptr && accept_->Accepts(word, lexicon_); };
-  const bool lexicon = lexicon_ != nullptr && lexicon_->ok();
-
-  // A word the lexicon found a misreading at its first place is reported
-  // at every later place too, when every place is wanted: the counts of the
-  // word last examined learn the kind once its hits are made.
-  WordCounts* examined = nullptr;
-  std::size_t hits_before = 0;
-  const auto note_reported = [&] {
-    if (examined != nullptr && out->size() > hits_before) {
-      const FindingKind kind = out->back().kind;
-      // Misreadings of the word itself; a word in capitals between small
-      // ones is judged by its place, so it is not repeated.
-      if (kind == FindingKind::kUnknownWord || kind == FindingKind::kLatinReadAsCyrillic ||
-          kind == FindingKind::kLatinFragmentRead)
-        examined->reported = kind;
-    }
-    examined = nullptr;
-  };
+  Lexicon* const lexicon = lexicon_ != nullptr && lexicon_->ok() ? lexicon_ : nullptr;
+  if (decisions != nullptr) decisions->clear();
   for (std::size_t k = 0; k < tokens.size(); ++k) {
-    note_reported();
     const Token& t = tokens[k];
-    const std::string_view word = w.substr(t.first, t.end - t.first);
-    const Token* prev = k > 0 ? &tokens[k - 1] : nullptr;
-    const Token* next = k + 1 < tokens.size() ? &tokens[k + 1] : nullptr;
-
-    const auto in_code = [&] {
-      bool no_small = true;
-      for (const char c : word) no_small &= !IsCyrillicSmall(c) && !IsLatin(c);
-      return no_small ? InCodeForCapitals(w, t) : InCode(w, t);
-    };
-    if (!t.cyrillic && !t.latin && HasCyrillic(word) && !in_code()) {
-      // Digits among Cyrillic letters (па44г, 9ИБс): OCR's reading of
-      // letters, Latin ones mostly, as digits.
-      bool latin = false;
-      for (const char c : word) latin |= IsLatin(c);
-      if (!latin) add(FindingKind::kDigitsAmongLetters, t.first, t.end);
-      continue;
-    }
-
+    Word x{.w = w,
+           .t = t,
+           .word = w.substr(t.first, t.end - t.first),
+           .prev = k > 0 ? &tokens[k - 1] : nullptr,
+           .next = k + 1 < tokens.size() ? &tokens[k + 1] : nullptr,
+           .lexicon = lexicon,
+           .accept_lexicon = lexicon_,
+           .accept = accept_,
+           .listed = listed,
+           .every_place = every_place_,
+           .lower = lower_,
+           .scratch = scratch_};
+    WordCounts* counts = nullptr;
     if (t.cyrillic) {
       // Node-based: the counts stay where they are while other words come in.
-      WordCounts& counts = See(word);
-      const bool first_time = counts.seen == 1;
-
-      const bool once = counted_ahead_ ? counts.ahead <= 1 : first_time;
-      if (word.size() == 1) {
-        // A lone х is a Latin x read as Cyrillic (no Russian word; between
-        // numbers it is a multiplication sign; after a hyphen, a suffix:
-        // 90-х). A lone capital that the lone-letter rule lets stand
-        // (А В И К О С Т У Ч Я) between small-letter words, without
-        // punctuation around, is a case misread.
-        const bool blank_before = w[t.first - 1] == ' ' || (t.first >= 2 && w[t.first - 1] == ',');
-        const bool digits_around =
-            prev != nullptr && next != nullptr && IsDigit(w[prev->end - 1]) && IsDigit(w[next->first]);
-        const bool suffix = w[t.first - 1] == '-';
-        if ((Byte(word[0]) == 0xF5 || Byte(word[0]) == 0xD5) && !digits_around && !suffix) {
-          add(FindingKind::kLatinFragmentRead, t.first, t.end);
-        } else if (IsCyrillicCapital(word[0]) && !LoneLetterRuleCovers(word[0]) && prev != nullptr &&
-                   next != nullptr && prev->end + 1 == t.first && t.end + 1 == next->first && blank_before &&
-                   w[t.end] == ' ' && AllSmall(w.substr(prev->first, prev->end - prev->first)) &&
-                   AllSmall(w.substr(next->first, next->end - next->first))) {
-          add(FindingKind::kCapitalsInsideLine, t.first, t.end);
-        }
-        continue;
-      }
-      if (word.size() >= 2 && IsManualReference(w, t) && !accepted(word)) {
-        add(FindingKind::kLatinReadAsCyrillic, t.first, t.end);
-        continue;
-      }
-      if (every_place_ && lexicon && !first_time && counts.reported != FindingKind::kCount && !in_code()) {
-        out->push_back({counts.reported, t.first, t.end, true});
-        continue;
-      }
-      if (!lexicon || !first_time || in_code()) continue;
-      // Only what is decided at a word's first place is repeated at its later ones.
-      if (every_place_) {
-        examined = &counts;
-        hits_before = out->size();
-      }
-      if (AllCapitals(word) && word.size() <= 6 && prev != nullptr && NamesAKey(w, *prev) &&
-          !lexicon_->Knows(LowerCase(word)) && !accepted(word)) {
-        // A key's name in capitals after клавиша or кнопка (клавишу СП for
-        // Ctrl): keys are named in Latin unless by a Russian word (ВВОД).
-        add(FindingKind::kLatinReadAsCyrillic, t.first, t.end);
-        continue;
-      }
-      if (word.size() >= 3 && AllSmall(word)) {
-        if (!once) continue;
-        bool placed = false;
-        for (const auto& [first, end] : listed) placed |= first < t.end && t.first < end;
-        if (placed) continue;
-        if ((counted_ahead_ ? counts.stem->ahead : counts.stem->seen) > 1) continue;
-        const std::string_view compound = Compound(w, t);
-        if (compound.size() != word.size() && lexicon_->Knows(compound)) continue;
-        if (!lexicon_->Knows(word) && !accepted(word) && (ReadsAsLatin(word) || lexicon_->IsNearMiss(word)))
-          add(FindingKind::kUnknownWord, t.first, t.end);
-      } else if (word.size() == 2 && AllSmall(word) && once && prev != nullptr && next != nullptr &&
-                 w[t.first - 1] == ' ' && w[t.end] == ' ' && !IsDigit(w[prev->end - 1]) && !lexicon_->Knows(word) &&
-                 !accepted(word)) {
-        // Two small letters that make no word, between words and without a
-        // period or a number beside them (not кг, не др.): a Latin word's
-        // remains (еп for en) or two words joined (кк, ив).
-        add(FindingKind::kUnknownWord, t.first, t.end);
-      } else if (word.size() >= 2 && AllCapitals(word)) {
-        // A word in capitals that the lexicon knows in no case form: a Latin
-        // word read as Cyrillic (two letters only when all are look-alikes:
-        // Russian abbreviations are mostly of two letters).
-        bool lookalike = true;
-        for (const char c : word) lookalike &= IsLookalikeCapital(c);
-        const std::string lower = LowerCase(word);
-        std::string capitalised = lower;
-        capitalised[0] = ToUpper(capitalised[0]);
-        const bool known = lexicon_->Knows(word) || lexicon_->Knows(lower) || lexicon_->Knows(capitalised);
-        // Manual pages write their headings in capitals and name them so.
-        const auto a_heading = [&] {
-          return IsManualHeading(word) || NamesASection(w.substr(prev->first, prev->end - prev->first));
-        };
-        if (!known && (word.size() >= 3 || lookalike) && !accepted(word)) {
-          add(FindingKind::kLatinReadAsCyrillic, t.first, t.end);
-        } else if (known && prev != nullptr && next != nullptr && HasSmall(w, *prev) && HasSmall(w, *next) &&
-                   IsFunctionWord(lower) && !accepted(word)) {
-          // A preposition or a conjunction in capitals (обеспечивается ДЛЯ
-          // удобства, установлены ЛИ они): a case misread.
-          add(FindingKind::kCapitalsInsideLine, t.first, t.end);
-        } else if (known && word.size() >= 4 && prev != nullptr && next != nullptr && HasSmall(w, *prev) &&
-                   HasSmall(w, *next) && !a_heading()) {
-          add(FindingKind::kCapitalsInsideLine, t.first, t.end);
-        } else if (known && word.size() >= 3 && prev != nullptr && next == nullptr && HasSmall(w, *prev) &&
-                   lexicon_->Knows(lower) && !a_heading()) {
-          // The same at the line's end (адресной КНИГИ.), unless it names a
-          // section written in capitals (смотрите ЗАМЕЧАНИЯ).
-          add(FindingKind::kCapitalsInsideLine, t.first, t.end);
-        }
-      } else if (word.size() <= 4 && IsCyrillicCapital(word[0]) && AllSmall(word.substr(1)) && prev != nullptr &&
-                 InsideSentence(w, *prev, t)) {
-        // A short capitalised word inside a sentence that the lexicon
-        // knows in no form (Еп for Fn, Наз for flags): a Latin word read
-        // as Cyrillic; names of this length are mostly known.
-        const std::string lower = LowerCase(word);
-        if (!lexicon_->Knows(word) && !lexicon_->Knows(lower) && !accepted(word))
-          add(FindingKind::kLatinFragmentRead, t.first, t.end);
-      } else if (word.size() >= 4 && once && IsCyrillicCapital(word[0]) && AllSmall(word.substr(1))) {
-        // The same reading of a Latin word with a capital (Озаде for Usage,
-        // Вузе for Rygel), unless the lexicon knows it in some form.
-        const std::string lower = LowerCase(word);
-        if (ReadsAsLatin(lower) && !lexicon_->Knows(word) && !lexicon_->Knows(lower) && !accepted(word))
-          add(FindingKind::kUnknownWord, t.first, t.end);
-      } else if (word.size() >= 3 && IsCyrillicCapital(word[0]) && IsCyrillicCapital(word[1]) && !AllCapitals(word)) {
-        // Capitals then small letters (МУОСТВете): a Latin name in
-        // CamelCase read as Cyrillic, unless the lexicon knows it.
-        if (!lexicon_->Knows(word) && !accepted(word)) add(FindingKind::kLatinReadAsCyrillic, t.first, t.end);
-      }
-      continue;
+      counts = &See(x.word);
+      x.first_time = counts->seen == 1;
+      x.once = counted_ahead_ ? counts->ahead <= 1 : x.first_time;
+      x.stem_forms = counted_ahead_ ? counts->stem->ahead : counts->stem->seen;
+      x.reported = counts->reported;
     }
-
-    if (t.latin && lexicon && !InCode(w, t)) {
-      // A Russian word read in Latin look-alikes: every letter has one, the
-      // reading is a word, and the neighbours are Russian words.
-      // Single letters and words in capitals are left alone: variables,
-      // the C language, Latin abbreviations.
-      const bool russian_around = (prev != nullptr || next != nullptr) && (prev == nullptr || prev->cyrillic) &&
-                                  (next == nullptr || next->cyrillic);
-      bool capitals = true;
-      for (const char c : word) capitals &= c >= 'A' && c <= 'Z';
-      if (!russian_around || word.size() < 2 || capitals) continue;
-      std::string reading;
-      for (const char c : word) {
-        const char r = kLatinLookalike[static_cast<unsigned char>(c)];
-        if (r == 0) {
-          reading.clear();
-          break;
+    for (const WordRule& rule : kWordRules) {
+      const Verdict verdict = rule.test(x);
+      if (verdict == Verdict::kNext) continue;
+      if (decisions != nullptr) decisions->push_back({t.first, t.end, rule.name});
+      if (verdict == Verdict::kFinding) {
+        if (rule.places == Places::kLater) {
+          out->push_back({x.reported, t.first, t.end, true});
+        } else {
+          add(rule.kind, t.first, t.end);
+          // Only what is decided at a word's first place is repeated at its later ones.
+          if (every_place_ && rule.places == Places::kEvery) counts->reported = rule.kind;
         }
-        reading.push_back(r);
       }
-      if (reading.empty()) continue;
-      // n u r m read as п и г т make a word of many a program's name
-      // (name as пате, mem as тет): taken in short words only (no as по).
-      if (word.size() > 3 && word.find_first_of("nurm") != std::string_view::npos) continue;
-      if (lexicon_->Knows(LowerCase(reading)) || lexicon_->Knows(reading))
-        add(FindingKind::kLatinLookalikeWord, t.first, t.end);
+      break;
     }
   }
-
-  note_reported();
 
   // Specks of punctuation: a period before a small letter after a word of
   // five letters or more (no abbreviation), a lone . , ' between words.

@@ -1,9 +1,11 @@
 // The deep mode's checks of a line, beyond the three levels: a lexicon
 // check where it is precise, whole words in the other script's look-alike
 // letters, OCR specks of punctuation; and the refinements of the repeat,
-// lone-0 and percent rules. Positions are 0-based indexes of the working line (the line
-// with a blank added at each end). Keeps the counts of the words seen so
-// far, so one object serves one text. Not re-entrant.
+// lone-0 and percent rules. The rules about a word are one table of named
+// rules in spell/deep.cc, applied in order. Positions are 0-based indexes
+// of the working line (the line with a blank added at each end). Keeps the
+// counts of the words seen so far, so one object serves one text. Not
+// re-entrant.
 #ifndef LUMEK_SPELL_DEEP_H_
 #define LUMEK_SPELL_DEEP_H_
 
@@ -37,6 +39,16 @@ struct DeepToken {
   bool latin = false;              // letters only, all Latin
 };
 
+// The word rule that decided a word token of the line: the first of the
+// rules, in the order they apply, that took it (with a finding or without).
+struct DeepDecision {
+  std::size_t first = 0, end = 0;  // the token's working-line indexes [first, end)
+  std::string_view rule;           // its name (ASCII), as DeepWordRuleNames gives it
+};
+
+// The names of the word rules of the deep mode, in the order they apply.
+std::vector<std::string_view> DeepWordRuleNames();
+
 class DeepCheck {
  public:
   // Both may be null (no lexicon: no lexicon or look-alike-word findings);
@@ -54,8 +66,11 @@ class DeepCheck {
   // `listed` holds the working-line ranges [first, end) that a pattern
   // list has already placed: a word they touch is not asked of the lexicon
   // (it is reported, and garbage words would cost a near-miss test each).
+  // The word tokens go through the word rules in order, the first that
+  // takes a token deciding it; `decisions`, when given, gets (cleared) the
+  // rule that decided each token a rule took, in line order.
   void Check(std::string_view working, std::span<const std::pair<std::size_t, std::size_t>> listed,
-             std::vector<DeepHit>* out);
+             std::vector<DeepHit>* out, std::vector<DeepDecision>* decisions = nullptr);
   // Only counts the words of `working` as Check would (a line whose check
   // ended at its first hit).
   void CountOnly(std::string_view working);
@@ -105,6 +120,7 @@ class DeepCheck {
   bool every_place_ = false;
   std::string key_;
   std::vector<DeepToken> tokens_;  // scratch, kept between lines
+  std::string lower_, scratch_;    // scratch of the word rules
 };
 
 // Whether the repeat on working-line indexes [first, end) is one that the

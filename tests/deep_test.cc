@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "spell/accept_list.h"
@@ -252,6 +254,102 @@ TEST_F(DeepTest, AWordFarLongerThanAnyTheLexiconHoldsIsCheckedOnce) {
     f.checker().ResetText();
     f.checker().CheckLine(row.line, 3, 2);
     EXPECT_EQ(Kinds(f.checker()), row.kinds);
+  }
+}
+
+// One row or more for each word rule of the deep mode: the rule that
+// decides the row's word (the first of the rules, in their order, that
+// takes it) and what it reports there.
+struct RuleRow {
+  const char* rule;
+  const char* line;  // UTF-8, checked as the first line of a text
+  const char* word;  // the word token looked at (UTF-8)
+  const char* kind;  // what is reported at the word; "" for nothing
+  int place = 0;     // which of the word's places in the line (0: the first)
+  bool every = false;   // every place of a word wanted
+  bool ahead = false;   // the line counted ahead as a whole text
+  bool listed = false;  // a pattern list placed the word
+  bool lexicon = true;
+};
+
+const std::vector<RuleRow>& RuleRows() {
+  static const std::vector<RuleRow> rows = {
+      {"digits-among-letters", "вызов 9ИБс тут", "9ИБс", "digits-among-letters"},
+      {"digits-among-letters", "код 9Иs тут", "9Иs", ""},
+      {"lone-x", "значение х.", "х", "latin-fragment-read-as-cyrillic"},
+      {"lone-capital", "размер 3 х 4", "х", ""},
+      {"lone-capital", "раз В день", "В", "capitals-inside-line"},
+      {"lone-capital", "раз. В день", "В", ""},
+      {"manual-reference", "описан в гам/(8).", "гам", "latin-read-as-cyrillic"},
+      {"later-place", "Он будает и будает", "будает", "unknown-word", 1, true},
+      {"met-before", "Он будает и будает", "будает", "", 1},
+      {"met-before", "Он будет и ВЫЗОВ и ВЫЗОВ тут", "ВЫЗОВ", "", 1, true},
+      {"no-lexicon", "Он будает дома", "будает", "", 0, false, false, false, false},
+      {"no-lexicon", "Книга лежит Ha столе", "Ha", "", 0, false, false, false, false},
+      {"in-code", "файл /usr/bin/будает", "будает", ""},
+      {"in-code", "файл /usr/Ha/столе", "Ha", ""},
+      {"key-name", "удерживайте клавишу СШ и", "СШ", "latin-read-as-cyrillic"},
+      {"small-word-met-again", "Он будает и будает", "будает", "", 0, false, true},
+      {"small-word-listed", "Он будает дома", "будает", "", 0, false, false, true},
+      {"small-word-in-other-forms", "Он будает и вы будаете", "будает", "", 0, false, true},
+      {"small-word-in-known-compound", "стоит юго-запад тут", "юго", ""},
+      {"unknown-small-word", "Он будает дома", "будает", "unknown-word"},
+      {"unknown-small-word", "Он будет дома", "будет", ""},
+      {"two-small-letters", "ключ еп задаёт", "еп", "unknown-word"},
+      {"unknown-capitals", "Ошибка ЕВОЗУ возникает", "ЕВОЗУ", "latin-read-as-cyrillic"},
+      {"function-word-in-capitals", "обеспечивается ДЛЯ удобства", "ДЛЯ", "capitals-inside-line"},
+      {"capitals-among-small", "Функция ВЫЗОВ делает", "ВЫЗОВ", "capitals-inside-line"},
+      {"capitals-at-line-end", "окно адресной КНИГИ.", "КНИГИ", "capitals-inside-line"},
+      {"capitals-at-line-end", "показанных в ОБЗОРЕ подсказки", "ОБЗОРЕ", ""},
+      {"capitals-at-line-end", "смотрите ЗАМЕЧАНИЯ.", "ЗАМЕЧАНИЯ", ""},
+      {"short-capitalised-in-sentence", "клавиша Еп нажата", "Еп", "latin-fragment-read-as-cyrillic"},
+      {"short-capitalised-in-sentence", "город Омск тут", "Омск", ""},
+      {"capitalised-latin-reading", "Озаде: команда", "Озаде", "unknown-word"},
+      {"camel-case", "библиотека НБс тут", "НБс", "latin-read-as-cyrillic"},
+      {"latin-lookalike-word", "Книга лежит Ha столе", "Ha", "latin-lookalike-word"},
+      {"latin-lookalike-word", "значение name задаёт", "name", ""},
+  };
+  return rows;
+}
+
+TEST_F(DeepTest, EachWordRuleDecidesItsWords) {
+  Lexicon lexicon;
+  AcceptList accept;
+  std::vector<DeepHit> hits;
+  std::vector<DeepDecision> decisions;
+  for (const RuleRow& row : RuleRows()) {
+    SCOPED_TRACE(std::string(row.rule) + ": " + row.line);
+    DeepCheck check(row.lexicon ? &lexicon : nullptr, &accept);
+    check.SetEveryPlace(row.every);
+    const std::string w = " " + W(row.line) + " ";
+    const std::string word = W(row.word);
+    if (row.ahead) check.CountAhead(w);
+    std::vector<std::pair<std::size_t, std::size_t>> listed;
+    if (row.listed) listed.emplace_back(w.find(word), w.find(word) + word.size());
+    check.Check(w, listed, &hits, &decisions);
+    const DeepDecision* decision = nullptr;
+    int place = 0;
+    for (const DeepDecision& d : decisions)
+      if (w.substr(d.first, d.end - d.first) == word && place++ == row.place) decision = &d;
+    ASSERT_NE(decision, nullptr) << "no rule took the word";
+    EXPECT_EQ(decision->rule, row.rule);
+    std::string kinds;
+    for (const DeepHit& hit : hits)
+      if (hit.first == decision->first && hit.end == decision->end) kinds += KindId(hit.kind);
+    EXPECT_EQ(kinds, row.kind);
+  }
+}
+
+// A new rule needs its row.
+TEST(DeepRules, EveryWordRuleHasARow) {
+  const std::vector<std::string_view> names = DeepWordRuleNames();
+  ASSERT_FALSE(names.empty());
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    SCOPED_TRACE(names[i]);
+    bool named = false;
+    for (const RuleRow& row : RuleRows()) named |= names[i] == row.rule;
+    EXPECT_TRUE(named) << "no row of EachWordRuleDecidesItsWords names the rule";
+    for (std::size_t j = 0; j < i; ++j) EXPECT_NE(names[i], names[j]) << "two rules of one name";
   }
 }
 
