@@ -8,8 +8,10 @@
 #include <QDialog>
 #include <QString>
 #include <cstdint>
+#include <memory>
 #include <string>
 
+#include "front/kept_findings.h"
 #include "run/options.h"
 
 class QCheckBox;
@@ -30,6 +32,10 @@ struct LastRun {
   std::int64_t findings = 0;       // every finding of the lines handled, counted or not
   QString report_path;  // the report's full path
   QString handed_path;  // the file handed to the desktop; empty when none was
+  // The run's findings as its lines gave them, and the source they name
+  // (UTF-8; "-" for the open document); null when none were kept.
+  std::shared_ptr<const front::KeptFindings> findings_kept;
+  std::string source_file;
 };
 
 class ExtraDialog : public QDialog {
@@ -52,6 +58,9 @@ class ExtraDialog : public QDialog {
   void AddAcceptRow(QFormLayout* form);
   // Appends the word field's word to the accept list, saying how it went.
   void AddAcceptWord();
+  // Writes the last run's findings to a file chosen in a save dialog, in
+  // the format of the chosen filter (the registry's formats with a sink).
+  void SaveFindings();
 
   QComboBox* report_encoding_ = nullptr;  // objectName "ReportEncoding", as its key
   QCheckBox* deep_ = nullptr;             // objectName "Deep"
@@ -59,6 +68,8 @@ class ExtraDialog : public QDialog {
   QLineEdit* accept_word_ = nullptr;      // objectName "AcceptWord"
   QLabel* accept_status_ = nullptr;       // objectName "AcceptStatus"
   QCheckBox* annotate_ = nullptr;         // objectName "Annotate", as its key
+  LastRun last_run_;
+  QLabel* save_status_ = nullptr;         // objectName "SaveFindingsStatus"
 };
 
 }  // namespace lumek
