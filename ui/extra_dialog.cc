@@ -21,6 +21,7 @@
 #include "front/output_registry.h"
 #include "spell/accept_list.h"
 #include "support/cp1251.h"
+#include "ui/desktop.h"
 
 namespace lumek {
 namespace {
@@ -171,7 +172,10 @@ void ExtraDialog::AddLastRunRows(QFormLayout* form, const LastRun& last_run) {
   save_status_ = new QLabel;
   save_status_->setObjectName(QStringLiteral("SaveFindingsStatus"));
   save_status_->setWordWrap(true);
-  form->addRow(save);
+  auto* save_row = new QHBoxLayout;
+  save_row->addWidget(save);
+  save_row->addStretch(1);
+  form->addRow(save_row);
   form->addRow(save_status_);
 }
 
@@ -193,7 +197,8 @@ void ExtraDialog::SaveFindings() {
   const QFileInfo source(QString::fromStdString(last_run_.source_file));
   const bool named = last_run_.source_file != "-" && !last_run_.source_file.empty();
   const QString folder = named ? source.absolutePath() : QFileInfo(last_run_.report_path).absolutePath();
-  const QString base = named ? source.completeBaseName() : QStringLiteral("Находки");
+  // A name of its own: never the checked file's or the report's.
+  const QString base = (named ? source.completeBaseName() + QLatin1Char('-') : QString()) + QStringLiteral("находки");
   const auto ending_of = [&](std::size_t i) {
     return QString::fromUtf8(formats[i]->ending.data(), static_cast<qsizetype>(formats[i]->ending.size()));
   };
@@ -202,12 +207,21 @@ void ExtraDialog::SaveFindings() {
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setNameFilters(filters);
   dialog.setDefaultSuffix(ending_of(0).mid(1));
+  UseRussianFileColumns(&dialog);
   connect(&dialog, &QFileDialog::filterSelected, &dialog, [&](const QString& filter) {
     const auto i = static_cast<std::size_t>(std::max<qsizetype>(0, filters.indexOf(filter)));
     dialog.setDefaultSuffix(ending_of(i).mid(1));
   });
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
   const QString path = dialog.selectedFiles().first();
+  // The findings go to a file of their own: the checked file and the report stay.
+  const QString target = QFileInfo(path).canonicalFilePath();
+  if (!target.isEmpty() && (target == source.canonicalFilePath() ||
+                            target == QFileInfo(last_run_.report_path).canonicalFilePath())) {
+    save_status_->setText(QStringLiteral("Находки не записаны: ") + path +
+                          QStringLiteral(" — проверенный файл или отчёт."));
+    return;
+  }
   const auto chosen = static_cast<std::size_t>(std::max<qsizetype>(0, filters.indexOf(dialog.selectedNameFilter())));
   const Status status = last_run_.findings_kept->Write(*formats[chosen], path.toStdString(), last_run_.source_file);
   save_status_->setText(status.ok() ? QStringLiteral("Находки сохранены в ") + path

@@ -1128,6 +1128,20 @@ void MainWindowTest::extraDialogSavesTheLastRunsFindingsInEachFormat() {
                                                           Q(")")));
       QCOMPARE(d->findChild<QLabel*>(QStringLiteral("SaveFindingsStatus"))->text(), Q("Находки сохранены в ") + path);
     }
+    // The checked file and the report are never written over.
+    const std::string before = test::ReadFile(text);
+    for (const std::string& own : {text, data_folder_ + "Report.doc"}) {
+      QTimer::singleShot(0, this, [&] {
+        auto* files = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        QVERIFY(files != nullptr);
+        files->setOption(QFileDialog::DontConfirmOverwrite);  // the user said yes to replacing it
+        files->selectFile(QString::fromStdString(own));
+        static_cast<QDialog*>(files)->accept();
+      });
+      save->click();
+      QVERIFY(d->findChild<QLabel*>(QStringLiteral("SaveFindingsStatus"))->text().startsWith(Q("Находки не записаны")));
+    }
+    QCOMPARE(test::ReadFile(text), before);
   });
   QVERIFY(w->close());
   const QRegularExpression elapsed(QStringLiteral("\"elapsed_seconds\":[0-9.eE+-]+"));
