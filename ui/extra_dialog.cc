@@ -211,6 +211,14 @@ void ExtraDialog::SaveFindings() {
   connect(&dialog, &QFileDialog::filterSelected, &dialog, [&](const QString& filter) {
     const auto i = static_cast<std::size_t>(std::max<qsizetype>(0, filters.indexOf(filter)));
     dialog.setDefaultSuffix(ending_of(i).mid(1));
+    // The name given so far takes the chosen format's ending.
+    QString name = QFileInfo(dialog.selectedFiles().value(0)).fileName();
+    for (std::size_t j = 0; j < formats.size(); ++j) {
+      if (j == i || !name.endsWith(ending_of(j))) continue;
+      name.chop(ending_of(j).size());
+      dialog.selectFile(name + ending_of(i));
+      break;
+    }
   });
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
   const QString path = dialog.selectedFiles().first();

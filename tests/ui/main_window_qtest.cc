@@ -10,6 +10,7 @@
 #include <QDialog>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QDir>
 #include <QGroupBox>
 #include <QLabel>
@@ -1117,6 +1118,12 @@ void MainWindowTest::extraDialogSavesTheLastRunsFindingsInEachFormat() {
         auto* files = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
         QVERIFY(files != nullptr);
         offered = files->nameFilters();
+        // The proposed name is the checked file's, with the chosen format's ending.
+        const QString other = offered.value(static_cast<qsizetype>((i + 1) % formats.size()));
+        files->selectNameFilter(other);
+        emit files->filterSelected(other);
+        const std::string ending(formats[(i + 1) % formats.size()]->ending);
+        QCOMPARE(QFileInfo(files->selectedFiles().value(0)).fileName(), Q("long-находки") + Q(ending.c_str()));
         files->selectNameFilter(offered.value(static_cast<qsizetype>(i)));
         files->selectFile(path);
         static_cast<QDialog*>(files)->accept();
