@@ -317,15 +317,18 @@ JobResult RunJob(const CheckRequest& request, const JobContext& context, JobHost
   out.run = run.Run(options, run_host, &run_sinks);
   host.RunEnds();
   out.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-  if (format_sink) {
-    // What the findings were found in, for the summary (a stream's only).
+  if (format_sink || context.extra_sink != nullptr) {
+    // What the findings were found in, for the summary (a stream's, and a
+    // sink's that keeps the findings for one).
     std::string digest;
     if (on_text) {
       digest = Sha256Hex(request.text);
     } else if (!on_word && options.file_name != "-" && !Sha256OfFile(options.file_name, &digest).ok()) {
       digest.clear();
     }
-    if (!digest.empty()) format_sink->SourceDigest(digest);
+    if (!digest.empty())
+      for (FindingSink* s : {format_sink.get(), context.extra_sink})
+        if (s != nullptr) s->SourceDigest(digest);
   }
   // The comments come last: after the findings' stream is in place.
   for (FindingSink* s : sinks)

@@ -10,13 +10,14 @@ std::unique_ptr<FindingSink> MakeGnu(std::ostream& out, std::string file);
 std::unique_ptr<FindingSink> MakeJson(std::ostream& out, std::string file);
 void JsonTotal(std::ostream& out, std::span<const std::string> files, std::span<const RunResult> results);
 
-// One row per format: a new format is a front/format_NAME.cc with its sink's
-// factory (declared above) and a row here; the build takes the file by its
+// One row per format (name, help, factory, total, file ending): a new
+// format is a front/format_NAME.cc with its sink's factory (declared above)
+// and a row here; the build takes the file by its
 // name.
 constexpr std::array<OutputFormatInfo, 3> kFormats = {{
-    {"text", "отчёт (по умолчанию)", nullptr, nullptr},
-    {"gnu", "FILE:СТРОКА:СТОЛБЕЦ: ВИД: СООБЩЕНИЕ «ФРАГМЕНТ» на каждую находку", MakeGnu, nullptr},
-    {"json", "JSON Lines, объект на каждую находку, затем итог", MakeJson, JsonTotal},
+    {"text", "отчёт (по умолчанию)", nullptr, nullptr, ".doc"},
+    {"gnu", "FILE:СТРОКА:СТОЛБЕЦ: ВИД: СООБЩЕНИЕ «ФРАГМЕНТ» на каждую находку", MakeGnu, nullptr, ".txt"},
+    {"json", "JSON Lines, объект на каждую находку, затем итог", MakeJson, JsonTotal, ".jsonl"},
 }};
 
 std::span<const OutputFormatInfo> OutputFormats() { return kFormats; }

@@ -48,6 +48,8 @@ struct OutputFormatInfo {
   // Many files: what follows every file's part (json: the total); null
   // for none.
   void (*total)(std::ostream& out, std::span<const std::string> files, std::span<const RunResult> results);
+  // The file ending a file of the format takes (the window's save dialog).
+  std::string_view ending;
 };
 
 // Every format, the classic report ("text", the default) first.

@@ -141,7 +141,10 @@ bool DecodeFb2(std::string_view bytes, std::string_view name, std::string* xml,
 
 class Fb2Walker {
  public:
-  explicit Fb2Walker(std::vector<std::string>* out) : out_(out) {}
+  // Each line as read (AddParagraph) to *as_read, where its element begins
+  // in the parsed text to *starts (bytes; -1 unknown).
+  Fb2Walker(std::vector<std::string>* out, std::vector<std::string>* as_read, std::vector<std::ptrdiff_t>* starts)
+      : out_(out), as_read_(as_read), starts_(starts) {}
 
   // False when the book has no body. The bodies without a name (the main
   // text) come first, then the named ones (notes, comments), each in order.
@@ -170,12 +173,16 @@ class Fb2Walker {
     const std::size_t mark = scope_.Enter(body);
     WalkContent(
         scope_, body, Mode::kBlock,
-        [&](Mode mode, const pugi::xml_node&, QName name) { return Enter(mode, name.local); },
+        [&](Mode mode, const pugi::xml_node& child, QName name) {
+          const Mode entered = Enter(mode, name.local);
+          if (entered == Mode::kLine) starts_->push_back(ElementStart(child));
+          return entered;
+        },
         [&](Mode mode, const pugi::xml_node& data) {
           if (mode != Mode::kBlock) line_.Add(data.value());
         },
         [&](Mode mode) {
-          if (mode == Mode::kLine) out_->push_back(ParagraphText(line_.Take()));
+          if (mode == Mode::kLine) AddParagraph(line_.Take(), out_, as_read_);
         });
     scope_.Leave(mark);
   }
@@ -191,6 +198,8 @@ class Fb2Walker {
   }
 
   std::vector<std::string>* out_;
+  std::vector<std::string>* as_read_;
+  std::vector<std::ptrdiff_t>* starts_;
   NamespaceScope scope_;
   LineText line_;  // lines hold no lines: an inner p is part of its td
 };
@@ -201,11 +210,17 @@ DocumentParagraphs WalkFb2(std::string_view bytes, std::string_view name, std::s
   if (!DecodeFb2(bytes, name, &xml, &encoding, &error)) return Failed(std::move(error));
   pugi::xml_document doc;
   if (!ParseXml(xml, name, part, &doc, &error, encoding)) return Failed(std::move(error));
-  xml.clear();
-  xml.shrink_to_fit();
   DocumentParagraphs result;
-  Fb2Walker walker(&result.paragraphs);
+  std::vector<std::ptrdiff_t> starts;
+  Fb2Walker walker(&result.paragraphs, &result.as_read, &starts);
   if (!walker.Walk(doc)) return Failed(Damaged(name, NamedInPart(msg::kDocumentNoBody, part)));
+  // pugixml's offsets count the text it parsed, which is `xml` unless
+  // pugixml converted UTF-16 itself.
+  std::size_t bom = 0;
+  const TextEncoding own = EncodingOfBom(xml, &bom);
+  const bool utf16 = own == TextEncoding::kUtf16Le || own == TextEncoding::kUtf16Be ||
+                     (xml.size() >= 2 && (xml[0] == '\0' || xml[1] == '\0'));
+  if (!utf16 && starts.size() == result.paragraphs.size()) result.places = XmlPlaces(xml, starts);
   return result;
 }
 
@@ -222,17 +237,30 @@ constexpr zip_uint64_t kSpineItemCost = 4096;
 
 class XhtmlWalker {
  public:
-  explicit XhtmlWalker(std::vector<std::string>* out) : out_(out) {}
+  // Each line as read (AddParagraph) to *as_read, and where the element
+  // it stands in begins in the parsed text to *starts (bytes; -1 unknown):
+  // its line block, else the block around its text (the whole block for
+  // the lines of preformatted text).
+  XhtmlWalker(std::vector<std::string>* out, std::vector<std::string>* as_read, std::vector<std::ptrdiff_t>* starts)
+      : out_(out), as_read_(as_read), starts_(starts) {}
 
   void Walk(const pugi::xml_document& doc) {
     WalkContent(
         scope_, doc, Mode::kContainer,
-        [&](Mode mode, const pugi::xml_node&, QName name) { return Enter(mode, name.local); },
+        [&](Mode mode, const pugi::xml_node& child, QName name) {
+          const Mode entered = Enter(mode, name.local);
+          if (entered == Mode::kContainer || entered == Mode::kLine || entered == Mode::kPre)
+            open_.push_back(ElementStart(child));
+          return entered;
+        },
         [&](Mode mode, const pugi::xml_node& data) {
           if (mode == Mode::kPre || mode == Mode::kPreInline) line_.AddVerbatim(data.value());
           else line_.Add(data.value());
         },
-        [&](Mode mode) { Leave(mode); });
+        [&](Mode mode) {
+          Leave(mode);
+          if (mode == Mode::kContainer || mode == Mode::kLine || mode == Mode::kPre) open_.pop_back();
+        });
   }
 
  private:
@@ -276,7 +304,7 @@ class XhtmlWalker {
         break;
       case Mode::kLine:
         Flush();
-        if (out_->size() == line_starts_.back()) out_->push_back(std::string());
+        if (out_->size() == line_starts_.back()) Add("");
         line_starts_.pop_back();
         break;
       case Mode::kPre: {
@@ -289,7 +317,7 @@ class XhtmlWalker {
           const std::size_t end = rest.find('\n');
           std::string_view line = rest.substr(0, end);
           if (line.ends_with('\r')) line.remove_suffix(1);
-          out_->push_back(ParagraphText(line));
+          Add(line);
           if (end == std::string_view::npos) break;
           rest.remove_prefix(end + 1);
         }
@@ -301,7 +329,12 @@ class XhtmlWalker {
   }
 
   void Flush() {
-    if (!line_.empty()) out_->push_back(ParagraphText(line_.Take()));
+    if (!line_.empty()) Add(line_.Take());
+  }
+
+  void Add(std::string_view utf8) {
+    AddParagraph(utf8, out_, as_read_);
+    starts_->push_back(open_.empty() ? -1 : open_.back());
   }
 
   static bool IsLine(std::string_view l) {
@@ -323,6 +356,10 @@ class XhtmlWalker {
   }
 
   std::vector<std::string>* out_;
+  std::vector<std::string>* as_read_;
+  std::vector<std::ptrdiff_t>* starts_;
+  // Where each open block element begins, innermost last.
+  std::vector<std::ptrdiff_t> open_;
   NamespaceScope scope_;
   LineText line_;
   // Per open line block, how many lines there were when it began.
@@ -495,11 +532,18 @@ DocumentParagraphs ReadEpub(std::string_view bytes, std::string_view name) {
     if (budget < kSpineItemCost) return Failed(Damaged(name, NamedInPart(msg::kDocumentTooLarge, part)));
     budget -= kSpineItemCost;
     pugi::xml_document doc;
-    if (!ReadPart(zip.get(), name, part, &xml, &error, &budget) ||
-        !ParseXml(WithNumericEntities(xml), name, part, &doc, &error))
-      return Failed(std::move(error));
+    if (!ReadPart(zip.get(), name, part, &xml, &error, &budget)) return Failed(std::move(error));
+    // The places count the text parsed: a named character's column later
+    // on its line may differ from the file's by the references' lengths.
+    const std::string parsed = WithNumericEntities(xml);
+    if (!ParseXml(parsed, name, part, &doc, &error)) return Failed(std::move(error));
     result.part_starts.push_back({result.paragraphs.size(), part});
-    XhtmlWalker(&result.paragraphs).Walk(doc);
+    const std::size_t first = result.paragraphs.size();
+    std::vector<std::ptrdiff_t> starts;
+    XhtmlWalker(&result.paragraphs, &result.as_read, &starts).Walk(doc);
+    std::vector<XmlPlace> places = XmlPlaces(parsed, starts);
+    places.resize(result.paragraphs.size() - first);
+    result.places.insert(result.places.end(), places.begin(), places.end());
   }
   return result;
 }

@@ -47,6 +47,24 @@ std::string ParagraphText(std::string_view utf8) {
   return text;
 }
 
+void AddParagraph(std::string_view utf8, std::vector<std::string>* paragraphs, std::vector<std::string>* as_read) {
+  if (as_read == nullptr) {
+    paragraphs->push_back(ParagraphText(utf8));
+    return;
+  }
+  std::string text, normalized;
+  Utf8LineToCp1251(ReplaceAll(ReplaceAll(utf8, "\xC2\xAD", "\x1F"), "\xE2\x80\x91", "\x1E"), &text, &normalized);
+  // Broken UTF-8 stays as it is in `normalized`, its bytes no characters:
+  // such a line is read back from its Windows-1251 text.
+  std::size_t characters = 0;
+  for (const char c : normalized) characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  Utf8Validator valid;
+  valid.Feed(normalized);
+  valid.Finish();
+  as_read->push_back(characters == text.size() && valid.valid() ? std::move(normalized) : Cp1251ToUtf8(text));
+  paragraphs->push_back(std::move(text));
+}
+
 std::string_view LocalAttribute(const pugi::xml_node& node, std::string_view local,
                                 std::string_view missing) {
   for (const pugi::xml_attribute& a : node.attributes()) {
@@ -125,6 +143,36 @@ bool ReadPart(zip_t* zip, std::string_view name, const std::string& part, std::s
   return true;
 }
 
+std::ptrdiff_t ElementStart(const pugi::xml_node& element) {
+  const std::ptrdiff_t name = element.offset_debug();
+  return name > 0 ? name - 1 : -1;
+}
+
+std::vector<XmlPlace> XmlPlaces(std::string_view xml, const std::vector<std::ptrdiff_t>& starts) {
+  std::vector<XmlPlace> places(starts.size());
+  std::vector<std::size_t> order;
+  order.reserve(starts.size());
+  for (std::size_t i = 0; i < starts.size(); ++i)
+    if (starts[i] >= 0 && static_cast<std::size_t>(starts[i]) <= xml.size()) order.push_back(i);
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return starts[a] < starts[b]; });
+  std::size_t at = 0;
+  std::int64_t line = 1;
+  std::int64_t column = 1;
+  for (const std::size_t i : order) {
+    for (; at < static_cast<std::size_t>(starts[i]); ++at) {
+      const auto b = static_cast<unsigned char>(xml[at]);
+      if (b == '\n') {
+        ++line;
+        column = 1;
+      } else if ((b & 0xC0) != 0x80) {
+        ++column;
+      }
+    }
+    places[i] = {line, column};
+  }
+  return places;
+}
+
 }  // namespace document_xml
 
 namespace {
@@ -140,6 +188,8 @@ using document_xml::kOdfText;
 using document_xml::kWordMain;
 using document_xml::kWordMainStrict;
 using document_xml::ParagraphOrigins;
+using document_xml::ElementStart;
+using document_xml::XmlPlaces;
 constexpr std::string_view kMarkupCompat = "http://schemas.openxmlformats.org/markup-compatibility/2006";
 constexpr std::string_view kOdfTable = "urn:oasis:names:tc:opendocument:xmlns:table:1.0";
 constexpr std::string_view kOdfDraw = "urn:oasis:names:tc:opendocument:xmlns:drawing:1.0";
@@ -149,12 +199,6 @@ std::uint32_t SequenceLength(unsigned char lead) {
   return lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
 }
 
-// Where an element's "<" stands in the parsed part (pugixml gives the
-// offset of its name); -1 when pugixml does not know.
-std::ptrdiff_t ElementStart(const pugi::xml_node& element) {
-  const std::ptrdiff_t name = element.offset_debug();
-  return name > 0 ? name - 1 : -1;
-}
 
 // Where each code point of the paragraphs' texts came from, when a writer
 // asked for it (null otherwise: plain reading pays one test per piece).
@@ -209,6 +253,8 @@ class DocxWalker {
       : out_(out), origins_(origins) {}
   // Where each paragraph's element begins in the part (bytes; -1 unknown).
   void RecordStarts(std::vector<std::ptrdiff_t>* starts) { starts_ = starts; }
+  // Each paragraph as read (AddParagraph).
+  void RecordAsRead(std::vector<std::string>* as_read) { as_read_ = as_read; }
 
   // False when the part has no w:document/w:body.
   bool Walk(const pugi::xml_document& doc) {
@@ -262,7 +308,7 @@ class DocxWalker {
         [](Mode, const pugi::xml_node&) {},
         [&](Mode mode) {
           if (mode != Mode::kParagraph) return;
-          out_->push_back(ParagraphText(text_));
+          AddParagraph(text_, out_, as_read_);
           origins_.End(text_);
           text_.clear();
         });
@@ -352,6 +398,7 @@ class DocxWalker {
   std::vector<std::string>* out_;
   OriginRecorder origins_;
   std::vector<std::ptrdiff_t>* starts_ = nullptr;
+  std::vector<std::string>* as_read_ = nullptr;
   NamespaceScope scope_;
   // Per open field, innermost last: whether its code is still being read.
   std::vector<bool> field_in_code_;
@@ -369,6 +416,8 @@ class OdfWalker {
       : out_(out), origins_(origins) {}
   // Where each paragraph's element begins in the part (bytes; -1 unknown).
   void RecordStarts(std::vector<std::ptrdiff_t>* starts) { starts_ = starts; }
+  // Each paragraph as read (AddParagraph).
+  void RecordAsRead(std::vector<std::string>* as_read) { as_read_ = as_read; }
 
   bool Walk(const pugi::xml_document& doc) {
     bool found = false;
@@ -420,7 +469,7 @@ class OdfWalker {
         },
         [&](Mode mode) {
           if (mode != Mode::kParagraph) return;
-          out_->push_back(ParagraphText(paragraph_.text));
+          AddParagraph(paragraph_.text, out_, as_read_);
           origins_.End(paragraph_.text);
           paragraph_ = Paragraph();
         });
@@ -480,38 +529,11 @@ class OdfWalker {
   std::vector<std::string>* out_;
   OriginRecorder origins_;
   std::vector<std::ptrdiff_t>* starts_ = nullptr;
+  std::vector<std::string>* as_read_ = nullptr;
   NamespaceScope scope_;
   // The paragraph being read (paragraphs hold no paragraphs).
   Paragraph paragraph_;
 };
-
-// The line and column (from 1; the column in characters) of each byte
-// offset of `xml`, the offsets in document order; {0, 0} for -1 or an
-// offset out of order. One pass over the text.
-std::vector<XmlPlace> XmlPlaces(std::string_view xml, const std::vector<std::ptrdiff_t>& starts) {
-  std::vector<XmlPlace> places;
-  places.reserve(starts.size());
-  std::size_t at = 0;
-  std::int64_t line = 1;
-  std::int64_t column = 1;
-  for (const std::ptrdiff_t start : starts) {
-    if (start < 0 || static_cast<std::size_t>(start) < at || static_cast<std::size_t>(start) > xml.size()) {
-      places.push_back({});
-      continue;
-    }
-    for (; at < static_cast<std::size_t>(start); ++at) {
-      const auto b = static_cast<unsigned char>(xml[at]);
-      if (b == '\n') {
-        ++line;
-        column = 1;
-      } else if ((b & 0xC0) != 0x80) {
-        ++column;
-      }
-    }
-    places.push_back({line, column});
-  }
-  return places;
-}
 
 template <typename Walker>
 DocumentParagraphs WalkPart(std::string_view xml, std::string_view name, std::string_view part) {
@@ -525,6 +547,7 @@ DocumentParagraphs WalkPart(std::string_view xml, std::string_view name, std::st
   Walker walker(&result.paragraphs, nullptr);
   std::vector<std::ptrdiff_t> starts;
   walker.RecordStarts(&starts);
+  walker.RecordAsRead(&result.as_read);
   if (!walker.Walk(doc)) {
     result.paragraphs.clear();
     result.status = Status::Error(Damaged(name, std::string(msg::kDocumentNoBody) + std::string(part)));
@@ -625,6 +648,7 @@ Status DocumentFileSource::Open(std::int64_t* line_count) {
   part_ = std::move(document.part);
   places_ = std::move(document.places);
   part_starts_ = std::move(document.part_starts);
+  as_read_ = std::move(document.as_read);
   *line_count = static_cast<std::int64_t>(paragraphs_.size());
   return Status::Ok();
 }
@@ -644,6 +668,10 @@ LineOrigin DocumentFileSource::Origin() const {
     origin.xml_column = places_[next_ - 1].column;
   }
   return origin;
+}
+
+const std::string* DocumentFileSource::LineAsReadUtf8() const {
+  return next_ > 0 && next_ <= as_read_.size() ? &as_read_[next_ - 1] : nullptr;
 }
 
 bool DocumentFileSource::Next(std::string* line) {

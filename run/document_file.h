@@ -43,10 +43,14 @@ struct XmlPlace {
 struct DocumentParagraphs {
   std::vector<std::string> paragraphs;
   // A .docx or .odt document or a .fb2.zip book: the package's part the
-  // paragraphs are in; for a document, where each paragraph's element
-  // begins there (empty for a book).
+  // paragraphs are in; where each paragraph's element begins in its part
+  // (or the file itself), one for one with `paragraphs` ({0, 0} unknown;
+  // empty for a book in UTF-16).
   std::string part;
   std::vector<XmlPlace> places;
+  // Each paragraph as read: UTF-8 in form C, code point i of it byte i of
+  // the paragraph (one for one with `paragraphs`).
+  std::vector<std::string> as_read;
   // An .epub: from which paragraph on the lines are each spine document's.
   struct PartStart {
     std::size_t first = 0;
@@ -76,18 +80,25 @@ class DocumentFileSource : public LineSource {
 
   Status Open(std::int64_t* line_count) override;
   bool Next(std::string* line) override;
-  void Close() override { paragraphs_.clear(); }
+  void Close() override {
+    paragraphs_.clear();
+    as_read_.clear();
+  }
   bool HoldsStandIns() const override { return true; }
+  // The paragraph as the document holds it (UTF-8), characters Windows-1251
+  // lacks included.
+  const std::string* LineAsReadUtf8() const override;
   // The package's part that holds the paragraphs (word/document.xml,
   // content.xml) and the line and column of the paragraph's element there
-  // (of the file itself for a flat document); a book's part, without its
-  // place yet.
+  // (of the file itself for a flat document); a book's part and its
+  // paragraph's place there the same way.
   LineOrigin Origin() const override;
 
  private:
   std::string path_;
   DocumentFormat format_;
   std::vector<std::string> paragraphs_;
+  std::vector<std::string> as_read_;
   std::string part_;
   std::vector<XmlPlace> places_;
   std::vector<DocumentParagraphs::PartStart> part_starts_;

@@ -18,6 +18,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "run/document_file.h"
 #include "support/status.h"
 
 namespace lumek::document_xml {
@@ -39,6 +40,19 @@ std::string Damaged(std::string_view name, std::string_view detail);
 // 31 and the non-breaking hyphen 30. Characters it cannot hold become
 // kStandIn, after form C.
 std::string ParagraphText(std::string_view utf8);
+// The same paragraph appended to *paragraphs and, when `as_read` is not
+// null, as read to *as_read: UTF-8 in form C, code point i of it being byte
+// i of the Windows-1251 text (the optional and non-breaking hyphens as 31
+// and 30 there too).
+void AddParagraph(std::string_view utf8, std::vector<std::string>* paragraphs, std::vector<std::string>* as_read);
+
+// Where an element's "<" stands in the parsed text (pugixml gives the
+// offset of its name); -1 when pugixml does not know.
+std::ptrdiff_t ElementStart(const pugi::xml_node& element);
+// The line and column (from 1; the column in characters) of each byte
+// offset of `xml`, in any order; {0, 0} for -1 or an offset past the end.
+// One pass over the text.
+std::vector<XmlPlace> XmlPlaces(std::string_view xml, const std::vector<std::ptrdiff_t>& starts);
 
 // An element's name split into its namespace (resolved through the xmlns
 // declarations in scope) and its local part. Documents may bind any prefix.

@@ -256,7 +256,7 @@ TEST(CheckJob, EachLineTellsTheSinksWhereItStands) {
   const std::string odf = "\n<text:p>Чистая</text:p><text:p>Слово сл0во.</text:p>";
   test::WriteFile(folder + "a.odt", test::MakeOdt(test::OdtContentXml(odf)));
   test::WriteFile(folder + "a.fodt", test::MakeFlatOdt(odf));
-  // A book's lines name their spine document: line 2 is the first
+  // A book's lines name their spine document and their element there: line 2 is the first
   // document's, line 4 the third's (the second has no finding).
   test::WriteFile(folder + "a.epub", test::MakeEpub({"<p>Чистая</p><p>Слово сл0во.</p>", "<p>Чистая</p>",
                                                      "<p>Ещё сл0во.</p>"}));
@@ -271,7 +271,7 @@ TEST(CheckJob, EachLineTellsTheSinksWhereItStands) {
       {"a.docx", {"2 word/document.xml 4:3"}},
       {"a.odt", {"2 content.xml 3:24"}},
       {"a.fodt", {"2  3:24"}},
-      {"a.epub", {"2 OEBPS/Text/ch1.xhtml 0:0", "4 OEBPS/Text/ch3.xhtml 0:0"}},
+      {"a.epub", {"2 OEBPS/Text/ch1.xhtml 3:177", "4 OEBPS/Text/ch3.xhtml 3:164"}},
       {"a.txt", {"2  0:0"}},
   };
   for (const Row& row : rows) {

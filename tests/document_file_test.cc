@@ -383,3 +383,59 @@ TEST(DocumentFileTest, ReadsFilesAndReportsUnreadableOnes) {
 
 }  // namespace
 }  // namespace lumek
+
+namespace lumek {
+namespace {
+
+// Each document and book format gives its paragraph as read (UTF-8, with
+// what Windows-1251 lacks) and where its element stands in its part.
+TEST(DocumentFileTest, ParagraphsKnowTheirTextAsReadAndWhereTheyStand) {
+  const std::string folder = test::MakeTempFolder();
+  const std::string text = "Ещё ǆ — слово";
+  const std::string fb2_bodies = "<body><section><p>Первая</p>\n  <p>" + text + "</p></section></body>";
+  struct Row {
+    const char* file;
+    std::string bytes;
+    std::string part;
+    std::int64_t xml_line, xml_column;
+    std::string as_read;
+  };
+  const Row rows[] = {
+      {"a.docx",
+       test::MakeDocx(test::DocxDocumentXml("\n<w:p><w:r><w:t>Первая</w:t></w:r></w:p>\n  <w:p><w:r><w:t>" + text +
+                                            "</w:t></w:r></w:p>")),
+       "word/document.xml", 4, 3, text},
+      {"a.odt", test::MakeOdt(test::OdtContentXml("\n<text:p>Первая</text:p>\n  <text:p>" + text + "</text:p>")),
+       "content.xml", 4, 3, text},
+      {"a.fodt", test::MakeFlatOdt("\n<text:p>Первая</text:p>\n  <text:p>" + text + "</text:p>"), "", 4, 3, text},
+      {"a.fb2", test::Fb2Xml(fb2_bodies), "", 3, 3, text},
+      // Decoded from Windows-1251 before it was parsed: the column still
+      // counts characters.
+      {"b.fb2", Utf8ToCp1251(test::Fb2Xml("<body><p>Первая</p>\n <p>Ещё — слово</p></body>", "windows-1251")),
+       "", 3, 2, "Ещё — слово"},
+      {"a.fb2.zip", test::MakeZip({{"книга.fb2", test::Fb2Xml(fb2_bodies)}}), "книга.fb2", 3, 3, text},
+      {"a.epub", test::MakeEpub({"<p>Пролог</p>", "<div>Первая\n   <p>" + text + "</p></div>"}),
+       "OEBPS/Text/ch2.xhtml", 4, 4, text},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.file);
+    test::WriteFile(folder + row.file, row.bytes);
+    DocumentFileSource source(folder + row.file, DocumentFormatOf(row.file));
+    std::int64_t count = 0;
+    ASSERT_TRUE(source.Open(&count).ok()) << source.status().message();
+    std::string line;
+    // The line with the text is the source's last.
+    for (std::int64_t i = 0; i < count; ++i) ASSERT_TRUE(source.Next(&line));
+    ASSERT_NE(source.LineAsReadUtf8(), nullptr);
+    EXPECT_EQ(*source.LineAsReadUtf8(), row.as_read);
+    // Byte i of the checked line is character i of the line as read.
+    EXPECT_EQ(line.size(), CharacterStarts(row.as_read).size() - 1);
+    const LineOrigin origin = source.Origin();
+    EXPECT_EQ(origin.part, row.part);
+    EXPECT_EQ(origin.xml_line, row.xml_line);
+    EXPECT_EQ(origin.xml_column, row.xml_column);
+  }
+}
+
+}  // namespace
+}  // namespace lumek

@@ -131,4 +131,6 @@ QTranslator* InstallQtRussianTexts(QCoreApplication* app) {
   return translator;
 }
 
+void UseRussianFileColumns(QFileDialog* dialog) { dialog->setProxyModel(new RussianFileColumns(dialog)); }
+
 }  // namespace lumek

@@ -77,6 +77,10 @@ std::unique_ptr<QFileDialog> MakeOpenFileDialog(QWidget* parent, const QString& 
 // null when the translations are missing.
 QTranslator* InstallQtRussianTexts(QCoreApplication* app);
 
+// The size and date columns of a widget file dialog written in QLocale(),
+// as in the open-file dialog (a native dialog ignores it).
+void UseRussianFileColumns(QFileDialog* dialog);
+
 }  // namespace lumek
 
 #endif  // LUMEK_UI_DESKTOP_H_

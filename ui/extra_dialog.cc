@@ -3,6 +3,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -14,10 +17,13 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <string_view>
+#include <vector>
 
+#include "front/output_registry.h"
 #include "spell/accept_list.h"
 #include "support/cp1251.h"
 #include "ui/texts.h"
+#include "ui/desktop.h"
 
 namespace lumek {
 namespace {
@@ -60,7 +66,7 @@ QString LinesText(const LastRun& run) {
 
 ExtraDialog::ExtraDialog(const ExtraSettings& settings, const LastRun& last_run, std::string accept_file,
                          QWidget* parent)
-    : QDialog(parent), settings_(settings), accept_file_(std::move(accept_file)) {
+    : QDialog(parent), settings_(settings), accept_file_(std::move(accept_file)), last_run_(last_run) {
   setObjectName(QStringLiteral("ExtraDialog"));
   setWindowTitle(QStringLiteral("Дополнительно"));
   auto* layout = new QVBoxLayout(this);
@@ -164,6 +170,78 @@ void ExtraDialog::AddLastRunRows(QFormLayout* form, const LastRun& last_run) {
   if (!last_run.handed_path.isEmpty() && last_run.handed_path != last_run.report_path) {
     form->addRow(QStringLiteral("Открыт как:"), ReadOnlyField(last_run.handed_path, "LastHanded"));
   }
+  auto* save = new QPushButton(QStringLiteral("Сохранить находки…"));
+  save->setObjectName(QStringLiteral("SaveFindings"));
+  save->setAutoDefault(false);
+  save->setToolTip(QStringLiteral("Записать находки последней проверки в файл в одном из форматов lumek-cli "
+                                  "(--format), с местом каждой в тексте"));
+  save->setEnabled(last_run.findings_kept != nullptr && last_run.findings_kept->finished() && !last_run.stopped);
+  connect(save, &QPushButton::clicked, this, &ExtraDialog::SaveFindings);
+  save_status_ = new QLabel;
+  save_status_->setObjectName(QStringLiteral("SaveFindingsStatus"));
+  save_status_->setWordWrap(true);
+  auto* save_row = new QHBoxLayout;
+  save_row->addWidget(save);
+  save_row->addStretch(1);
+  form->addRow(save_row);
+  form->addRow(save_status_);
+}
+
+void ExtraDialog::SaveFindings() {
+  // The formats that write findings, the classic report (the run's own) aside.
+  std::vector<const front::OutputFormatInfo*> formats;
+  QStringList filters;
+  for (const front::OutputFormatInfo& f : front::OutputFormats()) {
+    if (f.make == nullptr) continue;
+    formats.push_back(&f);
+    const QString ending = QString::fromUtf8(f.ending.data(), static_cast<qsizetype>(f.ending.size()));
+    filters << QString::fromUtf8(f.name.data(), static_cast<qsizetype>(f.name.size())) + QStringLiteral(" — ") +
+                   QString::fromUtf8(f.help.data(), static_cast<qsizetype>(f.help.size())) + QStringLiteral(" (*") +
+                   ending + QLatin1Char(')');
+  }
+  if (formats.empty()) return;
+  // Beside the checked file, named after it; the report's folder for the
+  // open document.
+  const QFileInfo source(QString::fromStdString(last_run_.source_file));
+  const bool named = last_run_.source_file != "-" && !last_run_.source_file.empty();
+  const QString folder = named ? source.absolutePath() : QFileInfo(last_run_.report_path).absolutePath();
+  // A name of its own: never the checked file's or the report's.
+  const QString base = (named ? source.completeBaseName() + QLatin1Char('-') : QString()) + QStringLiteral("находки");
+  const auto ending_of = [&](std::size_t i) {
+    return QString::fromUtf8(formats[i]->ending.data(), static_cast<qsizetype>(formats[i]->ending.size()));
+  };
+  QFileDialog dialog(this, QStringLiteral("Сохранить находки"), QDir(folder).filePath(base + ending_of(0)));
+  dialog.setObjectName(QStringLiteral("SaveFindingsDialog"));
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setNameFilters(filters);
+  dialog.setDefaultSuffix(ending_of(0).mid(1));
+  UseRussianFileColumns(&dialog);
+  connect(&dialog, &QFileDialog::filterSelected, &dialog, [&](const QString& filter) {
+    const auto i = static_cast<std::size_t>(std::max<qsizetype>(0, filters.indexOf(filter)));
+    dialog.setDefaultSuffix(ending_of(i).mid(1));
+    // The name given so far takes the chosen format's ending.
+    QString name = QFileInfo(dialog.selectedFiles().value(0)).fileName();
+    for (std::size_t j = 0; j < formats.size(); ++j) {
+      if (j == i || !name.endsWith(ending_of(j))) continue;
+      name.chop(ending_of(j).size());
+      dialog.selectFile(name + ending_of(i));
+      break;
+    }
+  });
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+  const QString path = dialog.selectedFiles().first();
+  // The findings go to a file of their own: the checked file and the report stay.
+  const QString target = QFileInfo(path).canonicalFilePath();
+  if (!target.isEmpty() && (target == source.canonicalFilePath() ||
+                            target == QFileInfo(last_run_.report_path).canonicalFilePath())) {
+    save_status_->setText(QStringLiteral("Находки не записаны: ") + path +
+                          QStringLiteral(" — проверенный файл или отчёт."));
+    return;
+  }
+  const auto chosen = static_cast<std::size_t>(std::max<qsizetype>(0, filters.indexOf(dialog.selectedNameFilter())));
+  const Status status = last_run_.findings_kept->Write(*formats[chosen], path.toStdString(), last_run_.source_file);
+  save_status_->setText(status.ok() ? QStringLiteral("Находки сохранены в ") + path
+                                    : QString::fromStdString(Cp1251ToUtf8(status.message())));
 }
 
 ExtraSettings ExtraDialog::Settings() const {

@@ -8,9 +8,11 @@
 #include <QDialog>
 #include <QString>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "front/kept_findings.h"
 #include "run/options.h"
 
 class QCheckBox;
@@ -31,6 +33,10 @@ struct LastRun {
   std::int64_t findings = 0;       // every finding of the lines handled, counted or not
   QString report_path;  // the report's full path
   QString handed_path;  // the file handed to the desktop; empty when none was
+  // The run's findings as its lines gave them, and the source they name
+  // (UTF-8; "-" for the open document); null when none were kept.
+  std::shared_ptr<const front::KeptFindings> findings_kept;
+  std::string source_file;
 };
 
 class ExtraDialog : public QDialog {
@@ -52,6 +58,9 @@ class ExtraDialog : public QDialog {
   void AddAcceptRow(QFormLayout* form);
   // Appends the word field's word to the accept list, saying how it went.
   void AddAcceptWord();
+  // Writes the last run's findings to a file chosen in a save dialog, in
+  // the format of the chosen filter (the registry's formats with a sink).
+  void SaveFindings();
 
   // A setting's row: its key and its control (objectName the key's name).
   struct Row {
@@ -63,6 +72,8 @@ class ExtraDialog : public QDialog {
   std::string accept_file_;
   QLineEdit* accept_word_ = nullptr;      // objectName "AcceptWord"
   QLabel* accept_status_ = nullptr;       // objectName "AcceptStatus"
+  LastRun last_run_;
+  QLabel* save_status_ = nullptr;         // objectName "SaveFindingsStatus"
 };
 
 }  // namespace lumek

@@ -181,6 +181,9 @@ void TfmMain::RunCheck(const front::CheckRequest& request) {
   context.checker = checker_.get();
   context.office = desktop_->WordApp();
   context.data_folder = startup_.data_folder;
+  // The findings as the run's lines gave them, for "Сохранить находки…".
+  auto kept = std::make_shared<front::KeptFindings>();
+  context.extra_sink = kept.get();
   const front::JobResult job = front::RunCheckJob(request, context, host);
   switch (job.stage) {
     case front::JobStage::kReportBusy:
@@ -206,6 +209,10 @@ void TfmMain::RunCheck(const front::CheckRequest& request) {
   last_run_.problems = result.problem_count;
   last_run_.findings = result.finding_count;
   last_run_.report_path = QString::fromStdString(result.report_path);
+  last_run_.findings_kept = std::move(kept);
+  // The file the run read (the missing-file question may have chosen another).
+  last_run_.source_file =
+      request.source == front::SourceChoice::kOpenDocument ? "-" : CurrentOptions().Snapshot().file_name;
   if (result.outcome == RunOutcome::kFinished) {
     // The desktop gets the report's UTF-8 copy, which its handlers read.
     const bool copied = job.handed_status.ok();

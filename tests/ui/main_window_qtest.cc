@@ -10,6 +10,7 @@
 #include <QDialog>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QDir>
 #include <QGroupBox>
 #include <QLabel>
@@ -32,6 +33,7 @@
 #include <functional>
 #include <memory>
 
+#include "front/output_registry.h"
 #include "support/cp1251.h"
 #include "tests/test_util.h"
 #include "tests/fake_office_app.h"
@@ -169,6 +171,7 @@ class MainWindowTest : public QObject {
   void extraDialogGivesTheFocusBackToStart();
   void extraDialogShowsWholePaths();
   void extraDialogRowsFollowTheSettingsTable();
+  void extraDialogSavesTheLastRunsFindingsInEachFormat();
   void reportWithoutAHandlerNamesItsReadableCopy();
   void fileDialogSpeaksRussian();
   void standardButtonsSpeakRussian();
@@ -1119,6 +1122,84 @@ void MainWindowTest::extraDialogRowsFollowTheSettingsTable() {
 }
 
 // and the dialog stays within the screen.
+// "Сохранить находки…": the last run's findings written in a format of the
+// registry chosen in the save dialog, as lumek-cli writes them for the same
+// file, settings and report (the run's time aside).
+void MainWindowTest::extraDialogSavesTheLastRunsFindingsInEachFormat() {
+  const std::string folder = test::MakeTempFolder();
+  const std::string text = LongSample(folder, 1);
+  auto w = Start("[Main]\r\nedFileName=" + text + "\r\nrbTXT=1\r\ncbSymbLat=1\r\n");
+  w->show();
+  QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+  Find<QPushButton>(w.get(), "btStart")->click();
+  QCOMPARE(w->windowTitle(), Q("Готово."));
+  // The formats that write findings, in the registry's order.
+  std::vector<const front::OutputFormatInfo*> formats;
+  for (const front::OutputFormatInfo& f : front::OutputFormats())
+    if (f.make != nullptr) formats.push_back(&f);
+  QVERIFY(formats.size() >= 2);
+  WithExtraDialog(w.get(), [&](QDialog* d) {
+    auto* save = d->findChild<QPushButton*>(QStringLiteral("SaveFindings"));
+    QVERIFY(save != nullptr);
+    QVERIFY(save->isEnabled());
+    for (std::size_t i = 0; i < formats.size(); ++i) {
+      const QString path = QString::fromStdString(folder + "window" + std::string(formats[i]->ending));
+      QStringList offered;
+      QTimer::singleShot(0, this, [&] {
+        auto* files = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        QVERIFY(files != nullptr);
+        offered = files->nameFilters();
+        // The proposed name is the checked file's, with the chosen format's ending.
+        const QString other = offered.value(static_cast<qsizetype>((i + 1) % formats.size()));
+        files->selectNameFilter(other);
+        emit files->filterSelected(other);
+        const std::string ending(formats[(i + 1) % formats.size()]->ending);
+        QCOMPARE(QFileInfo(files->selectedFiles().value(0)).fileName(), Q("long-находки") + Q(ending.c_str()));
+        files->selectNameFilter(offered.value(static_cast<qsizetype>(i)));
+        files->selectFile(path);
+        static_cast<QDialog*>(files)->accept();
+      });
+      save->click();
+      QCOMPARE(offered.size(), static_cast<qsizetype>(formats.size()));
+      QVERIFY(offered[static_cast<qsizetype>(i)].startsWith(QString::fromUtf8(formats[i]->name.data()) + Q(" — ")));
+      QVERIFY(offered[static_cast<qsizetype>(i)].endsWith(Q("(*") + QString::fromUtf8(formats[i]->ending.data()) +
+                                                          Q(")")));
+      QCOMPARE(d->findChild<QLabel*>(QStringLiteral("SaveFindingsStatus"))->text(), Q("Находки сохранены в ") + path);
+    }
+    // The checked file and the report are never written over.
+    const std::string before = test::ReadFile(text);
+    for (const std::string& own : {text, data_folder_ + "Report.doc"}) {
+      QTimer::singleShot(0, this, [&] {
+        auto* files = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        QVERIFY(files != nullptr);
+        files->setOption(QFileDialog::DontConfirmOverwrite);  // the user said yes to replacing it
+        files->selectFile(QString::fromStdString(own));
+        static_cast<QDialog*>(files)->accept();
+      });
+      save->click();
+      QVERIFY(d->findChild<QLabel*>(QStringLiteral("SaveFindingsStatus"))->text().startsWith(Q("Находки не записаны")));
+    }
+    QCOMPARE(test::ReadFile(text), before);
+  });
+  QVERIFY(w->close());
+  const QRegularExpression elapsed(QStringLiteral("\"elapsed_seconds\":[0-9.eE+-]+"));
+  for (const front::OutputFormatInfo* f : formats) {
+    const std::string format(f->name);
+    const std::string cli = folder + "cli" + std::string(f->ending);
+    std::string out;
+    QCOMPARE(test::RunCommand(std::string(LUMEK_CLI) + " check --quiet --settings " + data_folder_ +
+                                  "lumek.ini --format " + format + " --output " + cli + " --report " + data_folder_ +
+                                  "Report.doc " + text,
+                              &out),
+             0);
+    const QString expected = QString::fromStdString(test::ReadFile(cli)).replace(elapsed, Q("\"elapsed_seconds\":0"));
+    const QString saved = QString::fromStdString(test::ReadFile(folder + "window" + std::string(f->ending)))
+                              .replace(elapsed, Q("\"elapsed_seconds\":0"));
+    QVERIFY2(saved.count(QLatin1Char('\n')) > 2, qPrintable(Q("few lines in ") + QString::fromStdString(format)));
+    QCOMPARE(saved, expected);
+  }
+}
+
 void MainWindowTest::extraDialogShowsWholePaths() {
   LastRun run;
   run.ran = true;
