@@ -24,6 +24,7 @@
 #include "run/check.h"
 #include "run/document_annotate.h"
 #include "run/document_file.h"
+#include "run/file_content.h"
 #include "run/report.h"
 #include "spell/dictionaries.h"
 #include "spell/spell.h"
@@ -88,6 +89,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       bytes = rest;
       break;
   }
+  // Bytes that begin as an RTF or Word 97-2003 file are one, whatever the
+  // name says: the run hands them to the office to convert (not here).
+  const FileContent content = JudgeContent(bytes, TextEncoding::kAuto).content;
+  if (content == FileContent::kOle2 || content == FileContent::kRtf) return 0;
   const DocumentParagraphs paragraphs = ReadDocumentBytes(bytes, format, "fuzz");
   if (!paragraphs.ok()) return 0;
   const bool json = (options & 0x04) != 0;

@@ -245,6 +245,9 @@ class XhtmlWalker {
       : out_(out), as_read_(as_read), starts_(starts) {}
 
   void Walk(const pugi::xml_document& doc) {
+    // The document itself is the outermost container, left last like the
+    // others: its start is unknown.
+    open_.push_back(-1);
     WalkContent(
         scope_, doc, Mode::kContainer,
         [&](Mode mode, const pugi::xml_node& child, QName name) {
