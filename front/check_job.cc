@@ -36,6 +36,14 @@ bool OnWord(const CheckRequest& r) { return r.source == SourceChoice::kOpenDocum
 bool OnText(const CheckRequest& r) { return r.source == SourceChoice::kText; }
 bool Many(const CheckRequest& r) { return ChecksMany(r); }
 
+// Removes what a run killed earlier left beside the files this one writes.
+void RemoveStaleTemporariesBeside(const std::vector<RunPath>& writes) {
+  std::vector<std::string> targets;
+  for (const RunPath& w : writes)
+    if (w.path != "-") targets.push_back(w.path);
+  RemoveStaleTemporaries(targets);
+}
+
 // A conflicting or inapplicable choice of a request, and what the user is told.
 struct Rule {
   bool (*holds)(const CheckRequest&);
@@ -240,11 +248,7 @@ JobResult RunJob(const CheckRequest& request, const JobContext& context, JobHost
       return out;
     }
   }
-  // What a run killed earlier left beside the files this one writes.
-  std::vector<std::string> targets;
-  for (const RunPath& w : writes)
-    if (w.path != "-") targets.push_back(w.path);
-  RemoveStaleTemporaries(targets);
+  RemoveStaleTemporariesBeside(writes);
   ReportTarget report(report_path, request.report_encoding, request.temporaries);
   DiscardReportSink no_report;
   ReportSink& sink = classic_report ? report.sink() : no_report;
@@ -445,10 +449,7 @@ JobResult RunManyJob(const CheckRequest& request, const std::vector<std::string>
     out.status = s;
     return out;
   }
-  std::vector<std::string> targets;
-  for (const RunPath& w : writes)
-    if (w.path != "-") targets.push_back(w.path);
-  RemoveStaleTemporaries(targets);  // what a run killed earlier left
+  RemoveStaleTemporariesBeside(writes);
   std::optional<OutputFile> output_file;
   std::ostream* stream = context.standard_output;
   if (streams && request.output != "-") {
