@@ -36,6 +36,17 @@ bool OnWord(const CheckRequest& r) { return r.source == SourceChoice::kOpenDocum
 bool OnText(const CheckRequest& r) { return r.source == SourceChoice::kText; }
 bool Many(const CheckRequest& r) { return ChecksMany(r); }
 
+// The findings' file --output names (through a temporary file), made when
+// the request streams findings there; *stream then writes to it.
+Status OpenOutput(const CheckRequest& request, bool streams, std::optional<OutputFile>* file,
+                  std::ostream** stream) {
+  if (!streams || request.output == "-") return Status::Ok();
+  file->emplace(request.output, request.temporaries);
+  if (Status s = (*file)->Create(); !s.ok()) return s;
+  *stream = &(*file)->stream();
+  return Status::Ok();
+}
+
 // Removes what a run killed earlier left beside the files this one writes.
 void RemoveStaleTemporariesBeside(const std::vector<RunPath>& writes) {
   std::vector<std::string> targets;
@@ -254,14 +265,10 @@ JobResult RunJob(const CheckRequest& request, const JobContext& context, JobHost
   ReportSink& sink = classic_report ? report.sink() : no_report;
   std::optional<OutputFile> output_file;
   std::ostream* stream = context.standard_output;
-  if (streams && request.output != "-") {
-    output_file.emplace(request.output, request.temporaries);
-    if (Status s = output_file->Create(); !s.ok()) {
-      out.stage = JobStage::kNotStarted;
-      out.status = s;
-      return out;
-    }
-    stream = &output_file->stream();
+  if (Status s = OpenOutput(request, streams, &output_file, &stream); !s.ok()) {
+    out.stage = JobStage::kNotStarted;
+    out.status = s;
+    return out;
   }
   std::unique_ptr<FindingSink> format_sink;
   if (streams && stream != nullptr) format_sink = request.format->make(*stream, on_word || on_text ? "-" : file);
@@ -452,14 +459,10 @@ JobResult RunManyJob(const CheckRequest& request, const std::vector<std::string>
   RemoveStaleTemporariesBeside(writes);
   std::optional<OutputFile> output_file;
   std::ostream* stream = context.standard_output;
-  if (streams && request.output != "-") {
-    output_file.emplace(request.output, request.temporaries);
-    if (Status s = output_file->Create(); !s.ok()) {
-      out.stage = JobStage::kNotStarted;
-      out.status = s;
-      return out;
-    }
-    stream = &output_file->stream();
+  if (Status s = OpenOutput(request, streams, &output_file, &stream); !s.ok()) {
+    out.stage = JobStage::kNotStarted;
+    out.status = s;
+    return out;
   }
 
   const unsigned cores = AllowedCores();

@@ -2,7 +2,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <xxhash.h>
@@ -136,20 +135,8 @@ class Writer {
 std::string DefaultCacheFolder() {
   if (const char* off = std::getenv("LUMEK_NO_CACHE"); off != nullptr && off[0] != '\0' && std::strcmp(off, "0") != 0)
     return std::string();
-  std::string base;
-  if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg != nullptr && xdg[0] == '/') {
-    base = xdg;
-  } else {
-    const char* home = std::getenv("HOME");
-    if (home == nullptr || home[0] == '\0') {
-      const passwd* pw = getpwuid(getuid());
-      home = pw != nullptr ? pw->pw_dir : nullptr;
-    }
-    if (home == nullptr || home[0] == '\0') return std::string();
-    base = std::string(home) + "/.cache";
-  }
-  if (base.back() != '/') base += '/';
-  return base + "lumek/";
+  const std::string base = XdgBaseFolder("XDG_CACHE_HOME", "/.cache");
+  return base.empty() ? std::string() : base + "lumek/";
 }
 
 std::string AutomatonCacheKey::FileName() const {

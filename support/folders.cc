@@ -43,9 +43,9 @@ bool MakeFolders(const std::string& path) {
   return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-std::string DataFolder(const std::string& program_folder) {
+std::string XdgBaseFolder(const char* xdg_variable, const char* home_default) {
   std::string base;
-  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg != nullptr && xdg[0] == '/') {
+  if (const char* xdg = std::getenv(xdg_variable); xdg != nullptr && xdg[0] == '/') {
     base = xdg;
   } else {
     const char* home = std::getenv("HOME");
@@ -53,10 +53,16 @@ std::string DataFolder(const std::string& program_folder) {
       const passwd* pw = getpwuid(getuid());
       home = pw != nullptr ? pw->pw_dir : nullptr;
     }
-    if (home == nullptr || home[0] == '\0') return program_folder;
-    base = std::string(home) + "/.local/share";
+    if (home == nullptr || home[0] == '\0') return std::string();
+    base = std::string(home) + home_default;
   }
   if (base.back() != '/') base += '/';
+  return base;
+}
+
+std::string DataFolder(const std::string& program_folder) {
+  const std::string base = XdgBaseFolder("XDG_DATA_HOME", "/.local/share");
+  if (base.empty()) return program_folder;
   const std::string folder = base + "LUMEK/";
   return MakeFolders(folder) ? folder : program_folder;
 }

@@ -26,6 +26,12 @@ std::string ShippedFolder(const std::string& program_folder, const std::string& 
 // cannot be created.
 std::string DataFolder(const std::string& program_folder);
 
+// The user's base folder an XDG variable names (`xdg_variable`, used only
+// when it is an absolute path), else $HOME (or the password entry's home)
+// followed by `home_default` ("/.cache"); ends in '/'. Empty when there is
+// no home either.
+std::string XdgBaseFolder(const char* xdg_variable, const char* home_default);
+
 // Creates `path` and its missing parents; true when it exists as a folder.
 bool MakeFolders(const std::string& path);
 
