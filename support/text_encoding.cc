@@ -332,7 +332,8 @@ std::vector<std::size_t> CharacterStarts(std::string_view utf8) {
     return starts;
   }
   // A code point that form C leaves alone never joins the one before it, so
-  // the text splits before each into pieces normalised alone.
+  // the text splits before each into pieces normalised alone (even a piece
+  // of one code point: form C splits a few in two).
   std::size_t piece_begin = 0;  // byte
   std::size_t piece_first = 0;  // code point
   std::size_t count = 0;
@@ -341,7 +342,7 @@ std::vector<std::size_t> CharacterStarts(std::string_view utf8) {
     const std::size_t m = count - piece_first;
     if (m == 0) return;
     std::size_t k = m;
-    if (m > 1 && ToFormC(utf8.substr(piece_begin, piece_end - piece_begin), &composed)) {
+    if (ToFormC(utf8.substr(piece_begin, piece_end - piece_begin), &composed)) {
       k = 0;
       for (std::size_t i = 0; i < composed.size(); ++k) NextCodePoint(composed, &i);
     }

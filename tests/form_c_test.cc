@@ -111,6 +111,11 @@ TEST(FormC, CharacterStartsFollowTheWindows1251Line) {
       // Found by fuzzing: with a broken byte the line is left as it is,
       // and the excluded letter stays one character.
       {"broken line keeps its code points", "\xFF" "a\xEF\xAC\xBB", 3, 3},
+      // Found by fuzzing: a mark that form C splits in two, alone at the
+      // start of the line or after a letter.
+      {"a line that starts with a splitting mark", "\xCD\x84", 2, 1},
+      {"a splitting mark then a letter", "\xCD\x84w", 3, 2},
+      {"a letter then a splitting mark", "w\xCD\x84", 2, 2},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
