@@ -76,6 +76,17 @@ bool IsRunCheck(FindingKind kind);
 // Whether findings of the kind come only from the deep mode.
 bool IsDeep(FindingKind kind);
 
+// A likely right text for a finding: the span it replaces, in characters
+// of the line as it was read (1-based column, it may cover more than the
+// finding: the whole word around a fragment, or two words joined), and
+// the text that goes there (Windows-1251).
+struct Replacement {
+  int column = 0;
+  int length = 0;
+  std::string text;
+  friend bool operator==(const Replacement&, const Replacement&) = default;
+};
+
 struct Finding {
   FindingKind kind = FindingKind::kCount;
   // The text the classic report quotes (Windows-1251): the fragment of the
