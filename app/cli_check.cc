@@ -191,6 +191,11 @@ class TerminalHost : public front::JobHost {
   void Progress(const RunProgress& progress) override { terminal_.Progress(progress); }
   bool StopRequested() override { return terminal_.StopRequested(); }
   bool RetryUnreadableParagraph() override { return terminal_.RetryUnreadableParagraph(); }
+  // Told once per run, not once per line.
+  void DictionariesFailed(const Status& status) override {
+    terminal_.ClearStatus();
+    PrintError(Cp1251ToUtf8(status.message()));
+  }
   void RunStarts() override { guard_.emplace(); }
   void RunEnds() override { guard_.reset(); }
 
@@ -235,13 +240,7 @@ int RunCheck(const CheckOptions& given, bool file_given) {
   const bool progress = !given.quiet && isatty(STDERR_FILENO) == 1;
   TerminalObserver terminal(&interrupted, progress);
   TerminalHost host(terminal);
-  bool dictionary_failure_shown = false;  // one message per run, not one per line
-  LineChecker checker(request.dictionary_folder, [&](std::string_view message) {
-    if (dictionary_failure_shown) return;
-    dictionary_failure_shown = true;
-    terminal.ClearStatus();
-    PrintError(Cp1251ToUtf8(message));
-  });
+  LineChecker checker(request.dictionary_folder);
   LibreOfficeOptions office_options;
   office_options.pipe_name = given.office_pipe;
   LoadableOffice office(office_options);

@@ -39,10 +39,7 @@ int RunLines(const LinesOptions& options) {
   // The checker tries the dictionaries before every line: the failure is
   // told once, and the status says the lists were missing.
   bool dictionaries_failed = false;
-  LineChecker checker(DictionaryFolder(options.dict_dir), [&](std::string_view message) {
-    if (!dictionaries_failed) PrintError(Cp1251ToUtf8(message));
-    dictionaries_failed = true;
-  });
+  LineChecker checker(DictionaryFolder(options.dict_dir));
   checker.SetReportMode(options.context);
   checker.SetCheckRepeats(!options.no_repeats);
   checker.SetDeep(options.deep);
@@ -76,6 +73,10 @@ int RunLines(const LinesOptions& options) {
       line = converted;
     }
     const int result = checker.CheckLine(line, options.level, options.typos);
+    if (result == kDictionaryFailure && !dictionaries_failed) {
+      PrintError(Cp1251ToUtf8(checker.DictionaryStatus().message()));
+      dictionaries_failed = true;
+    }
     out = std::to_string(result);
     out += '\t';
     out += checker.GetProblemText();

@@ -98,10 +98,15 @@ class ManyHost : public front::JobHost {
   void FilesKnown(std::size_t count) override { progress_.SetFiles(count); }
   void FileDone(std::size_t) override { progress_.FileDone(); }
   void FileFailed(std::string_view message) override { progress_.Message(Cp1251ToUtf8(message)); }
+  // Every file's run tells it; the user is told once per process.
+  void DictionariesFailed(const Status& status) override {
+    if (!dictionary_failure_shown_.exchange(true)) progress_.Message(Cp1251ToUtf8(status.message()));
+  }
 
  private:
   const volatile std::sig_atomic_t* interrupted_;
   ManyProgress& progress_;
+  std::atomic<bool> dictionary_failure_shown_{false};
 };
 
 }  // namespace
@@ -110,19 +115,14 @@ int RunCheckMany(const front::CheckRequest& request, const CheckOptions& given,
                  const volatile std::sig_atomic_t* interrupted) {
   ManyProgress progress(!given.quiet && isatty(STDERR_FILENO) == 1);
   ManyHost host(interrupted, progress);
-  std::atomic<bool> dictionary_failure_shown{false};  // once per process
   front::JobContext context;
   context.standard_output = &std::cout;
   context.data_folder = request.run.data_folder;
-  context.dictionary_failure = [&](std::string_view message) {
-    if (dictionary_failure_shown.exchange(true)) return;
-    progress.Message(Cp1251ToUtf8(message));
-  };
   context.exit_status = [&](const RunResult& result) { return StatusOfRun(result, given.fail_on_findings); };
   // The dictionaries are loaded once for every worker and file. When they
   // cannot be, each worker's own checker tries, fails and says so per file
   // as a single run would.
-  Dictionaries shared(request.dictionary_folder, nullptr);
+  Dictionaries shared(request.dictionary_folder);
   if (shared.Load().ok()) context.shared = &shared;
   const front::JobResult job = front::RunCheckJob(request, context, host);
   progress.Clear();

@@ -67,7 +67,7 @@ void BM_CheckLine(benchmark::State& state) {
   const Fixture& f = GetFixture();
   const int level = static_cast<int>(state.range(0));
   const std::vector<std::string>& lines = f.Lines(state.range(1));
-  LineChecker checker(f.folder, nullptr);
+  LineChecker checker(f.folder);
   if (state.range(2) != 0) checker.SetListSearch(PlainListSearch());
   checker.SetReportMode(3);
   std::size_t i = 0, bytes = 0;
@@ -85,7 +85,7 @@ void BM_CheckLine(benchmark::State& state) {
 // length, plain scan (0 or 1).
 void BM_DictionarySearch(benchmark::State& state) {
   const Fixture& f = GetFixture();
-  Dictionaries dictionaries(f.folder, nullptr);
+  Dictionaries dictionaries(f.folder);
   if (!dictionaries.Load()) {
     state.SkipWithError("cannot load the dictionaries");
     return;
@@ -124,10 +124,10 @@ void BM_DictionarySearch(benchmark::State& state) {
 void BM_LoadDictionaries(benchmark::State& state) {
   const Fixture& f = GetFixture();
   const std::string cache = state.range(0) != 0 ? f.folder + "load-cache/" : std::string();
-  if (!cache.empty()) Dictionaries(f.folder, nullptr, cache).Load();  // writes the cache
+  if (!cache.empty()) Dictionaries(f.folder, cache).Load();  // writes the cache
   std::size_t states = 0, bytes = 0;
   for (auto _ : state) {
-    Dictionaries dictionaries(f.folder, nullptr, cache);
+    Dictionaries dictionaries(f.folder, cache);
     if (!dictionaries.Load()) {
       state.SkipWithError("cannot load the dictionaries");
       return;
@@ -144,7 +144,7 @@ void BM_LoadDictionaries(benchmark::State& state) {
 // The check before every line when no file changed.
 void BM_UnchangedDictionaryCheck(benchmark::State& state) {
   const Fixture& f = GetFixture();
-  Dictionaries dictionaries(f.folder, nullptr);
+  Dictionaries dictionaries(f.folder);
   for (auto _ : state) benchmark::DoNotOptimize(dictionaries.Load());
 }
 

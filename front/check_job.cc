@@ -141,6 +141,7 @@ class HostOfRun : public RunHost {
     return host_.StopRequested();
   }
   bool RetryUnreadableParagraph() override { return host_.RetryUnreadableParagraph(); }
+  void DictionariesFailed(const Status& status) override { host_.DictionariesFailed(status); }
 
  private:
   JobHost& host_;
@@ -483,7 +484,7 @@ JobResult RunManyJob(const CheckRequest& request, const std::vector<std::string>
     if (shared_loaded) {
       checker.emplace(*context.shared);
     } else {
-      checker.emplace(request.dictionary_folder, context.dictionary_failure);
+      checker.emplace(request.dictionary_folder);
     }
     for (std::size_t i = next++; i < n && !host.StopRequested(); i = next++) {
       RunOptions options = request.run;

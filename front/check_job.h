@@ -98,6 +98,10 @@ class JobHost {
   virtual void Progress(const RunProgress& progress) = 0;
   virtual bool StopRequested() = 0;
   virtual bool RetryUnreadableParagraph() = 0;
+  // The dictionaries could not be loaded (RunHost::DictionariesFailed):
+  // once per run, at its first line; many files: once per file's run, on
+  // its worker's thread. The host decides how often the user is told.
+  virtual void DictionariesFailed(const Status& status) = 0;
   // The text file to check is missing (`question`: the "Выбрать файл?"
   // text), once the report could be made. True goes on with *file_name
   // (the front end may choose another); false ends the job before the run,
@@ -159,11 +163,10 @@ struct JobResult {
 // the stream of "-".
 struct JobContext {
   LineChecker* checker = nullptr;  // one source
-  // Many files: the dictionaries loaded once (null when they could not be: each
-  // worker's checker loads its own and says why it cannot through
-  // `dictionary_failure`).
+  // Many files: the dictionaries loaded once (null when they could not be:
+  // each worker's checker loads its own, and each file's run tells the
+  // host why it cannot).
   const Dictionaries* shared = nullptr;
-  MessageSink dictionary_failure;
   OfficeApp* office = nullptr;
   std::ostream* standard_output = nullptr;
   // The data folder (the default report, the desktop copies, own files).

@@ -52,7 +52,7 @@ LineChecker& Checker() {
   if (!checker || ++inputs == kInputsPerChecker) {
     inputs = 0;
     checker.reset();  // first, so that two lexicons are never held at once
-    checker = std::make_unique<LineChecker>(DictionaryFolder(), [](std::string_view) {});
+    checker = std::make_unique<LineChecker>(DictionaryFolder());
   }
   return *checker;
 }

@@ -31,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const char* files[] = {kCaseFile, kFastFile, kMainFile, kAdvFile, kAbbrFile};
   const char* chosen = files[(options >> 1) % 5];
   for (const char* file : files) fuzz::WriteFile(folder + file, file == chosen ? bytes : std::string_view());
-  Dictionaries dictionaries(folder, [](std::string_view) {});
+  Dictionaries dictionaries(folder);
   fuzz::Require(dictionaries.Load().ok(), "five readable files load");
 
   const std::string_view line = bytes.substr(0, bytes.find('\n'));

@@ -42,8 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
   }
 
-  LineChecker fast(folder, [](std::string_view) {});
-  LineChecker plain(folder, [](std::string_view) {});
+  LineChecker fast(folder);
+  LineChecker plain(folder);
   plain.SetListSearch(PlainListSearch());
   const int level = options % 5;
   const int typos = (options & 0x08) != 0 ? 1 : 5;

@@ -54,7 +54,7 @@ LineChecker& Checker() {
     fuzz::WriteFile(f + kMainFile, "\xF3\xE4\xE0\xE5\r\n\xF2\xE5\xF1\xEA\xF2\r\n");  // удае, тескт
     fuzz::WriteFile(f + kAdvFile, "");
     fuzz::WriteFile(f + kAbbrFile, "");
-    return LineChecker(f, [](std::string_view) {});
+    return LineChecker(f);
   }();
   return checker;
 }

@@ -214,6 +214,7 @@ RunResult CheckRun::Run(const RunOptions& options, RunHost& host, LineSink* sink
       report.Line(out);
       ++problems;
     } else if (checked == kDictionaryFailure) {
+      if (!result.dictionaries_failed) host.DictionariesFailed(checker_.DictionaryStatus());
       result.dictionaries_failed = true;
     }
     check_lines.clear();

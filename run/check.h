@@ -63,6 +63,11 @@ class RunHost {
   // The open document's paragraph cannot be read: true tries it again
   // (the "Пауза" question, msg::kPauseCaption and msg::kPauseText).
   virtual bool RetryUnreadableParagraph() = 0;
+  // The line checker could not load its dictionaries (`status`: why, the
+  // first time in the run): told once per run, at the first line that
+  // found them missing, before that line's report lines. The run goes on
+  // with its own checks.
+  virtual void DictionariesFailed(const Status& /*status*/) {}
 };
 
 // Where the run's findings go, apart from the host. Calls come on the
@@ -118,7 +123,7 @@ struct RunResult {
   // The report's file; empty when it went to a descriptor.
   std::string report_path;
   // The line checker could not load its dictionaries: the run went on with
-  // its own checks (the checker told its message sink why).
+  // its own checks (and told its host why).
   bool dictionaries_failed = false;
   // The appendix entries with their first lines and counts, for an observer
   // that WantsFindings and a run that finished; empty otherwise.

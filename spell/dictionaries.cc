@@ -244,12 +244,10 @@ void DictionaryWatch::WatchPaths() {
   }
 }
 
-Dictionaries::Dictionaries(std::string folder, MessageSink on_failure)
-    : Dictionaries(std::move(folder), std::move(on_failure), DefaultCacheFolder()) {}
+Dictionaries::Dictionaries(std::string folder) : Dictionaries(std::move(folder), DefaultCacheFolder()) {}
 
-Dictionaries::Dictionaries(std::string folder, MessageSink on_failure, std::string cache_folder)
+Dictionaries::Dictionaries(std::string folder, std::string cache_folder)
     : folder_(std::move(folder)),
-      on_failure_(std::move(on_failure)),
       cache_folder_(std::move(cache_folder)),
       watch_(folder_, {kFastFile, kMainFile, kCaseFile, kAbbrFile, kAdvFile}) {}
 
@@ -282,7 +280,6 @@ Status Dictionaries::Load() {
       message += '"';
       message += kReadOrder[i].file;
       message += '"';
-      if (on_failure_) on_failure_(message);
       return Status::Error(std::move(message));
     }
   }

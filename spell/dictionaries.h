@@ -7,7 +7,6 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
-#include <functional>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -45,9 +44,6 @@ void ReadDictionaryBytes(std::string_view bytes, bool skip_blank_lines, SortedWo
 // A dictionary file's bytes; false when it is no regular file, cannot be
 // read, or has a line longer than TextLineReader::kMaxLineBytes.
 bool ReadDictionaryFileBytes(const std::string& path, std::string* bytes);
-
-// Receives the failure message (Windows-1251) when a file cannot be loaded.
-using MessageSink = std::function<void(std::string_view message)>;
 
 // Tells cheaply, before every line, whether one of the named files in a
 // folder may have changed since the last call. A thread of its own waits
@@ -108,15 +104,17 @@ class Dictionaries {
   // `folder` is the folder of the dictionary files, ending in '/'. The
   // compiled lists are kept in `cache_folder` (ending in '/'; empty: no
   // cache), by default DefaultCacheFolder() (pattern_set_cache.h).
-  Dictionaries(std::string folder, MessageSink on_failure);
-  Dictionaries(std::string folder, MessageSink on_failure, std::string cache_folder);
+  explicit Dictionaries(std::string folder);
+  Dictionaries(std::string folder, std::string cache_folder);
 
   Dictionaries(const Dictionaries&) = delete;  // owns compiled pattern sets
   Dictionaries& operator=(const Dictionaries&) = delete;
 
   // Ok when the five lists are loaded and match the files on disk; reads
-  // nothing when no file's age changed since the last successful load. On a
-  // failure the sink gets the message, which the status holds as well.
+  // nothing when no file's age changed since the last successful load. A
+  // failure's message names the first file that cannot be read ("Не могу
+  // загрузить файл орфографии ", the folder, the name in double quotes);
+  // each later call tries again.
   // The files are always read; their compiled automata come from the cache
   // when it holds them for these bytes, else they are compiled and cached.
   Status Load();
@@ -145,7 +143,6 @@ class Dictionaries {
 
  private:
   std::string folder_;
-  MessageSink on_failure_;
   std::string cache_folder_;
   bool loaded_ = false;
   bool from_cache_ = false;

@@ -230,8 +230,8 @@ void SearchLineOrigins(std::string_view working_line, OffsetMap* map) {
   }
 }
 
-LineChecker::LineChecker(std::string dictionary_folder, MessageSink on_failure)
-    : own_dictionaries_(std::make_unique<Dictionaries>(std::move(dictionary_folder), std::move(on_failure))),
+LineChecker::LineChecker(std::string dictionary_folder)
+    : own_dictionaries_(std::make_unique<Dictionaries>(std::move(dictionary_folder))),
       dictionaries_(own_dictionaries_.get()) {}
 
 LineChecker::LineChecker(const Dictionaries& shared) : dictionaries_(&shared) {}
@@ -313,7 +313,10 @@ bool LineChecker::ScanList(const PatternSet& list, std::size_t entry_end, std::s
 
 int LineChecker::CheckLine(std::string_view line, int dictionary_level, int typo_count) {
   if (typo_count < 1) typo_count = 1;
-  if (own_dictionaries_ && !own_dictionaries_->Load()) return kDictionaryFailure;
+  if (own_dictionaries_) {
+    dictionary_status_ = own_dictionaries_->Load();
+    if (!dictionary_status_.ok()) return kDictionaryFailure;
+  }
   findings_.clear();
   hidden_.clear();
   origins_ready_ = false;

@@ -19,6 +19,7 @@
 #include "spell/lexicon.h"
 #include "spell/pattern_set.h"
 #include "support/offset_map.h"
+#include "support/status.h"
 
 namespace lumek {
 
@@ -34,9 +35,10 @@ using ListSearch = std::function<void(const PatternSet& list, std::size_t entry_
 
 class LineChecker {
  public:
-  // `dictionary_folder` ends in '/'; `on_failure` receives the dictionary
-  // failure message each time a load fails.
-  LineChecker(std::string dictionary_folder, MessageSink on_failure);
+  // `dictionary_folder` ends in '/'. The dictionaries are loaded (or
+  // reloaded, when a file changed) by the line that needs them; why they
+  // could not be is DictionaryStatus.
+  explicit LineChecker(std::string dictionary_folder);
   // A checker that searches dictionaries loaded and owned elsewhere (their
   // searches are read-only, so several threads' checkers may share one
   // set): it never reloads them, so `shared` must have loaded and must
@@ -53,6 +55,9 @@ class LineChecker {
   // problem), kProblemsFound, or the 1-based position of the first hit in
   // the searched line when typo_count is 1.
   int CheckLine(std::string_view line, int dictionary_level, int typo_count);
+  // The last CheckLine's load of the dictionaries: failed when it returned
+  // kDictionaryFailure (Dictionaries::Load's message), else Ok.
+  const Status& DictionaryStatus() const { return dictionary_status_; }
 
   // The findings of the last line, in the order of the problem text; their
   // places are columns of the line given to CheckLine.
@@ -144,6 +149,7 @@ class LineChecker {
   // null for a checker on shared dictionaries.
   std::unique_ptr<Dictionaries> own_dictionaries_;
   const Dictionaries* dictionaries_;
+  Status dictionary_status_;
   Findings findings_;
   Findings hidden_;  // with every finding: what the classic report hides, until the check ends
   std::string problem_text_;

@@ -172,17 +172,17 @@ class CachedDictionariesTest : public ::testing::Test {
 };
 
 TEST_F(CachedDictionariesTest, TheSecondLoadMapsWhatTheFirstCompiled) {
-  Dictionaries first(folder_, nullptr, cache_);
+  Dictionaries first(folder_, cache_);
   ASSERT_TRUE(first.Load().ok());
   EXPECT_FALSE(first.from_cache());
   ASSERT_FALSE(Cached().empty());
-  Dictionaries second(folder_, nullptr, cache_);
+  Dictionaries second(folder_, cache_);
   ASSERT_TRUE(second.Load().ok());
   EXPECT_TRUE(second.from_cache());
   EXPECT_EQ(Search(second, line_), Search(first, line_));
   EXPECT_EQ(Search(second, line_),
             test::W("2:ыы@5 3:ыы@5 3: вв @10 3:аб@8 3:гдд@14 4:ыы@5 4: вв @10 4:аб@8 4:гдд@14 4:жж@19 case:Мм@2 abbr"));
-  Dictionaries uncached(folder_, nullptr, "");
+  Dictionaries uncached(folder_, "");
   ASSERT_TRUE(uncached.Load().ok());
   EXPECT_FALSE(uncached.from_cache());
   EXPECT_EQ(Search(uncached, line_), Search(first, line_));
@@ -193,7 +193,7 @@ TEST_F(CachedDictionariesTest, OtherContentIsCompiledAndTheOldestCachesGo) {
   for (int version = 0; version < 5; ++version) {
     // The same ages and sizes, other bytes: the key is made from the bytes.
     Write(test::W("ыы\n") + std::to_string(version) + "\n", test::W("аб\n"), "", "", "");
-    Dictionaries d(folder_, nullptr, cache_);
+    Dictionaries d(folder_, cache_);
     ASSERT_TRUE(d.Load().ok());
     EXPECT_FALSE(d.from_cache()) << version;
     // Written one after another, so that their ages order them.
@@ -201,7 +201,7 @@ TEST_F(CachedDictionariesTest, OtherContentIsCompiledAndTheOldestCachesGo) {
     EXPECT_EQ(CacheFiles(cache_).size(), std::min(version + 1, 3)) << version;
   }
   // The last one is kept and found again.
-  Dictionaries again(folder_, nullptr, cache_);
+  Dictionaries again(folder_, cache_);
   ASSERT_TRUE(again.Load().ok());
   EXPECT_TRUE(again.from_cache());
 }
@@ -211,12 +211,12 @@ TEST_F(CachedDictionariesTest, OtherContentIsCompiledAndTheOldestCachesGo) {
 TEST_F(CachedDictionariesTest, ADamagedCacheIsRefusedAndWrittenAnew) {
   std::string want;
   {
-    Dictionaries d(folder_, nullptr, "");
+    Dictionaries d(folder_, "");
     ASSERT_TRUE(d.Load().ok());
     want = Search(d, line_);
   }
   {
-    Dictionaries d(folder_, nullptr, cache_);
+    Dictionaries d(folder_, cache_);
     ASSERT_TRUE(d.Load().ok());
   }
   const std::string path = Cached();
@@ -247,7 +247,7 @@ TEST_F(CachedDictionariesTest, ADamagedCacheIsRefusedAndWrittenAnew) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     test::WriteFile(path, c.bytes);
-    Dictionaries d(folder_, nullptr, cache_);
+    Dictionaries d(folder_, cache_);
     ASSERT_TRUE(d.Load().ok());
     if (c.refused) {
       EXPECT_FALSE(d.from_cache());

@@ -153,6 +153,7 @@ class QuietHost : public front::JobHost {
   void Progress(const RunProgress&) override {}
   bool StopRequested() override { return false; }
   bool RetryUnreadableParagraph() override { return false; }
+  void DictionariesFailed(const Status&) override {}
 };
 
 TEST(CheckJob, ATextInMemoryIsCheckedAsTheSameTextInAFile) {
@@ -162,7 +163,7 @@ TEST(CheckJob, ATextInMemoryIsCheckedAsTheSameTextInAFile) {
       "Пeрвaя строка.\r\nВо втoрой стрoке 1ошибка, а слово сл0во.\n\nЧетвёртая ☺ стрoка без конца";
   const std::string folder = MakeTempFolder();
   WriteFile(folder + "same.txt", text);
-  LineChecker checker(kDict, nullptr);
+  LineChecker checker(kDict);
   QuietHost host;
   const auto run = [&](front::CheckRequest request, RecordingSink* sink) {
     request.run = Options().Snapshot();
@@ -261,7 +262,7 @@ TEST(CheckJob, EachLineTellsTheSinksWhereItStands) {
   test::WriteFile(folder + "a.epub", test::MakeEpub({"<p>Чистая</p><p>Слово сл0во.</p>", "<p>Чистая</p>",
                                                      "<p>Ещё сл0во.</p>"}));
   test::WriteFile(folder + "a.txt", "Чистая строка.\nСлово сл0во.\n");
-  LineChecker checker(kDict, nullptr);
+  LineChecker checker(kDict);
   QuietHost host;
   struct Row {
     const char* file;
@@ -314,7 +315,7 @@ TEST(CheckJob, AMissingFileIsAskedAboutOnceTheReportCanBeMade) {
   const std::string folder = test::MakeTempFolder();
   test::WriteFile(folder + "there.txt", "Слово сл0во.\n");
   const std::string report = folder + "Report.doc";
-  LineChecker checker(kDict, nullptr);
+  LineChecker checker(kDict);
   struct Row {
     const char* name;
     std::string chosen;  // empty: Cancel

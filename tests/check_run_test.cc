@@ -54,7 +54,7 @@ std::vector<std::string> Body(const std::string& bytes) {
 
 class CheckRunTest : public ::testing::Test {
  protected:
-  CheckRunTest() : checker_(kDictFolder, [this](std::string_view m) { dictionary_messages_.push_back(U(m)); }) {}
+  CheckRunTest() : checker_(kDictFolder) {}
 
   // Options for a text file holding `utf8_lines`, each ended by CR LF.
   RunOptions TextFile(const std::vector<std::string>& utf8_lines) {
@@ -75,7 +75,6 @@ class CheckRunTest : public ::testing::Test {
 
   FakeObserver host_;
   MemorySink sink_;
-  std::vector<std::string> dictionary_messages_;
   LineChecker checker_;
 };
 
@@ -537,7 +536,8 @@ TEST_F(CheckRunTest, AFailedWriteEndsTheRun) {
 }
 
 TEST_F(CheckRunTest, DictionaryFailureLeavesTheDriversChecks) {
-  LineChecker no_dictionaries(MakeTempFolder(), [this](std::string_view m) { dictionary_messages_.push_back(U(m)); });
+  const std::string folder = MakeTempFolder();
+  LineChecker no_dictionaries(folder);
   CheckRun run(no_dictionaries, sink_);
   RunOptions options = TextFile({"Он жыл #", "Тоже жыл #"});
   const RunResult result = run.Run(options, host_);
@@ -546,8 +546,9 @@ TEST_F(CheckRunTest, DictionaryFailureLeavesTheDriversChecks) {
   EXPECT_EQ(Body(sink_.bytes), (std::vector<std::string>{"Лишние символы \"#\"\tОн жыл #",
                                                          "Лишние символы \"#\"\tТоже жыл #"}));
   EXPECT_EQ(result.problem_count, 2);
-  ASSERT_FALSE(dictionary_messages_.empty());
-  EXPECT_EQ(dictionary_messages_.front().rfind("Не могу загрузить файл орфографии ", 0), 0u);
+  // The host is told once, at the first line, not once per line.
+  EXPECT_EQ(host_.Calls("dictionaries"),
+            std::vector<std::string>{"Не могу загрузить файл орфографии " + folder + "\"LumekMain.dic\""});
 }
 
 TEST_F(CheckRunTest, CharacterSetTakesTheUntrimmedLine) {

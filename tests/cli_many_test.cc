@@ -163,6 +163,22 @@ TEST(ManyInputs, TheStreamGoesToOutputTheReportsInTheirEncodingWithAnIndex) {
                 folder + "tab\\there.txt\t" + dir + "/tab\\there.txt.doc\t1\t2\t3\n");
 }
 
+TEST(ManyInputs, MissingDictionariesAreToldOnceWhateverTheWorkers) {
+  const std::string no_dict = MakeTempFolder();
+  for (const char* jobs : {"1", "3"}) {
+    SCOPED_TRACE(jobs);
+    const std::string folder = MakeTempFolder();
+    const CliResult r = test::RunProgram(
+        LUMEK_CLI, "check --quiet --dict-dir " + Quote(no_dict) + " --jobs " + jobs + " --report-dir " +
+                       Quote(folder + "r") + " " + Quote(kData + "forms.txt") + " " + Quote(kData + "empty.txt") +
+                       " " + Quote(kData + "forms.txt"));
+    EXPECT_EQ(r.status, 4);
+    EXPECT_EQ(r.err, "lumek-cli: Не могу загрузить файл орфографии " + no_dict + "\"LumekMain.dic\"\n");
+    // Each file's run went on with its own checks.
+    EXPECT_NE(ReadFile(folder + "r/forms.txt.doc").find(test::W("Лишние символы \"100\"")), std::string::npos);
+  }
+}
+
 TEST(ManyInputs, OpenIsRefusedForMany) {
   const std::string folder = MakeTempFolder();
   const CliResult r = ManyCli("--open --report-dir " + Quote(folder + "r") + " " + Quote(kData + "empty.txt") + " " +

@@ -134,7 +134,7 @@ TEST(DictionariesTest, UnchangedFilesAreNotReadAgain) {
   f.Settle();
   EXPECT_EQ(c.CheckLine(W("Масву вечером"), 2, 1), 8);
   EXPECT_EQ(U(c.GetProblemText()), "вечер;");
-  EXPECT_TRUE(f.messages().empty());
+  EXPECT_EQ(f.message(), "");
 }
 
 TEST(DictionariesTest, ChangeOfAnyOneFileReloadsAllFive) {
@@ -172,15 +172,14 @@ TEST(DictionariesTest, FailureNamesTheFirstUnreadableFileInReadOrder) {
     for (const char* file : r.missing) f.Remove(file);
     LineChecker& c = f.checker();
     EXPECT_EQ(c.CheckLine(W("сло3во"), 2, 1), kDictionaryFailure);
-    ASSERT_EQ(f.messages().size(), 1u);
-    EXPECT_EQ(f.messages()[0], FailureMessage(f.folder(), r.named));
+    EXPECT_EQ(f.message(), FailureMessage(f.folder(), r.named));
     // Every later call tries again and tells again.
     EXPECT_EQ(c.CheckLine(W("сло3во"), 1, 1), kDictionaryFailure);
-    EXPECT_EQ(f.messages().size(), 2u);
+    EXPECT_EQ(f.message(), FailureMessage(f.folder(), r.named));
     // Once the files are back the next line is checked.
     for (const char* file : r.missing) f.Write(file, "");
     EXPECT_EQ(c.CheckLine(W("сло3во"), 2, 1), kProblemsFound);
-    EXPECT_EQ(f.messages().size(), 2u);
+    EXPECT_EQ(f.message(), "");
   }
 }
 
@@ -199,7 +198,7 @@ TEST(DictionariesTest, FailedLoadKeepsThePreviousTexts) {
   EXPECT_EQ(c.CheckLine(W("КП(о) сло3во"), 2, 1), kDictionaryFailure);
   EXPECT_EQ(c.GetProblemText(), problems);
   EXPECT_EQ(c.ContextText(), context);
-  EXPECT_EQ(f.messages(), std::vector<std::string>{FailureMessage(f.folder(), kAdvFile)});
+  EXPECT_EQ(f.message(), FailureMessage(f.folder(), kAdvFile));
 }
 
 TEST(DictionariesTest, FolderInPlaceOfAFileFailsTheLoad) {
@@ -207,7 +206,7 @@ TEST(DictionariesTest, FolderInPlaceOfAFileFailsTheLoad) {
   f.Remove(kCaseFile);
   std::filesystem::create_directory(f.Path(kCaseFile));
   EXPECT_EQ(f.checker().CheckLine(W("слово"), 1, 1), kDictionaryFailure);
-  EXPECT_EQ(f.messages(), std::vector<std::string>{FailureMessage(f.folder(), kCaseFile)});
+  EXPECT_EQ(f.message(), FailureMessage(f.folder(), kCaseFile));
 }
 
 TEST(DictionariesTest, EmptyFilesLoadWithoutMessage) {
@@ -215,7 +214,7 @@ TEST(DictionariesTest, EmptyFilesLoadWithoutMessage) {
   EXPECT_EQ(f.checker().CheckLine(W("и и"), 4, 2), kProblemsFound);
   EXPECT_EQ(f.checker().CheckLine(W("просто строка"), 4, 2), 0);
   EXPECT_EQ(f.checker().CheckLine(W("КамАЗ"), 4, 2), kProblemsFound);
-  EXPECT_TRUE(f.messages().empty());
+  EXPECT_EQ(f.message(), "");
 }
 
 }  // namespace

@@ -102,7 +102,7 @@ TEST(DictionaryContentTest, FilesHaveTheShippedFormat) {
 // against, so it guards the committed files, not the generator;
 // independent_text_test.cc checks text the generator never reads.
 TEST(DictionaryContentTest, CorrectFormsAreNotHit) {
-  LineChecker checker(kDictFolder, [](std::string_view) {});
+  LineChecker checker(kDictFolder);
   const std::vector<std::string> lines = Lines(ReadFile(std::string(LUMEK_TESTDATA) + "/dict/correct_forms.txt"));
   ASSERT_GT(lines.size(), 100u);
   int hits = 0;
@@ -147,7 +147,7 @@ TEST(DictionaryContentTest, TypicalDamageIsCaughtByTheNamedEntries) {
       {"незакоммиченные изменения", 4, nullptr},           // ... whose runs no list keeps
       {"неаутентифицированные пакеты", 4, nullptr},        // a join of не
   };
-  LineChecker checker(kDictFolder, [](std::string_view) {});
+  LineChecker checker(kDictFolder);
   for (const Row& row : rows) {
     SCOPED_TRACE(std::string(row.line) + " level " + std::to_string(row.level));
     const int result = checker.CheckLine(W(row.line), row.level, 2);

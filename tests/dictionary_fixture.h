@@ -46,8 +46,7 @@ class DictionaryFixture {
     Write(kMainFile, texts.main);
     Write(kAdvFile, texts.adv);
     Write(kAbbrFile, texts.abbr);
-    checker_ = std::make_unique<LineChecker>(
-        folder_, [this](std::string_view message) { messages_.emplace_back(message); });
+    checker_ = std::make_unique<LineChecker>(folder_);
   }
   ~DictionaryFixture() {
     std::error_code ignored;
@@ -67,12 +66,11 @@ class DictionaryFixture {
   // queued, so that the next line sees them (its thread does so within
   // microseconds; a test must not depend on that).
   void Settle() const { checker_->dictionaries().SettleWatch(); }
-  // The failure messages received so far (Windows-1251).
-  const std::vector<std::string>& messages() const { return messages_; }
+  // The last line's load failure message (Windows-1251); empty when it loaded.
+  const std::string& message() const { return checker_->DictionaryStatus().message(); }
 
  private:
   std::string folder_;
-  std::vector<std::string> messages_;
   std::unique_ptr<LineChecker> checker_;
 };
 

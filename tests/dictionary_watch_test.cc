@@ -166,11 +166,10 @@ class ReloadTest : public ::testing::Test {
   }
 
   std::string folder_;
-  int failures_ = 0;
 };
 
 TEST_F(ReloadTest, ReloadsExactlyWhenAnAgeDiffers) {
-  LineChecker checker(folder_, [this](std::string_view) { ++failures_; });
+  LineChecker checker(folder_);
   // The problem text, which shows which fast list is in effect.
   const auto check = [&](const std::string& line) {
     checker.dictionaries().SettleWatch();
@@ -200,11 +199,11 @@ TEST_F(ReloadTest, ReloadsExactlyWhenAnAgeDiffers) {
   ASSERT_EQ(unlink((folder_ + kAdvFile).c_str()), 0);
   EXPECT_EQ(check(line), "failure");
   EXPECT_EQ(check(line), "failure");
-  EXPECT_EQ(failures_, 2);
+  EXPECT_FALSE(checker.DictionaryStatus().ok());
   test::WriteFile(folder_ + kAdvFile, "");
   Save(W("ьь"), 4000);
   EXPECT_EQ(check(line), "ьь;");
-  EXPECT_EQ(failures_, 2);
+  EXPECT_TRUE(checker.DictionaryStatus().ok());
 }
 
 }  // namespace

@@ -32,7 +32,7 @@ const std::vector<std::string> kLines = {
 
 class DocumentRunTest : public ::testing::Test {
  protected:
-  DocumentRunTest() : checker_(kDictFolder, [](std::string_view) {}) {}
+  DocumentRunTest() : checker_(kDictFolder) {}
 
   RunResult RunFile(const std::string& path, MemorySink* sink, FakeObserver* host) {
     CheckRun run(checker_, *sink);

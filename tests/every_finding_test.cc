@@ -221,7 +221,7 @@ TEST(EveryFinding, ClassicSideUnchangedOnGeneratedLines) {
 // (manual pages) with the shipped dictionaries, and the text
 // LUMEK_EVERY_TEXT names (a larger generated one, when it is set).
 TEST(EveryFinding, ClassicSideUnchangedOnTexts) {
-  LineChecker checker(std::string(LUMEK_TESTDATA) + "/../../dict/", [](std::string_view) {});
+  LineChecker checker(std::string(LUMEK_TESTDATA) + "/../../dict/");
   std::vector<std::string> files = {std::string(LUMEK_TESTDATA) + "/check/forms.txt",
                                     std::string(LUMEK_TESTDATA) + "/check/appendix.txt",
                                     std::string(LUMEK_TESTDATA) + "/../../samples/sad.txt",

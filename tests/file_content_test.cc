@@ -335,7 +335,7 @@ TEST(OfficeConversionTest, AHangingOfficeIsKilledWithItsGroupAtTheBound) {
 
 class ConvertedRunTest : public ::testing::Test {
  protected:
-  ConvertedRunTest() : checker_(kTestData + "/check/dict/", nullptr) {}
+  ConvertedRunTest() : checker_(kTestData + "/check/dict/") {}
 
   RunResult Run(const std::string& path, const OfficeConversion& conversion) {
     CheckRun run(checker_, sink_);

@@ -98,7 +98,7 @@ TEST(IndependentTextTest, CorrectTextGivesNoMoreHitsThanKnown) {
       {"sentences.txt", 4, 2},
   };
   const std::set<std::string> known = KnownHits();
-  LineChecker checker(kDictFolder, [](std::string_view) {});
+  LineChecker checker(kDictFolder);
   checker.SetCheckRepeats(false);
   for (const Row& row : rows) {
     SCOPED_TRACE(std::string(row.file) + " level " + std::to_string(row.level));

@@ -391,8 +391,8 @@ TEST(PatternSetTest, LineCheckerAgreesWithThePlainScan) {
     write(kAdvFile, adv);
     write(kAbbrFile, {W("КамАЗ"), W("ГорОНО")});
 
-    LineChecker fast_checker(folder, nullptr);
-    LineChecker plain_checker(folder, nullptr);
+    LineChecker fast_checker(folder);
+    LineChecker plain_checker(folder);
     plain_checker.SetListSearch(PlainListSearch());
     for (int l = 0; l < 200; ++l) {
       const std::string line = gen.Line(all, gen.Int(0, 150));
@@ -423,8 +423,8 @@ TEST(PatternSetTest, LineCheckerAgreesWithThePlainScan) {
 // searches with the plain scan.
 TEST(PatternSetTest, ShippedListsAgreeWithThePlainScanAtEveryPieceCount) {
   const std::string folder = std::string(LUMEK_TESTDATA) + "/../../dict/";
-  LineChecker fast_checker(folder, nullptr);
-  LineChecker plain_checker(folder, nullptr);
+  LineChecker fast_checker(folder);
+  LineChecker plain_checker(folder);
   plain_checker.SetListSearch(PlainListSearch());
   ASSERT_EQ(fast_checker.CheckLine("", 4, 1), 0);  // loads the lists
   ASSERT_EQ(plain_checker.CheckLine("", 4, 1), 0);
@@ -480,7 +480,7 @@ TEST(PatternSetTest, ShippedListsAgreeWithThePlainScanAtEveryPieceCount) {
 // lists of its own finds, line for line.
 TEST(PatternSetTest, CheckersOnSharedListsSearchAtOnce) {
   const std::string folder = std::string(LUMEK_TESTDATA) + "/../../dict/";
-  Dictionaries shared(folder, nullptr);
+  Dictionaries shared(folder);
   ASSERT_TRUE(shared.Load().ok());
   std::vector<std::string> pool;
   for (const PatternSet* set : {&shared.Case(), &shared.Folded(4)}) {
@@ -494,7 +494,7 @@ TEST(PatternSetTest, CheckersOnSharedListsSearchAtOnce) {
       line += random() % 3 == 0 ? ", " : " ";
     }
   }
-  LineChecker alone(folder, nullptr);
+  LineChecker alone(folder);
   std::vector<Findings> want;
   for (const std::string& line : lines) {
     alone.CheckLine(line, 4, 10);

@@ -32,8 +32,8 @@ void ExpectRules(const RuleCase* rows, std::size_t count, const char* abbreviati
     EXPECT_EQ(U(fixture.checker().GetProblemText()), c.problems);
     EXPECT_EQ(result, std::string(c.problems).empty() ? 0 : kProblemsFound);
     EXPECT_EQ(fixture.checker().ContextText(), "");
+    EXPECT_EQ(fixture.message(), "");
   }
-  EXPECT_TRUE(fixture.messages().empty());
 }
 
 template <std::size_t N>

@@ -66,6 +66,7 @@ class FakeObserver : public RunObserver {
     log.emplace_back("ask", U(msg::kPauseCaption.str()));
     return retry;
   }
+  void DictionariesFailed(const Status& status) override { log.emplace_back("dictionaries", U(status.message())); }
 
   // The calls whose kind is `kind`, texts only.
   std::vector<std::string> Calls(std::string_view kind) const {

@@ -111,16 +111,7 @@ void TfmMain::btStartClick() {
   if (in_run_) return;
   in_run_ = true;
   stop_requested_ = false;
-  dictionary_failure_shown_ = false;
-  if (checker_ == nullptr) {
-    // The checker tries the dictionaries before every line; one message box
-    // per run tells the user, rather than one per line.
-    checker_ = std::make_unique<LineChecker>(startup_.program_folder, [this](std::string_view message) {
-      if (dictionary_failure_shown_) return;
-      dictionary_failure_shown_ = true;
-      ShowMessage(message);
-    });
-  }
+  if (checker_ == nullptr) checker_ = std::make_unique<LineChecker>(startup_.program_folder);
   front::CheckRequest request;
   request.run = CurrentOptions().Snapshot();
   // The [Extra] settings that feed the run (read with the others at start).
@@ -162,6 +153,8 @@ class WindowJobHost : public front::JobHost {
   void Progress(const RunProgress& progress) override { window_.Progress(progress); }
   bool StopRequested() override { return window_.StopRequested(); }
   bool RetryUnreadableParagraph() override { return window_.RetryUnreadableParagraph(); }
+  // The run tells it once: one message box per run, rather than one per line.
+  void DictionariesFailed(const Status& status) override { window_.ShowMessage(status.message()); }
   // Cancel gives up; OK offers the open-file dialog.
   bool MissingFile(const std::string& question, std::string* file_name) override {
     if (!window_.AskOkCancel(msg::kChooseFileCaption, question)) return false;

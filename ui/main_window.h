@@ -162,7 +162,6 @@ class TfmMain : public QWidget, public RunObserver {
   bool stop_requested_ = false;
   bool running_ = false;         // the running layout is shown
   bool in_run_ = false;          // btStartClick has not returned yet
-  bool dictionary_failure_shown_ = false;  // in this run
   bool close_pending_ = false;  // a close asked for during a run
   bool snapping_ = false;
 

@@ -201,7 +201,7 @@ TEST_F(LibreOfficeTest, RunOfTheOpenDocumentMatchesTheDocumentReadAsAFile) {
       {"fixture.fodt", test::MakeFlatOdt(kOdfText)},
   };
   LibreOffice word(Options());
-  LineChecker checker(std::string(LUMEK_TESTDATA) + "/check/dict/", [](std::string_view) {});
+  LineChecker checker(std::string(LUMEK_TESTDATA) + "/check/dict/");
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
     office->Load(r.bytes, r.name, false);
@@ -836,7 +836,7 @@ TEST_F(LibreOfficeTest, AnnotatingTwoThousandFindingsBesideTheRun) {
     ViewlessOffice word(
         office->LoadWithoutView(test::MakeDocx(test::DocxDocumentXml(body)), "many.docx", "MS Word 2007 XML"),
         office->context());
-    LineChecker checker(std::string(LUMEK_TESTDATA) + "/check/dict/", [](std::string_view) {});
+    LineChecker checker(std::string(LUMEK_TESTDATA) + "/check/dict/");
     test::FakeObserver host;
     FindingCollector collector(host);
     test::MemorySink report;
