@@ -28,11 +28,12 @@ bool EndsWithFolded(std::string_view s, std::string_view suffix) {
   return s.size() >= suffix.size() && EqualsFolded(s.substr(s.size() - suffix.size()), suffix);
 }
 
-DocumentParagraphs Failed(std::string error) {
+DocumentParagraphs Failed(Status status) {
   DocumentParagraphs result;
-  result.status = Status::Error(std::move(error));
+  result.status = std::move(status);
   return result;
 }
+DocumentParagraphs Failed(std::string error) { return Failed(Status::Error(std::move(error))); }
 
 // An error's detail and the part it names (UTF-8, as the archive or the
 // path names it).
@@ -96,36 +97,35 @@ std::string_view DeclaredEncoding(std::string_view xml) {
 }
 
 // Makes `bytes` parseable: *xml is the text to parse in *encoding. pugixml
-// reads UTF-8 and UTF-16 itself; Windows-1251, KOI8-R and CP866 become UTF-8 first.
-bool DecodeFb2(std::string_view bytes, std::string_view name, std::string* xml,
-               pugi::xml_encoding* encoding, std::string* error) {
+// reads UTF-8 and UTF-16 itself; Windows-1251, KOI8-R and CP866 become UTF-8
+// first. An encoding it does not know fails.
+Status DecodeFb2(std::string_view bytes, std::string_view name, std::string* xml, pugi::xml_encoding* encoding) {
   *encoding = pugi::encoding_auto;
   std::size_t bom = 0;
   // A BOM, or UTF-16 without one, is the text's own word.
   if (EncodingOfBom(bytes, &bom) != TextEncoding::kAuto || bytes.starts_with(std::string_view("<\0", 2)) ||
       bytes.starts_with(std::string_view("\0<", 2))) {
     *xml = bytes;
-    return true;
+    return Status::Ok();
   }
   const std::string_view declared = DeclaredEncoding(bytes);
   TextEncoding text_encoding = TextEncoding::kUtf8;
   if (!declared.empty() && !EqualsFolded(declared, "us-ascii") && !EqualsFolded(declared, "ascii") &&
       !ParseTextEncoding(declared, &text_encoding)) {
-    *error = Damaged(name, std::string(msg::kBookUnknownEncoding) + Utf8ToCp1251(declared));
-    return false;
+    return Status::Error(Damaged(name, std::string(msg::kBookUnknownEncoding) + Utf8ToCp1251(declared)));
   }
   switch (text_encoding) {
     case TextEncoding::kCp1251:
       *xml = Cp1251ToUtf8(bytes);
       *encoding = pugi::encoding_utf8;
-      return true;
+      return Status::Ok();
     case TextEncoding::kKoi8r:
     case TextEncoding::kCp866: {
       std::stringbuf raw{std::string(bytes)};
       DecodingBuffer decoded(raw, text_encoding);
       xml->assign(std::istreambuf_iterator<char>(&decoded), std::istreambuf_iterator<char>());
       *encoding = pugi::encoding_utf8;
-      return true;
+      return Status::Ok();
     }
     case TextEncoding::kUtf16:
     case TextEncoding::kUtf16Le:
@@ -136,7 +136,7 @@ bool DecodeFb2(std::string_view bytes, std::string_view name, std::string* xml,
       break;
   }
   *xml = bytes;
-  return true;
+  return Status::Ok();
 }
 
 class Fb2Walker {
@@ -205,11 +205,11 @@ class Fb2Walker {
 };
 
 DocumentParagraphs WalkFb2(std::string_view bytes, std::string_view name, std::string_view part) {
-  std::string xml, error;
+  std::string xml;
   pugi::xml_encoding encoding;
-  if (!DecodeFb2(bytes, name, &xml, &encoding, &error)) return Failed(std::move(error));
+  if (Status s = DecodeFb2(bytes, name, &xml, &encoding); !s.ok()) return Failed(std::move(s));
   pugi::xml_document doc;
-  if (!ParseXml(xml, name, part, &doc, &error, encoding)) return Failed(std::move(error));
+  if (Status s = ParseXml(xml, name, part, &doc, encoding); !s.ok()) return Failed(std::move(s));
   DocumentParagraphs result;
   std::vector<std::ptrdiff_t> starts;
   Fb2Walker walker(&result.paragraphs, &result.as_read, &starts);
@@ -466,9 +466,8 @@ DocumentParagraphs ReadFb2(std::string_view bytes, std::string_view name) {
 }
 
 DocumentParagraphs ReadFb2Zip(std::string_view bytes, std::string_view name) {
-  std::string error;
-  ZipPtr zip = OpenZip(bytes, name, &error);
-  if (!zip) return Failed(std::move(error));
+  ZipPtr zip;
+  if (Status s = OpenZip(bytes, name, &zip); !s.ok()) return Failed(std::move(s));
   const zip_int64_t entries = zip_get_num_entries(zip.get(), 0);
   std::string part;
   for (zip_int64_t i = 0; i < entries && part.empty(); ++i) {
@@ -477,7 +476,7 @@ DocumentParagraphs ReadFb2Zip(std::string_view bytes, std::string_view name) {
   }
   if (part.empty()) return Failed(Damaged(name, msg::kBookNoFb2));
   std::string fb2;
-  if (!ReadPart(zip.get(), name, part, &fb2, &error)) return Failed(std::move(error));
+  if (Status s = ReadPart(zip.get(), name, part, &fb2); !s.ok()) return Failed(std::move(s));
   zip.reset();
   DocumentParagraphs result = WalkFb2(fb2, name, part);
   if (result.ok()) result.part = part;
@@ -485,27 +484,24 @@ DocumentParagraphs ReadFb2Zip(std::string_view bytes, std::string_view name) {
 }
 
 DocumentParagraphs ReadEpub(std::string_view bytes, std::string_view name) {
-  std::string error;
-  ZipPtr zip = OpenZip(bytes, name, &error);
-  if (!zip) return Failed(std::move(error));
+  ZipPtr zip;
+  if (Status s = OpenZip(bytes, name, &zip); !s.ok()) return Failed(std::move(s));
   zip_uint64_t budget = kMaxUnpackedSize;
 
   // The container names the package document.
   const std::string container_part = "META-INF/container.xml";
   std::string xml;
   pugi::xml_document container;
-  if (!ReadPart(zip.get(), name, container_part, &xml, &error, &budget) ||
-      !ParseXml(xml, name, container_part, &container, &error))
-    return Failed(std::move(error));
+  if (Status s = ReadPart(zip.get(), name, container_part, &xml, &budget); !s.ok()) return Failed(std::move(s));
+  if (Status s = ParseXml(xml, name, container_part, &container); !s.ok()) return Failed(std::move(s));
   std::string opf_part(
       LocalAttribute(Child(Child(container.document_element(), "rootfiles"), "rootfile"), "full-path"));
   while (opf_part.starts_with('/')) opf_part.erase(0, 1);
   if (opf_part.empty()) return Failed(Damaged(name, NamedInPart(msg::kBookNoPackage, container_part)));
 
   pugi::xml_document opf;
-  if (!ReadPart(zip.get(), name, opf_part, &xml, &error, &budget) ||
-      !ParseXml(xml, name, opf_part, &opf, &error))
-    return Failed(std::move(error));
+  if (Status s = ReadPart(zip.get(), name, opf_part, &xml, &budget); !s.ok()) return Failed(std::move(s));
+  if (Status s = ParseXml(xml, name, opf_part, &opf); !s.ok()) return Failed(std::move(s));
   const pugi::xml_node package = opf.document_element();
   const pugi::xml_node spine = Child(package, "spine");
   if (!spine) return Failed(Damaged(name, NamedInPart(msg::kBookNoSpine, opf_part)));
@@ -535,11 +531,11 @@ DocumentParagraphs ReadEpub(std::string_view bytes, std::string_view name) {
     if (budget < kSpineItemCost) return Failed(Damaged(name, NamedInPart(msg::kDocumentTooLarge, part)));
     budget -= kSpineItemCost;
     pugi::xml_document doc;
-    if (!ReadPart(zip.get(), name, part, &xml, &error, &budget)) return Failed(std::move(error));
+    if (Status s = ReadPart(zip.get(), name, part, &xml, &budget); !s.ok()) return Failed(std::move(s));
     // The places count the text parsed: a named character's column later
     // on its line may differ from the file's by the references' lengths.
     const std::string parsed = WithNumericEntities(xml);
-    if (!ParseXml(parsed, name, part, &doc, &error)) return Failed(std::move(error));
+    if (Status s = ParseXml(parsed, name, part, &doc); !s.ok()) return Failed(std::move(s));
     result.part_starts.push_back({result.paragraphs.size(), part});
     const std::size_t first = result.paragraphs.size();
     std::vector<std::ptrdiff_t> starts;

@@ -534,8 +534,8 @@ bool HasPart(zip_t* zip, const std::string& part) { return zip_name_locate(zip, 
 Status MarkDocx(zip_t* zip, std::string_view name, std::span<const LineFinding> findings, NewParts* parts,
                 int* count) {
   const std::string main = document_xml::DocxMainPart(zip);
-  std::string xml, error;
-  if (!document_xml::ReadPart(zip, name, main, &xml, &error)) return Status::Error(std::move(error));
+  std::string xml;
+  if (Status s = document_xml::ReadPart(zip, name, main, &xml); !s.ok()) return s;
   pugi::xml_document doc;
   if (!Parse(xml, &doc)) return BadXml(name, main);
   std::string().swap(xml);  // the tree holds its own copy
@@ -556,7 +556,7 @@ Status MarkDocx(zip_t* zip, std::string_view name, std::span<const LineFinding> 
   std::string comments_part;
   if (HasPart(zip, rels_part)) {
     std::string bytes;
-    if (!document_xml::ReadPart(zip, name, rels_part, &bytes, &error)) return Status::Error(std::move(error));
+    if (Status s = document_xml::ReadPart(zip, name, rels_part, &bytes); !s.ok()) return s;
     if (!Parse(bytes, &rels)) return BadXml(name, rels_part);
     for (const pugi::xml_node& r : rels.document_element().children()) {
       const std::string_view type = r.attribute("Type").value();
@@ -578,7 +578,7 @@ Status MarkDocx(zip_t* zip, std::string_view name, std::span<const LineFinding> 
   int first_id = 0;
   if (!comments_part.empty() && HasPart(zip, comments_part)) {
     std::string bytes;
-    if (!document_xml::ReadPart(zip, name, comments_part, &bytes, &error)) return Status::Error(std::move(error));
+    if (Status s = document_xml::ReadPart(zip, name, comments_part, &bytes); !s.ok()) return s;
     if (!Parse(bytes, &comments)) return BadXml(name, comments_part);
     cw = PrefixFor(comments.document_element(), ns, "w");
     for (const pugi::xml_node& c : comments.document_element().children())
@@ -610,8 +610,7 @@ Status MarkDocx(zip_t* zip, std::string_view name, std::span<const LineFinding> 
     // And its content type.
     std::string types_xml;
     pugi::xml_document types;
-    if (!document_xml::ReadPart(zip, name, "[Content_Types].xml", &types_xml, &error))
-      return Status::Error(std::move(error));
+    if (Status s = document_xml::ReadPart(zip, name, "[Content_Types].xml", &types_xml); !s.ok()) return s;
     if (!Parse(types_xml, &types)) return BadXml(name, "[Content_Types].xml");
     pugi::xml_node o = types.document_element().append_child("Override");
     o.append_attribute("PartName").set_value(("/" + comments_part).c_str());
@@ -786,15 +785,14 @@ Status AnnotateDocumentBytes(std::string_view bytes, DocumentFormat format, std:
     return Status::Ok();
   }
 
-  std::string zip_error;
-  const document_xml::ZipPtr zip = document_xml::OpenZip(bytes, name, &zip_error);
-  if (!zip) return Status::Error(std::move(zip_error));
+  document_xml::ZipPtr zip;
+  if (Status s = document_xml::OpenZip(bytes, name, &zip); !s.ok()) return s;
   NewParts parts;
   if (format == DocumentFormat::kDocx) {
     if (Status s = MarkDocx(zip.get(), name, findings, &parts, &count); !s.ok()) return s;
   } else {
-    std::string xml, error;
-    if (!document_xml::ReadPart(zip.get(), name, "content.xml", &xml, &error)) return Status::Error(std::move(error));
+    std::string xml;
+    if (Status s = document_xml::ReadPart(zip.get(), name, "content.xml", &xml); !s.ok()) return s;
     pugi::xml_document doc;
     if (!Parse(xml, &doc)) return BadXml(name, "content.xml");
     std::string().swap(xml);  // the tree holds its own copy
@@ -802,7 +800,7 @@ Status AnnotateDocumentBytes(std::string_view bytes, DocumentFormat format, std:
     std::vector<std::string> taken;
     if (HasPart(zip.get(), "styles.xml")) {
       pugi::xml_document styles;
-      if (!document_xml::ReadPart(zip.get(), name, "styles.xml", &xml, &error)) return Status::Error(std::move(error));
+      if (Status s = document_xml::ReadPart(zip.get(), name, "styles.xml", &xml); !s.ok()) return s;
       if (!Parse(xml, &styles)) return BadXml(name, "styles.xml");
       std::string().swap(xml);
       AnnotationNames names(&taken);

@@ -75,16 +75,16 @@ std::string_view LocalAttribute(const pugi::xml_node& node, std::string_view loc
   return missing;
 }
 
-bool ParseXml(std::string_view xml, std::string_view name, std::string_view part,
-              pugi::xml_document* doc, std::string* error, pugi::xml_encoding encoding) {
+Status ParseXml(std::string_view xml, std::string_view name, std::string_view part, pugi::xml_document* doc,
+                pugi::xml_encoding encoding) {
   const pugi::xml_parse_result r = doc->load_buffer(xml.data(), xml.size(), kParseOptions, encoding);
-  if (r) return true;
-  *error = Damaged(name, std::string(msg::kDocumentBadXml) + Utf8ToCp1251(part) +
-                             std::string(msg::kDocumentXmlPosition) + std::to_string(r.offset));
-  return false;
+  if (r) return Status::Ok();
+  return Status::Error(Damaged(name, std::string(msg::kDocumentBadXml) + Utf8ToCp1251(part) +
+                                         std::string(msg::kDocumentXmlPosition) + std::to_string(r.offset)));
 }
 
-ZipPtr OpenZip(std::string_view bytes, std::string_view name, std::string* error) {
+Status OpenZip(std::string_view bytes, std::string_view name, ZipPtr* opened) {
+  opened->reset();
   zip_error_t zerr;
   zip_error_init(&zerr);
   // An empty buffer would open as an empty archive.
@@ -94,8 +94,7 @@ ZipPtr OpenZip(std::string_view bytes, std::string_view name, std::string* error
   zip_error_fini(&zerr);
   if (!zip) {
     if (source != nullptr) zip_source_free(source);
-    *error = Damaged(name, msg::kDocumentNotZip);
-    return zip;
+    return Status::Error(Damaged(name, msg::kDocumentNotZip));
   }
   // One name twice: readers differ on which of the two they take (this one
   // the first, the office the last), so the text checked might not be the
@@ -105,29 +104,26 @@ ZipPtr OpenZip(std::string_view bytes, std::string_view name, std::string* error
   for (zip_int64_t i = 0; i < entries; ++i) {
     const char* entry = zip_get_name(zip.get(), static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW);
     if (entry == nullptr || names.insert(entry).second) continue;
-    *error = Damaged(name, std::string(msg::kDocumentDuplicatePart) + Utf8ToCp1251(entry));
-    return nullptr;
+    return Status::Error(Damaged(name, std::string(msg::kDocumentDuplicatePart) + Utf8ToCp1251(entry)));
   }
-  return zip;
+  *opened = std::move(zip);
+  return Status::Ok();
 }
 
-bool ReadPart(zip_t* zip, std::string_view name, const std::string& part, std::string* bytes,
-              std::string* error, zip_uint64_t* budget) {
+Status ReadPart(zip_t* zip, std::string_view name, const std::string& part, std::string* bytes,
+                zip_uint64_t* budget) {
   zip_stat_t st;
   zip_stat_init(&st);
   if (zip_stat(zip, part.c_str(), 0, &st) != 0) {
-    *error = Damaged(name, std::string(msg::kDocumentNoPart) + Utf8ToCp1251(part));
-    return false;
+    return Status::Error(Damaged(name, std::string(msg::kDocumentNoPart) + Utf8ToCp1251(part)));
   }
   if ((st.valid & ZIP_STAT_SIZE) == 0 || st.size > kMaxPartSize || (budget != nullptr && st.size > *budget)) {
-    *error = Damaged(name, std::string(msg::kDocumentTooLarge) + Utf8ToCp1251(part));
-    return false;
+    return Status::Error(Damaged(name, std::string(msg::kDocumentTooLarge) + Utf8ToCp1251(part)));
   }
   if (budget != nullptr) *budget -= st.size;
   zip_file_t* file = zip_fopen_index(zip, st.index, 0);
   if (file == nullptr) {
-    *error = Damaged(name, std::string(msg::kDocumentPartUnreadable) + Utf8ToCp1251(part));
-    return false;
+    return Status::Error(Damaged(name, std::string(msg::kDocumentPartUnreadable) + Utf8ToCp1251(part)));
   }
   bytes->resize(static_cast<std::size_t>(st.size));
   const zip_int64_t got = zip_fread(file, bytes->data(), st.size);
@@ -136,11 +132,8 @@ bool ReadPart(zip_t* zip, std::string_view name, const std::string& part, std::s
   const zip_int64_t more = got == static_cast<zip_int64_t>(st.size) ? zip_fread(file, &extra, 1) : 0;
   const bool ok = got == static_cast<zip_int64_t>(st.size) && more == 0;
   zip_fclose(file);
-  if (!ok) {
-    *error = Damaged(name, std::string(msg::kDocumentPartUnreadable) + Utf8ToCp1251(part));
-    return false;
-  }
-  return true;
+  if (!ok) return Status::Error(Damaged(name, std::string(msg::kDocumentPartUnreadable) + Utf8ToCp1251(part)));
+  return Status::Ok();
 }
 
 std::ptrdiff_t ElementStart(const pugi::xml_node& element) {
@@ -539,11 +532,7 @@ template <typename Walker>
 DocumentParagraphs WalkPart(std::string_view xml, std::string_view name, std::string_view part) {
   DocumentParagraphs result;
   pugi::xml_document doc;
-  std::string error;
-  if (!ParseXml(xml, name, part, &doc, &error)) {
-    result.status = Status::Error(std::move(error));
-    return result;
-  }
+  if (result.status = ParseXml(xml, name, part, &doc); !result.status.ok()) return result;
   Walker walker(&result.paragraphs, nullptr);
   std::vector<std::ptrdiff_t> starts;
   walker.RecordStarts(&starts);
@@ -573,18 +562,11 @@ DocumentParagraphs ReadDocumentBytes(std::string_view bytes, DocumentFormat form
   if (format == DocumentFormat::kEpub) return ReadEpub(bytes, name);
 
   DocumentParagraphs result;
-  std::string error;
-  ZipPtr zip = OpenZip(bytes, name, &error);
-  if (!zip) {
-    result.status = Status::Error(std::move(error));
-    return result;
-  }
+  ZipPtr zip;
+  if (result.status = OpenZip(bytes, name, &zip); !result.status.ok()) return result;
   const std::string part = format == DocumentFormat::kDocx ? DocxMainPart(zip.get()) : "content.xml";
   std::string xml;
-  if (!ReadPart(zip.get(), name, part, &xml, &error)) {
-    result.status = Status::Error(std::move(error));
-    return result;
-  }
+  if (result.status = ReadPart(zip.get(), name, part, &xml); !result.status.ok()) return result;
   zip.reset();
   return format == DocumentFormat::kDocx ? WalkPart<DocxWalker>(xml, name, part)
                                          : WalkPart<OdfWalker>(xml, name, part);
@@ -698,9 +680,9 @@ bool WalkOdf(const pugi::xml_document& doc, std::vector<std::string>* paragraphs
 }
 
 std::string DocxMainPart(zip_t* zip) {
-  std::string rels, ignored;
+  std::string rels;
   pugi::xml_document doc;
-  if (ReadPart(zip, "", "_rels/.rels", &rels, &ignored) &&
+  if (ReadPart(zip, "", "_rels/.rels", &rels).ok() &&
       doc.load_buffer(rels.data(), rels.size(), kParseOptions, pugi::encoding_auto)) {
     for (const pugi::xml_node& r : doc.document_element().children()) {
       const std::string_view type = r.attribute("Type").value();

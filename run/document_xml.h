@@ -171,26 +171,25 @@ std::string_view LocalAttribute(const pugi::xml_node& node, std::string_view loc
 inline constexpr unsigned kParseOptions = pugi::parse_default | pugi::parse_ws_pcdata;
 
 // Parses one XML part (UTF-8, or UTF-16 by its BOM or its first bytes when
-// `encoding` is pugi::encoding_auto); fills *error (naming the document and
-// the part) on failure.
-bool ParseXml(std::string_view xml, std::string_view name, std::string_view part,
-              pugi::xml_document* doc, std::string* error,
-              pugi::xml_encoding encoding = pugi::encoding_auto);
+// `encoding` is pugi::encoding_auto) into *doc; the failure names the
+// document, the part and the byte offset.
+Status ParseXml(std::string_view xml, std::string_view name, std::string_view part, pugi::xml_document* doc,
+                pugi::xml_encoding encoding = pugi::encoding_auto);
 
 struct ZipCloser {
   void operator()(zip_t* z) const { zip_discard(z); }
 };
 using ZipPtr = std::unique_ptr<zip_t, ZipCloser>;
 
-// The archive in `bytes` (which outlive it), or null with *error filled:
-// not a ZIP archive, or one that holds an entry name twice.
-ZipPtr OpenZip(std::string_view bytes, std::string_view name, std::string* error);
+// Opens the archive in `bytes` (which outlive it) into *zip; fails (and
+// leaves *zip null) when it is no ZIP archive or holds an entry name twice.
+Status OpenZip(std::string_view bytes, std::string_view name, ZipPtr* zip);
 
-// One part of the package, or false with *error filled. A part of more than
-// kMaxPartSize, or more than *budget when `budget` is given (which is then
-// lessened by the part's size), is refused.
-bool ReadPart(zip_t* zip, std::string_view name, const std::string& part, std::string* bytes,
-              std::string* error, zip_uint64_t* budget = nullptr);
+// Reads one part of the package into *bytes. A missing or unreadable part,
+// one of more than kMaxPartSize, or of more than *budget when `budget` is
+// given (which is then lessened by the part's size), fails naming the part.
+Status ReadPart(zip_t* zip, std::string_view name, const std::string& part, std::string* bytes,
+                zip_uint64_t* budget = nullptr);
 
 inline constexpr std::string_view kWordMain = "http://schemas.openxmlformats.org/wordprocessingml/2006/main";
 inline constexpr std::string_view kWordMainStrict = "http://purl.oclc.org/ooxml/wordprocessingml/main";

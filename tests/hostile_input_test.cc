@@ -172,11 +172,14 @@ TEST(HostileInput, AnnotatedCopyOfOneLongParagraph) {
     ++findings;
   EXPECT_GT(findings, 5000u);
   const std::string bytes = ReadFile(copy);
-  std::string error, document, comments;
-  const auto zip = document_xml::OpenZip(bytes, copy, &error);
-  ASSERT_TRUE(zip) << error;
-  ASSERT_TRUE(document_xml::ReadPart(zip.get(), copy, "word/document.xml", &document, &error)) << error;
-  ASSERT_TRUE(document_xml::ReadPart(zip.get(), copy, "word/comments.xml", &comments, &error)) << error;
+  std::string document, comments;
+  document_xml::ZipPtr zip;
+  const Status opened = document_xml::OpenZip(bytes, copy, &zip);
+  ASSERT_TRUE(opened.ok()) << opened.message();
+  for (const auto& [part, into] : {std::pair{"word/document.xml", &document}, std::pair{"word/comments.xml", &comments}}) {
+    const Status read = document_xml::ReadPart(zip.get(), copy, part, into);
+    ASSERT_TRUE(read.ok()) << part << ": " << read.message();
+  }
   std::size_t comment_count = 0;
   for (std::size_t at = comments.find("<w:comment "); at != std::string::npos; at = comments.find("<w:comment ", at + 1))
     ++comment_count;

@@ -289,23 +289,24 @@ struct LibreOffice::State {
   std::vector<Reference<css::text::XTextDocument>> listed;
   pid_t started = 0;
 
-  // True when the office answered on the pipe; *last keeps why not.
-  bool TryConnect(std::string* last) {
+  // Ok when the office answered on the pipe; else why not.
+  Status TryConnect() {
+    std::string why;
     try {
       const Reference<css::connection::XConnection> connection =
           css::connection::Connector::create(local)->connect("pipe,name=" + FromUtf8(options.pipe_name));
       bridge = css::bridge::BridgeFactory::create(local)->createBridge("", "urp", connection, nullptr);
       remote.set(bridge->getInstance("StarOffice.ComponentContext"), UNO_QUERY_THROW);
       desktop = css::frame::Desktop::create(remote);
-      return true;
+      return Status::Ok();
     } catch (const css::connection::NoConnectException&) {
-      *last = msg::kOfficeNoAnswer.str();
+      why = msg::kOfficeNoAnswer.str();
     } catch (const css::uno::Exception& e) {
       // An office still starting may answer the pipe before its desktop exists.
-      *last = OfficeError(e).message();
+      why = OfficeError(e).message();
     }
     DisposeBridge();
-    return false;
+    return Status::Error(std::move(why));
   }
 
   void DisposeBridge() {
@@ -449,15 +450,15 @@ Status LibreOffice::Connect() {
       rtl::Bootstrap::set("URE_MORE_TYPES", "file://" + FromUtf8(kProgramDir) + "/types/offapi.rdb");
       s.local = cppu::defaultBootstrap_InitialComponentContext("file://" + FromUtf8(kProgramDir) + "/unorc");
     }
-    std::string last;
-    if (s.TryConnect(&last)) return Status::Ok();
+    Status connected = s.TryConnect();
+    if (connected.ok()) return connected;
 
     Status started = s.StartOffice();
     if (!started.ok()) return started;
     const auto deadline = std::chrono::steady_clock::now() + s.options.start_timeout;
     while (std::chrono::steady_clock::now() < deadline) {
       std::this_thread::sleep_for(kPollInterval);
-      if (s.TryConnect(&last)) return Status::Ok();
+      if (connected = s.TryConnect(); connected.ok()) return connected;
       if (s.started == 0 || waitpid(s.started, &status, WNOHANG) != s.started) continue;
       s.started = 0;
       const int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -466,11 +467,11 @@ Status LibreOffice::Connect() {
         if (!started.ok()) return started;
       } else if (code != 0) {
         // 0: a running office took the request over and listens now.
-        if (s.TryConnect(&last)) return Status::Ok();
-        return Status::Error(std::string(msg::kOfficeCannotStart) + last);
+        if (connected = s.TryConnect(); connected.ok()) return connected;
+        return Status::Error(std::string(msg::kOfficeCannotStart) + connected.message());
       }
     }
-    return Status::Error(last);
+    return connected;
   } catch (const css::uno::Exception& e) {
     return OfficeError(e);
   }
