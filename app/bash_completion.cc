@@ -30,7 +30,7 @@ std::map<std::string, std::string> Values() {
   };
   for (const lumek::ExtraKey& key : lumek::kExtraKeys) {
     // A flag takes no value.
-    if (!key.flag.empty() && key.values != "0 1") values[std::string(key.flag)] = std::string(key.values);
+    if (!key.flag.empty() && !key.flag_value.empty()) values[std::string(key.flag)] = std::string(key.values);
   }
   return values;
 }

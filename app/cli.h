@@ -2,12 +2,14 @@
 #ifndef LUMEK_APP_CLI_H_
 #define LUMEK_APP_CLI_H_
 
+#include <array>
 #include <csignal>
 #include <string>
 #include <vector>
 
 #include "front/check_job.h"
 #include "run/check.h"
+#include "run/options.h"
 #include "support/replace_file.h"
 
 namespace CLI {
@@ -49,9 +51,16 @@ std::string UsageErrorText(const CLI::ParseError& error);
 // (ShippedDictionaryFolder).
 std::string DictionaryFolder(const std::string& dict_dir);
 
-// Adds --encoding NAME to a subcommand that reads texts; the name is
-// checked by ParseTextEncoding (support/text_encoding.h).
-void AddEncodingOption(CLI::App& cmd, std::string* encoding);
+// The options that stand for [Extra] settings (the rows of kExtraKeys with
+// a flag), as given: one value per row, empty when it was not given.
+using ExtraValues = std::array<std::string, kExtraKeys.size()>;
+// Adds the rows' options to a subcommand (`lines`: only the rows marked
+// for it), each with the row's help: a flag, or an option taking a value.
+void AddExtraOptions(CLI::App& cmd, bool lines, ExtraValues* given);
+// Reads the given values into *extra as the settings file's are read; a
+// value the row does not take is a usage error (UTF-8) naming the option,
+// the value and the row's values; empty when all were taken.
+std::string ReadExtraOptions(const ExtraValues& given, ExtraSettings* extra);
 
 // Adds --no-cache (app/cli_cache.cc): sets LUMEK_NO_CACHE=1 for the run.
 void AddNoCacheFlag(CLI::App& cmd);
@@ -63,9 +72,8 @@ struct LinesOptions {
   int context = 2;          // ReportMode
   bool no_repeats = false;  // CheckRepeats false
   std::string dict_dir;     // overrides ShippedDictionaryFolder
-  bool deep = false;        // the deep mode
   std::string accept;       // the accept list (default: the data folder's, when there is one)
-  std::string encoding = "auto";  // of standard input (--encoding)
+  ExtraValues extra;        // --deep, --encoding (of standard input)
 };
 void AddLinesCommand(CLI::App& app, LinesOptions* options, int* status);
 
@@ -75,7 +83,6 @@ struct CheckOptions {
   std::vector<std::string> files; // every FILE|DIR given (file is the one when there is one)
   std::string report_dir;         // one report per input in this folder
   int jobs = 0;                   // files checked at once; 0: the number of cores
-  std::string encoding = "auto";  // of text files (--encoding)
   bool word = false;              // check the document open in the word processor instead
   std::string office_pipe = "lumek";  // the pipe LibreOffice is reached on
   std::string report;             // empty: DataFolder + "Report.doc"; "-": stdout
@@ -84,12 +91,12 @@ struct CheckOptions {
   std::vector<std::string> sets;  // KEY=VALUE, applied in order
   bool open = false;              // hand the report to xdg-open
   bool quiet = false;             // no progress bar
-  bool deep = false;              // the deep mode
   std::string accept;             // the accept list (default: the data folder's, when there is one)
   bool fail_on_findings = false;  // exit 3 when problems were found
   std::string format = "text";    // text (the report), gnu or json (findings on --output)
   std::string output = "-";       // where gnu/json findings go; "-": stdout
-  std::string report_encoding = "cp1251";  // the report's encoding: cp1251 or utf-8
+  // The [Extra] settings' options: --report-encoding, --deep, --encoding (of text files).
+  ExtraValues extra;
   std::string annotate_to;        // a copy of the document FILE with a comment per finding
   bool annotate = false;          // --word: a comment per finding in the open document
   bool clear_annotations = false; // --word: only remove the program's comments from it

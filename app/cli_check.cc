@@ -153,16 +153,17 @@ std::string FormatChoices() {
   return text;
 }
 
-// The request of the arguments' choices, or a usage error: the names of
-// the format and the report's encoding, then the request's own rules.
+// The request of the arguments' choices, or a usage error: the format's
+// name, the values of the [Extra] settings' options, then the request's
+// own rules.
 std::string BuildRequest(const CheckOptions& given, bool file_given, front::CheckRequest* request) {
   request->format = front::FindOutputFormat(given.format);
   if (request->format == nullptr) {
     return "--format \"" + given.format + "\"" + Utf8Of(msg::kFormatNamesLead) + FormatChoices();
   }
-  if (!ParseReportEncoding(given.report_encoding, &request->report_encoding)) {
-    return "--report-encoding \"" + given.report_encoding + "\"" + Utf8Of(msg::kReportEncodingExpected);
-  }
+  ExtraSettings extra;
+  if (std::string error = ReadExtraOptions(given.extra, &extra); !error.empty()) return error;
+  request->report_encoding = extra.report_encoding;
   request->source = given.word ? front::SourceChoice::kOpenDocument : front::SourceChoice::kFiles;
   request->inputs = given.files;
   request->file_named = file_given;
@@ -218,8 +219,7 @@ int RunCheck(const CheckOptions& given, bool file_given) {
   request.run = options.Snapshot();
   // The options that stand for [Extra] settings feed the run as those do.
   ExtraSettings extra;
-  extra.deep = given.deep;
-  ParseTextEncoding(given.encoding, &extra.text_encoding);  // AddEncodingOption checked it
+  ReadExtraOptions(given.extra, &extra);  // BuildRequest took them
   ApplyExtraSettings(extra, &request.run);
   request.run.data_folder = DataFolder(ProgramFolder());
   request.run.accept_file = AcceptFile(given.accept);
@@ -338,7 +338,6 @@ void AddCheckCommand(CLI::App& app, CheckOptions* options, int* status) {
                   "никогда не больше этих ядер)")
       ->type_name("N")
       ->check(jobs_range);
-  AddEncodingOption(*cmd, &options->encoding);
   cmd->add_flag("--word", options->word,
                 "Проверить вместо FILE документ, открытый в LibreOffice Writer (запускается, если не запущен)");
   cmd->add_option("--office-pipe", options->office_pipe,
@@ -361,8 +360,6 @@ void AddCheckCommand(CLI::App& app, CheckOptions* options, int* status) {
   cmd->add_flag("--open", options->open, "Открыть готовый отчёт программой рабочего стола по умолчанию (xdg-open)");
   cmd->add_flag("--quiet", options->quiet, "Без полосы хода проверки и без итога");
   AddNoCacheFlag(*cmd);
-  cmd->add_flag("--deep", options->deep,
-                "Глубокая проверка: по словарю hunspell и правилам распознавания сверх уровня");
   cmd->add_option("--accept", options->accept,
                   "Список допустимых слов, которые не считаются ошибкой: по слову в строке, в любой кодировке "
                   "текста; список, который не читается, — ошибка (по умолчанию: accept.txt в папке данных, если он есть)")
@@ -374,9 +371,6 @@ void AddCheckCommand(CLI::App& app, CheckOptions* options, int* status) {
   cmd->add_option("--output", options->output,
                   "Куда писать находки gnu или json (по умолчанию: '-', стандартный вывод)")
       ->type_name("PATH");
-  cmd->add_option("--report-encoding", options->report_encoding,
-                  "Кодировка отчёта: cp1251 (по умолчанию) или utf-8 (с меткой порядка байтов)")
-      ->type_name("ENC");
   cmd->add_option("--annotate-to", options->annotate_to,
                   "Записать ещё копию документа FILE (.docx, .odt, .fodt; с тем же окончанием), где у каждой "
                   "находки примечание автора «ЛУМЕК» на её символах")
@@ -387,6 +381,7 @@ void AddCheckCommand(CLI::App& app, CheckOptions* options, int* status) {
                 "сохраняется");
   cmd->add_flag("--clear-annotations", options->clear_annotations,
                 "С --word: только удалить примечания программы из открытого документа, без проверки");
+  AddExtraOptions(*cmd, /*lines=*/false, &options->extra);
   cmd->footer(kExitStatusHelp);
   cmd->callback([options, status, file] {
     if (options->files.size() == 1) options->file = options->files.front();

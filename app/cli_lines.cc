@@ -36,13 +36,18 @@ int LineTooLong(std::int64_t number) {
 }
 
 int RunLines(const LinesOptions& options) {
+  ExtraSettings extra;
+  if (std::string error = ReadExtraOptions(options.extra, &extra); !error.empty()) {
+    PrintError(error);
+    return kExitUsage;
+  }
   // The checker tries the dictionaries before every line: the failure is
   // told once, and the status says the lists were missing.
   bool dictionaries_failed = false;
   LineChecker checker(DictionaryFolder(options.dict_dir));
   checker.SetReportMode(options.context);
   checker.SetCheckRepeats(!options.no_repeats);
-  checker.SetDeep(options.deep);
+  checker.SetDeep(extra.deep);
   const std::string accept = AcceptFile(options.accept);
   if (!accept.empty()) {
     if (Status s = checker.Accept().Load(accept); !s.ok()) {
@@ -50,13 +55,11 @@ int RunLines(const LinesOptions& options) {
       return kExitFailure;
     }
   }
-  if (options.deep && !checker.LexiconReady()) {
+  if (extra.deep && !checker.LexiconReady()) {
     PrintError(Utf8Of(msg::kNoLexicon));
   }
 
-  TextEncoding encoding = TextEncoding::kAuto;
-  ParseTextEncoding(options.encoding, &encoding);  // AddEncodingOption checked it
-  StandardInputText input(encoding);
+  StandardInputText input(extra.text_encoding);
   if (Status s = input.Open(); !s.ok()) {
     PrintError(Cp1251ToUtf8(s.ToString()));
     return kExitFailure;
@@ -143,18 +146,16 @@ void AddLinesCommand(CLI::App& app, LinesOptions* options, int* status) {
       ->capture_default_str();
   cmd->add_option("--context", options->context, "Контекст отчёта: 1 слово, 2 слово и соседние, 3 абзац целиком")
       ->capture_default_str();
-  AddEncodingOption(*cmd, &options->encoding);
   cmd->add_flag("--no-repeats", options->no_repeats, "Не искать повторные слова");
   cmd->add_option("--dict-dir", options->dict_dir,
                   "Папка файлов словарей (по умолчанию: рядом с программой, иначе ../share/lumek/ относительно неё)")
       ->type_name("DIR");
   AddNoCacheFlag(*cmd);
-  cmd->add_flag("--deep", options->deep,
-                "Глубокая проверка: по словарю hunspell и правилам распознавания сверх уровня");
   cmd->add_option("--accept", options->accept,
                   "Список допустимых слов, которые не считаются ошибкой: по слову в строке, в любой кодировке "
                   "текста; список, который не читается, — ошибка (по умолчанию: accept.txt в папке данных, если он есть)")
       ->type_name("FILE");
+  AddExtraOptions(*cmd, /*lines=*/true, &options->extra);
   cmd->callback([options, status] { *status = RunLines(*options); });
 }
 

@@ -262,8 +262,9 @@ struct ExtraChoice {
 };
 
 // One setting of [Extra]: its key, default, the values it takes, how it is
-// read into and written from ExtraSettings, the run option it feeds, the
-// lumek-cli option that gives the same choice, and its dialog row.
+// read into and written from ExtraSettings, the run option it feeds, its
+// dialog row, and the lumek-cli option that gives the same choice (made
+// from the row: its value is read as the file's is).
 struct ExtraKey {
   std::string_view name;
   std::string_view default_value;
@@ -283,6 +284,12 @@ struct ExtraKey {
   std::string_view label;    // the dialog row's label or check box text, UTF-8
   std::string_view tooltip;  // UTF-8; may be empty
   std::array<ExtraChoice, 2> choices;  // a kChoice row's list
+  // The option's help (UTF-8) and the name of its value there; no value
+  // name: a flag without a value, which gives "1" (a row of values "0 1").
+  std::string_view flag_help = {};
+  std::string_view flag_value = {};
+  // Whether `lumek-cli lines` has the option too (`check` has every one).
+  bool flag_on_lines = false;
 };
 
 namespace extra_keys {
@@ -304,12 +311,14 @@ inline constexpr std::array<ExtraKey, 4> kExtraKeys = {{
        return true;
      },
      [](const ExtraSettings& s) { return ReportEncodingName(s.report_encoding); }, nullptr, "--report-encoding",
-     ExtraControl::kChoice, "Кодировка отчёта:", "", {{{"cp1251", "Windows-1251"}, {"utf-8", "UTF-8"}}}},
+     ExtraControl::kChoice, "Кодировка отчёта:", "", {{{"cp1251", "Windows-1251"}, {"utf-8", "UTF-8"}}},
+     "Кодировка отчёта: cp1251 (по умолчанию) или utf-8 (с меткой порядка байтов)", "ENC"},
     {"Deep", "0", "0 1", [](std::string_view v, ExtraSettings* s) { return extra_keys::ReadFlag(v, &s->deep); },
      [](const ExtraSettings& s) { return extra_keys::FlagText(s.deep); },
      [](const ExtraSettings& s, RunOptions* run) { run->deep = s.deep; }, "--deep", ExtraControl::kCheckBox,
      "Глубокая проверка (словарь и правила распознавания)",
-     "Незнакомые слова, латинские буквы вместо русских, точки и соринки", {}},
+     "Незнакомые слова, латинские буквы вместо русских, точки и соринки", {},
+     "Глубокая проверка: по словарю hunspell и правилам распознавания сверх уровня", "", true},
     {"Annotate", "0", "0 1", [](std::string_view v, ExtraSettings* s) { return extra_keys::ReadFlag(v, &s->annotate); },
      [](const ExtraSettings& s) { return extra_keys::FlagText(s.annotate); }, nullptr, "", ExtraControl::kCheckBox,
      "Примечания в открытом документе",
@@ -326,7 +335,10 @@ inline constexpr std::array<ExtraKey, 4> kExtraKeys = {{
      },
      [](const ExtraSettings& s) { return TextEncodingName(s.text_encoding); },
      [](const ExtraSettings& s, RunOptions* run) { run->encoding = s.text_encoding; }, "--encoding",
-     ExtraControl::kNone, "", "", {}},
+     ExtraControl::kNone, "", "", {},
+     "Кодировка текста: auto (по умолчанию: по метке BOM, иначе UTF-8, если текст — верный UTF-8, иначе KOI8-R "
+     "или CP866, если так ясно говорит частота букв, иначе Windows-1251), utf-8, cp1251, utf-16, koi8-r, cp866",
+     "NAME", true},
 }};
 
 // The [Extra] key of that name (exact spelling); null when there is none.

@@ -228,13 +228,11 @@ inline constexpr auto kValueMissing = W1251(": нет значения");  // af
 inline constexpr auto kBadArgument = W1251(": неверное значение ");  // after the option, before the value
 inline constexpr auto kArgumentCount = W1251(": неверное число значений");  // after the option
 inline constexpr auto kCommandLineError = W1251("ошибка в командной строке: ");  // then CLI11's own text
-inline constexpr auto kUnknownEncoding = W1251("неизвестная кодировка ");  // the quoted name, then the list
 inline constexpr auto kKeyValueExpected = W1251(": нужно КЛЮЧ=ЗНАЧЕНИЕ");  // after --set "..."
 inline constexpr auto kValueNotWindows1251 = W1251(": значение должно быть текстом UTF-8 из символов Windows-1251");
 inline constexpr auto kTheReportIs = W1251("; отчёт: ");  // the report's path follows
 inline constexpr auto kCannotRunXdgOpen = W1251("не удается запустить xdg-open: ");
 inline constexpr auto kOpeningReportFile = W1251("открывается ");  // the file handed to xdg-open follows
-inline constexpr auto kReportEncodingExpected = W1251(": нужно cp1251 или utf-8");
 inline constexpr auto kOutputIsForGnuJson = W1251("--output только для --format gnu или json");
 inline constexpr auto kReportAndFindingsWouldMix =
     W1251("--report - и находки в стандартном выводе смешались бы: укажите --output ПУТЬ");

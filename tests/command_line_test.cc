@@ -93,5 +93,37 @@ TEST(CompletionTest, ExtraSettingsOptionsOfferTheirValues) {
   }
 }
 
+// The options that stand for [Extra] settings take what the settings file
+// takes, and a value it does not take is a usage error naming the values.
+TEST(ExtraSettingsOptions, TakeTheFilesValuesAndNameThemOnAnError) {
+  const std::string text = test::MakeTempFolder() + "t.txt";
+  test::WriteFile(text, "Да.\n");
+  const std::string check = "check --quiet --report - " + Quote(text) + " ";
+  const struct {
+    const char* name;
+    std::string args;
+    int status;
+    std::string err;
+  } rows[] = {
+      {"report encoding, an alias", check + "--report-encoding UTF8", 0, ""},
+      {"report encoding unknown", check + "--report-encoding koi8-r", 2,
+       "lumek-cli: --report-encoding \"koi8-r\": нужно cp1251 или utf-8\n"},
+      {"encoding in capitals", check + "--encoding KOI8-R", 0, ""},
+      {"encoding unknown", check + "--encoding latin1", 2,
+       "lumek-cli: --encoding \"latin1\": нужно auto, utf-8, cp1251, utf-16, koi8-r или cp866\n"},
+      {"lines: encoding unknown", "lines --encoding latin1", 2,
+       "lumek-cli: --encoding \"latin1\": нужно auto, utf-8, cp1251, utf-16, koi8-r или cp866\n"},
+      {"lines: the deep mode", "lines --deep --level 1", 0, ""},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    const test::CliResult result = RunProgram(LUMEK_CLI, r.args);
+    EXPECT_EQ(result.status, r.status) << result.err;
+    if (r.status != 0) EXPECT_EQ(result.err, r.err);
+  }
+  // The report's encoding is an option of check only.
+  EXPECT_EQ(RunProgram(LUMEK_CLI, "lines --report-encoding utf-8").status, 2);
+}
+
 }  // namespace
 }  // namespace lumek
