@@ -17,6 +17,7 @@
 #include "spell/dictionaries.h"
 #include "support/cp1251.h"
 #include "support/messages.h"
+#include "support/plural.h"
 
 namespace lumek::cli {
 namespace {
@@ -72,8 +73,10 @@ class ManyProgress {
     std::lock_guard<std::mutex> lock(mutex_);
     if (!now && t - last_ < std::chrono::milliseconds(100)) return;
     last_ = t;
-    std::fprintf(stderr, "\r%zu / %zu файлов, строк: %lld\033[K", done_.load(), files_,
-                 static_cast<long long>(lines_.load()));
+    // "3 / 21 файла": of 21 files, in the genitive of the total.
+    const std::string_view files = PluralForm(static_cast<std::int64_t>(files_), "файла", "файлов", "файлов");
+    std::fprintf(stderr, "\r%zu / %zu %.*s, строк: %lld\033[K", done_.load(), files_, static_cast<int>(files.size()),
+                 files.data(), static_cast<long long>(lines_.load()));
     drawn_ = true;
   }
 

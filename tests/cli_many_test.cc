@@ -179,6 +179,30 @@ TEST(ManyInputs, MissingDictionariesAreToldOnceWhateverTheWorkers) {
   }
 }
 
+// The bar counts the files done of all of them, the noun in the genitive
+// that the total takes: "1 / 1 файла", "2 / 2 файлов", "21 / 21 файла".
+TEST(ManyInputs, TheProgressBarNamesTheFilesInTheFormTheTotalTakes) {
+  const struct {
+    int files;
+    const char* bar;
+  } rows[] = {{1, "1 / 1 файла, "}, {2, "2 / 2 файлов, "}, {21, "21 / 21 файла, "}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.files);
+    const std::string folder = MakeTempFolder();
+    std::string inputs;
+    for (int i = 0; i < r.files; ++i) {
+      WriteFile(folder + std::to_string(i) + ".txt", "Да.\n");
+      inputs += " " + Quote(folder + std::to_string(i) + ".txt");
+    }
+    const std::string run = Quote(LUMEK_CLI) + " check --dict-dir " + Quote(kData + "dict") + " --report-dir " +
+                            Quote(folder + "r") + inputs;
+    std::string out;
+    // script gives the program a terminal, where the bar is drawn.
+    ASSERT_EQ(test::RunCommand("script -qec " + Quote(run) + " /dev/null </dev/null", &out), 0);
+    EXPECT_NE(out.find(r.bar), std::string::npos) << out;
+  }
+}
+
 TEST(ManyInputs, OpenIsRefusedForMany) {
   const std::string folder = MakeTempFolder();
   const CliResult r = ManyCli("--open --report-dir " + Quote(folder + "r") + " " + Quote(kData + "empty.txt") + " " +

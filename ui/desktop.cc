@@ -11,6 +11,7 @@
 #include <QTranslator>
 
 #include "run/file_formats.h"
+#include "support/plural.h"
 
 namespace lumek {
 namespace {
@@ -36,10 +37,8 @@ class FileTypeNames : public QTranslator {
 // in its default format, "KiB".
 QString SizeText(qint64 bytes) {
   if (bytes >= 1024) return QLocale().formattedDataSize(bytes, 1, QLocale::DataSizeTraditionalFormat);
-  const qint64 last = bytes % 10;
-  const qint64 tens = bytes % 100;
-  const bool two_to_four = last >= 2 && last <= 4 && !(tens >= 12 && tens <= 14);
-  return QLocale().toString(bytes) + (two_to_four ? QStringLiteral(" байта") : QStringLiteral(" байт"));
+  const std::string_view noun = PluralForm(bytes, "байт", "байта", "байт");
+  return QLocale().toString(bytes) + QLatin1Char(' ') + QString::fromUtf8(noun.data(), static_cast<qsizetype>(noun.size()));
 }
 
 // The file dialog's size and date columns: QFileSystemModel writes them in
