@@ -77,19 +77,30 @@ TEST(CompletionTest, SetOffersTheKeysTheProgramActsOnAndBooleanValues) {
   EXPECT_EQ(Complete("lumek-cli check --set edSymbOver="), (std::set<std::string>{}));
 }
 
-// Each [Extra] setting's lumek-cli option is one of check's, and one that
-// takes a value offers the setting's values.
+// The completion offers each [Extra] setting's lumek-cli option (made from
+// its row), and one that takes a value offers the setting's values.
 TEST(CompletionTest, ExtraSettingsOptionsOfferTheirValues) {
   for (const ExtraKey& key : kExtraKeys) {
     if (key.flag.empty()) continue;
     const std::string flag(key.flag);
     SCOPED_TRACE(flag);
     EXPECT_EQ(Complete("lumek-cli check " + flag).count(flag), 1u);
-    if (key.values == "0 1") continue;  // a flag
+    if (key.flag_value.empty()) continue;  // a flag
     std::set<std::string> values;
     std::istringstream in{std::string(key.values)};
     for (std::string v; in >> v;) values.insert(v);
     EXPECT_EQ(Complete("lumek-cli check " + flag + " "), values);
+  }
+}
+
+// A row with an option describes it whole: its help, and a value name
+// exactly when the option takes a value (a flag gives "1" of "0 1").
+TEST(ExtraSettingsOptions, EveryRowWithAnOptionHasItsHelp) {
+  for (const ExtraKey& key : kExtraKeys) {
+    if (key.flag.empty()) continue;
+    SCOPED_TRACE(std::string(key.flag));
+    EXPECT_FALSE(key.flag_help.empty());
+    EXPECT_EQ(key.flag_value.empty(), key.values == "0 1");
   }
 }
 
