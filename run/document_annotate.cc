@@ -72,14 +72,34 @@ bool PrefixInUse(pugi::xml_node root, const std::string& prefix) {
   return false;
 }
 
+// Whether an element under `root` (not itself) declares `declaration`
+// ("xmlns:p"). Walked without recursion, however deep.
+bool DeclaredBelow(pugi::xml_node root, const std::string& declaration) {
+  for (pugi::xml_node n = root.first_child(); n;) {
+    if (n.attribute(declaration.c_str())) return true;
+    if (n.first_child()) {
+      n = n.first_child();
+      continue;
+    }
+    while (n != root && !n.next_sibling()) n = n.parent();
+    if (n == root) break;
+    n = n.next_sibling();
+  }
+  return false;
+}
+
 // A prefix bound on `root` to `uri`: the document's own, else `preferred`
 // (or a variant of it) declared there, one that nothing in the document
 // uses: declaring a prefix that elements carry undeclared would give them
 // a meaning (paragraphs the reader never saw would appear in the copy).
+// The root's own prefix serves only where no element below binds it
+// anew: there the markers would mean something else.
 std::string PrefixFor(pugi::xml_node root, std::string_view uri, const std::string& preferred) {
   for (const pugi::xml_attribute& a : root.attributes()) {
     const std::string_view name = a.name();
-    if (name.starts_with("xmlns:") && a.value() == uri) return std::string(name.substr(6));
+    if (!name.starts_with("xmlns:") || a.value() != uri) continue;
+    const std::string own(name.substr(6));
+    if (!DeclaredBelow(root, "xmlns:" + own)) return own;
   }
   std::string prefix = preferred;
   for (int i = 1; PrefixInUse(root, prefix); ++i) prefix = preferred + std::to_string(i);

@@ -1,5 +1,6 @@
 // The annotated copy declares the prefixes of its comments without giving
-// a meaning to names the document carries undeclared (found by the
+// a meaning to names the document carries undeclared, and never uses one
+// that an element around the comment binds anew (both found by the
 // outputs fuzz target): the copy reads as the original did.
 #include <gtest/gtest.h>
 
@@ -38,6 +39,14 @@ TEST(DocumentAnnotatePrefixes, UndeclaredPrefixesStayWithoutMeaning) {
                      "<text:p xmlns:text=\"urn:other\">Гл0ва</text:p></office:text></office:body>"
                      "</office:document-content>"),
        {W("Сл0во")}},
+      // office: means something else around the damage (found by the
+      // same target): the comment there must not read as text.
+      {"odt with office: bound anew inside", DocumentFormat::kOdt,
+       test::MakeOdt("<?xml version=\"1.0\"?><office:document-content xmlns:office=\"" + odf_office +
+                     "\" xmlns:text=\"" + odf_text + "\"><office:body><office:text><text:p>"
+                     "<text:span xmlns:office=\"urn:other\">Гл0ва</text:span></text:p></office:text></office:body>"
+                     "</office:document-content>"),
+       {W("Гл0ва")}},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
