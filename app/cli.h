@@ -53,6 +53,10 @@ std::string DictionaryFolder(const std::string& dict_dir);
 // checked by ParseTextEncoding (support/text_encoding.h).
 void AddEncodingOption(CLI::App& cmd, std::string* encoding);
 
+// Adds --paragraphs lines|blank|auto to a subcommand that reads texts; the
+// name is checked by ParseParagraphMode (run/options.h).
+void AddParagraphsOption(CLI::App& cmd, std::string* paragraphs);
+
 // Adds --no-cache (app/cli_cache.cc): sets LUMEK_NO_CACHE=1 for the run.
 void AddNoCacheFlag(CLI::App& cmd);
 
@@ -66,6 +70,7 @@ struct LinesOptions {
   bool deep = false;        // the deep mode
   std::string accept;       // the accept list (default: the data folder's, when there is one)
   std::string encoding = "auto";  // of standard input (--encoding)
+  std::string paragraphs = "lines";  // how its lines make paragraphs (--paragraphs)
 };
 void AddLinesCommand(CLI::App& app, LinesOptions* options, int* status);
 
@@ -76,6 +81,7 @@ struct CheckOptions {
   std::string report_dir;         // one report per input in this folder
   int jobs = 0;                   // files checked at once; 0: the number of cores
   std::string encoding = "auto";  // of text files (--encoding)
+  std::string paragraphs = "lines";  // how a text file's lines make paragraphs (--paragraphs)
   bool word = false;              // check the document open in the word processor instead
   std::string office_pipe = "lumek";  // the pipe LibreOffice is reached on
   std::string report;             // empty: DataFolder + "Report.doc"; "-": stdout

@@ -215,6 +215,7 @@ int RunCheck(const CheckOptions& given, bool file_given) {
   ExtraSettings extra;
   extra.deep = given.deep;
   ParseTextEncoding(given.encoding, &extra.text_encoding);  // AddEncodingOption checked it
+  ParseParagraphMode(given.paragraphs, &extra.paragraphs);  // AddParagraphsOption checked it
   ApplyExtraSettings(extra, &request.run);
   request.run.data_folder = DataFolder(ProgramFolder());
   request.run.accept_file = AcceptFile(given.accept);
@@ -340,6 +341,7 @@ void AddCheckCommand(CLI::App& app, CheckOptions* options, int* status) {
       ->type_name("N")
       ->check(jobs_range);
   AddEncodingOption(*cmd, &options->encoding);
+  AddParagraphsOption(*cmd, &options->paragraphs);
   cmd->add_flag("--word", options->word,
                 "Проверить вместо FILE документ, открытый в LibreOffice Writer (запускается, если не запущен)");
   cmd->add_option("--office-pipe", options->office_pipe,

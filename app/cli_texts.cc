@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/cli.h"
+#include "run/options.h"
 #include "support/messages.h"
 #include "support/text_encoding.h"
 
@@ -20,6 +21,20 @@ void AddEncodingOption(CLI::App& cmd, std::string* encoding) {
         return ParseTextEncoding(name, &e) ? std::string()
                                            : Utf8Of(msg::kUnknownEncoding) + "\"" + name +
                                                  "\" (auto, utf-8, cp1251, utf-16, koi8-r, cp866)";
+      });
+}
+
+void AddParagraphsOption(CLI::App& cmd, std::string* paragraphs) {
+  cmd.add_option("--paragraphs", *paragraphs,
+                 "Абзацы текста: lines (по умолчанию: каждая строка — абзац), blank (абзац — строки до пустой "
+                 "строки; строки соединяются пробелом, а слово с переносом в конце строки — без него), auto (blank, "
+                 "если длины строк и пустые строки показывают текст с переносами строк, иначе lines). Документы и "
+                 "книги делятся на абзацы сами")
+      ->type_name("MODE")
+      ->check([](const std::string& name) {
+        ParagraphMode m;
+        return ParseParagraphMode(name, &m) ? std::string()
+                                            : Utf8Of(msg::kUnknownParagraphs) + "\"" + name + "\" (lines, blank, auto)";
       });
 }
 

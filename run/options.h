@@ -62,6 +62,18 @@ enum class ReportMode {
   kLine = 3,        // rbRepWord3: the whole line
 };
 
+// How the lines of a text file make the paragraphs the checks see ([Extra]
+// Paragraphs, lumek-cli --paragraphs). Documents and books hold their
+// paragraphs themselves: each of them is a line whatever this says.
+enum class ParagraphMode {
+  kLines,  // each line is a paragraph
+  kBlank,  // a paragraph is the lines up to a blank line
+  kAuto,   // kBlank for a text whose lines show it hard-wrapped, else kLines
+};
+// "lines", "blank" or "auto"; false (and no change) for any other name.
+bool ParseParagraphMode(std::string_view name, ParagraphMode* mode);
+std::string_view ParagraphModeName(ParagraphMode mode);
+
 // What a check run reads from the options, taken once at its start. The
 // defaults are those of a new user (the settings keys' defaults).
 struct RunOptions {
@@ -73,6 +85,9 @@ struct RunOptions {
   // The text file's encoding ([Extra] Encoding, lumek-cli --encoding);
   // detected by default. Documents declare their own.
   TextEncoding encoding = TextEncoding::kAuto;
+  // How the text file's lines make paragraphs ([Extra] Paragraphs,
+  // lumek-cli --paragraphs).
+  ParagraphMode paragraphs = ParagraphMode::kLines;
 
   DictionaryLevel dictionary_level = DictionaryLevel::kFull;
   TypoCount typo_count = TypoCount::kSeveral;
@@ -246,6 +261,8 @@ struct ExtraSettings {
   bool annotate = false;
   // Encoding: the encoding of the window's text file.
   TextEncoding text_encoding = TextEncoding::kAuto;
+  // Paragraphs: how a text file's lines make paragraphs.
+  ParagraphMode paragraphs = ParagraphMode::kLines;
 
   friend bool operator==(const ExtraSettings&, const ExtraSettings&) = default;
 };
@@ -282,7 +299,7 @@ struct ExtraKey {
   ExtraControl control;
   std::string_view label;    // the dialog row's label or check box text, UTF-8
   std::string_view tooltip;  // UTF-8; may be empty
-  std::array<ExtraChoice, 2> choices;  // a kChoice row's list
+  std::array<ExtraChoice, 3> choices;  // a kChoice row's list (empty values after the last)
 };
 
 namespace extra_keys {
@@ -295,7 +312,7 @@ inline std::string_view FlagText(bool flag) { return flag ? "1" : "0"; }
 }  // namespace extra_keys
 
 // The [Extra] settings, in the order they are written and shown.
-inline constexpr std::array<ExtraKey, 4> kExtraKeys = {{
+inline constexpr std::array<ExtraKey, 5> kExtraKeys = {{
     {"ReportEncoding", "cp1251", "cp1251 utf-8",
      [](std::string_view v, ExtraSettings* s) {
        ReportEncoding e;
@@ -327,6 +344,13 @@ inline constexpr std::array<ExtraKey, 4> kExtraKeys = {{
      [](const ExtraSettings& s) { return TextEncodingName(s.text_encoding); },
      [](const ExtraSettings& s, RunOptions* run) { run->encoding = s.text_encoding; }, "--encoding",
      ExtraControl::kNone, "", "", {}},
+    {"Paragraphs", "lines", "lines blank auto",
+     [](std::string_view v, ExtraSettings* s) { return ParseParagraphMode(v, &s->paragraphs); },
+     [](const ExtraSettings& s) { return ParagraphModeName(s.paragraphs); },
+     [](const ExtraSettings& s, RunOptions* run) { run->paragraphs = s.paragraphs; }, "--paragraphs",
+     ExtraControl::kChoice, "Абзацы текстового файла:",
+     "Строка за строкой, до пустой строки (текст с переносами строк, как после распознавания) или по виду текста",
+     {{{"lines", "каждая строка"}, {"blank", "до пустой строки"}, {"auto", "по виду текста"}}}},
 }};
 
 // The [Extra] key of that name (exact spelling); null when there is none.

@@ -229,6 +229,7 @@ inline constexpr auto kBadArgument = W1251(": неверное значение 
 inline constexpr auto kArgumentCount = W1251(": неверное число значений");  // after the option
 inline constexpr auto kCommandLineError = W1251("ошибка в командной строке: ");  // then CLI11's own text
 inline constexpr auto kUnknownEncoding = W1251("неизвестная кодировка ");  // the quoted name, then the list
+inline constexpr auto kUnknownParagraphs = W1251("неизвестный способ деления на абзацы ");  // the quoted name, then the list
 inline constexpr auto kKeyValueExpected = W1251(": нужно КЛЮЧ=ЗНАЧЕНИЕ");  // after --set "..."
 inline constexpr auto kValueNotWindows1251 = W1251(": значение должно быть текстом UTF-8 из символов Windows-1251");
 inline constexpr auto kTheReportIs = W1251("; отчёт: ");  // the report's path follows
