@@ -5,13 +5,20 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <nlohmann/json.hpp>
+#include <ostream>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "tests/test_util.h"
 
 namespace lumek {
+
+void PrintTo(const LinePiece& p, std::ostream* os) { *os << p.line << ':' << p.column << '+' << p.length; }
+
 namespace {
 
 using test::U;
@@ -235,6 +242,147 @@ TEST(ParagraphJoiner, AutoTakesTheTextsThatLookHardWrapped) {
     EXPECT_EQ(joiner.mode(), ParagraphMode::kAuto);  // the sample is not full yet
     joiner.End();
     EXPECT_EQ(joiner.mode(), r.wrapped ? ParagraphMode::kBlank : ParagraphMode::kLines);
+  }
+}
+
+const std::string kData = std::string(LUMEK_TESTDATA) + "/";
+const std::string kDict = "--dict-dir " + test::Quote(kData + "check/dict");
+const std::string kWrapped = kData + "paragraphs/wrapped.txt";
+const std::string kUnwrapped = kData + "paragraphs/unwrapped.txt";
+
+test::CliResult Cli(const std::string& args) { return test::RunProgram(LUMEK_CLI, args); }
+
+// The lines of a UTF-8 text, each as its code points.
+std::vector<std::u32string> CodePointLines(const std::string& text) {
+  std::vector<std::u32string> lines(1);
+  for (std::size_t i = 0; i < text.size();) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    const int extra = b < 0x80 ? 0 : b < 0xE0 ? 1 : b < 0xF0 ? 2 : 3;
+    char32_t c = extra == 0 ? b : extra == 1 ? (b & 0x1F) : extra == 2 ? (b & 0x0F) : (b & 0x07);
+    for (int k = 1; k <= extra; ++k) c = (c << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+    i += static_cast<std::size_t>(extra) + 1;
+    if (c == U'\n') {
+      lines.emplace_back();
+    } else {
+      lines.back() += c;
+    }
+  }
+  return lines;
+}
+
+std::u32string WithoutBlanksAndHyphens(const std::u32string& s) {
+  std::u32string out;
+  for (const char32_t c : s)
+    if (c != U' ' && c != U'-') out += c;
+  return out;
+}
+
+std::vector<nlohmann::json> JsonOf(const std::string& out, const char* type) {
+  std::vector<nlohmann::json> objects;
+  std::istringstream in(out);
+  for (std::string line; std::getline(in, line);) {
+    nlohmann::json j = nlohmann::json::parse(line);
+    if (j["type"] == type) objects.push_back(std::move(j));
+  }
+  return objects;
+}
+
+bool IsBracketOrQuote(const std::string& kind) {
+  return kind == "brackets" || kind == "odd-quotes" || kind == "lone-quote";
+}
+
+// The hard-wrapped text read as paragraphs gives what the same text with a
+// paragraph a line gives: the same report, the same `lines` output, the
+// same findings, each placed on the file's own lines.
+TEST(ParagraphsOfAText, AHardWrappedTextIsCheckedAsItsParagraphs) {
+  const std::string folder = test::MakeTempFolder();
+  for (const char* set : {"", "--set rbRepWord1=1 --set cbSymbBeginEnd=1", "--set rbAdv=1 --set rbKol1=1"}) {
+    SCOPED_TRACE(set);
+    const test::CliResult wrapped = Cli("check --quiet " + kDict + " " + set + " --paragraphs auto --report " +
+                                        test::Quote(folder + "wrapped.doc") + " " + test::Quote(kWrapped));
+    const test::CliResult unwrapped = Cli("check --quiet " + kDict + " " + set + " --report " +
+                                          test::Quote(folder + "unwrapped.doc") + " " + test::Quote(kUnwrapped));
+    ASSERT_EQ(wrapped.status, 0) << wrapped.err;
+    ASSERT_EQ(unwrapped.status, 0) << unwrapped.err;
+    EXPECT_EQ(test::ReadFile(folder + "wrapped.doc"), test::ReadFile(folder + "unwrapped.doc"));
+  }
+  std::string lines_wrapped, lines_unwrapped;
+  const std::string lines = test::Quote(LUMEK_CLI) + " lines " + kDict + " --context 3 ";
+  ASSERT_EQ(test::RunCommand(lines + "--paragraphs auto < " + test::Quote(kWrapped), &lines_wrapped), 0);
+  ASSERT_EQ(test::RunCommand(lines + "< " + test::Quote(kUnwrapped), &lines_unwrapped), 0);
+  EXPECT_EQ(lines_wrapped, lines_unwrapped);
+  EXPECT_NE(lines_wrapped, "");
+
+  const std::string json_args = "check --quiet " + kDict + " --report /dev/null --format json ";
+  const test::CliResult as_lines = Cli(json_args + test::Quote(kWrapped));
+  const test::CliResult as_paragraphs = Cli(json_args + "--paragraphs auto " + test::Quote(kWrapped));
+  const test::CliResult one_a_line = Cli(json_args + test::Quote(kUnwrapped));
+  const std::vector<nlohmann::json> before = JsonOf(as_lines.out, "finding");
+  const std::vector<nlohmann::json> after = JsonOf(as_paragraphs.out, "finding");
+  const std::vector<nlohmann::json> reference = JsonOf(one_a_line.out, "finding");
+  // Read line by line, the text has brackets and quotes that close on the
+  // next line; as paragraphs, only those of the text itself.
+  const auto brackets_and_quotes = [](const std::vector<nlohmann::json>& findings) {
+    int n = 0;
+    for (const nlohmann::json& f : findings) n += IsBracketOrQuote(f["kind"]) ? 1 : 0;
+    return n;
+  };
+  EXPECT_GT(brackets_and_quotes(before), brackets_and_quotes(after));
+  ASSERT_EQ(after.size(), reference.size());
+  const std::vector<std::u32string> file_lines = CodePointLines(test::ReadFile(kWrapped));
+  for (std::size_t i = 0; i < after.size(); ++i) {
+    const nlohmann::json& f = after[i];
+    SCOPED_TRACE(f.dump());
+    EXPECT_EQ(f["kinds"], reference[i]["kinds"]);
+    const std::u32string fragment = CodePointLines(f["fragment"].get<std::string>()).front();
+    EXPECT_EQ(WithoutBlanksAndHyphens(fragment),
+              WithoutBlanksAndHyphens(CodePointLines(reference[i]["fragment"].get<std::string>()).front()));
+    if (IsBracketOrQuote(f["kind"])) EXPECT_FALSE(f.contains("pieces"));
+    if (f["column"].is_null()) continue;
+    // Each piece is that part of the file's line; together they are the
+    // fragment but for the line ends.
+    nlohmann::json pieces = f.contains("pieces") ? f["pieces"] : nlohmann::json::array({f});
+    EXPECT_EQ(pieces[0]["line"], f["line"]);
+    EXPECT_EQ(pieces[0]["column"], f["column"]);
+    EXPECT_EQ(pieces[0]["length"], f["length"]);
+    std::u32string placed;
+    for (const nlohmann::json& p : pieces) {
+      const std::size_t line = p["line"].get<std::size_t>();
+      ASSERT_LE(line, file_lines.size());
+      placed += file_lines[line - 1].substr(p["column"].get<std::size_t>() - 1, p["length"].get<std::size_t>());
+    }
+    EXPECT_EQ(WithoutBlanksAndHyphens(placed), WithoutBlanksAndHyphens(fragment));
+    if (!f.contains("pieces")) EXPECT_EQ(placed, fragment);
+  }
+  // gnu gives each finding's first piece, as json does.
+  const test::CliResult gnu = Cli("check --quiet " + kDict + " --report /dev/null --format gnu --paragraphs auto " +
+                                  test::Quote(kWrapped));
+  std::istringstream gnu_lines(gnu.out);
+  std::size_t i = 0;
+  for (std::string line; std::getline(gnu_lines, line); ++i) {
+    ASSERT_LT(i, after.size());
+    std::string place = kWrapped + ":" + std::to_string(after[i]["line"].get<int>()) + ":";
+    if (!after[i]["column"].is_null()) place += std::to_string(after[i]["column"].get<int>()) + ":";
+    EXPECT_EQ(line.substr(0, place.size()), place);
+  }
+  EXPECT_EQ(i, after.size());
+  // The summary counts the file's lines; a word of the appendix is on the
+  // line its paragraph begins on.
+  const nlohmann::json summary = JsonOf(as_paragraphs.out, "summary").at(0);
+  EXPECT_EQ(summary["lines"], file_lines.size() - 1);  // the text ends in a line end
+  std::vector<std::size_t> paragraph_starts;  // of the wrapped text, by paragraph
+  for (std::size_t n = 0; n + 1 < file_lines.size(); ++n)
+    if (!file_lines[n].empty() && (n == 0 || file_lines[n - 1].empty())) paragraph_starts.push_back(n + 1);
+  const std::vector<nlohmann::json> appendix = JsonOf(as_paragraphs.out, "appendix");
+  const std::vector<nlohmann::json> appendix_reference = JsonOf(one_a_line.out, "appendix");
+  ASSERT_EQ(appendix.size(), appendix_reference.size());
+  for (std::size_t k = 0; k < appendix.size(); ++k) {
+    SCOPED_TRACE(appendix[k].dump());
+    if (appendix[k]["line"].is_null()) continue;
+    // unwrapped.txt has paragraph p on line 2p - 1.
+    const std::size_t p = (appendix_reference[k]["line"].get<std::size_t>() + 1) / 2;
+    ASSERT_LE(p, paragraph_starts.size());
+    EXPECT_EQ(appendix[k]["line"], paragraph_starts[p - 1]);
   }
 }
 
