@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "spell/lexicon.h"
 #include "tests/test_util.h"
 
 namespace lumek {
@@ -296,7 +297,9 @@ bool IsBracketOrQuote(const std::string& kind) {
 // same findings, each placed on the file's own lines.
 TEST(ParagraphsOfAText, AHardWrappedTextIsCheckedAsItsParagraphs) {
   const std::string folder = test::MakeTempFolder();
-  for (const char* set : {"", "--set rbRepWord1=1 --set cbSymbBeginEnd=1", "--set rbAdv=1 --set rbKol1=1"}) {
+  std::vector<std::string> sets = {"", "--set rbRepWord1=1 --set cbSymbBeginEnd=1", "--set rbAdv=1 --set rbKol1=1"};
+  if (Lexicon().ok()) sets.push_back("--deep");
+  for (const std::string& set : sets) {
     SCOPED_TRACE(set);
     const test::CliResult wrapped = Cli("check --quiet " + kDict + " " + set + " --paragraphs auto --report " +
                                         test::Quote(folder + "wrapped.doc") + " " + test::Quote(kWrapped));
@@ -384,6 +387,28 @@ TEST(ParagraphsOfAText, AHardWrappedTextIsCheckedAsItsParagraphs) {
     ASSERT_LE(p, paragraph_starts.size());
     EXPECT_EQ(appendix[k]["line"], paragraph_starts[p - 1]);
   }
+}
+
+// A word hyphenated at a line's end keeps its hyphen when the deep mode's
+// lexicon knows it with the hyphen and not without.
+TEST(ParagraphsOfAText, TheDeepModesLexiconKeepsTheHyphenOfAWordItKnowsSo) {
+  if (!Lexicon().ok()) GTEST_SKIP() << "hunspell-ru is not installed";
+  const std::string text = test::MakeTempFolder() + "text.txt";
+  test::WriteFile(text, "Мы шли на северо-\nзападный берег, а по-\nтом кто-ни-\nбудь пришёл в пятилет-\nнего дом.\n");
+  const auto once_words = [&](const std::string& args) {
+    std::set<std::string> words;
+    const test::CliResult r =
+        Cli("check --quiet " + kDict + " --report /dev/null --format json --paragraphs blank " + args + test::Quote(text));
+    for (const nlohmann::json& a : JsonOf(r.out, "appendix"))
+      if (a["kind"] == "once") words.insert(a["word"].get<std::string>());
+    return words;
+  };
+  const std::set<std::string> deep = once_words("--deep ");
+  for (const char* word : {"северо-западный", "потом", "кто-нибудь", "пятилетнего"}) EXPECT_EQ(deep.count(word), 1u) << word;
+  EXPECT_EQ(deep.count("северозападный"), 0u);
+  const std::set<std::string> plain = once_words("");
+  EXPECT_EQ(plain.count("северозападный"), 1u);
+  EXPECT_EQ(plain.count("северо-западный"), 0u);
 }
 
 }  // namespace
