@@ -1107,12 +1107,17 @@ void MainWindowTest::extraDialogRowsFollowTheSettingsTable() {
   given.report_encoding = ReportEncoding::kUtf8;
   given.deep = true;
   given.text_encoding = TextEncoding::kKoi8r;
+  given.paragraphs = ParagraphMode::kAuto;
   ExtraDialog dialog(given, LastRun(), test::MakeTempFolder() + "accept.txt");
   for (const ExtraKey& key : kExtraKeys) {
     QWidget* control = dialog.findChild<QWidget*>(QString::fromUtf8(key.name.data(), key.name.size()));
     QCOMPARE(control != nullptr, key.control != ExtraControl::kNone);
   }
   QCOMPARE(dialog.findChild<QComboBox*>(QStringLiteral("ReportEncoding"))->currentText(), QStringLiteral("UTF-8"));
+  // A list holds its row's choices, none empty.
+  QCOMPARE(dialog.findChild<QComboBox*>(QStringLiteral("ReportEncoding"))->count(), 2);
+  QCOMPARE(dialog.findChild<QComboBox*>(QStringLiteral("Paragraphs"))->count(), 3);
+  QCOMPARE(dialog.findChild<QComboBox*>(QStringLiteral("Paragraphs"))->currentText(), QStringLiteral("по виду текста"));
   QVERIFY(dialog.findChild<QCheckBox*>(QStringLiteral("Deep"))->isChecked());
   QVERIFY(!dialog.findChild<QCheckBox*>(QStringLiteral("Annotate"))->isChecked());
   QVERIFY(dialog.Settings() == given);
