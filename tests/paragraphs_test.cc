@@ -389,6 +389,21 @@ TEST(ParagraphsOfAText, AHardWrappedTextIsCheckedAsItsParagraphs) {
   }
 }
 
+// gnu's COLUMN of a place on a later line of a paragraph counts from that
+// line's start, its tab stops too; json's column counts that line's code
+// points.
+TEST(ParagraphsOfAText, GnuColumnsCountFromTheFileLinesStart) {
+  const std::string text = test::MakeTempFolder() + "text.txt";
+  test::WriteFile(text, W("Мы шли долго\n\tи там было сло3во\n"));
+  const std::string args = "check --quiet " + kDict + " --report /dev/null --paragraphs blank ";
+  const test::CliResult gnu = Cli(args + "--format gnu " + test::Quote(text));
+  EXPECT_EQ(gnu.out.substr(0, text.size() + 7), text + ":2:22: ") << gnu.out;
+  const std::vector<nlohmann::json> json = JsonOf(Cli(args + "--format json " + test::Quote(text)).out, "finding");
+  ASSERT_FALSE(json.empty());
+  EXPECT_EQ(json[0]["line"], 2);
+  EXPECT_EQ(json[0]["column"], 15);
+}
+
 // A word hyphenated at a line's end keeps its hyphen when the deep mode's
 // lexicon knows it with the hyphen and not without.
 TEST(ParagraphsOfAText, TheDeepModesLexiconKeepsTheHyphenOfAWordItKnowsSo) {
