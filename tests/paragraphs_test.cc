@@ -8,6 +8,7 @@
 #include <map>
 #include <nlohmann/json.hpp>
 #include <ostream>
+#include <random>
 #include <set>
 #include <sstream>
 #include <string>
@@ -178,6 +179,51 @@ TEST(ParagraphJoiner, PlacesCountTheCharactersOfTheLineAsRead) {
   EXPECT_EQ(p.as_read, "раз два " + as_read);
   EXPECT_EQ(PiecesOfFragment(p, "bы"), (std::vector<LinePiece>{{2, 7, 2}}));
   EXPECT_EQ(PiecesOfFragment(p, "два esli"), (std::vector<LinePiece>{{1, 5, 3}, {2, 1, 5}}));
+}
+
+// On generated lines: every byte of a paragraph's text goes back, through
+// its map and PiecesOf, to the same character of one of the lines it was
+// made of, but the blanks put in for line ends and those at a line's ends
+// (which no place covers), which go back to none.
+TEST(ParagraphJoiner, EveryByteOfAParagraphGoesBackToItsCharacter) {
+  std::mt19937 random(20270103);
+  const std::string alphabet = W("аб-Б(1 ") + "\t";
+  for (int round = 0; round < 200; ++round) {
+    std::vector<std::string> lines(1 + random() % 12);
+    for (std::string& line : lines) {
+      const std::size_t length = random() % 4 == 0 ? 0 : random() % 10;
+      for (std::size_t i = 0; i < length; ++i) line += alphabet[random() % alphabet.size()];
+    }
+    SCOPED_TRACE(U(lines[0]));
+    ParagraphJoiner joiner(ParagraphMode::kBlank, nullptr);
+    for (const std::string& line : lines) joiner.Add(line);
+    joiner.End();
+    Paragraph p;
+    std::int64_t next_line = 1;
+    while (joiner.Take(&p)) {
+      ASSERT_EQ(p.lines.front().line_no, next_line);
+      next_line = p.lines.back().line_no + 1;
+      LineOrigin origin;
+      origin.line_no = p.lines.front().line_no;
+      if (p.lines.size() > 1) origin.joined = p.lines;
+      for (std::size_t b = 0; b < p.text.size(); ++b) {
+        const std::vector<LinePiece> pieces = PiecesOf(origin, static_cast<int>(p.columns.Source(b)) + 1, 1);
+        ASSERT_EQ(pieces.size(), 1u);
+        const LinePiece& at = pieces.front();
+        if (at.length == 0) {
+          // A line end, or a blank at a line's end, which no place covers.
+          EXPECT_TRUE(p.text[b] == ' ' || p.text[b] == '\t') << b;
+          continue;
+        }
+        ASSERT_GE(at.line, 1);
+        ASSERT_LE(static_cast<std::size_t>(at.line), lines.size());
+        const std::string& line = lines[static_cast<std::size_t>(at.line - 1)];
+        ASSERT_LE(static_cast<std::size_t>(at.column), line.size());
+        EXPECT_EQ(line[static_cast<std::size_t>(at.column - 1)], p.text[b]) << b;
+      }
+    }
+    EXPECT_EQ(next_line, static_cast<std::int64_t>(lines.size()) + 1);
+  }
 }
 
 std::vector<std::string_view> Views(const std::vector<std::string>& lines) {
