@@ -117,7 +117,10 @@ void ParagraphJoiner::Place(std::string_view text, std::string_view as_read, con
     Finish();
     return;
   }
-  if (building_ && building_->lines.size() >= kMaxParagraphLines) Finish();
+  if (building_ && (building_->lines.size() >= kMaxParagraphLines ||
+                    building_->text.size() + 1 + text.size() > kMaxParagraphBytes)) {
+    Finish();
+  }
   if (building_) {
     Join(text, as_read, columns);
   } else {

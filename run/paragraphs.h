@@ -28,9 +28,13 @@ namespace lumek {
 // Whether the lexicon knows a word (Windows-1251); null: no lexicon.
 using KnowsWord = std::function<bool(std::string_view word)>;
 
-// A paragraph holds at most this many lines; a longer run of lines without
-// a blank one (a text that has none) is cut there.
+// A paragraph holds at most this many lines, and no more bytes than this
+// unless its first line alone has them; a longer run of lines without a
+// blank one (a text that has none) is cut before the line that would go
+// beyond, so that such a text costs what its lines cost and no paragraph
+// meets the bound on a line's findings.
 inline constexpr std::size_t kMaxParagraphLines = 1000;
+inline constexpr std::size_t kMaxParagraphBytes = 64 * 1024;
 // kAuto decides on the text's first lines: this many, or fewer when they
 // hold this many bytes.
 inline constexpr std::size_t kWrapSampleLines = 1000;

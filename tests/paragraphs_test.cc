@@ -109,6 +109,16 @@ TEST(ParagraphJoiner, LinesModeKeepsEveryLineAndALongBlockIsCut) {
   const std::vector<std::string> paragraphs = Paragraphs(ParagraphMode::kBlank, block);
   ASSERT_EQ(paragraphs.size(), 2u);
   EXPECT_EQ(paragraphs.back(), "слово");
+  // Long lines: a paragraph ends before the line that would take it past
+  // its bytes; a line longer than that alone is a paragraph.
+  const std::string line(kMaxParagraphBytes / 4, 'x');
+  const std::vector<std::string> long_lines =
+      Paragraphs(ParagraphMode::kBlank, {line, line, line, line, line, std::string(kMaxParagraphBytes + 1, 'y'), "z"});
+  ASSERT_EQ(long_lines.size(), 4u);
+  EXPECT_EQ(long_lines[0], line + " " + line + " " + line);
+  EXPECT_EQ(long_lines[1], line + " " + line);
+  EXPECT_EQ(long_lines[2].size(), kMaxParagraphBytes + 1);
+  EXPECT_EQ(long_lines[3], "z");
 }
 
 // The pieces of the place of `fragment` (UTF-8, its first occurrence in the
