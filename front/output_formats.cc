@@ -363,7 +363,9 @@ void FindingPrinter::Print(std::int64_t line_no, std::string_view line_as_read, 
     if (format_ == OutputFormat::kGnu) {
       out_ << file_ << ':' << first_line << ':';
       if (f.column > 0 && pieces.empty()) out_ << columns.At(f.column) << ':';
-      if (f.column > 0 && !pieces.empty()) out_ << GnuColumnFrom(cp, LineStart(*origin, first_line), first_column) << ':';
+      if (f.column > 0 && !pieces.empty()) {
+        out_ << GnuColumnFrom(cp, LineStart(*origin, first_line), first_column) << ':';
+      }
       out_ << ' ' << KindId(f.kind) << ": " << MessageOf(f, line_as_read, cp) << " «" << fragment << "»\n";
       continue;
     }

@@ -188,7 +188,8 @@ RunResult CheckRun::Run(const RunOptions& options, RunHost& host, LineSink* sink
   // a word the text has more than once (a name, a term) is not reported.
   // Standard input and the open document are counted as they are checked.
   if (options.deep && options.source_kind == SourceKind::kTextFile && options.file_name != "-") {
-    std::unique_ptr<LineSource> counting = WithParagraphs(text_factory_(options, retry), options.paragraphs, knows_word);
+    std::unique_ptr<LineSource> counting =
+        WithParagraphs(text_factory_(options, retry), options.paragraphs, knows_word);
     std::int64_t counted_lines = 0;
     if (counting != nullptr) counting->SetStopQuestion(stop_question);
     if (counting != nullptr && counting->Open(&counted_lines).ok()) {
@@ -249,10 +250,11 @@ RunResult CheckRun::Run(const RunOptions& options, RunHost& host, LineSink* sink
   std::int64_t line_no = 1;
   // The source's lines checked, when its lines are paragraphs of several.
   const auto lines_done = [&](std::int64_t lines) { return source->LinesRead() > 0 ? source->LinesRead() : lines; };
+  std::int64_t lines_checked = 0;
   while (source->Next(&line)) {
     if (host.StopRequested()) {
       source->Close();
-      return finish(RunOutcome::kStopped, Status::Ok(), lines_done(line_no - 1), progress.problems);
+      return finish(RunOutcome::kStopped, Status::Ok(), lines_checked, progress.problems);
     }
 
     progress.problems += check_line(line, line_no);
@@ -262,7 +264,8 @@ RunResult CheckRun::Run(const RunOptions& options, RunHost& host, LineSink* sink
       return finish(RunOutcome::kWriteFailed, Status::Ok(), lines_done(line_no - 1), progress.problems);
     }
 
-    progress.line_no = lines_done(line_no);
+    lines_checked = lines_done(line_no);
+    progress.line_no = lines_checked;
     host.Progress(progress);
     ++line_no;
   }

@@ -468,14 +468,16 @@ TEST(ParagraphsOfAText, TheDeepModesLexiconKeepsTheHyphenOfAWordItKnowsSo) {
   test::WriteFile(text, "Мы шли на северо-\nзападный берег, а по-\nтом кто-ни-\nбудь пришёл в пятилет-\nнего дом.\n");
   const auto once_words = [&](const std::string& args) {
     std::set<std::string> words;
-    const test::CliResult r =
-        Cli("check --quiet " + kDict + " --report /dev/null --format json --paragraphs blank " + args + test::Quote(text));
+    const test::CliResult r = Cli("check --quiet " + kDict + " --report /dev/null --format json --paragraphs blank " +
+                                  args + test::Quote(text));
     for (const nlohmann::json& a : JsonOf(r.out, "appendix"))
       if (a["kind"] == "once") words.insert(a["word"].get<std::string>());
     return words;
   };
   const std::set<std::string> deep = once_words("--deep ");
-  for (const char* word : {"северо-западный", "потом", "кто-нибудь", "пятилетнего"}) EXPECT_EQ(deep.count(word), 1u) << word;
+  for (const char* word : {"северо-западный", "потом", "кто-нибудь", "пятилетнего"}) {
+    EXPECT_EQ(deep.count(word), 1u) << word;
+  }
   EXPECT_EQ(deep.count("северозападный"), 0u);
   const std::set<std::string> plain = once_words("");
   EXPECT_EQ(plain.count("северозападный"), 1u);
