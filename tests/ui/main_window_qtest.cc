@@ -171,6 +171,7 @@ class MainWindowTest : public QObject {
   void extraDialogGivesTheFocusBackToStart();
   void extraDialogShowsWholePaths();
   void extraDialogRowsFollowTheSettingsTable();
+  void extraDialogReadsAHardWrappedTextAsParagraphs();
   void extraDialogSavesTheLastRunsFindingsInEachFormat();
   void reportWithoutAHandlerNamesItsReadableCopy();
   void fileDialogSpeaksRussian();
@@ -1127,6 +1128,40 @@ void MainWindowTest::extraDialogRowsFollowTheSettingsTable() {
 }
 
 // and the dialog stays within the screen.
+// "Абзацы текстового файла": a line at a time by default; chosen, the window
+// reads a hard-wrapped text as its paragraphs, as lumek-cli --paragraphs does.
+void MainWindowTest::extraDialogReadsAHardWrappedTextAsParagraphs() {
+  const std::string folder = test::MakeTempFolder();
+  const std::string text = folder + "wrapped.txt";
+  test::WriteFile(text, test::ReadFile(LUMEK_WRAPPED));
+  auto w = Start("[Main]\r\nedFileName=" + text + "\r\nrbTXT=1\r\n");
+  w->show();
+  QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+  const auto report = [&] {
+    Find<QPushButton>(w.get(), "btStart")->click();
+    return test::ReadFile(data_folder_ + "Report.doc");
+  };
+  const auto terminal = [&](const char* paragraphs) {
+    std::string out;
+    const std::string cli_report = folder + "cli.doc";
+    test::RunCommand(std::string(LUMEK_CLI) + " check --quiet --paragraphs " + paragraphs + " --report " + cli_report +
+                         " " + text,
+                     &out);
+    return test::ReadFile(cli_report);
+  };
+  const std::string lines = report();
+  QCOMPARE(lines, terminal("lines"));
+  WithExtraDialog(w.get(), [](QDialog* d) {
+    auto* box = d->findChild<QComboBox*>(QStringLiteral("Paragraphs"));
+    QCOMPARE(box->currentData().toString(), Q("lines"));
+    box->setCurrentIndex(box->findData(Q("auto")));
+  });
+  QCOMPARE(w->Extra().paragraphs, ParagraphMode::kAuto);
+  const std::string paragraphs = report();
+  QCOMPARE(paragraphs, terminal("auto"));
+  QVERIFY(paragraphs != lines);
+}
+
 // "Сохранить находки…": the last run's findings written in a format of the
 // registry chosen in the save dialog, as lumek-cli writes them for the same
 // file, settings and report (the run's time aside).
