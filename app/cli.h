@@ -73,7 +73,7 @@ struct LinesOptions {
   bool no_repeats = false;  // CheckRepeats false
   std::string dict_dir;     // overrides ShippedDictionaryFolder
   std::string accept;       // the accept list (default: the data folder's, when there is one)
-  ExtraValues extra;        // --deep, --encoding (of standard input)
+  ExtraValues extra;        // --deep, --encoding, --paragraphs (of standard input)
 };
 void AddLinesCommand(CLI::App& app, LinesOptions* options, int* status);
 

@@ -4,9 +4,11 @@
 #include <cerrno>
 #include <cstdio>
 #include <iostream>
+#include <optional>
 #include <string>
 
 #include "app/cli.h"
+#include "run/paragraphs.h"
 #include "run/source.h"
 #include "spell/spell.h"
 #include "support/cp1251.h"
@@ -69,12 +71,15 @@ int RunLines(const LinesOptions& options) {
   const bool converts = input.utf8();
   std::string out, converted, normalized;
   std::int64_t lines_checked = 0;
-  const auto check = [&](std::string_view line) {
-    ++lines_checked;
-    if (converts) {
-      Utf8LineToCp1251(line, &converted, &normalized);
-      line = converted;
-    }
+  // With --paragraphs blank or auto, a paragraph of lines is checked as one
+  // and gives one output line.
+  const ParagraphMode paragraphs = extra.paragraphs;
+  std::optional<ParagraphJoiner> joiner;
+  if (paragraphs != ParagraphMode::kLines) {
+    joiner.emplace(paragraphs, [&checker](std::string_view word) { return checker.LexiconKnows(word); });
+  }
+  Paragraph paragraph;
+  const auto check_text = [&](std::string_view line) {
     const int result = checker.CheckLine(line, options.level, options.typos);
     if (result == kDictionaryFailure && !dictionaries_failed) {
       PrintError(Cp1251ToUtf8(checker.DictionaryStatus().message()));
@@ -89,6 +94,21 @@ int RunLines(const LinesOptions& options) {
     if (converts) out = StandInsAsQuestionMarks(out);
     std::fwrite(out.data(), 1, out.size(), stdout);
     return std::ferror(stdout) == 0;
+  };
+  const auto check_ready = [&] {
+    bool ok = true;
+    while (ok && joiner->Take(&paragraph)) ok = check_text(paragraph.text);
+    return ok;
+  };
+  const auto check = [&](std::string_view line) {
+    ++lines_checked;
+    if (converts) {
+      Utf8LineToCp1251(line, &converted, &normalized);
+      line = converted;
+    }
+    if (!joiner) return check_text(line);
+    joiner->Add(line);
+    return check_ready();
   };
 
   // Lines end at LF; only one CR directly before the LF is removed. A text
@@ -121,7 +141,11 @@ int RunLines(const LinesOptions& options) {
     PrintError(Cp1251ToUtf8(input.status().ToString()));
     return kExitFailure;
   }
-  if (written && pending) check(line);
+  if (written && pending) written = check(line);
+  if (written && joiner) {
+    joiner->End();
+    check_ready();
+  }
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
     // Standard output is gone or full: say so rather than end quietly.
     std::string text(msg::kCannotWriteStandardOutput.view());

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/cli.h"
+#include "run/options.h"
 #include "support/messages.h"
 
 namespace lumek::cli {

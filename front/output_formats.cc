@@ -197,6 +197,24 @@ class GnuColumns {
   int visual_ = 0;
 };
 
+// The GNU column of 1-based `column` of the line that begins at code point
+// `start` of a paragraph joined from lines.
+int GnuColumnFrom(const CodePoints& cp, std::size_t start, int column) {
+  int visual = 0;
+  const std::size_t end = std::min(cp.chars.size(), start + static_cast<std::size_t>(std::max(column - 1, 0)));
+  for (std::size_t i = start; i < end; ++i) {
+    visual = cp.chars[i] == '\t' ? (visual / kTabStop + 1) * kTabStop : visual + CharWidth(cp.chars[i]);
+  }
+  return visual + 1;
+}
+
+// Where line `line_no` of a joined paragraph begins in it.
+std::size_t LineStart(const LineOrigin& origin, std::int64_t line_no) {
+  for (const JoinedLine& j : origin.joined)
+    if (j.line_no == line_no) return j.start;
+  return 0;
+}
+
 // Whether `text` is well-formed UTF-8 (no overlong forms, no surrogates,
 // nothing beyond U+10FFFF).
 bool WellFormedUtf8(std::string_view text) {
@@ -317,6 +335,15 @@ void FindingPrinter::SourceNamed(std::string_view name) {
 
 void FindingPrinter::LineFindings(std::int64_t line_no, std::string_view line_as_read,
                                   std::span<const Finding> findings) {
+  Print(line_no, line_as_read, nullptr, findings);
+}
+
+void FindingPrinter::LineFindingsOn(const SourceLine& line, std::span<const Finding> findings) {
+  Print(line.origin.line_no, line.as_read, line.origin.joined.empty() ? nullptr : &line.origin, findings);
+}
+
+void FindingPrinter::Print(std::int64_t line_no, std::string_view line_as_read, const LineOrigin* origin,
+                           std::span<const Finding> findings) {
   errno = 0;  // what a failed write below leaves there is its reason
   // The line is decoded once; the findings, by column, walk it once more.
   const CodePoints cp = Decode(line_as_read);
@@ -326,9 +353,19 @@ void FindingPrinter::LineFindings(std::int64_t line_no, std::string_view line_as
   for (const Finding* finding : InReadingOrder(findings)) {
     const Finding& f = *finding;
     const std::string fragment = FragmentOf(f, line_as_read, cp);
+    // A paragraph joined from lines places the finding in the source's own
+    // lines: its first piece, and every piece where it spans a line end.
+    std::vector<LinePiece> pieces;
+    if (origin != nullptr) pieces = PiecesOf(*origin, f.column, f.length);
+    const std::int64_t first_line = pieces.empty() ? line_no : pieces.front().line;
+    const int first_column = pieces.empty() ? f.column : pieces.front().column;
+    const int first_length = pieces.empty() ? f.length : pieces.front().length;
     if (format_ == OutputFormat::kGnu) {
-      out_ << file_ << ':' << line_no << ':';
-      if (f.column > 0) out_ << columns.At(f.column) << ':';
+      out_ << file_ << ':' << first_line << ':';
+      if (f.column > 0 && pieces.empty()) out_ << columns.At(f.column) << ':';
+      if (f.column > 0 && !pieces.empty()) {
+        out_ << GnuColumnFrom(cp, LineStart(*origin, first_line), first_column) << ':';
+      }
       out_ << ' ' << KindId(f.kind) << ": " << MessageOf(f, line_as_read, cp) << " «" << fragment << "»\n";
       continue;
     }
@@ -337,7 +374,7 @@ void FindingPrinter::LineFindings(std::int64_t line_no, std::string_view line_as
     // once per run, not once per finding.
     std::string& line = json_line_;
     line = "{\"column\":";
-    line += f.column > 0 ? std::to_string(f.column) : "null";
+    line += f.column > 0 ? std::to_string(first_column) : "null";
     line += ",\"context\":";
     AppendJsonString(ContextAround(line_as_read, cp, f.column, f.length), &line, well_formed);
     line += ",\"explanation\":";
@@ -360,13 +397,33 @@ void FindingPrinter::LineFindings(std::int64_t line_no, std::string_view line_as
       line += KindJson(kind).id;
     }
     line += "],\"length\":";
-    line += f.column > 0 ? std::to_string(f.length) : "null";
+    line += f.column > 0 ? std::to_string(first_length) : "null";
     line += ",\"line\":";
-    line += std::to_string(line_no);
+    line += std::to_string(first_line);
     line += ",\"message\":";
     line += KindJson(f.kind).message;
+    if (pieces.size() > 1) {
+      line += ",\"pieces\":[";
+      for (std::size_t i = 0; i < pieces.size(); ++i) {
+        line += i == 0 ? "{\"column\":" : ",{\"column\":";
+        line += std::to_string(pieces[i].column);
+        line += ",\"length\":";
+        line += std::to_string(pieces[i].length);
+        line += ",\"line\":";
+        line += std::to_string(pieces[i].line);
+        line += '}';
+      }
+      line += ']';
+    }
     line += ",\"series\":";
-    line += std::to_string(series_.Assign(f, line_no));
+    if (pieces.empty()) {
+      line += std::to_string(series_.Assign(f, line_no));
+    } else {
+      Finding placed = f;  // the series keeps where it was first met in the source's lines
+      placed.column = first_column;
+      placed.length = first_length;
+      line += std::to_string(series_.Assign(placed, first_line));
+    }
     line += ",\"type\":\"finding\"}\n";
     out_.write(line.data(), static_cast<std::streamsize>(line.size()));
   }

@@ -66,6 +66,12 @@ class FindingPrinter : public RunObserver {
   bool WantsFindings() const override { return true; }
   void LineFindings(std::int64_t line_no, std::string_view line_as_read,
                     std::span<const Finding> findings) override;
+  // The same for a line that may be a paragraph joined from several lines
+  // of the source: each place is given in the source's own line (gnu: the
+  // first piece of a place that spans a line end; json: `line`, `column`
+  // and `length` of the first piece, and `pieces`, one per line, of such a
+  // place).
+  void LineFindingsOn(const SourceLine& line, std::span<const Finding> findings) override;
 
   // After the run (json only): the series, the appendix entries, then the
   // summary object; then `out` is flushed.
@@ -98,6 +104,9 @@ class FindingPrinter : public RunObserver {
   int write_error_ = 0;
 
   void NoteWriteFailure();
+  // LineFindings for `origin` (null: one line, `line_no`).
+  void Print(std::int64_t line_no, std::string_view line_as_read, const LineOrigin* origin,
+             std::span<const Finding> findings);
 };
 
 }  // namespace lumek::front

@@ -11,6 +11,7 @@
 #include "run/line_checks.h"
 #include "run/line_step.h"
 #include "run/office_document_source.h"
+#include "run/paragraphs.h"
 #include "run/word_collector.h"
 #include "support/cp1251.h"
 #include "support/messages.h"
@@ -135,6 +136,9 @@ RunResult CheckRun::Run(const RunOptions& options, RunHost& host, LineSink* sink
   }
 
   std::unique_ptr<LineSource> source;
+  // A word hyphenated at a line's end keeps its hyphen when the deep mode's
+  // lexicon knows it so.
+  const KnowsWord knows_word = [this](std::string_view word) { return checker_.LexiconKnows(word); };
   const RetryQuestion retry = [&host] { return host.RetryUnreadableParagraph(); };
   switch (options.source_kind) {
     case SourceKind::kOpenDocument:
@@ -148,7 +152,7 @@ RunResult CheckRun::Run(const RunOptions& options, RunHost& host, LineSink* sink
       break;
     case SourceKind::kTextFile:
       host.PhaseChanged(RunPhase::kOpening);
-      source = text_factory_(options, retry);
+      source = WithParagraphs(text_factory_(options, retry), options.paragraphs, knows_word);
       break;
     case SourceKind::kNone:
       source = std::make_unique<EmptySource>();
@@ -184,7 +188,8 @@ RunResult CheckRun::Run(const RunOptions& options, RunHost& host, LineSink* sink
   // a word the text has more than once (a name, a term) is not reported.
   // Standard input and the open document are counted as they are checked.
   if (options.deep && options.source_kind == SourceKind::kTextFile && options.file_name != "-") {
-    std::unique_ptr<LineSource> counting = text_factory_(options, retry);
+    std::unique_ptr<LineSource> counting =
+        WithParagraphs(text_factory_(options, retry), options.paragraphs, knows_word);
     std::int64_t counted_lines = 0;
     if (counting != nullptr) counting->SetStopQuestion(stop_question);
     if (counting != nullptr && counting->Open(&counted_lines).ok()) {
@@ -232,10 +237,11 @@ RunResult CheckRun::Run(const RunOptions& options, RunHost& host, LineSink* sink
       if (as_read == nullptr) line_utf8 = Cp1251ToUtf8(line);
       SourceLine value{line, as_read != nullptr ? std::string_view(*as_read) : std::string_view(line_utf8),
                        source->ColumnsAsRead(), source->Origin()};
-      value.origin.line_no = line_no;
+      if (value.origin.line_no == 0) value.origin.line_no = line_no;
       sink->LineFindingsOn(value, step.merged());
     }
-    words->Add(trimmed);
+    // A paragraph's words are found on the source's line it begins on.
+    words->Add(trimmed, source->LinesRead() > 0 ? source->Origin().line_no : 0);
     for (const std::string& text : check_lines) report.Line(text);
     return problems;
   };
@@ -243,26 +249,30 @@ RunResult CheckRun::Run(const RunOptions& options, RunHost& host, LineSink* sink
   CharSet document_chars;  // every character of every line, untrimmed
   std::string line;
   std::int64_t line_no = 1;
+  // The source's lines checked, when its lines are paragraphs of several.
+  const auto lines_done = [&](std::int64_t lines) { return source->LinesRead() > 0 ? source->LinesRead() : lines; };
+  std::int64_t lines_checked = 0;
   while (source->Next(&line)) {
     if (host.StopRequested()) {
       source->Close();
-      return finish(RunOutcome::kStopped, Status::Ok(), line_no - 1, progress.problems);
+      return finish(RunOutcome::kStopped, Status::Ok(), lines_checked, progress.problems);
     }
 
     progress.problems += check_line(line, line_no);
     document_chars.AddAll(step.normalized());
     if (!report.status().ok()) {
       source->Close();
-      return finish(RunOutcome::kWriteFailed, Status::Ok(), line_no - 1, progress.problems);
+      return finish(RunOutcome::kWriteFailed, Status::Ok(), lines_done(line_no - 1), progress.problems);
     }
 
-    progress.line_no = line_no;
+    lines_checked = lines_done(line_no);
+    progress.line_no = lines_checked;
     host.Progress(progress);
     ++line_no;
   }
   source->Close();
   if (!source->status().ok()) {
-    return finish(RunOutcome::kSourceFailed, source->status(), line_no - 1, progress.problems);
+    return finish(RunOutcome::kSourceFailed, source->status(), lines_done(line_no - 1), progress.problems);
   }
 
   RunWordLists& lists = words->Finish();
@@ -271,7 +281,7 @@ RunResult CheckRun::Run(const RunOptions& options, RunHost& host, LineSink* sink
       WriteAppendix(lists, options, &report, [&host] { host.PhaseChanged(RunPhase::kAppendix); });
   if (written && wants_findings) result.appendix = AppendixEntries(lists, options);
   words.reset();  // the lists are released before the report is shown, as on every way out
-  return finish(written ? RunOutcome::kFinished : RunOutcome::kWriteFailed, Status::Ok(), line_no - 1,
+  return finish(written ? RunOutcome::kFinished : RunOutcome::kWriteFailed, Status::Ok(), lines_done(line_no - 1),
                 progress.problems);
 }
 

@@ -49,6 +49,28 @@ const OptionKey* FindOptionKey(std::string_view name) {
   return nullptr;
 }
 
+bool ParseParagraphMode(std::string_view name, ParagraphMode* mode) {
+  for (const ParagraphMode m : {ParagraphMode::kLines, ParagraphMode::kBlank, ParagraphMode::kAuto}) {
+    if (name == ParagraphModeName(m)) {
+      *mode = m;
+      return true;
+    }
+  }
+  return false;
+}
+
+std::string_view ParagraphModeName(ParagraphMode mode) {
+  switch (mode) {
+    case ParagraphMode::kBlank:
+      return "blank";
+    case ParagraphMode::kAuto:
+      return "auto";
+    case ParagraphMode::kLines:
+      break;
+  }
+  return "lines";
+}
+
 CharSet AllowedChars(const RunOptions& o) {
   CharSet allowed(" ");
   if (o.allow_cyrillic) {

@@ -62,6 +62,18 @@ enum class ReportMode {
   kLine = 3,        // rbRepWord3: the whole line
 };
 
+// How the lines of a text file make the paragraphs the checks see ([Extra]
+// Paragraphs, lumek-cli --paragraphs). Documents and books hold their
+// paragraphs themselves: each of them is a line whatever this says.
+enum class ParagraphMode {
+  kLines,  // each line is a paragraph
+  kBlank,  // a paragraph is the lines up to a blank line
+  kAuto,   // kBlank for a text whose lines show it hard-wrapped, else kLines
+};
+// "lines", "blank" or "auto"; false (and no change) for any other name.
+bool ParseParagraphMode(std::string_view name, ParagraphMode* mode);
+std::string_view ParagraphModeName(ParagraphMode mode);
+
 // What a check run reads from the options, taken once at its start. The
 // defaults are those of a new user (the settings keys' defaults).
 struct RunOptions {
@@ -73,6 +85,9 @@ struct RunOptions {
   // The text file's encoding ([Extra] Encoding, lumek-cli --encoding);
   // detected by default. Documents declare their own.
   TextEncoding encoding = TextEncoding::kAuto;
+  // How the text file's lines make paragraphs ([Extra] Paragraphs,
+  // lumek-cli --paragraphs).
+  ParagraphMode paragraphs = ParagraphMode::kLines;
 
   DictionaryLevel dictionary_level = DictionaryLevel::kFull;
   TypoCount typo_count = TypoCount::kSeveral;
@@ -246,6 +261,8 @@ struct ExtraSettings {
   bool annotate = false;
   // Encoding: the encoding of the window's text file.
   TextEncoding text_encoding = TextEncoding::kAuto;
+  // Paragraphs: how a text file's lines make paragraphs.
+  ParagraphMode paragraphs = ParagraphMode::kLines;
 
   friend bool operator==(const ExtraSettings&, const ExtraSettings&) = default;
 };
@@ -283,7 +300,7 @@ struct ExtraKey {
   ExtraControl control;
   std::string_view label;    // the dialog row's label or check box text, UTF-8
   std::string_view tooltip;  // UTF-8; may be empty
-  std::array<ExtraChoice, 2> choices;  // a kChoice row's list
+  std::array<ExtraChoice, 3> choices;  // a kChoice row's list (empty values after the last)
   // The option's help (UTF-8) and the name of its value there; no value
   // name: a flag without a value, which gives "1" (a row of values "0 1").
   std::string_view flag_help = {};
@@ -302,7 +319,7 @@ inline std::string_view FlagText(bool flag) { return flag ? "1" : "0"; }
 }  // namespace extra_keys
 
 // The [Extra] settings, in the order they are written and shown.
-inline constexpr std::array<ExtraKey, 4> kExtraKeys = {{
+inline constexpr std::array<ExtraKey, 5> kExtraKeys = {{
     {"ReportEncoding", "cp1251", "cp1251 utf-8",
      [](std::string_view v, ExtraSettings* s) {
        ReportEncoding e;
@@ -339,6 +356,18 @@ inline constexpr std::array<ExtraKey, 4> kExtraKeys = {{
      "Кодировка текста: auto (по умолчанию: по метке BOM, иначе UTF-8, если текст — верный UTF-8, иначе KOI8-R "
      "или CP866, если так ясно говорит частота букв, иначе Windows-1251), utf-8, cp1251, utf-16, koi8-r, cp866",
      "NAME", true},
+    {"Paragraphs", "lines", "lines blank auto",
+     [](std::string_view v, ExtraSettings* s) { return ParseParagraphMode(v, &s->paragraphs); },
+     [](const ExtraSettings& s) { return ParagraphModeName(s.paragraphs); },
+     [](const ExtraSettings& s, RunOptions* run) { run->paragraphs = s.paragraphs; }, "--paragraphs",
+     ExtraControl::kChoice, "Абзацы текстового файла:",
+     "Строка за строкой, до пустой строки (текст с переносами строк, как после распознавания) или по виду текста",
+     {{{"lines", "каждая строка"}, {"blank", "до пустой строки"}, {"auto", "по виду текста"}}},
+     "Абзацы текста: lines (по умолчанию: каждая строка — абзац), blank (абзац — строки до пустой "
+     "строки; строки соединяются пробелом, а слово с переносом в конце строки — без него), auto (blank, "
+     "если длины строк и пустые строки показывают текст с переносами строк, иначе lines). Документы и "
+     "книги делятся на абзацы сами",
+     "MODE", true},
 }};
 
 // The [Extra] key of that name (exact spelling); null when there is none.

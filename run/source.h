@@ -48,6 +48,10 @@ class LineSource {
   // part, its XML position; a page and a box for a recognised text), as
   // far as the source knows; the run sets the line's number.
   virtual LineOrigin Origin() const { return {}; }
+  // How many of the source's own lines the lines Next returned so far
+  // hold, for a source that joins several into one (paragraphs of a
+  // hard-wrapped text); 0: one each, the run counts them.
+  virtual std::int64_t LinesRead() const { return 0; }
   // What an opened source reads, for outputs that name it (UTF-8): the open
   // document's file, or its title when it was never saved; empty when the
   // run's options name it already (a file).

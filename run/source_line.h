@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "support/offset_map.h"
 
@@ -20,6 +21,17 @@ struct PageBox {
   int y = 0;
   int width = 0;
   int height = 0;
+};
+
+// One line of the source in a paragraph joined from several (a hard-wrapped
+// text read with --paragraphs blank): its number and the code points of the
+// paragraph's line as read that are its own.
+struct JoinedLine {
+  std::int64_t line_no = 0;  // from 1
+  std::size_t start = 0;     // its first code point in the paragraph as read, from 0
+  std::size_t length = 0;    // its code points; those between two lines stand for the line end
+  std::size_t lead = 0;      // of them, the blanks (and control characters) it begins with
+  std::size_t trail = 0;     // and those it ends with
 };
 
 // Where a line stands in its source. Only `line_no` is always known; the
@@ -35,6 +47,9 @@ struct LineOrigin {
   std::string image;          // the page's image file
   std::optional<PageBox> box;
   std::optional<double> confidence;  // 0..1
+  // The source's lines the line was joined from, in order; empty when it
+  // is one line of its source. `line_no` is then the first one's.
+  std::vector<JoinedLine> joined;
 };
 
 struct SourceLine {
@@ -43,6 +58,22 @@ struct SourceLine {
   const OffsetMap* columns = nullptr;  // byte of `checked` -> code point of `as_read`; null: one to one
   LineOrigin origin;
 };
+
+// A stretch of one line of the source: 1-based line, column and length in
+// code points of that line as read.
+struct LinePiece {
+  std::int64_t line = 0;
+  int column = 0;
+  int length = 0;
+  friend bool operator==(const LinePiece&, const LinePiece&) = default;
+};
+
+// The place [column, column + length) of `line` (code points of its line as
+// read, 1-based) in the source's own lines: one piece per line it touches,
+// in order, the line ends and the blanks around them left out; one piece {line_no,
+// column, length} for a line that was not joined, and for a place about the
+// line as a whole (column 0): that piece on the first line.
+std::vector<LinePiece> PiecesOf(const LineOrigin& origin, int column, int length);
 
 }  // namespace lumek
 

@@ -31,13 +31,18 @@ WordCollector::~WordCollector() {
   worker_.join();
 }
 
-void WordCollector::Add(std::string_view line) {
+void WordCollector::Add(std::string_view line, std::int64_t line_no) {
   if (!worker_.joinable()) {
+    if (line_no > 0) lists_.lines_filed = line_no - 1;
     CollectLineWords(line, options_, &lists_);
     return;
   }
   current_.text += line;
   current_.ends.push_back(current_.text.size());
+  if (line_no > 0) {
+    current_.line_nos.resize(current_.ends.size());
+    current_.line_nos.back() = line_no;
+  }
   if (current_.text.size() >= kBatchBytes || current_.ends.size() >= kBatchLines) HandOver();
 }
 
@@ -99,9 +104,10 @@ void WordCollector::Work() {
 void WordCollector::File(const Batch& batch) {
   const std::string_view text = batch.text;
   std::size_t start = 0;
-  for (const std::size_t end : batch.ends) {
-    CollectLineWords(text.substr(start, end - start), options_, &lists_);
-    start = end;
+  for (std::size_t i = 0; i < batch.ends.size(); ++i) {
+    if (i < batch.line_nos.size() && batch.line_nos[i] > 0) lists_.lines_filed = batch.line_nos[i] - 1;
+    CollectLineWords(text.substr(start, batch.ends[i] - start), options_, &lists_);
+    start = batch.ends[i];
   }
 }
 

@@ -7,6 +7,7 @@
 #define LUMEK_RUN_WORD_COLLECTOR_H_
 
 #include <condition_variable>
+#include <cstdint>
 #include <cstddef>
 #include <deque>
 #include <exception>
@@ -31,8 +32,10 @@ class WordCollector {
   WordCollector(const WordCollector&) = delete;
   WordCollector& operator=(const WordCollector&) = delete;
 
-  // Files the words of a trimmed line (a copy is taken).
-  void Add(std::string_view line);
+  // Files the words of a trimmed line (a copy is taken). `line_no`, when
+  // above 0, is the source's line it begins on (a paragraph of several
+  // lines); 0: the lines are counted as they come.
+  void Add(std::string_view line, std::int64_t line_no = 0);
   // Waits until every line added is filed and returns the lists (their
   // document_chars untouched). Rethrows what the filing threw, such as
   // std::bad_alloc. Add must not be called afterwards.
@@ -47,9 +50,11 @@ class WordCollector {
   struct Batch {
     std::string text;                // the lines, one after another
     std::vector<std::size_t> ends;  // where each line ends in text
+    std::vector<std::int64_t> line_nos;  // each line's Add line_no, when one was above 0
     void Clear() {
       text.clear();
       ends.clear();
+      line_nos.clear();
     }
   };
 

@@ -416,6 +416,12 @@ Lexicon* LineChecker::EnsureLexicon() {
 
 bool LineChecker::LexiconReady() { return EnsureLexicon() != nullptr; }
 
+bool LineChecker::LexiconKnows(std::string_view word) {
+  if (!deep_) return false;
+  Lexicon* lexicon = EnsureLexicon();
+  return lexicon != nullptr && lexicon->Knows(word);
+}
+
 bool LineChecker::InAcceptedWord(std::size_t first, std::size_t end) {
   const auto letter = [](char c) { return IsCyrillic(c) || IsLatin(c) || IsDigit(c); };
   for (std::size_t i = first; i < end; ++i)

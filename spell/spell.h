@@ -106,6 +106,9 @@ class LineChecker {
   // first line needs it. LexiconReady loads it and says whether it loaded.
   void SetLexicon(std::string base);
   bool LexiconReady();
+  // Whether the deep mode's lexicon knows the word (Windows-1251) as
+  // Lexicon::Knows; false outside the deep mode and without a lexicon.
+  bool LexiconKnows(std::string_view word);
 
   // Replaces how the lists are searched (by default, each list's compiled
   // automaton); tests and benchmarks put a plain scan here to compare.

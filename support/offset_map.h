@@ -23,6 +23,12 @@ class OffsetMap {
     if (Source(made) != source) points_.emplace_back(made, source);
   }
 
+  // Forgets where the made bytes from `made_end` on came from: the made
+  // text was cut there, and Note goes on from its new end.
+  void Truncate(std::size_t made_end) {
+    while (!points_.empty() && points_.back().first >= made_end) points_.pop_back();
+  }
+
   // The source byte of made byte `made` (0-based).
   std::size_t Source(std::size_t made) const {
     if (points_.empty() || made < points_.front().first) return made;

@@ -104,6 +104,8 @@ TEST(CliCheck, UsageErrors) {
       {"no FILE", "", "lumek-cli: нужен FILE или --word\n"},
       {"FILE and --word", "--word " + file, "lumek-cli: FILE и --word исключают друг друга\n"},
       {"unknown option", "--colour " + file, "lumek-cli: лишний аргумент: --colour\nСправка: lumek-cli --help\n"},
+      {"unknown way to make paragraphs", "--paragraphs pages " + file,
+       "lumek-cli: --paragraphs \"pages\": нужно lines, blank или auto\n"},
       {"open to stdout", "--open --report - " + Quote(kData + "empty.txt"),
        "lumek-cli: --open требует файл отчёта, а не стандартный вывод\n"},
       {"report is the text", "--report " + Quote(victim) + " " + Quote(victim),

@@ -243,6 +243,39 @@ TEST_F(SettingsFileTest, ExtraAnnotateIsKeptBesideTheReportEncoding) {
   EXPECT_NE(ReadFile(path_).find("Annotate=0\r\n"), std::string::npos);
 }
 
+// [Extra] Paragraphs: lines, blank or auto (anything else leaves lines),
+// written once it differs from lines, and fed to the run.
+TEST_F(SettingsFileTest, ExtraParagraphsIsReadWrittenAndFedToTheRun) {
+  const struct {
+    const char* file;
+    ParagraphMode mode;
+  } reads[] = {{"", ParagraphMode::kLines},
+               {"[Extra]\r\nParagraphs=blank\r\n", ParagraphMode::kBlank},
+               {"[Extra]\r\nParagraphs=auto\r\n", ParagraphMode::kAuto},
+               {"[Extra]\r\nParagraphs=lines\r\n", ParagraphMode::kLines},
+               {"[Extra]\r\nParagraphs=pages\r\n", ParagraphMode::kLines}};
+  for (const auto& r : reads) {
+    WriteFile(path_, r.file);
+    IniFile ini(path_);
+    ASSERT_TRUE(ini.Load().ok());
+    ExtraSettings extra;
+    ReadExtraSettings(ini, &extra);
+    EXPECT_EQ(extra.paragraphs, r.mode) << r.file;
+    RunOptions run;
+    ApplyExtraSettings(extra, &run);
+    EXPECT_EQ(run.paragraphs, r.mode) << r.file;
+  }
+  WriteFile(path_, "[Main]\r\nrbTXT=1\r\n");
+  IniFile ini(path_);
+  ASSERT_TRUE(ini.Load().ok());
+  ASSERT_TRUE(WriteExtraSettings(ExtraSettings(), &ini).ok());
+  EXPECT_EQ(ReadFile(path_), "[Main]\r\nrbTXT=1\r\n");
+  ExtraSettings extra;
+  extra.paragraphs = ParagraphMode::kAuto;
+  ASSERT_TRUE(WriteExtraSettings(extra, &ini).ok());
+  EXPECT_EQ(ReadFile(path_), "[Main]\r\nrbTXT=1\r\n[Extra]\r\nParagraphs=auto\r\n");
+}
+
 // [Extra] Encoding is read with the other settings and never written by
 // them: the user's own spelling of it stays, even one that reads as auto.
 TEST_F(SettingsFileTest, ExtraEncodingIsReadButNeverWritten) {

@@ -96,7 +96,8 @@ void ExtraDialog::AddSettingRows(QFormLayout* form, const ExtraSettings& setting
     if (key.control == ExtraControl::kChoice) {
       auto* box = new QComboBox;
       box->setObjectName(name);
-      for (const ExtraChoice& choice : key.choices) box->addItem(Utf8(choice.label), Utf8(choice.value));
+      for (const ExtraChoice& choice : key.choices)
+        if (!choice.value.empty()) box->addItem(Utf8(choice.label), Utf8(choice.value));
       box->setCurrentIndex(box->findData(value));
       form->addRow(Utf8(key.label), box);
       rows_.push_back({&key, box});

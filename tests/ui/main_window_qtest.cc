@@ -171,6 +171,7 @@ class MainWindowTest : public QObject {
   void extraDialogGivesTheFocusBackToStart();
   void extraDialogShowsWholePaths();
   void extraDialogRowsFollowTheSettingsTable();
+  void extraDialogReadsAHardWrappedTextAsParagraphs();
   void extraDialogSavesTheLastRunsFindingsInEachFormat();
   void reportWithoutAHandlerNamesItsReadableCopy();
   void fileDialogSpeaksRussian();
@@ -1107,12 +1108,17 @@ void MainWindowTest::extraDialogRowsFollowTheSettingsTable() {
   given.report_encoding = ReportEncoding::kUtf8;
   given.deep = true;
   given.text_encoding = TextEncoding::kKoi8r;
+  given.paragraphs = ParagraphMode::kAuto;
   ExtraDialog dialog(given, LastRun(), test::MakeTempFolder() + "accept.txt");
   for (const ExtraKey& key : kExtraKeys) {
     QWidget* control = dialog.findChild<QWidget*>(QString::fromUtf8(key.name.data(), key.name.size()));
     QCOMPARE(control != nullptr, key.control != ExtraControl::kNone);
   }
   QCOMPARE(dialog.findChild<QComboBox*>(QStringLiteral("ReportEncoding"))->currentText(), QStringLiteral("UTF-8"));
+  // A list holds its row's choices, none empty.
+  QCOMPARE(dialog.findChild<QComboBox*>(QStringLiteral("ReportEncoding"))->count(), 2);
+  QCOMPARE(dialog.findChild<QComboBox*>(QStringLiteral("Paragraphs"))->count(), 3);
+  QCOMPARE(dialog.findChild<QComboBox*>(QStringLiteral("Paragraphs"))->currentText(), QStringLiteral("по виду текста"));
   QVERIFY(dialog.findChild<QCheckBox*>(QStringLiteral("Deep"))->isChecked());
   QVERIFY(!dialog.findChild<QCheckBox*>(QStringLiteral("Annotate"))->isChecked());
   QVERIFY(dialog.Settings() == given);
@@ -1122,6 +1128,40 @@ void MainWindowTest::extraDialogRowsFollowTheSettingsTable() {
 }
 
 // and the dialog stays within the screen.
+// "Абзацы текстового файла": a line at a time by default; chosen, the window
+// reads a hard-wrapped text as its paragraphs, as lumek-cli --paragraphs does.
+void MainWindowTest::extraDialogReadsAHardWrappedTextAsParagraphs() {
+  const std::string folder = test::MakeTempFolder();
+  const std::string text = folder + "wrapped.txt";
+  test::WriteFile(text, test::ReadFile(LUMEK_WRAPPED));
+  auto w = Start("[Main]\r\nedFileName=" + text + "\r\nrbTXT=1\r\n");
+  w->show();
+  QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+  const auto report = [&] {
+    Find<QPushButton>(w.get(), "btStart")->click();
+    return test::ReadFile(data_folder_ + "Report.doc");
+  };
+  const auto terminal = [&](const char* paragraphs) {
+    std::string out;
+    const std::string cli_report = folder + "cli.doc";
+    test::RunCommand(std::string(LUMEK_CLI) + " check --quiet --paragraphs " + paragraphs + " --report " + cli_report +
+                         " " + text,
+                     &out);
+    return test::ReadFile(cli_report);
+  };
+  const std::string lines = report();
+  QCOMPARE(lines, terminal("lines"));
+  WithExtraDialog(w.get(), [](QDialog* d) {
+    auto* box = d->findChild<QComboBox*>(QStringLiteral("Paragraphs"));
+    QCOMPARE(box->currentData().toString(), Q("lines"));
+    box->setCurrentIndex(box->findData(Q("auto")));
+  });
+  QCOMPARE(w->Extra().paragraphs, ParagraphMode::kAuto);
+  const std::string paragraphs = report();
+  QCOMPARE(paragraphs, terminal("auto"));
+  QVERIFY(paragraphs != lines);
+}
+
 // "Сохранить находки…": the last run's findings written in a format of the
 // registry chosen in the save dialog, as lumek-cli writes them for the same
 // file, settings and report (the run's time aside).
