@@ -5,10 +5,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <fstream>
+#include <sstream>
 #include <nlohmann/json.hpp>
 #include <unordered_map>
 
+#include "front/kept_findings.h"
 #include "front/output_file.h"
+#include "run/document_file.h"
 #include "front/source_digest.h"
 #include "spell/accept_list.h"
 #include "support/cp1251.h"
@@ -119,6 +122,35 @@ Status LoadReviewFile(const std::string& json_path, const std::string& current_f
     }
   }
   return Status::Error(std::string(msg::kReviewNoSource) + "\"" + Utf8ToCp1251(source->file) + "\"");
+}
+
+Status ReviewSourceOfKept(const KeptFindings& kept, const std::string& file, ReviewSource* source) {
+  for (const OutputFormatInfo& format : OutputFormats()) {
+    if (format.name != "json") continue;
+    std::stringstream text;
+    {
+      std::unique_ptr<FindingSink> sink = format.make(text, file);
+      kept.Replay(*sink);
+    }
+    return ReadReviewJson(text, file, source);
+  }
+  return Status::Error(std::string(msg::kInternalError) + "json");
+}
+
+Status ReadSourceLines(const std::string& path, TextEncoding encoding, std::vector<std::string>* lines) {
+  lines->clear();
+  std::unique_ptr<LineSource> source = MakeFileSource(path, encoding);
+  std::int64_t count = 0;
+  if (Status s = source->Open(&count); !s.ok()) return s;
+  lines->reserve(static_cast<std::size_t>(std::max<std::int64_t>(count, 0)));
+  std::string line;
+  while (source->Next(&line)) {
+    const std::string* as_read = source->LineAsReadUtf8();
+    lines->push_back(as_read != nullptr ? *as_read : Cp1251ToUtf8(line));
+  }
+  Status status = source->status();
+  source->Close();
+  return status;
 }
 
 FindingKey KeyOf(const ReviewItem& item) { return {item.line, item.column, item.kind_id, item.fragment}; }

@@ -16,6 +16,7 @@
 
 #include "spell/finding.h"
 #include "support/status.h"
+#include "support/text_encoding.h"
 
 namespace lumek::front {
 
@@ -53,6 +54,13 @@ Status ReadReviewJson(std::istream& in, const std::string& name, ReviewSource* s
 // Reads the file and finds the source it names: beside the json file
 // first, then in `current_folder`.
 Status LoadReviewFile(const std::string& json_path, const std::string& current_folder, ReviewSource* source);
+
+class KeptFindings;
+// The findings a run kept (the window's last run), read as from their json;
+// `file` names the source (UTF-8).
+Status ReviewSourceOfKept(const KeptFindings& kept, const std::string& file, ReviewSource* source);
+// The source's lines as the run reads them (UTF-8, form C), from line 1.
+Status ReadSourceLines(const std::string& path, TextEncoding encoding, std::vector<std::string>* lines);
 
 // The key of a finding that stays the same for the same text: its place,
 // kind and fragment.

@@ -246,6 +246,8 @@ struct ExtraSettings {
   bool annotate = false;
   // Encoding: the encoding of the window's text file.
   TextEncoding text_encoding = TextEncoding::kAuto;
+  // Review: the window opens the review of the findings after a run.
+  bool review = false;
 
   friend bool operator==(const ExtraSettings&, const ExtraSettings&) = default;
 };
@@ -295,7 +297,7 @@ inline std::string_view FlagText(bool flag) { return flag ? "1" : "0"; }
 }  // namespace extra_keys
 
 // The [Extra] settings, in the order they are written and shown.
-inline constexpr std::array<ExtraKey, 4> kExtraKeys = {{
+inline constexpr std::array<ExtraKey, 5> kExtraKeys = {{
     {"ReportEncoding", "cp1251", "cp1251 utf-8",
      [](std::string_view v, ExtraSettings* s) {
        ReportEncoding e;
@@ -327,6 +329,10 @@ inline constexpr std::array<ExtraKey, 4> kExtraKeys = {{
      [](const ExtraSettings& s) { return TextEncodingName(s.text_encoding); },
      [](const ExtraSettings& s, RunOptions* run) { run->encoding = s.text_encoding; }, "--encoding",
      ExtraControl::kNone, "", "", {}},
+    {"Review", "0", "0 1", [](std::string_view v, ExtraSettings* s) { return extra_keys::ReadFlag(v, &s->review); },
+     [](const ExtraSettings& s) { return extra_keys::FlagText(s.review); }, nullptr, "", ExtraControl::kCheckBox,
+     "Окно находок после проверки",
+     "После проверки открывается окно находок: шаг по находкам, их место в тексте, исправление в файле", {}},
 }};
 
 // The [Extra] key of that name (exact spelling); null when there is none.
