@@ -174,6 +174,8 @@ void ReviewWindow::CreateControls() {
   kind_filter_ = new QComboBox(this);
   kind_filter_->setObjectName(QStringLiteral("KindFilter"));
   kind_filter_->addItem(QStringLiteral("Все виды"), QString());
+  kind_filter_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  kind_filter_->setMinimumContentsLength(18);
   std::set<std::string> seen;
   for (const front::ReviewItem& item : setup_.source.items) {
     if (seen.insert(item.kind_id).second) kind_filter_->addItem(Q(item.message), Q(item.kind_id));
@@ -227,7 +229,8 @@ void ReviewWindow::CreateControls() {
   explanation_->setWordWrap(true);
   replacements_ = new QListWidget(lower);
   replacements_->setObjectName(QStringLiteral("Replacements"));
-  replacements_->setMaximumHeight(72);
+  // Room for three replacements; the text above takes the rest.
+  replacements_->setMaximumHeight(replacements_->fontMetrics().height() * 3 + 2 * replacements_->frameWidth() + 6);
   replacements_->setFocusPolicy(Qt::NoFocus);
   connect(replacements_, &QListWidget::itemActivated, this,
           [this](QListWidgetItem* item) { ApplyReplacement(replacements_->row(item)); });
@@ -248,7 +251,9 @@ void ReviewWindow::CreateControls() {
   splitter->setStretchFactor(1, 2);
   layout->addWidget(splitter, 1);
 
+  // Two rows, so that the window keeps inside 1280×800 at 150 %.
   auto* buttons = new QHBoxLayout;
+  auto* file_buttons = new QHBoxLayout;
   const std::pair<const char*, void (ReviewWindow::*)()> actions[] = {
       {"Принять слово (F6)", &ReviewWindow::AcceptWord},
       {"Пропустить (Del)", &ReviewWindow::IgnoreFinding},
@@ -262,21 +267,24 @@ void ReviewWindow::CreateControls() {
     buttons->addWidget(b);
   }
   buttons->addStretch(1);
-  keep_backup_ = new QCheckBox(QStringLiteral("Копия ФАЙЛ~"), this);
+  file_buttons->addStretch(1);
+  const QString backup = QFileInfo(QString::fromStdString(setup_.source.path)).fileName() + QLatin1Char('~');
+  keep_backup_ = new QCheckBox(QStringLiteral("Прежний файл в %1").arg(backup), this);
   keep_backup_->setObjectName(QStringLiteral("KeepBackup"));
   keep_backup_->setChecked(true);
   keep_backup_->setToolTip(QStringLiteral("Прежний файл сохраняется рядом, с ~ в конце имени"));
-  buttons->addWidget(keep_backup_);
+  file_buttons->addWidget(keep_backup_);
   save_ = new QPushButton(QStringLiteral("Сохранить (Ctrl+S)"), this);
   save_->setObjectName(QStringLiteral("Save"));
   save_->setFocusPolicy(Qt::NoFocus);
   connect(save_, &QPushButton::clicked, this, &ReviewWindow::Save);
-  buttons->addWidget(save_);
+  file_buttons->addWidget(save_);
   auto* close = new QPushButton(QStringLiteral("Закрыть (Esc)"), this);
   close->setFocusPolicy(Qt::NoFocus);
   connect(close, &QPushButton::clicked, this, &QWidget::close);
-  buttons->addWidget(close);
+  file_buttons->addWidget(close);
   layout->addLayout(buttons);
+  layout->addLayout(file_buttons);
   if (!setup_.text_file) {
     save_->setEnabled(false);
     keep_backup_->setEnabled(false);
