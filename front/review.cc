@@ -306,14 +306,15 @@ void Review::Fixed(std::size_t item, const std::vector<ReviewItem>* line_finding
   const ReviewItem fixed = items_[item];
   SetState(&step, item, State::kFixed);
   const std::set<FindingKey> ignored = IgnoredFindings();
-  for (std::size_t i = 0; i < items_.size(); ++i) {
+  // The items the run gave and earlier fixes added; those this fix adds come after.
+  for (std::size_t i = 0; i < step.items_before; ++i) {
     if (i == item || items_[i].line != fixed.line || states_[i] != State::kOpen) continue;
     if (line_findings != nullptr) {
       SetState(&step, i, State::kGone);
       continue;
     }
     // No new check: what overlaps the fix goes, what follows it moves.
-    ReviewItem& other = items_[i];
+    const ReviewItem other = items_[i];  // a copy: the moved one joins items_
     if (other.column == 0) continue;
     if (other.column >= fixed.column + fixed.length) {
       ReviewItem moved = other;
