@@ -280,8 +280,7 @@ inline constexpr auto kFixEncodingLacksText = W1251(" не может запис
 inline constexpr auto kFixNotWritten = W1251(": исправления не записаны");
 inline constexpr auto kReviewNotFindings = W1251(": это не находки lumek-cli --format json");
 inline constexpr auto kReviewNoSource = W1251("Не найден проверенный файл ");
-inline constexpr auto kReviewSourceChanged =
-    W1251("Текст изменился после проверки: места находок могут не совпадать. Проверить заново?");
+inline constexpr auto kOfficeNoView = W1251("Документ не показан в офисе: выделить в нём нечего");
 
 }  // namespace lumek::msg
 
