@@ -14,6 +14,9 @@
 #include "spell/spell.h"
 #include "support/cp1251.h"
 #include "support/messages.h"
+#include "support/text_encoding.h"
+#include "ui/desktop.h"
+#include "run/office_app.h"
 #include "ui/main_window.h"
 #include "ui/review_window.h"
 
@@ -22,18 +25,49 @@ namespace lumek {
 ReviewWindow* TfmMain::Review() const { return review_window_.get(); }
 
 void TfmMain::btFindingsClick() {
-  if (last_run_.findings_kept == nullptr || last_run_.source_file == "-") {
-    ShowMessage(W1251("Окно находок работает с файлом: у открытого документа его нет."));
-    return;
-  }
+  if (last_run_.findings_kept == nullptr) return;
   front::ReviewSource source;
   const std::string file = last_run_.source_file;
   if (Status s = front::ReviewSourceOfKept(*last_run_.findings_kept, file, &source); !s.ok()) {
     ShowError(s.message());
     return;
   }
+  if (file == "-") {
+    OpenDocumentReview(std::move(source));
+    return;
+  }
   source.path = QFileInfo(QString::fromStdString(file)).absoluteFilePath().toStdString();
   OpenReview(std::move(source));
+}
+
+void TfmMain::OpenDocumentReview(front::ReviewSource source) {
+  OfficeApp* office = desktop_->WordApp();
+  if (office == nullptr) return;
+  ReviewSetup setup;
+  // The document the run read, still bound: its paragraphs as they stand.
+  int count = 0;
+  Status s = office->ParagraphCount(&count);
+  for (int i = 1; s.ok() && i <= count; ++i) {
+    std::u16string text;
+    s = office->ParagraphText(i, &text);
+    if (!text.empty() && text.back() == u'\r') text.pop_back();
+    std::string raw = Utf16ToUtf8(text), cp1251, normalized;
+    Utf8LineToCp1251(raw, &cp1251, &normalized);
+    setup.office_paragraphs.push_back(std::move(raw));
+    setup.lines.push_back(std::move(normalized));
+  }
+  if (!s.ok()) {
+    ShowError(s.message());
+    return;
+  }
+  setup.office = office;
+  setup.accept_file = startup_.data_folder + std::string(kAcceptFileName);
+  setup.recheck = [this](const std::string& line) { return RecheckLine(line); };
+  setup.source = std::move(source);
+  review_window_ = std::make_unique<ReviewWindow>(std::move(setup));
+  review_window_->show();
+  review_window_->raise();
+  review_window_->activateWindow();
 }
 
 void TfmMain::OpenReviewFile(const QString& json_path) {

@@ -158,6 +158,8 @@ class TfmMain : public QWidget, public RunObserver {
   QString StandardCaption() const;
   // The review window for `source` (its path absolute), replacing one open.
   void OpenReview(front::ReviewSource source);
+  // The review of the open document the last run read.
+  void OpenDocumentReview(front::ReviewSource source);
   // One line checked again with the current options (UTF-8), for the review.
   std::vector<front::ReviewItem> RecheckLine(const std::string& line);
 

@@ -21,8 +21,10 @@
 #include <QVBoxLayout>
 #include <set>
 
+#include "run/office_app.h"
 #include "spell/accept_list.h"
 #include "support/cp1251.h"
+#include "support/text_encoding.h"
 
 namespace lumek {
 
@@ -289,11 +291,18 @@ void ReviewWindow::CreateControls() {
     save_->setEnabled(false);
     keep_backup_->setEnabled(false);
   }
+  if (setup_.office != nullptr) {
+    save_->hide();
+    keep_backup_->hide();
+  }
 
   status_ = new QLabel(this);
   status_->setObjectName(QStringLiteral("Status"));
   status_->setWordWrap(true);
   layout->addWidget(status_);
+  if (setup_.office != nullptr)
+    SetStatus(QStringLiteral("Открытый документ: исправление вносится в него сразу, одним шагом его отмены; "
+                             "ЛУМЕК документ не сохраняет."));
   auto* keys = new QLabel(QString::fromUtf8(kKeysText), this);
   keys->setObjectName(QStringLiteral("Keys"));
   keys->setWordWrap(true);
@@ -431,6 +440,39 @@ void ReviewWindow::ShowCurrent() {
   }
   if (f->replacements.empty()) replacements_->addItem(QStringLiteral("Замен нет: исправьте вручную (F2)"));
   hand_edit_->setText(Q(f->replacements.empty() ? f->fragment : f->replacements.front().text));
+  if (setup_.office != nullptr) {
+    int begin = 0, count = 0;
+    OfficeSpan(f->line, f->column, f->length, &begin, &count);
+    if (Status s = setup_.office->SelectText(static_cast<int>(f->line), begin, count); !s.ok())
+      SetStatus(QString::fromStdString(Cp1251ToUtf8(s.message())), true);
+  }
+}
+
+void ReviewWindow::OfficeSpan(std::int64_t line, int column, int length, int* begin, int* count) const {
+  *begin = *count = 0;
+  if (line < 1 || static_cast<std::size_t>(line) > setup_.office_paragraphs.size()) return;
+  const std::vector<std::size_t> starts = CharacterStarts(setup_.office_paragraphs[static_cast<std::size_t>(line - 1)]);
+  const std::size_t characters = starts.size() - 1;
+  if (column < 1) {  // the line as a whole
+    *count = static_cast<int>(starts.back());
+    return;
+  }
+  const std::size_t first = std::min(characters, static_cast<std::size_t>(column - 1));
+  const std::size_t last = std::min(characters, first + static_cast<std::size_t>(std::max(length, 0)));
+  *begin = static_cast<int>(starts[first]);
+  *count = static_cast<int>(starts[last] - starts[first]);
+}
+
+void ReviewWindow::RereadParagraph(std::int64_t line) {
+  std::u16string text;
+  if (!setup_.office->ParagraphText(static_cast<int>(line), &text).ok()) return;
+  if (!text.empty() && text.back() == u'\r') text.pop_back();
+  const std::string raw = Utf16ToUtf8(text);
+  std::string cp1251, normalized;
+  Utf8LineToCp1251(raw, &cp1251, &normalized);
+  const auto i = static_cast<std::size_t>(line - 1);
+  if (i < setup_.office_paragraphs.size()) setup_.office_paragraphs[i] = raw;
+  if (i < setup_.lines.size()) setup_.lines[i] = normalized;
 }
 
 void ReviewWindow::NextFinding() {
@@ -464,8 +506,9 @@ void ReviewWindow::PreviousSeries() {
 bool ReviewWindow::Fix(int column, int length, const std::string& replacement) {
   const front::ReviewItem* f = review_->current();
   if (f == nullptr) return false;
-  if (!setup_.text_file) {
-    SetStatus(QStringLiteral("Исправления записываются только в текстовый файл; документ правьте в его программе."),
+  if (!setup_.text_file && setup_.office == nullptr) {
+    SetStatus(QStringLiteral("Исправления записываются только в текстовый файл и в открытый документ; "
+                             "этот документ правьте в его программе."),
               true);
     return false;
   }
@@ -499,9 +542,29 @@ bool ReviewWindow::Fix(int column, int length, const std::string& replacement) {
     SetStatus(QStringLiteral("Замена совпадает с текстом: исправлять нечего."));
     return false;
   }
-  if (!text_->Replace(f->line, column + static_cast<int>(head), static_cast<int>(old_part.size()),
-                      front::CodePointsToUtf8(old_part), front::CodePointsToUtf8(new_part)))
+  const int fix_column = column + static_cast<int>(head);
+  if (setup_.office != nullptr) {
+    // Into the open document at once, as one step of its undo.
+    int begin = 0, count = 0;
+    OfficeSpan(f->line, fix_column, static_cast<int>(old_part.size()), &begin, &count);
+    std::u16string old_u16;
+    {
+      const std::u32string raw = front::Utf8ToCodePoints(setup_.office_paragraphs[static_cast<std::size_t>(f->line - 1)]);
+      const QString old_q = QString::fromStdU32String(raw.substr(static_cast<std::size_t>(begin),
+                                                                 static_cast<std::size_t>(count)));
+      old_u16 = old_q.toStdU16String();
+    }
+    const std::u16string new_u16 = QString::fromStdU32String(new_part).toStdU16String();
+    if (Status s = setup_.office->ReplaceText(static_cast<int>(f->line), begin, count, new_u16); !s.ok()) {
+      SetStatus(QString::fromStdString(Cp1251ToUtf8(s.message())), true);
+      return false;
+    }
+    office_fixes_.push_back({f->line, begin, static_cast<int>(new_part.size()), old_u16});
+    RereadParagraph(f->line);
+  } else if (!text_->Replace(f->line, fix_column, static_cast<int>(old_part.size()),
+                             front::CodePointsToUtf8(old_part), front::CodePointsToUtf8(new_part))) {
     return false;
+  }
   const std::size_t item = review_->current_item();
   const int shift = static_cast<int>(new_text.size()) - static_cast<int>(old_text.size());
   if (setup_.recheck) {
@@ -512,7 +575,9 @@ bool ReviewWindow::Fix(int column, int length, const std::string& replacement) {
   } else {
     review_->Fixed(item, nullptr, shift);
   }
-  SetStatus(QStringLiteral("Исправлено; не сохранено (Ctrl+S)."));
+  SetStatus(setup_.office != nullptr ? QStringLiteral("Исправлено в документе (его отмена — Ctrl+Z здесь или в нём); "
+                                                     "документ не сохранён.")
+                                     : QStringLiteral("Исправлено; не сохранено (Ctrl+S)."));
   Refresh();
   KeepState();
   return true;
@@ -591,7 +656,21 @@ void ReviewWindow::Undo() {
     SetStatus(QStringLiteral("Отменять нечего."));
     return;
   }
-  if (action == front::Review::Action::kFix) text_->Undo();
+  if (action == front::Review::Action::kFix) {
+    if (setup_.office != nullptr && !office_fixes_.empty()) {
+      // The new text back to what stood there, as another step of the document's undo.
+      const OfficeFix fix = office_fixes_.back();
+      office_fixes_.pop_back();
+      if (Status s = setup_.office->ReplaceText(static_cast<int>(fix.line), fix.begin, fix.length, fix.old_text);
+          !s.ok()) {
+        SetStatus(QString::fromStdString(Cp1251ToUtf8(s.message())), true);
+        return;
+      }
+      RereadParagraph(fix.line);
+    } else {
+      text_->Undo();
+    }
+  }
   review_->Undo();
   if (action == front::Review::Action::kAccept && !accepted_.empty()) {
     SetStatus(QStringLiteral("Серия вернулась; «%1» осталось в списке допустимых слов (его правят в «Ещё…»).")

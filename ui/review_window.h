@@ -25,6 +25,7 @@ class QTreeView;
 
 namespace lumek {
 
+class OfficeApp;
 class ReviewModel;
 
 struct ReviewSetup {
@@ -44,6 +45,13 @@ struct ReviewSetup {
   std::function<void()> rerun;
   // Where the state is kept (front::ReviewStatePath); empty: nowhere.
   std::string state_path;
+  // The open document the findings are of (bound as the run left it):
+  // the selected finding is selected in its view, a fix goes into it at
+  // once as one undoable step, and it is never saved. Null: a file.
+  OfficeApp* office = nullptr;
+  // The open document's paragraphs as ParagraphText gives them, without
+  // the paragraph mark (UTF-8); `lines` holds them as read.
+  std::vector<std::string> office_paragraphs;
 };
 
 class ReviewWindow : public QWidget {
@@ -93,6 +101,19 @@ class ReviewWindow : public QWidget {
   void SetStatus(const QString& text, bool error = false);
   void KeepState();
   bool LineNow(std::int64_t line, std::string* text) const;
+  // The open document: the code points of paragraph `line` that the
+  // characters [column, column + length) of its line as read cover.
+  void OfficeSpan(std::int64_t line, int column, int length, int* begin, int* count) const;
+  // Reads paragraph `line` of the open document again into the lines.
+  void RereadParagraph(std::int64_t line);
+  // The open document's fixes, latest last, for undo: where the new text
+  // stands and what stood there.
+  struct OfficeFix {
+    std::int64_t line;
+    int begin, length;
+    std::u16string old_text;
+  };
+  std::vector<OfficeFix> office_fixes_;
 
   ReviewSetup setup_;
   std::unique_ptr<front::Review> review_;

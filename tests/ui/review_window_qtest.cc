@@ -15,6 +15,7 @@
 
 #include "front/review.h"
 #include "front/source_digest.h"
+#include "tests/fake_office_app.h"
 #include "tests/test_util.h"
 #include "ui/desktop.h"
 #include "ui/main_window.h"
@@ -54,8 +55,9 @@ class QuietDesktop : public Desktop {
   void ShowError(QWidget*, const QString&, const QString& text) override { errors << text; }
   void OpenUrl(const QUrl&) override {}
   bool OpenFile(const QString&) override { return true; }
-  OfficeApp* WordApp() override { return nullptr; }
+  OfficeApp* WordApp() override { return word; }
   QStringList messages, errors;
+  OfficeApp* word = nullptr;
 };
 
 }  // namespace
@@ -244,6 +246,39 @@ class ReviewWindowTest : public QObject {
     setup.source.sha256 = "other";
     ReviewWindow other(setup);
     QCOMPARE(other.review().shown(), 4u);
+  }
+
+  void theOpenDocumentIsFixedInTheOfficeAndNeverSaved() {
+    const std::string data = test::MakeTempFolder();
+    test::WriteFile(data + "lumek.ini", "[Main]\r\nrbWord=1\r\nrbTXT=0\r\n");
+    test::FakeOfficeApp office;
+    office.paragraphs = {u"Первая строка.", u"Дом был построен в 191301914 годах."};
+    QuietDesktop desktop;
+    desktop.word = &office;
+    StartupValues s;
+    s.program_folder = LUMEK_ARTEFACT_DIR "/bin/";
+    s.data_folder = data;
+    s.file_version = "2.31.0.38";
+    TfmMain w(s, &desktop);
+    Find<QPushButton>(&w, "btStart")->click();
+    QVERIFY(Find<QPushButton>(&w, "btFindings")->isVisibleTo(&w));
+    Find<QPushButton>(&w, "btFindings")->click();
+    ReviewWindow* review = w.Review();
+    QVERIFY(review != nullptr);
+    QVERIFY(!Find<QPushButton>(review, "Save")->isVisibleTo(review));
+    auto* kinds = Find<QComboBox>(review, "KindFilter");
+    kinds->setCurrentIndex(kinds->findData(Q("year-range")));
+    // The finding is selected in the document's view.
+    QCOMPARE(office.calls.back(), std::string("select 2 19 9"));
+    Find<QLineEdit>(review, "HandEdit")->setText(Q("1913-1914"));
+    review->ApplyHandEdit();
+    // Only what differs, at once, in the document.
+    QVERIFY(std::find(office.calls.begin(), office.calls.end(), "replace 2 23 1") != office.calls.end());
+    QVERIFY(office.paragraphs[1] == u"Дом был построен в 1913-1914 годах.");
+    QVERIFY(review->text().empty());  // nothing kept for a file
+    review->Undo();
+    QVERIFY(office.paragraphs[1] == u"Дом был построен в 191301914 годах.");
+    QCOMPARE(office.calls.back().rfind("select 2 19 9", 0), 0u);
   }
 
   void mainWindowOpensTheReviewAfterARunAndFromAJsonFile() {
