@@ -63,7 +63,13 @@ std::string Folded(std::string_view utf8) { return LowerCase(Utf8ToCp1251(utf8))
 }  // namespace
 
 Status ReadReviewJson(std::istream& in, const std::string& name, ReviewSource* source) {
-  const auto refused = [&] { return Status::Error("\"" + Utf8ToCp1251(name) + "\"" + std::string(msg::kReviewNotFindings)); };
+  const auto refused = [&] {
+    std::string message(1, '"');
+    message += Utf8ToCp1251(name);
+    message += '"';
+    message += msg::kReviewNotFindings;
+    return Status::Error(std::move(message));
+  };
   std::string text;
   bool any = false;
   while (std::getline(in, text)) {
