@@ -396,4 +396,84 @@ Status SaveTextEdits(const std::string& path, const LineEdits& edits, const Save
   return Status::Ok();
 }
 
+namespace {
+
+struct TextFileForm {
+  TextEncoding encoding = TextEncoding::kCp1251;
+  std::string bom;
+  std::string line_end = "\r\n";
+};
+
+// The file's bytes (empty when it is missing) and their form.
+Status ReadForm(const std::string& path, std::string* bytes, TextFileForm* form) {
+  bytes->clear();
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    if (errno == ENOENT) return Status::Ok();
+    return Status::Error(FileErrorText(msg::kCannotOpenFile, path, errno));
+  }
+  bytes->assign((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) return Status::Error(FileErrorText(msg::kCannotReadFile, path, errno));
+  if (bytes->empty()) return Status::Ok();
+  std::size_t bom = 0;
+  TextEncoding encoding = EncodingOfBom(*bytes, &bom);
+  form->bom = bytes->substr(0, bom);
+  if (encoding == TextEncoding::kAuto) {
+    std::string text;
+    std::uint64_t invalid_at = 0;
+    DecodeWholeText(*bytes, &encoding, &text, &invalid_at);
+  }
+  form->encoding = encoding == TextEncoding::kUtf16 ? TextEncoding::kUtf16Le : encoding;
+  const std::vector<Unit> units = Decode(*bytes, bom, form->encoding);
+  bool lf = false, cr = false, crlf = false;
+  for (std::size_t i = 0; i < units.size(); ++i) {
+    if (units[i].code == U'\n') {
+      lf = true;
+      if (i > 0 && units[i - 1].code == U'\r') crlf = true;
+    } else if (units[i].code == U'\r') {
+      cr = true;
+    }
+  }
+  form->line_end = crlf || (!lf && !cr) ? "\r\n" : lf ? "\n" : "\r";
+  return Status::Ok();
+}
+
+}  // namespace
+
+Status ReadAcceptLines(const std::string& path, std::vector<std::string>* lines) {
+  lines->clear();
+  std::string bytes;
+  TextFileForm form;
+  if (Status s = ReadForm(path, &bytes, &form); !s.ok()) return s;
+  std::u32string line;
+  const std::vector<Unit> units = Decode(bytes, form.bom.size(), form.encoding);
+  for (const LineSpan& span : Lines(units)) {
+    line.clear();
+    for (std::size_t i = span.begin; i < span.end; ++i)
+      if (units[i].code != U'\r') line.push_back(units[i].code);
+    lines->push_back(CodePointsToUtf8(line));
+  }
+  return Status::Ok();
+}
+
+Status WriteAcceptLines(const std::string& path, const std::vector<std::string>& lines) {
+  std::string bytes;
+  TextFileForm form;
+  if (Status s = ReadForm(path, &bytes, &form); !s.ok()) return s;
+  std::string written = form.bom, encoded, line_end;
+  Encode(form.line_end, form.encoding, &line_end);
+  for (const std::string& line : lines) {
+    if (!Encode(line, form.encoding, &encoded)) {
+      return Status::Error(std::string(msg::kFixEncodingLacks) + EncodingText(form.encoding) +
+                           std::string(msg::kFixEncodingLacksText) + "\"" + Utf8ToCp1251(line) + "\"");
+    }
+    written += encoded;
+    written += line_end;
+  }
+  OutputFile out(path, nullptr);
+  if (Status s = out.Create(); !s.ok()) return s;
+  out.stream().write(written.data(), static_cast<std::streamsize>(written.size()));
+  return out.Commit();
+}
+
 }  // namespace lumek::front

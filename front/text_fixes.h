@@ -93,6 +93,15 @@ struct SaveTextOptions {
 Status SaveTextEdits(const std::string& path, const LineEdits& edits, const SaveTextOptions& options,
                      std::string* sha256 = nullptr);
 
+// The accept list's lines (UTF-8), read as a text file is: an absent file
+// has none.
+Status ReadAcceptLines(const std::string& path, std::vector<std::string>* lines);
+// Writes `lines` as the whole accept list in the file's own encoding, BOM
+// and line ends (Windows-1251 and CR LF for a new file), through a
+// temporary file; a line the encoding cannot hold is refused and the file
+// stays as it was.
+Status WriteAcceptLines(const std::string& path, const std::vector<std::string>& lines);
+
 // The code points of valid UTF-8, and back.
 std::u32string Utf8ToCodePoints(std::string_view utf8);
 std::string CodePointsToUtf8(std::u32string_view text);

@@ -192,3 +192,45 @@ TEST_F(SaveTextEditsTest, KeepsThePermissionsAndNoBackupWhenAskedNot) {
 
 }  // namespace
 }  // namespace lumek::front
+
+namespace lumek::front {
+namespace {
+
+using namespace lumek::test;
+
+TEST(AcceptLinesTest, RewrittenInTheListsOwnEncodingAndLineEnds) {
+  const std::string folder = MakeTempFolder();
+  struct Row {
+    const char* name;
+    std::string before;  // the file; empty: none
+    std::vector<std::string> lines_before;
+    std::string after;
+  } rows[] = {
+      {"a new list: Windows-1251, CR LF", "", {}, W("Иванов\r\n# имена\r\n")},
+      {"UTF-16 LE with its BOM, LF", std::string("\xFF\xFE", 2) + std::string("a\0\n\0", 4), {"a"},
+       std::string("\xFF\xFE", 2) + std::string("\x18\x04\x32\x04\x30\x04\x3D\x04\x3E\x04\x32\x04\n\0", 14) +
+           std::string("#\0 \0\x38\x04\x3C\x04\x35\x04\x3D\x04\x30\x04\n\0", 16)},
+      {"UTF-8, LF", "кот\n", {"кот"}, "Иванов\n# имена\n"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::string path = folder + "accept.txt";
+    std::remove(path.c_str());
+    if (!row.before.empty()) WriteFile(path, row.before);
+    std::vector<std::string> lines;
+    ASSERT_TRUE(ReadAcceptLines(path, &lines).ok());
+    EXPECT_EQ(lines, row.lines_before);
+    ASSERT_TRUE(WriteAcceptLines(path, {"Иванов", "# имена"}).ok());
+    EXPECT_EQ(ReadFile(path), row.after);
+    ASSERT_TRUE(ReadAcceptLines(path, &lines).ok());
+    EXPECT_EQ(lines, (std::vector<std::string>{"Иванов", "# имена"}));
+  }
+  // A word Windows-1251 lacks: refused, the list as it was.
+  const std::string path = folder + "accept.txt";
+  WriteFile(path, W("кот\r\n"));
+  EXPECT_FALSE(WriteAcceptLines(path, {"кот", "ǅ"}).ok());
+  EXPECT_EQ(ReadFile(path), W("кот\r\n"));
+}
+
+}  // namespace
+}  // namespace lumek::front

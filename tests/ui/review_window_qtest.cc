@@ -7,7 +7,10 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTimer>
+#include <QDialog>
 #include <QTest>
 #include <QTextBrowser>
 #include <QTreeView>
@@ -18,6 +21,7 @@
 #include "tests/fake_office_app.h"
 #include "tests/test_util.h"
 #include "ui/desktop.h"
+#include "ui/accept_list_dialog.h"
 #include "ui/main_window.h"
 #include "ui/review_window.h"
 
@@ -279,6 +283,37 @@ class ReviewWindowTest : public QObject {
     review->Undo();
     QVERIFY(office.paragraphs[1] == u"Дом был построен в 191301914 годах.");
     QCOMPARE(office.calls.back().rfind("select 2 19 9", 0), 0u);
+  }
+
+  void acceptListIsSeenAndEditedFromTheExtraDialog() {
+    const std::string data = test::MakeTempFolder();
+    test::WriteFile(data + "accept.txt", test::W("кот\r\n"));
+    QuietDesktop desktop;
+    StartupValues s;
+    s.program_folder = LUMEK_ARTEFACT_DIR "/bin/";
+    s.data_folder = data;
+    s.file_version = "2.31.0.38";
+    TfmMain w(s, &desktop);
+    QString seen;
+    bool edited = false;
+    QTimer::singleShot(0, this, [&] {
+      auto* extra = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+      QVERIFY(extra != nullptr);
+      QTimer::singleShot(0, this, [&] {
+        auto* list = qobject_cast<AcceptListDialog*>(QApplication::activeModalWidget());
+        QVERIFY(list != nullptr);
+        seen = Find<QPlainTextEdit>(list, "AcceptLines")->toPlainText();
+        Find<QPlainTextEdit>(list, "AcceptLines")->setPlainText(Q("кот\nИванов\n"));
+        list->accept();
+        edited = true;
+      });
+      Find<QPushButton>(extra, "EditAcceptList")->click();
+      extra->reject();
+    });
+    Find<QPushButton>(&w, "btExtra")->click();
+    QVERIFY(edited);
+    QCOMPARE(seen, Q("кот"));
+    QCOMPARE(test::ReadFile(data + "accept.txt"), test::W("кот\r\nИванов\r\n"));
   }
 
   void mainWindowOpensTheReviewAfterARunAndFromAJsonFile() {
