@@ -11,6 +11,9 @@
 
 #include "front/output_file.h"
 #include "front/source_digest.h"
+#include "run/document_annotate.h"
+#include "run/document_xml.h"
+#include "run/file_formats.h"
 #include "support/cp1251.h"
 #include "support/errors.h"
 #include "support/messages.h"
@@ -394,6 +397,37 @@ Status SaveTextEdits(const std::string& path, const LineEdits& edits, const Save
   if (have_mode) chmod(path.c_str(), info.st_mode & 07777);
   if (sha256 != nullptr) *sha256 = Sha256Hex(written);
   return Status::Ok();
+}
+
+Status SaveDocumentCopy(const std::string& path, const std::string& copy_path, const LineEdits& edits,
+                        const std::string& expected_sha256) {
+  if (copy_path == path) return Status::Error(msg::kAnnotateSameFile.str() + "\"" + Utf8ToCp1251(path) + "\"");
+  std::string bytes;
+  if (Status s = document_xml::ReadDocumentBytesOf(path, &bytes); !s.ok()) return s;
+  if (!expected_sha256.empty() && Sha256Hex(bytes) != expected_sha256)
+    return Status::Error(std::string(msg::kFixFileChanged));
+  std::vector<DocumentFix> fixes;
+  for (const auto& [line, line_edits] : edits)
+    for (const TextEdit& e : line_edits) fixes.push_back({line, e.column, e.length, e.old_text, e.new_text});
+  std::string copy;
+  if (Status s = CorrectDocumentBytes(bytes, DocumentFormatOf(path), path, fixes, &copy); !s.ok()) return s;
+  OutputFile out(copy_path, nullptr);
+  if (Status s = out.Create(); !s.ok()) return s;
+  out.stream().write(copy.data(), static_cast<std::streamsize>(copy.size()));
+  return out.Commit();
+}
+
+std::string CorrectedCopyPath(const std::string& path) {
+  std::string ending;
+  if (const FileFormat* format = FileFormatOf(path)) {
+    for (const std::string_view e : format->endings)
+      if (!e.empty() && HasEnding(path, e) && e.size() > ending.size()) ending = std::string(e);
+  }
+  if (ending.empty()) {
+    const std::size_t dot = path.rfind('.');
+    if (dot != std::string::npos && path.find('/', dot) == std::string::npos) ending = path.substr(dot);
+  }
+  return path.substr(0, path.size() - ending.size()) + "-исправлено" + ending;
 }
 
 namespace {

@@ -93,6 +93,15 @@ struct SaveTextOptions {
 Status SaveTextEdits(const std::string& path, const LineEdits& edits, const SaveTextOptions& options,
                      std::string* sha256 = nullptr);
 
+// A corrected copy of the document `path` (.docx, .odt, .fodt) with the
+// edits of its paragraphs as read, written to `copy_path` through a
+// temporary file; never to `path` itself. Refused as SaveTextEdits is, and
+// for a span that crosses the document's markup.
+Status SaveDocumentCopy(const std::string& path, const std::string& copy_path, const LineEdits& edits,
+                        const std::string& expected_sha256);
+// The copy's name: NAME-исправлено.EXT beside the document.
+std::string CorrectedCopyPath(const std::string& path);
+
 // The accept list's lines (UTF-8), read as a text file is: an absent file
 // has none.
 Status ReadAcceptLines(const std::string& path, std::vector<std::string>* lines);

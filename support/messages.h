@@ -275,6 +275,9 @@ inline constexpr auto kFixLineChanged = W1251("В строке ");
 inline constexpr auto kFixLineChangedEnd =
     W1251(" текст уже не тот, что видела проверка: исправления не записаны");
 // kFixEncodingLacks, the encoding's name, kFixEncodingLacksText, the text quoted.
+// After kFixLineChanged and the paragraph's number: a fix a copy of a document cannot take.
+inline constexpr auto kFixAcrossMarkup =
+    W1251(": исправление захватывает разметку документа (разное оформление, табуляцию, поле); внесите его в офисе");
 inline constexpr auto kFixEncodingLacks = W1251("Кодировка файла ");
 inline constexpr auto kFixEncodingLacksText = W1251(" не может записать ");
 inline constexpr auto kFixNotWritten = W1251(": исправления не записаны");

@@ -9,6 +9,7 @@
 
 #include "front/kept_findings.h"
 #include "front/source_digest.h"
+#include "run/document_annotate.h"
 #include "run/file_formats.h"
 #include "spell/accept_list.h"
 #include "spell/spell.h"
@@ -85,6 +86,7 @@ void TfmMain::OpenReview(front::ReviewSource source) {
   ReviewSetup setup;
   const FileFormat* format = FileFormatOf(source.path);
   setup.text_file = format == nullptr || format->group == FormatGroup::kText;
+  setup.document_copy = CanAnnotate(DocumentFormatOf(source.path));
   setup.encoding = extra_.text_encoding;
   std::string now;
   if (!source.sha256.empty() && front::Sha256OfFile(source.path, &now).ok() && now != source.sha256)

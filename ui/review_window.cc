@@ -288,8 +288,15 @@ void ReviewWindow::CreateControls() {
   layout->addLayout(buttons);
   layout->addLayout(file_buttons);
   if (!setup_.text_file) {
-    save_->setEnabled(false);
+    save_->setEnabled(setup_.document_copy);
     keep_backup_->setEnabled(false);
+  }
+  if (setup_.document_copy) {
+    // The document itself is never written: the fixes go to a copy.
+    keep_backup_->hide();
+    save_->setText(QStringLiteral("Сохранить копию (Ctrl+S)"));
+    save_->setToolTip(QStringLiteral("Исправленная копия: %1")
+                          .arg(QString::fromStdString(front::CorrectedCopyPath(setup_.source.path))));
   }
   if (setup_.office != nullptr) {
     save_->hide();
@@ -506,7 +513,7 @@ void ReviewWindow::PreviousSeries() {
 bool ReviewWindow::Fix(int column, int length, const std::string& replacement) {
   const front::ReviewItem* f = review_->current();
   if (f == nullptr) return false;
-  if (!setup_.text_file && setup_.office == nullptr) {
+  if (!setup_.text_file && !setup_.document_copy && setup_.office == nullptr) {
     SetStatus(QStringLiteral("Исправления записываются только в текстовый файл и в открытый документ; "
                              "этот документ правьте в его программе."),
               true);
@@ -684,9 +691,19 @@ void ReviewWindow::Undo() {
 }
 
 void ReviewWindow::Save() {
-  if (!setup_.text_file) return;
+  if (!setup_.text_file && !setup_.document_copy) return;
   if (text_->empty()) {
     SetStatus(QStringLiteral("Исправлений нет."));
+    return;
+  }
+  if (setup_.document_copy) {
+    const std::string copy = front::CorrectedCopyPath(setup_.source.path);
+    if (Status s = front::SaveDocumentCopy(setup_.source.path, copy, text_->edits(), sha256_); !s.ok()) {
+      SetStatus(QString::fromStdString(Cp1251ToUtf8(s.message())), true);
+      return;
+    }
+    SetStatus(QStringLiteral("Исправленная копия записана: %1 (сам документ не изменён).")
+                  .arg(QString::fromStdString(copy)));
     return;
   }
   front::SaveTextOptions options;

@@ -36,6 +36,8 @@ struct ReviewSetup {
   bool source_changed = false;
   // Fixes are written back: a text file.
   bool text_file = false;
+  // Fixes go to a corrected copy beside it: a .docx, .odt or .fodt.
+  bool document_copy = false;
   TextEncoding encoding = TextEncoding::kAuto;
   // The accept list a word goes to.
   std::string accept_file;

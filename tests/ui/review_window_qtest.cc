@@ -18,6 +18,8 @@
 
 #include "front/review.h"
 #include "front/source_digest.h"
+#include "run/document_file.h"
+#include "tests/document_fixture.h"
 #include "tests/fake_office_app.h"
 #include "tests/test_util.h"
 #include "ui/desktop.h"
@@ -188,6 +190,28 @@ class ReviewWindowTest : public QObject {
     w->Save();
     QCOMPARE(test::ReadFile(path_), test::W("кот и кит\r\n"));
     QVERIFY(!QFile::exists(QString::fromStdString(path_ + "~")));
+  }
+
+  void aDocumentsFixesGoToACorrectedCopy() {
+    folder_ = test::MakeTempFolder();
+    path_ = folder_ + "d.docx";
+    const std::string original = test::MakeDocx(
+        test::DocxDocumentXml("<w:p><w:r><w:t>Заголовок</w:t></w:r></w:p><w:p><w:r><w:t>Дом был в 19130 году.</w:t></w:r></w:p>"));
+    test::WriteFile(path_, original);
+    ReviewSetup setup;
+    setup.source.path = path_;
+    setup.source.sha256 = front::Sha256Hex(original);
+    setup.source.items = {Item(2, 11, "year-range", "19130", {{11, 5, "1913"}})};
+    QVERIFY(front::ReadSourceLines(path_, TextEncoding::kAuto, &setup.lines).ok());
+    setup.document_copy = true;
+    ReviewWindow w(std::move(setup));
+    w.ApplyReplacement(0);
+    w.Save();
+    QVERIFY2(w.StatusText().contains(Q("d-исправлено.docx")), qPrintable(w.StatusText()));
+    QCOMPARE(test::ReadFile(path_), original);
+    const DocumentParagraphs copy = ReadDocumentFile(folder_ + "d-исправлено.docx", DocumentFormat::kDocx);
+    QVERIFY(copy.ok());
+    QCOMPARE(copy.as_read.at(1), std::string("Дом был в 1913 году."));
   }
 
   void acceptIgnoreAndUndo() {
