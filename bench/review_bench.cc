@@ -184,6 +184,19 @@ void BM_ReviewWindowNextSeries(benchmark::State& state) {
 }
 BENCHMARK(BM_ReviewWindowNextSeries)->Unit(benchmark::kMillisecond);
 
+// An action and its undo (Del, Ctrl+Z): the list rebuilt twice.
+void BM_ReviewWindowIgnoreAndUndo(benchmark::State& state) {
+  ReviewWindow window(Setup());
+  window.show();
+  QApplication::processEvents();
+  for (auto _ : state) {
+    window.IgnoreFinding();
+    window.Undo();
+    QApplication::processEvents();
+  }
+}
+BENCHMARK(BM_ReviewWindowIgnoreAndUndo)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 }  // namespace lumek
 
