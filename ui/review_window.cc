@@ -318,10 +318,11 @@ void ReviewWindow::CreateControls() {
   keys->setFont(small);
   layout->addWidget(keys);
 
-  // 1280×800 at 150 %: the window keeps inside the screen.
+  // 1280×800 at 150 %: the window and its frame keep inside the screen.
   QSize size(840, 520);
-  if (const QScreen* screen = QGuiApplication::primaryScreen()) size = size.boundedTo(screen->availableSize());
-  resize(size);
+  if (const QScreen* screen = QGuiApplication::primaryScreen())
+    size = size.boundedTo(screen->availableSize() - QSize(16, 48));
+  resize(size.expandedTo(minimumSizeHint()));
 }
 
 void ReviewWindow::AddKeys() {
