@@ -1,5 +1,6 @@
 // lumek: the window of the check run. `lumek [FILE]` opens the window with
-// FILE as the text file to check; --help and --version answer without a
+// FILE as the text file to check; `lumek --review FILE.jsonl` opens it with
+// the review of those findings; --help and --version answer without a
 // display (help2man and terminals without one ask them).
 #include <QApplication>
 #include <QFileInfo>
@@ -31,6 +32,7 @@ std::string ShellTypeName(const std::string& path) {
 // the formats LUMEK reads.
 std::string HelpText() {
   return "Использование: lumek [ФАЙЛ]\n"
+         "  или:  lumek --review НАХОДКИ.jsonl\n"
          "Окно ЛУМЕК: ищет опечатки и следы распознавания (OCR) в русском тексте и пишет отчёт\n"
          "для корректора.\n"
          "\n"
@@ -44,6 +46,9 @@ std::string HelpText() {
          "Параметры:\n"
          "  -h, --help     Показать эту справку и выйти\n"
          "  --version      Показать версию и выйти\n"
+         "  --review НАХОДКИ.jsonl\n"
+         "                 Открыть окно находок по файлу lumek-cli check --format json: проверенный\n"
+         "                 файл ищется рядом с НАХОДКИ.jsonl, затем в текущей папке\n"
          "Принимаются и параметры самой Qt (-platform offscreen, ...).\n"
          "\n"
          "Файлы:\n"

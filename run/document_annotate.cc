@@ -897,6 +897,109 @@ Status AnnotateOpenDocument(OfficeApp& office, std::span<const LineFinding> find
   return office.AddAnnotations(annotations, added);
 }
 
+namespace {
+
+// The byte where code point `n` of valid UTF-8 begins.
+std::size_t ByteOfCodePoint(std::string_view utf8, std::size_t n) {
+  std::size_t seen = 0;
+  for (std::size_t i = 0; i < utf8.size(); ++i) {
+    if ((static_cast<unsigned char>(utf8[i]) & 0xC0) == 0x80) continue;
+    if (seen++ == n) return i;
+  }
+  return utf8.size();
+}
+
+// Makes the fixes in the walked paragraphs: each paragraph's from its end
+// backwards, so that the origins of the earlier ones stay true.
+Status FixParagraphs(std::vector<ParagraphOrigins>& paragraphs, std::span<const DocumentFix> fixes) {
+  std::vector<const DocumentFix*> order;
+  for (const DocumentFix& f : fixes) order.push_back(&f);
+  std::stable_sort(order.begin(), order.end(), [](const DocumentFix* a, const DocumentFix* b) {
+    return a->line_no != b->line_no ? a->line_no < b->line_no : a->column > b->column;
+  });
+  for (const DocumentFix* f : order) {
+    const auto refused = [&](std::string_view end) {
+      return Status::Error(std::string(msg::kFixLineChanged) + std::to_string(f->line_no) + std::string(end));
+    };
+    if (f->line_no < 1 || static_cast<std::uint64_t>(f->line_no) > paragraphs.size())
+      return refused(msg::kFixLineChangedEnd);
+    ParagraphOrigins& p = paragraphs[static_cast<std::size_t>(f->line_no - 1)];
+    const std::vector<std::size_t> starts = CharacterStarts(p.utf8);
+    const std::size_t characters = starts.size() - 1;
+    if (f->column < 1 || f->length < 0 ||
+        static_cast<std::size_t>(f->column - 1 + f->length) > characters)
+      return refused(msg::kFixLineChangedEnd);
+    const std::size_t begin = starts[static_cast<std::size_t>(f->column - 1)];
+    const std::size_t end = starts[static_cast<std::size_t>(f->column - 1 + f->length)];
+    // What stands there, as read (form C).
+    const std::size_t from = ByteOfCodePoint(p.utf8, begin), to = ByteOfCodePoint(p.utf8, end);
+    std::string cp1251, now;
+    Utf8LineToCp1251(std::string_view(p.utf8).substr(from, to - from), &cp1251, &now);
+    if (now != f->old_text || end > p.origins.size()) return refused(msg::kFixLineChangedEnd);
+    // One piece of character data holds the span (or, for an insertion,
+    // the character after it or before it).
+    const auto data = [](const CharacterOrigin& o) {
+      return o.node.type() == pugi::node_pcdata || o.node.type() == pugi::node_cdata;
+    };
+    pugi::xml_node node;
+    std::uint32_t b = 0, e = 0;
+    if (end > begin) {
+      const CharacterOrigin& first = p.origins[begin];
+      for (std::size_t i = begin; i < end; ++i) {
+        const CharacterOrigin& o = p.origins[i];
+        if (!data(o) || o.node != first.node || (i > begin && o.begin != p.origins[i - 1].end))
+          return refused(msg::kFixAcrossMarkup);
+      }
+      node = first.node;
+      b = first.begin;
+      e = p.origins[end - 1].end;
+    } else if (begin < p.origins.size() && data(p.origins[begin])) {
+      node = p.origins[begin].node;
+      b = e = p.origins[begin].begin;
+    } else if (begin > 0 && data(p.origins[begin - 1])) {
+      node = p.origins[begin - 1].node;
+      b = e = p.origins[begin - 1].end;
+    } else {
+      return refused(msg::kFixAcrossMarkup);
+    }
+    std::string value = node.value();
+    value.replace(b, e - b, f->text);
+    node.set_value(value.c_str());
+  }
+  return Status::Ok();
+}
+
+}  // namespace
+
+Status CorrectDocumentBytes(std::string_view bytes, DocumentFormat format, std::string_view name,
+                            std::span<const DocumentFix> fixes, std::string* out) {
+  if (!CanAnnotate(format)) return Status::Error(msg::kAnnotateNotDocument.str() + Quoted(name));
+  std::vector<std::string> texts;
+  std::vector<ParagraphOrigins> origins;
+  if (format == DocumentFormat::kFlatOdt) {
+    pugi::xml_document doc;
+    if (!Parse(bytes, &doc)) return BadXml(name, "content.xml");
+    document_xml::WalkOdf(doc, &texts, &origins);
+    if (Status s = FixParagraphs(origins, fixes); !s.ok()) return s;
+    *out = Serialized(doc);
+    return Status::Ok();
+  }
+  document_xml::ZipPtr zip;
+  if (Status s = document_xml::OpenZip(bytes, name, &zip); !s.ok()) return s;
+  const std::string part = format == DocumentFormat::kDocx ? document_xml::DocxMainPart(zip.get()) : "content.xml";
+  std::string xml;
+  if (Status s = document_xml::ReadPart(zip.get(), name, part, &xml); !s.ok()) return s;
+  pugi::xml_document doc;
+  if (!Parse(xml, &doc)) return BadXml(name, part);
+  const bool walked = format == DocumentFormat::kDocx ? document_xml::WalkDocx(doc, &texts, &origins)
+                                                      : document_xml::WalkOdf(doc, &texts, &origins);
+  if (!walked) return Damaged(name, msg::kDocumentNoBody.str() + part);
+  if (Status s = FixParagraphs(origins, fixes); !s.ok()) return s;
+  NewParts parts;
+  parts.emplace(part, Serialized(doc));
+  return CopyPackage(zip.get(), name, parts, out);
+}
+
 Status ClearOpenDocumentAnnotations(OfficeApp& office, int* removed, const OwnFiles& own) {
   *removed = 0;
   Status s = office.Connect();

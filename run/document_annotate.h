@@ -91,6 +91,25 @@ Status AnnotateDocumentFile(const std::string& in_path, const std::string& out_p
                             std::span<const LineFinding> findings, int* annotated = nullptr,
                             TemporaryFileRegistry* registry = nullptr);
 
+// One fix of a document's paragraph `line_no` (from 1): the characters
+// [column, column + length) of its line as read, which hold `old_text`,
+// replaced by `text` (UTF-8).
+struct DocumentFix {
+  std::int64_t line_no = 0;
+  int column = 0;
+  int length = 0;
+  std::string old_text;
+  std::string text;
+};
+
+// Writes the document `bytes` (a format CanAnnotate takes) with the fixes
+// made to *out, everything else as it was. Refused (a Russian message
+// naming the paragraph): a paragraph the document lacks or whose span no
+// longer holds `old_text`, and a span that crosses the document's markup
+// (two runs, a tab, a field), which the office has to take.
+Status CorrectDocumentBytes(std::string_view bytes, DocumentFormat format, std::string_view name,
+                            std::span<const DocumentFix> fixes, std::string* out);
+
 // The comments of the findings in the document bound in `office` (as the
 // run left it): each paragraph with findings is read again to turn places
 // into code points of its text. *added counts the comments added.

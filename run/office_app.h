@@ -67,6 +67,17 @@ class OfficeApp {
     *added = 0;
     return Status::Error(msg::kOfficeUnavailable.str());
   }
+  // Selects the code points [begin, begin + length) of paragraph
+  // `paragraph` of the bound document (as ParagraphText gives it) in the
+  // office's view, which scrolls there.
+  virtual Status SelectText(int /*paragraph*/, int /*begin*/, int /*length*/) {
+    return Status::Error(msg::kOfficeUnavailable.str());
+  }
+  // Replaces those code points by `text` (UTF-16) as one step of the
+  // document's undo; the document is left modified, not saved.
+  virtual Status ReplaceText(int /*paragraph*/, int /*begin*/, int /*length*/, const std::u16string& /*text*/) {
+    return Status::Error(msg::kOfficeUnavailable.str());
+  }
   // Removes the bound document's comments that are the program's own; the
   // user's stay. *removed counts them.
   virtual Status RemoveOwnAnnotations(int* removed) {

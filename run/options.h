@@ -263,6 +263,8 @@ struct ExtraSettings {
   TextEncoding text_encoding = TextEncoding::kAuto;
   // Paragraphs: how a text file's lines make paragraphs.
   ParagraphMode paragraphs = ParagraphMode::kLines;
+  // Review: the window opens the review of the findings after a run.
+  bool review = false;
 
   friend bool operator==(const ExtraSettings&, const ExtraSettings&) = default;
 };
@@ -319,7 +321,7 @@ inline std::string_view FlagText(bool flag) { return flag ? "1" : "0"; }
 }  // namespace extra_keys
 
 // The [Extra] settings, in the order they are written and shown.
-inline constexpr std::array<ExtraKey, 5> kExtraKeys = {{
+inline constexpr std::array<ExtraKey, 6> kExtraKeys = {{
     {"ReportEncoding", "cp1251", "cp1251 utf-8",
      [](std::string_view v, ExtraSettings* s) {
        ReportEncoding e;
@@ -368,6 +370,10 @@ inline constexpr std::array<ExtraKey, 5> kExtraKeys = {{
      "если длины строк и пустые строки показывают текст с переносами строк, иначе lines). Документы и "
      "книги делятся на абзацы сами",
      "MODE", true},
+    {"Review", "0", "0 1", [](std::string_view v, ExtraSettings* s) { return extra_keys::ReadFlag(v, &s->review); },
+     [](const ExtraSettings& s) { return extra_keys::FlagText(s.review); }, nullptr, "", ExtraControl::kCheckBox,
+     "Окно находок после проверки",
+     "После проверки открывается окно находок: шаг по находкам, их место в тексте, исправление в файле", {}},
 }};
 
 // The [Extra] key of that name (exact spelling); null when there is none.

@@ -264,6 +264,25 @@ inline constexpr auto kRoleIndex = W1251("указатель index.tsv в --repo
 inline constexpr auto kFormatNamesLead = W1251(": нужно ");  // after --format "...", the formats' names follow
 inline constexpr auto kOr = W1251(" или ");
 
+// The review window: its fixes written back to a text file, its review file.
+inline constexpr auto kFixFileChanged =
+    W1251("Файл изменился после проверки: исправления не записаны. Проверьте его заново.");
+// In a line of the file the edited span no longer holds what the check saw:
+// kFixLineChanged, the line's number, kFixLineChangedEnd.
+inline constexpr auto kFixLineChanged = W1251("В строке ");
+inline constexpr auto kFixLineChangedEnd =
+    W1251(" текст уже не тот, что видела проверка: исправления не записаны");
+// kFixEncodingLacks, the encoding's name, kFixEncodingLacksText, the text quoted.
+// After kFixLineChanged and the paragraph's number: a fix a copy of a document cannot take.
+inline constexpr auto kFixAcrossMarkup =
+    W1251(": исправление захватывает разметку документа (разное оформление, табуляцию, поле); внесите его в офисе");
+inline constexpr auto kFixEncodingLacks = W1251("Кодировка файла ");
+inline constexpr auto kFixEncodingLacksText = W1251(" не может записать ");
+inline constexpr auto kFixNotWritten = W1251(": исправления не записаны");
+inline constexpr auto kReviewNotFindings = W1251(": это не находки lumek-cli --format json");
+inline constexpr auto kReviewNoSource = W1251("Не найден проверенный файл ");
+inline constexpr auto kOfficeNoView = W1251("Документ не показан в офисе: выделить в нём нечего");
+
 }  // namespace lumek::msg
 
 #endif  // LUMEK_SUPPORT_MESSAGES_H_

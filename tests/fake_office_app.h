@@ -17,7 +17,8 @@ class FakeOfficeApp : public OfficeApp {
   std::string bind_error;     // non-empty: BindActiveDocument fails with it
   int failing_reads = 0;      // the next this many ParagraphText calls fail
   int unreadable_from = 0;    // non-zero: this paragraph and those after fail
-  std::vector<std::string> calls;  // "connect", "bind", "count", "text 3", "remove", "annotate 2"
+  // "connect", "bind", "count", "text 3", "remove", "annotate 2", "select 2 19 9", "replace 2 23 1"
+  std::vector<std::string> calls;
   std::vector<OfficeAnnotation> annotations;  // those added
   // Non-empty: the open documents ListDocuments gives; BindDocument logs
   // "bind N" and every document holds `paragraphs`.
@@ -61,6 +62,29 @@ class FakeOfficeApp : public OfficeApp {
     calls.push_back("annotate " + std::to_string(added_now.size()));
     annotations.insert(annotations.end(), added_now.begin(), added_now.end());
     *added = static_cast<int>(added_now.size());
+    return Status::Ok();
+  }
+  // Code points [begin, begin + length) of a paragraph as UTF-16 units.
+  static std::size_t Unit(const std::u16string& text, int code_points) {
+    std::size_t i = 0;
+    for (int n = 0; n < code_points && i < text.size(); ++n)
+      i += text[i] >= 0xD800 && text[i] < 0xDC00 && i + 1 < text.size() ? 2 : 1;
+    return i;
+  }
+  Status SelectText(int paragraph, int begin, int length) override {
+    calls.push_back("select " + std::to_string(paragraph) + " " + std::to_string(begin) + " " +
+                    std::to_string(length));
+    if (paragraph < 1 || paragraph > static_cast<int>(paragraphs.size())) return Status::Error("no such paragraph");
+    return Status::Ok();
+  }
+  Status ReplaceText(int paragraph, int begin, int length, const std::u16string& text) override {
+    calls.push_back("replace " + std::to_string(paragraph) + " " + std::to_string(begin) + " " +
+                    std::to_string(length));
+    if (paragraph < 1 || paragraph > static_cast<int>(paragraphs.size())) return Status::Error("no such paragraph");
+    std::u16string& p = paragraphs[static_cast<std::size_t>(paragraph - 1)];
+    const std::size_t from = Unit(p, begin);
+    const std::size_t to = from + Unit(p.substr(from), length);
+    p.replace(from, to - from, text);
     return Status::Ok();
   }
   Status RemoveOwnAnnotations(int* removed) override {

@@ -23,6 +23,7 @@
 #include "spell/accept_list.h"
 #include "support/cp1251.h"
 #include "ui/texts.h"
+#include "ui/accept_list_dialog.h"
 #include "ui/desktop.h"
 
 namespace lumek {
@@ -121,9 +122,18 @@ void ExtraDialog::AddAcceptRow(QFormLayout* form) {
   add->setAutoDefault(false);
   connect(add, &QPushButton::clicked, this, &ExtraDialog::AddAcceptWord);
   connect(accept_word_, &QLineEdit::returnPressed, this, &ExtraDialog::AddAcceptWord);
+  // The whole list, seen and edited.
+  auto* edit = new QPushButton(QStringLiteral("Список…"));
+  edit->setObjectName(QStringLiteral("EditAcceptList"));
+  edit->setAutoDefault(false);
+  connect(edit, &QPushButton::clicked, this, [this] {
+    AcceptListDialog dialog(accept_file_, this);
+    dialog.exec();
+  });
   auto* row = new QHBoxLayout;
   row->addWidget(accept_word_, 1);
   row->addWidget(add);
+  row->addWidget(edit);
   form->addRow(QStringLiteral("Не считать ошибкой:"), row);
   accept_status_ = new QLabel;
   accept_status_->setObjectName(QStringLiteral("AcceptStatus"));

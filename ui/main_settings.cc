@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 
 #include "run/check.h"
@@ -217,6 +218,8 @@ void TfmMain::RunCheck(const front::CheckRequest& request) {
                             QStringLiteral("Отчёт не удалось открыть. Он сохранён в файле\n") + readable);
     }
     ShowCaptionTexts(CaptionFor(RunPhase::kDone));
+    btFindings->show();
+    if (extra_.review) btFindingsClick();
   } else if (!result.status.ok()) {
     ShowError(result.status.message());
   }

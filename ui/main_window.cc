@@ -32,6 +32,7 @@
 #include "support/ini.h"
 #include "support/messages.h"
 #include "ui/desktop.h"
+#include "ui/review_window.h"
 #include "ui/shell/contact.h"
 #include "ui/shell/file_vers.h"
 #include "ui/shell/window_snap.h"
@@ -182,6 +183,11 @@ void TfmMain::CreateControls() {
   btExtra = Make<QPushButton>(gbFile, "btExtra", text::kExtra, text::kExtraHint, 296, 14, 73, 23);
   btExtra->setAutoDefault(false);
   connect(btExtra, &QPushButton::clicked, this, &TfmMain::btExtraClick);
+  // Below it, once a run has kept its findings.
+  btFindings = Make<QPushButton>(gbFile, "btFindings", text::kFindings, text::kFindingsHint, 296, 40, 73, 23);
+  btFindings->setAutoDefault(false);
+  btFindings->hide();
+  connect(btFindings, &QPushButton::clicked, this, &TfmMain::btFindingsClick);
   connect(edFileName, &QLineEdit::textChanged, this, &TfmMain::edFileNameChange);
   // The field's colour follows the source selection, however it is made.
   for (QRadioButton* source : {rbWord, rbTXT, rbDBF})
@@ -247,7 +253,7 @@ void TfmMain::SetTabOrder() {
       edSymbOver, cbSymbNumb, cbSymbBeginEnd, cbRepDicTire, cbRepDicLike, cbRepDicLat,
       cbRepDicLatRim, cbRepDicBig, cbRepDicOne, rbKol1, rbKol2, cbCheckDouble,
       // Controls added to the classic ones come after them all.
-      btExtra};
+      btExtra, btFindings};
   for (std::size_t i = 1; i < std::size(order); ++i)
     QWidget::setTabOrder(const_cast<QWidget*>(order[i - 1]), const_cast<QWidget*>(order[i]));
 }
@@ -257,7 +263,12 @@ void TfmMain::FormCreate() {
   setWindowTitle(caption);
   SetApplicationTitleText(caption);
   RestoreSettings();
-  if (!startup_.arguments.isEmpty()) edFileName->setText(startup_.arguments.first());
+  if (startup_.arguments.size() >= 2 && startup_.arguments.first() == QLatin1String("--review")) {
+    const QString json = startup_.arguments.at(1);
+    QMetaObject::invokeMethod(this, [this, json] { OpenReviewFile(json); }, Qt::QueuedConnection);
+  } else if (!startup_.arguments.isEmpty()) {
+    edFileName->setText(startup_.arguments.first());
+  }
 }
 
 std::string TfmMain::ShortVersion() const { return GetShortVersion(startup_.file_version); }

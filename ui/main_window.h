@@ -16,6 +16,7 @@
 
 #include "front/captions.h"
 #include "front/check_job.h"
+#include "front/review.h"
 #include "run/check.h"
 #include "run/options.h"
 #include "ui/extra_dialog.h"
@@ -35,6 +36,8 @@ namespace lumek {
 
 class Desktop;
 class IniFile;
+class ReviewWindow;
+struct ReviewSetup;
 class LineChecker;
 class Options;
 struct RunOptions;
@@ -81,6 +84,13 @@ class TfmMain : public QWidget, public RunObserver {
   void sbOpenClick();
   // "Ещё…": the [Extra] settings and the last run, in a dialog.
   void btExtraClick();
+  // "Находки…" (shown after a run): the review of the last run's findings.
+  void btFindingsClick();
+  // The review of a json file of findings (lumek --review FILE.jsonl); a
+  // failure is shown.
+  void OpenReviewFile(const QString& json_path);
+  // The open review window; null when none is open.
+  ReviewWindow* Review() const;
   void rbDBFClick();
   void edFileNameChange();
   void TimeCapTimer();
@@ -146,6 +156,12 @@ class TfmMain : public QWidget, public RunObserver {
   static void SelectRadio(QRadioButton* button);
   static void ClearRadio(QRadioButton* button);
   QString StandardCaption() const;
+  // The review window for `source` (its path absolute), replacing one open.
+  void OpenReview(front::ReviewSource source);
+  // The review of the open document the last run read.
+  void OpenDocumentReview(front::ReviewSource source);
+  // One line checked again with the current options (UTF-8), for the review.
+  std::vector<front::ReviewItem> RecheckLine(const std::string& line);
 
   StartupValues startup_;
   Desktop* desktop_;
@@ -180,6 +196,8 @@ class TfmMain : public QWidget, public RunObserver {
   QLineEdit* edFileName = nullptr;
   QToolButton* sbOpen = nullptr;
   QPushButton* btExtra = nullptr;
+  QPushButton* btFindings = nullptr;  // hidden until a run has findings kept
+  std::unique_ptr<ReviewWindow> review_window_;
   QGroupBox* gbSpeed = nullptr;
   QRadioButton* rbFast = nullptr;
   QRadioButton* rbFull = nullptr;

@@ -39,6 +39,8 @@ inline const QString kTxtHint = QStringLiteral("Проверить тексто�
 inline const QString kDbf = QStringLiteral("DBF файл");
 inline const QString kExtra = QStringLiteral("Ещё…");
 inline const QString kExtraHint = QStringLiteral("Дополнительные настройки и последняя проверка");
+inline const QString kFindings = QStringLiteral("Находки…");
+inline const QString kFindingsHint = QStringLiteral("Окно находок последней проверки: шаг, место в тексте, исправление");
 inline const QString kOpenHint = QStringLiteral("Выбрать файл для проверки (Ctrl+O)");
 
 inline const QString kGroupSpeed = QStringLiteral(" &Тип проверки ");

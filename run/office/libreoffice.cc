@@ -54,6 +54,7 @@
 #include <com/sun/star/util/XCloseListener.hpp>
 #include <com/sun/star/util/XModifyBroadcaster.hpp>
 #include <com/sun/star/util/XModifyListener.hpp>
+#include <com/sun/star/view/XSelectionSupplier.hpp>
 #include <cppuhelper/bootstrap.hxx>
 #include <osl/file.hxx>
 #include <cppuhelper/implbase2.hxx>
@@ -627,6 +628,69 @@ Status LibreOffice::RemoveOwnAnnotations(int* removed) {
   *removed = 0;
   return OnBoundDocument(s, [&] {
     office_annotations::RemoveOwn(s.document, removed);
+    return Status::Ok();
+  });
+}
+
+namespace {
+
+// A cursor over the code points [begin, begin + length) of `paragraph`'s text.
+Reference<css::text::XTextCursor> SpanCursor(const Reference<css::text::XTextRange>& paragraph, int begin,
+                                             int length) {
+  const std::vector<int> steps = CursorSteps(paragraph);
+  const auto step = [&](int at) {
+    return steps[std::min(static_cast<std::size_t>(std::max(at, 0)), steps.size() - 1)];
+  };
+  const Reference<css::text::XTextCursor> cursor =
+      paragraph->getText()->createTextCursorByRange(paragraph->getStart());
+  const int from = step(begin);
+  GoRight(cursor, from, false);
+  GoRight(cursor, step(begin + std::max(length, 0)) - from, true);
+  return cursor;
+}
+
+}  // namespace
+
+Status LibreOffice::SelectText(int paragraph, int begin, int length) {
+  State& s = *state_;
+  return OnBoundDocument(s, [&] {
+    if (s.listener->changed) s.Walk();
+    if (paragraph < 1 || static_cast<std::size_t>(paragraph) > s.paragraphs.size())
+      return Status::Error(std::string(msg::kNoParagraph) + std::to_string(paragraph));
+    const Reference<css::frame::XModel> model(s.document, UNO_QUERY);
+    const Reference<css::view::XSelectionSupplier> view(
+        model.is() ? model->getCurrentController() : Reference<css::frame::XController>(), UNO_QUERY);
+    if (!view.is()) return Status::Error(msg::kOfficeNoView.str());
+    // The view's cursor goes to the selection, and the view scrolls to it.
+    const Reference<css::text::XTextRange> range(
+        SpanCursor(s.paragraphs[static_cast<std::size_t>(paragraph) - 1], begin, length), UNO_QUERY_THROW);
+    view->select(css::uno::Any(range));
+    return Status::Ok();
+  });
+}
+
+Status LibreOffice::ReplaceText(int paragraph, int begin, int length, const std::u16string& text) {
+  State& s = *state_;
+  return OnBoundDocument(s, [&] {
+    if (s.listener->changed) s.Walk();
+    if (paragraph < 1 || static_cast<std::size_t>(paragraph) > s.paragraphs.size())
+      return Status::Error(std::string(msg::kNoParagraph) + std::to_string(paragraph));
+    const Reference<css::text::XTextCursor> cursor =
+        SpanCursor(s.paragraphs[static_cast<std::size_t>(paragraph) - 1], begin, length);
+    // As with the comments: our listener is away while the text changes,
+    // and the paragraphs are walked anew after.
+    const Reference<css::util::XModifyBroadcaster> broadcaster(s.document, UNO_QUERY_THROW);
+    broadcaster->removeModifyListener(s.listener.get());
+    try {
+      ControllersLock lock(s.document);  // one step of the document's undo
+      cursor->setString(FromUtf16(text));
+    } catch (...) {
+      s.listener->changed = true;
+      broadcaster->addModifyListener(s.listener.get());
+      throw;
+    }
+    s.listener->changed = true;
+    broadcaster->addModifyListener(s.listener.get());
     return Status::Ok();
   });
 }

@@ -50,6 +50,8 @@ class LibreOffice : public OfficeApp {
   Status ParagraphText(int index, std::u16string* text) override;
   Status AddAnnotations(const std::vector<OfficeAnnotation>& annotations, int* added) override;
   Status RemoveOwnAnnotations(int* removed) override;
+  Status SelectText(int paragraph, int begin, int length) override;
+  Status ReplaceText(int paragraph, int begin, int length, const std::u16string& text) override;
 
   // The process started by the last Connect that had to start one, while it
   // runs (0 when none was started or it ended during Connect). It is left

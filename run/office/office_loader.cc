@@ -104,4 +104,14 @@ Status LoadableOffice::RemoveOwnAnnotations(int* removed) {
   return office_->RemoveOwnAnnotations(removed);
 }
 
+Status LoadableOffice::SelectText(int paragraph, int begin, int length) {
+  if (Status s = Load(); !s.ok()) return s;
+  return office_->SelectText(paragraph, begin, length);
+}
+
+Status LoadableOffice::ReplaceText(int paragraph, int begin, int length, const std::u16string& text) {
+  if (Status s = Load(); !s.ok()) return s;
+  return office_->ReplaceText(paragraph, begin, length, text);
+}
+
 }  // namespace lumek

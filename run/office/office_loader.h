@@ -30,6 +30,8 @@ class LoadableOffice : public OfficeApp {
   Status ParagraphText(int index, std::u16string* text) override;
   Status AddAnnotations(const std::vector<OfficeAnnotation>& annotations, int* added) override;
   Status RemoveOwnAnnotations(int* removed) override;
+  Status SelectText(int paragraph, int begin, int length) override;
+  Status ReplaceText(int paragraph, int begin, int length, const std::u16string& text) override;
 
  private:
   Status Load();

@@ -7,6 +7,10 @@
 
 #include <com/sun/star/beans/XPropertySet.hpp>
 #include <com/sun/star/container/XEnumeration.hpp>
+#include <com/sun/star/container/XIndexAccess.hpp>
+#include <com/sun/star/document/XUndoManagerSupplier.hpp>
+#include <com/sun/star/frame/XModel.hpp>
+#include <com/sun/star/view/XSelectionSupplier.hpp>
 #include <com/sun/star/container/XNameContainer.hpp>
 #include <com/sun/star/beans/PropertyValue.hpp>
 #include <com/sun/star/lang/XMultiComponentFactory.hpp>
@@ -610,6 +614,49 @@ TEST_F(LibreOfficeTest, AnnotationsCoverTheFindingsCharactersAndReplaceOnlyThePr
     EXPECT_EQ(Utf16ToUtf8(text), "абвгдеж");
   }
   } catch (const css::uno::Exception& e) { FAIL() << "office: " << Utf8(e.Message); }
+  }
+}
+
+// The review's fix in the open document: the finding's characters
+// selected in the view, then replaced as one step of the document's undo;
+// the document is left modified and unsaved.
+TEST_F(LibreOfficeTest, AFixSelectsItsSpanAndReplacesItAsOneUndoStep) {
+  try {
+    const auto doc = office->Load(
+        test::MakeDocx(test::DocxDocumentXml("<w:p><w:r><w:t>Первая строка</w:t></w:r></w:p>"
+                                             "<w:p><w:r><w:t xml:space=\"preserve\">кот и </w:t></w:r><w:r><w:rPr><w:b/></w:rPr>"
+                                             "<w:t>кот</w:t></w:r><w:r><w:t xml:space=\"preserve\"> 😀 трн</w:t></w:r></w:p>")),
+        "fix.docx", false);
+    css::uno::Reference<css::util::XModifiable>(doc, css::uno::UNO_QUERY_THROW)->setModified(false);
+    LibreOffice word(Options());
+    ASSERT_TRUE(word.Connect().ok());
+    ASSERT_TRUE(word.BindActiveDocument().ok());
+    const css::uno::Reference<css::frame::XModel> model(doc, css::uno::UNO_QUERY_THROW);
+    // The second «кот», in a bold run of its own.
+    ASSERT_TRUE(word.SelectText(2, 6, 3).ok());
+    const css::uno::Reference<css::view::XSelectionSupplier> view(model->getCurrentController(),
+                                                                  css::uno::UNO_QUERY_THROW);
+    const css::uno::Reference<css::container::XIndexAccess> ranges(view->getSelection(), css::uno::UNO_QUERY_THROW);
+    ASSERT_EQ(ranges->getCount(), 1);
+    EXPECT_EQ(Utf8(css::uno::Reference<css::text::XTextRange>(ranges->getByIndex(0), css::uno::UNO_QUERY_THROW)
+                       ->getString()),
+              "кот");
+    // After the emoji (one code point, two UTF-16 units).
+    ASSERT_TRUE(word.ReplaceText(2, 12, 3, u"три").ok());
+    ASSERT_TRUE(word.ReplaceText(2, 6, 3, u"кит").ok());
+    std::u16string text;
+    ASSERT_TRUE(word.ParagraphText(2, &text).ok());
+    EXPECT_EQ(Utf16ToUtf8(text), "кот и кит 😀 три");
+    EXPECT_TRUE(css::uno::Reference<css::util::XModifiable>(doc, css::uno::UNO_QUERY_THROW)->isModified());
+    EXPECT_FALSE(word.ReplaceText(3, 1, 1, u"x").ok());
+    // One undo takes back one fix.
+    const auto undo = css::uno::Reference<css::document::XUndoManagerSupplier>(doc, css::uno::UNO_QUERY_THROW)
+                          ->getUndoManager();
+    undo->undo();
+    ASSERT_TRUE(word.ParagraphText(2, &text).ok());
+    EXPECT_EQ(Utf16ToUtf8(text), "кот и кот 😀 три");
+  } catch (const css::uno::Exception& e) {
+    FAIL() << "office: " << Utf8(e.Message);
   }
 }
 

@@ -1,0 +1,440 @@
+#include "front/review.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <fstream>
+#include <sstream>
+#include <nlohmann/json.hpp>
+#include <unordered_map>
+
+#include "front/kept_findings.h"
+#include "front/output_file.h"
+#include "run/document_file.h"
+#include "front/source_digest.h"
+#include "spell/accept_list.h"
+#include "support/cp1251.h"
+#include "support/errors.h"
+#include "support/folders.h"
+#include "support/messages.h"
+
+namespace lumek::front {
+namespace {
+
+using nlohmann::json;
+
+std::string StringOf(const json& object, const char* key) {
+  const auto it = object.find(key);
+  return it != object.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+std::int64_t IntOf(const json& object, const char* key) {
+  const auto it = object.find(key);
+  return it != object.end() && it->is_number_integer() ? it->get<std::int64_t>() : 0;
+}
+
+// The replacements as the json gives them: objects with a column, a length
+// and a text, or bare texts for the finding's own span.
+std::vector<ReviewReplacement> ReplacementsOf(const json& object, const ReviewItem& item) {
+  std::vector<ReviewReplacement> out;
+  const auto it = object.find("replacements");
+  if (it == object.end() || !it->is_array()) return out;
+  for (const json& r : *it) {
+    ReviewReplacement replacement{item.column, item.length, {}};
+    if (r.is_string()) {
+      replacement.text = r.get<std::string>();
+    } else if (r.is_object()) {
+      replacement.text = StringOf(r, "text");
+      if (r.contains("column") && r["column"].is_number_integer()) {
+        replacement.column = r["column"].get<int>();
+        replacement.length = static_cast<int>(IntOf(r, "length"));
+      }
+    } else {
+      continue;
+    }
+    if (replacement.column > 0) out.push_back(std::move(replacement));
+  }
+  return out;
+}
+
+std::string Folded(std::string_view utf8) { return LowerCase(Utf8ToCp1251(utf8)); }
+
+}  // namespace
+
+Status ReadReviewJson(std::istream& in, const std::string& name, ReviewSource* source) {
+  const auto refused = [&] {
+    std::string message(1, '"');
+    message += Utf8ToCp1251(name);
+    message += '"';
+    message += msg::kReviewNotFindings;
+    return Status::Error(std::move(message));
+  };
+  std::string text;
+  bool any = false;
+  while (std::getline(in, text)) {
+    if (text.empty()) continue;
+    json object = json::parse(text, nullptr, false);
+    if (object.is_discarded() || !object.is_object()) return refused();
+    const std::string type = StringOf(object, "type");
+    if (type == "finding") {
+      any = true;
+      ReviewItem item;
+      item.line = IntOf(object, "line");
+      item.column = static_cast<int>(IntOf(object, "column"));
+      item.length = static_cast<int>(IntOf(object, "length"));
+      item.kind_id = StringOf(object, "kind");
+      item.kind = KindFromId(item.kind_id);
+      item.message = StringOf(object, "message");
+      item.explanation = StringOf(object, "explanation");
+      item.fragment = StringOf(object, "fragment");
+      item.context = StringOf(object, "context");
+      item.series = static_cast<int>(IntOf(object, "series"));
+      item.replacements = ReplacementsOf(object, item);
+      if (source->file.empty()) source->file = StringOf(object, "file");
+      source->items.push_back(std::move(item));
+    } else if (type == "summary") {
+      any = true;
+      const auto files = object.find("files");
+      if (source->file.empty() && files != object.end() && files->is_array() && !files->empty() &&
+          (*files)[0].is_string())
+        source->file = (*files)[0].get<std::string>();
+      source->sha256 = StringOf(object, "sha256");
+      break;  // one source: a total or another file's part may follow
+    }
+  }
+  if (in.bad() || !any) return refused();
+  return Status::Ok();
+}
+
+Status LoadReviewFile(const std::string& json_path, const std::string& current_folder, ReviewSource* source) {
+  std::ifstream in(json_path, std::ios::binary);
+  if (!in) return Status::Error(FileErrorText(msg::kCannotOpenFile, json_path, errno));
+  if (Status s = ReadReviewJson(in, json_path, source); !s.ok()) return s;
+  source->path.clear();
+  if (source->file.empty() || source->file == "-") return Status::Error(std::string(msg::kReviewNoSource) + "\"-\"");
+  std::vector<std::string> candidates;
+  if (source->file.front() == '/') {
+    candidates.push_back(source->file);
+  } else {
+    const std::size_t slash = json_path.rfind('/');
+    candidates.push_back((slash == std::string::npos ? std::string() : json_path.substr(0, slash + 1)) + source->file);
+    candidates.push_back((current_folder.empty() ? std::string() : current_folder + "/") + source->file);
+  }
+  for (const std::string& candidate : candidates) {
+    if (access(candidate.c_str(), R_OK) == 0) {
+      source->path = candidate;
+      return Status::Ok();
+    }
+  }
+  return Status::Error(std::string(msg::kReviewNoSource) + "\"" + Utf8ToCp1251(source->file) + "\"");
+}
+
+Status ReviewSourceOfKept(const KeptFindings& kept, const std::string& file, ReviewSource* source) {
+  for (const OutputFormatInfo& format : OutputFormats()) {
+    if (format.name != "json") continue;
+    std::stringstream text;
+    {
+      std::unique_ptr<FindingSink> sink = format.make(text, file);
+      kept.Replay(*sink);
+    }
+    return ReadReviewJson(text, file, source);
+  }
+  return Status::Error(std::string(msg::kInternalError) + "json");
+}
+
+Status ReadSourceLines(const std::string& path, TextEncoding encoding, std::vector<std::string>* lines) {
+  lines->clear();
+  std::unique_ptr<LineSource> source = MakeFileSource(path, encoding);
+  std::int64_t count = 0;
+  if (Status s = source->Open(&count); !s.ok()) return s;
+  lines->reserve(static_cast<std::size_t>(std::max<std::int64_t>(count, 0)));
+  std::string line;
+  while (source->Next(&line)) {
+    const std::string* as_read = source->LineAsReadUtf8();
+    lines->push_back(as_read != nullptr ? *as_read : Cp1251ToUtf8(line));
+  }
+  Status status = source->status();
+  source->Close();
+  return status;
+}
+
+FindingKey KeyOf(const ReviewItem& item) { return {item.line, item.column, item.kind_id, item.fragment}; }
+
+std::string SeriesKeyOf(const ReviewItem& item) {
+  return item.kind_id + '\t' + Cp1251ToUtf8(AcceptKey(Utf8ToCp1251(item.fragment)));
+}
+
+// --- Review ---
+
+Review::Review(std::vector<ReviewItem> items) : items_(std::move(items)) {
+  states_.assign(items_.size(), State::kOpen);
+  series_keys_.reserve(items_.size());
+  for (const ReviewItem& item : items_) series_keys_.push_back(SeriesKeyOf(item));
+  Rebuild(0);
+}
+
+bool Review::Passes(const ReviewItem& item) const {
+  if (!kind_filter_.empty() && item.kind_id != kind_filter_) return false;
+  if (text_filter_.empty()) return true;
+  for (const std::string* field : {&item.fragment, &item.message, &item.context})
+    if (Folded(*field).find(text_filter_) != std::string::npos) return true;
+  return false;
+}
+
+void Review::Rebuild(std::size_t keep_item) {
+  std::unordered_map<std::string, std::size_t> group_index;
+  groups_.clear();
+  std::vector<std::size_t> open_count;  // per group, before the filter: the series' size
+  for (std::size_t i = 0; i < items_.size(); ++i) {
+    if (states_[i] != State::kOpen) continue;
+    auto [it, fresh] = group_index.try_emplace(series_keys_[i], groups_.size());
+    if (fresh) {
+      groups_.push_back({series_keys_[i], {}, 0});
+      open_count.push_back(0);
+    }
+    ++open_count[it->second];
+    if (Passes(items_[i])) groups_[it->second].members.push_back(i);
+  }
+  auto place_less = [this](std::size_t a, std::size_t b) {
+    const ReviewItem &x = items_[a], &y = items_[b];
+    return std::tie(x.line, x.column, a) < std::tie(y.line, y.column, b);
+  };
+  std::vector<std::size_t> order;
+  for (std::size_t g = 0; g < groups_.size(); ++g) {
+    groups_[g].count = open_count[g];
+    std::sort(groups_[g].members.begin(), groups_[g].members.end(), place_less);
+    if (!groups_[g].members.empty()) order.push_back(g);
+  }
+  std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    if (order_ == Order::kSeriesSize && open_count[a] != open_count[b]) return open_count[a] > open_count[b];
+    return place_less(groups_[a].members.front(), groups_[b].members.front());
+  });
+  std::vector<Group> sorted;
+  sorted.reserve(order.size());
+  for (const std::size_t g : order) sorted.push_back(std::move(groups_[g]));
+  groups_ = std::move(sorted);
+
+  flat_.clear();
+  group_of_.clear();
+  shown_of_.assign(items_.size(), static_cast<std::size_t>(-1));
+  for (std::size_t g = 0; g < groups_.size(); ++g) {
+    for (const std::size_t i : groups_[g].members) {
+      shown_of_[i] = flat_.size();
+      flat_.push_back(i);
+      group_of_.push_back(g);
+    }
+  }
+  // The same finding when it is still shown; else the one after where it stood.
+  if (keep_item < items_.size() && shown_of_[keep_item] != static_cast<std::size_t>(-1)) {
+    position_ = shown_of_[keep_item];
+  } else {
+    position_ = std::min(position_, flat_.empty() ? std::size_t{0} : flat_.size() - 1);
+    if (flat_.empty()) position_ = 0;
+  }
+}
+
+std::size_t Review::ShownIndexOf(std::size_t item) const {
+  return item < shown_of_.size() && shown_of_[item] != static_cast<std::size_t>(-1) ? shown_of_[item] : flat_.size();
+}
+
+void Review::SetFilter(std::string kind_id, std::string text) {
+  kind_filter_ = std::move(kind_id);
+  text_filter_ = Folded(text);
+  Rebuild(current_item());
+}
+
+void Review::SetOrder(Order order) {
+  order_ = order;
+  Rebuild(current_item());
+}
+
+void Review::Select(std::size_t k) {
+  if (k < flat_.size()) position_ = k;
+}
+
+bool Review::Next() {
+  if (position_ + 1 >= flat_.size()) return false;
+  ++position_;
+  return true;
+}
+
+bool Review::Previous() {
+  if (position_ == 0 || flat_.empty()) return false;
+  --position_;
+  return true;
+}
+
+bool Review::NextSeries() {
+  if (flat_.empty() || group_of_[position_] + 1 >= groups_.size()) return false;
+  position_ = shown_of_[groups_[group_of_[position_] + 1].members.front()];
+  return true;
+}
+
+bool Review::PreviousSeries() {
+  if (flat_.empty() || group_of_[position_] == 0) return false;
+  position_ = shown_of_[groups_[group_of_[position_] - 1].members.front()];
+  return true;
+}
+
+void Review::SetState(Step* step, std::size_t item, State state) {
+  step->before.emplace_back(item, states_[item]);
+  states_[item] = state;
+}
+
+void Review::Ignore(std::size_t item) {
+  Step step{Action::kIgnore, {}, item, {}, items_.size()};
+  SetState(&step, item, State::kIgnored);
+  undo_.push_back(std::move(step));
+  Rebuild(items_.size());
+}
+
+void Review::IgnoreSeries(std::size_t item) {
+  Step step{Action::kIgnoreSeries, {}, item, series_keys_[item], items_.size()};
+  for (std::size_t i = 0; i < items_.size(); ++i)
+    if (states_[i] == State::kOpen && series_keys_[i] == step.series) SetState(&step, i, State::kIgnored);
+  ignored_series_.insert(step.series);
+  undo_.push_back(std::move(step));
+  Rebuild(items_.size());
+}
+
+void Review::AcceptSeries(std::size_t item) {
+  Step step{Action::kAccept, {}, item, {}, items_.size()};
+  const std::string key = series_keys_[item];
+  for (std::size_t i = 0; i < items_.size(); ++i)
+    if (states_[i] == State::kOpen && series_keys_[i] == key) SetState(&step, i, State::kAccepted);
+  undo_.push_back(std::move(step));
+  Rebuild(items_.size());
+}
+
+void Review::Fixed(std::size_t item, const std::vector<ReviewItem>* line_findings, int shift) {
+  Step step{Action::kFix, {}, item, {}, items_.size()};
+  const ReviewItem fixed = items_[item];
+  SetState(&step, item, State::kFixed);
+  const std::set<FindingKey> ignored = IgnoredFindings();
+  // The items the run gave and earlier fixes added; those this fix adds come after.
+  for (std::size_t i = 0; i < step.items_before; ++i) {
+    if (i == item || items_[i].line != fixed.line || states_[i] != State::kOpen) continue;
+    if (line_findings != nullptr) {
+      SetState(&step, i, State::kGone);
+      continue;
+    }
+    // No new check: what overlaps the fix goes, what follows it moves.
+    const ReviewItem other = items_[i];  // a copy: the moved one joins items_
+    if (other.column == 0) continue;
+    if (other.column >= fixed.column + fixed.length) {
+      ReviewItem moved = other;
+      moved.column += shift;
+      for (ReviewReplacement& r : moved.replacements) r.column += shift;
+      SetState(&step, i, State::kGone);
+      items_.push_back(std::move(moved));
+    } else if (other.column + other.length > fixed.column) {
+      SetState(&step, i, State::kGone);
+    }
+  }
+  if (line_findings != nullptr) {
+    for (const ReviewItem& found : *line_findings) {
+      ReviewItem added = found;
+      added.line = fixed.line;
+      items_.push_back(std::move(added));
+    }
+  }
+  for (std::size_t i = step.items_before; i < items_.size(); ++i) {
+    series_keys_.push_back(SeriesKeyOf(items_[i]));
+    const bool ignore =
+        ignored.count(KeyOf(items_[i])) > 0 || ignored_series_.count(series_keys_.back()) > 0;
+    states_.push_back(ignore ? State::kIgnored : State::kOpen);
+  }
+  undo_.push_back(std::move(step));
+  Rebuild(items_.size());
+}
+
+bool Review::Undo() {
+  if (undo_.empty()) return false;
+  Step step = std::move(undo_.back());
+  undo_.pop_back();
+  for (auto it = step.before.rbegin(); it != step.before.rend(); ++it) states_[it->first] = it->second;
+  items_.resize(step.items_before);
+  states_.resize(step.items_before);
+  series_keys_.resize(step.items_before);
+  if (step.action == Action::kIgnoreSeries) ignored_series_.erase(step.series);
+  Rebuild(step.item);
+  return true;
+}
+
+std::set<FindingKey> Review::IgnoredFindings() const {
+  std::set<FindingKey> out;
+  for (std::size_t i = 0; i < items_.size(); ++i)
+    if (states_[i] == State::kIgnored && ignored_series_.count(series_keys_[i]) == 0) out.insert(KeyOf(items_[i]));
+  return out;
+}
+
+void Review::Restore(const std::set<FindingKey>& findings, const std::set<std::string>& series, const FindingKey* at) {
+  ignored_series_ = series;
+  std::size_t keep = items_.size();
+  for (std::size_t i = 0; i < items_.size(); ++i) {
+    if (states_[i] != State::kOpen) continue;
+    const FindingKey key = KeyOf(items_[i]);
+    if (findings.count(key) > 0 || series.count(series_keys_[i]) > 0) {
+      states_[i] = State::kIgnored;
+    } else if (at != nullptr && key == *at) {
+      keep = i;
+    }
+  }
+  undo_.clear();
+  Rebuild(keep);
+}
+
+// --- The state between sessions ---
+
+std::string ReviewStatePath(const std::string& absolute_path) {
+  const std::string base = XdgBaseFolder("XDG_STATE_HOME", "/.local/state");
+  if (base.empty()) return {};
+  return base + "lumek/review-" + Sha256Hex(absolute_path).substr(0, 32) + ".json";
+}
+
+Status SaveReviewState(const std::string& state_path, const std::string& absolute_path, const std::string& sha256,
+                       const Review& review) {
+  json state = {{"path", absolute_path}, {"sha256", sha256}};
+  json ignored = json::array();
+  for (const FindingKey& key : review.IgnoredFindings())
+    ignored.push_back({{"line", key.line}, {"column", key.column}, {"kind", key.kind_id}, {"fragment", key.fragment}});
+  state["ignored"] = std::move(ignored);
+  state["ignored_series"] = review.IgnoredSeries();
+  if (const ReviewItem* at = review.current())
+    state["at"] = {{"line", at->line}, {"column", at->column}, {"kind", at->kind_id}, {"fragment", at->fragment}};
+  const std::size_t slash = state_path.rfind('/');
+  if (slash != std::string::npos) MakeFolders(state_path.substr(0, slash));
+  OutputFile out(state_path, nullptr);
+  if (Status s = out.Create(); !s.ok()) return s;
+  out.stream() << state.dump() << '\n';
+  return out.Commit();
+}
+
+bool LoadReviewState(const std::string& state_path, const std::string& absolute_path, const std::string& sha256,
+                     Review* review) {
+  std::ifstream in(state_path, std::ios::binary);
+  if (!in) return false;
+  const json state = json::parse(in, nullptr, false);
+  if (!state.is_object() || StringOf(state, "path") != absolute_path || StringOf(state, "sha256") != sha256)
+    return false;
+  auto key_of = [](const json& k) {
+    return FindingKey{IntOf(k, "line"), static_cast<int>(IntOf(k, "column")), StringOf(k, "kind"),
+                      StringOf(k, "fragment")};
+  };
+  std::set<FindingKey> findings;
+  if (const auto it = state.find("ignored"); it != state.end() && it->is_array())
+    for (const json& k : *it)
+      if (k.is_object()) findings.insert(key_of(k));
+  std::set<std::string> series;
+  if (const auto it = state.find("ignored_series"); it != state.end() && it->is_array())
+    for (const json& k : *it)
+      if (k.is_string()) series.insert(k.get<std::string>());
+  FindingKey at;
+  const bool has_at = state.contains("at") && state["at"].is_object();
+  if (has_at) at = key_of(state["at"]);
+  review->Restore(findings, series, has_at ? &at : nullptr);
+  return true;
+}
+
+}  // namespace lumek::front

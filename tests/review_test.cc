@@ -1,0 +1,217 @@
+// A review of findings without the window: the json read, the list's
+// series, filter and order, stepping, the actions and their undo, the
+// state kept for the same text.
+#include "front/review.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <sstream>
+
+#include "test_util.h"
+
+namespace lumek::front {
+namespace {
+
+using namespace lumek::test;
+
+ReviewItem Item(std::int64_t line, int column, const char* kind, const char* fragment) {
+  ReviewItem item;
+  item.line = line;
+  item.column = column;
+  item.length = static_cast<int>(std::string_view(fragment).size() / 2);  // Cyrillic: two bytes a letter
+  item.kind_id = kind;
+  item.kind = KindFromId(kind);
+  item.fragment = fragment;
+  item.message = "сообщение";
+  return item;
+}
+
+// The fragments the list shows, in its order.
+std::string Shown(const Review& review) {
+  std::string out;
+  for (std::size_t k = 0; k < review.shown(); ++k) {
+    const ReviewItem& item = review.items()[review.shown_item(k)];
+    out += (out.empty() ? "" : " ") + item.fragment + "@" + std::to_string(item.line);
+  }
+  return out;
+}
+
+std::vector<ReviewItem> Sample() {
+  return {Item(1, 5, "latin-inside-cyrillic", "вaн"), Item(2, 1, "dictionary-main", "тпм"),
+          Item(3, 7, "latin-inside-cyrillic", "Вaн"), Item(4, 2, "dictionary-main", "ТПМ"),
+          Item(5, 3, "dictionary-main", "тпм"), Item(6, 1, "repeat", "и и")};
+}
+
+TEST(ReadReviewJsonTest, TakesFindingsReplacementsAndTheSummary) {
+  std::istringstream in(
+      R"({"column":5,"context":"Ивaнов","explanation":"Латинская буква","file":"a.txt","fragment":"вaн","kind":"latin-inside-cyrillic","length":3,"line":2,"message":"Латиница","series":1,"type":"finding","replacements":[{"column":1,"length":6,"text":"Иванов"},"ван"]})"
+      "\n"
+      R"({"column":null,"file":"a.txt","fragment":"1","kind":"odd-quotes","length":null,"line":3,"message":"Кавычки","series":2,"type":"finding"})"
+      "\n"
+      R"({"type":"series","id":1,"kind":"latin-inside-cyrillic","fragment":"вaн","count":1})"
+      "\n"
+      R"({"type":"summary","files":["a.txt"],"sha256":"ab12","schema":2})"
+      "\n"
+      R"({"type":"finding","file":"b.txt","line":1})"
+      "\n");
+  ReviewSource source;
+  ASSERT_TRUE(ReadReviewJson(in, "a.jsonl", &source).ok());
+  EXPECT_EQ(source.file, "a.txt");
+  EXPECT_EQ(source.sha256, "ab12");
+  ASSERT_EQ(source.items.size(), 2u);  // what follows the summary is another source's
+  const ReviewItem& a = source.items[0];
+  EXPECT_EQ(a.kind, FindingKind::kLatinInsideCyrillic);
+  EXPECT_EQ(std::tie(a.line, a.column, a.length, a.series), std::make_tuple(2, 5, 3, 1));
+  ASSERT_EQ(a.replacements.size(), 2u);
+  EXPECT_EQ(std::tie(a.replacements[0].column, a.replacements[0].length, a.replacements[0].text),
+            std::make_tuple(1, 6, std::string("Иванов")));
+  // A bare text replaces the finding's own span.
+  EXPECT_EQ(std::tie(a.replacements[1].column, a.replacements[1].length, a.replacements[1].text),
+            std::make_tuple(5, 3, std::string("ван")));
+  EXPECT_EQ(source.items[1].column, 0);  // about the whole line
+}
+
+TEST(ReadReviewJsonTest, RefusesWhatIsNoFindingsJson) {
+  for (const char* text : {"", "Отчёт\n", "{\"type\":\"appendix\"}\n", "[1,2]\n"}) {
+    SCOPED_TRACE(text);
+    std::istringstream in(text);
+    ReviewSource source;
+    const Status s = ReadReviewJson(in, "x.jsonl", &source);
+    ASSERT_FALSE(s.ok());
+    EXPECT_NE(U(s.message()).find("это не находки"), std::string::npos);
+  }
+}
+
+TEST(LoadReviewFileTest, FindsTheSourceBesideTheJsonThenInTheCurrentFolder) {
+  const std::string folder = MakeTempFolder();
+  ASSERT_EQ(system(("mkdir -p " + folder + "/out " + folder + "/cwd").c_str()), 0);
+  const std::string json = folder + "/out/a.jsonl";
+  WriteFile(json, R"({"type":"summary","files":["a.txt"],"sha256":null})" "\n");
+  ReviewSource source;
+  EXPECT_FALSE(LoadReviewFile(json, folder + "/cwd", &source).ok());
+  WriteFile(folder + "/cwd/a.txt", "x");
+  ASSERT_TRUE(LoadReviewFile(json, folder + "/cwd", &source).ok());
+  EXPECT_EQ(source.path, folder + "/cwd/a.txt");
+  WriteFile(folder + "/out/a.txt", "x");
+  ASSERT_TRUE(LoadReviewFile(json, folder + "/cwd", &source).ok());
+  EXPECT_EQ(source.path, folder + "/out/a.txt");
+}
+
+TEST(ReviewTest, GroupsBySeriesFiltersAndOrders) {
+  Review review(Sample());
+  // By place: each series where it is first met, its findings by place.
+  EXPECT_EQ(Shown(review), "вaн@1 Вaн@3 тпм@2 ТПМ@4 тпм@5 и и@6");
+  ASSERT_EQ(review.groups().size(), 3u);
+  EXPECT_EQ(review.groups()[1].count, 3u);
+  review.SetOrder(Review::Order::kSeriesSize);
+  EXPECT_EQ(Shown(review), "тпм@2 ТПМ@4 тпм@5 вaн@1 Вaн@3 и и@6");
+  review.SetOrder(Review::Order::kPlace);
+  struct Row {
+    const char* kind;
+    const char* text;
+    const char* shown;
+  } rows[] = {
+      {"dictionary-main", "", "тпм@2 ТПМ@4 тпм@5"},
+      {"", "ВaН", "вaн@1 Вaн@3"},  // any case
+      {"repeat", "тпм", ""},
+      {"", "", "вaн@1 Вaн@3 тпм@2 ТПМ@4 тпм@5 и и@6"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::string(row.kind) + "/" + row.text);
+    review.SetFilter(row.kind, row.text);
+    EXPECT_EQ(Shown(review), row.shown);
+  }
+}
+
+TEST(ReviewTest, StepsThroughFindingsAndSeries) {
+  Review review(Sample());
+  EXPECT_EQ(review.position(), 0u);
+  EXPECT_FALSE(review.Previous());
+  ASSERT_TRUE(review.NextSeries());
+  EXPECT_EQ(review.current()->line, 2);
+  ASSERT_TRUE(review.Next());
+  EXPECT_EQ(review.current()->line, 4);
+  ASSERT_TRUE(review.PreviousSeries());
+  EXPECT_EQ(review.current()->line, 1);
+  review.Select(review.shown() - 1);
+  EXPECT_FALSE(review.Next());
+  EXPECT_FALSE(review.NextSeries());
+  // A filter keeps the reader on the same finding when it still shows.
+  review.Select(3);  // ТПМ@4
+  review.SetFilter("dictionary-main", "");
+  EXPECT_EQ(review.current()->line, 4);
+  EXPECT_EQ(review.position(), 1u);
+}
+
+TEST(ReviewTest, ActionsTakeFindingsFromTheListAndUndoBringsThemBack) {
+  Review review(Sample());
+  review.Ignore(1);  // тпм@2
+  EXPECT_EQ(Shown(review), "вaн@1 Вaн@3 ТПМ@4 тпм@5 и и@6");
+  review.IgnoreSeries(0);  // вaн, Вaн
+  EXPECT_EQ(Shown(review), "ТПМ@4 тпм@5 и и@6");
+  review.AcceptSeries(3);
+  EXPECT_EQ(Shown(review), "и и@6");
+  EXPECT_EQ(review.LastAction(), Review::Action::kAccept);
+  ASSERT_TRUE(review.Undo());
+  EXPECT_EQ(Shown(review), "ТПМ@4 тпм@5 и и@6");
+  EXPECT_EQ(review.current()->line, 4);  // the finding the action was about
+  ASSERT_TRUE(review.Undo());
+  EXPECT_EQ(Shown(review), "вaн@1 Вaн@3 ТПМ@4 тпм@5 и и@6");
+  EXPECT_TRUE(review.IgnoredSeries().empty());
+  ASSERT_TRUE(review.Undo());
+  EXPECT_EQ(Shown(review), "вaн@1 Вaн@3 тпм@2 ТПМ@4 тпм@5 и и@6");
+  EXPECT_FALSE(review.Undo());
+}
+
+TEST(ReviewTest, AFixReplacesItsLinesFindings) {
+  std::vector<ReviewItem> items = {Item(1, 1, "dictionary-main", "тпм"), Item(1, 5, "dictionary-main", "кпт"),
+                                   Item(1, 9, "repeat", "и и"), Item(2, 1, "dictionary-main", "тпм")};
+  {
+    SCOPED_TRACE("no new check: what follows the fix moves");
+    Review review(items);
+    review.Fixed(1, nullptr, 2);  // «кпт» became five letters
+    EXPECT_EQ(Shown(review), "тпм@1 тпм@2 и и@1");
+    EXPECT_EQ(review.items()[review.shown_item(2)].column, 11);
+    ASSERT_TRUE(review.Undo());
+    EXPECT_EQ(Shown(review), "тпм@1 тпм@2 кпт@1 и и@1");
+    EXPECT_EQ(review.items().size(), items.size());
+  }
+  {
+    SCOPED_TRACE("the line checked again: its findings are the new check's");
+    Review review(items);
+    review.Ignore(2);
+    const std::vector<ReviewItem> again = {Item(0, 9, "repeat", "и и"), Item(0, 14, "dictionary-main", "пнм")};
+    review.Fixed(0, &again, 0);
+    // The ignored repeat stays ignored in the line checked again.
+    EXPECT_EQ(Shown(review), "пнм@1 тпм@2");
+    EXPECT_EQ(review.IgnoredFindings().size(), 1u);
+  }
+}
+
+TEST(ReviewStateTest, RestoresIgnoredFindingsAndThePlaceForTheSameTextOnly) {
+  const std::string folder = MakeTempFolder();
+  ASSERT_EQ(setenv("XDG_STATE_HOME", folder.c_str(), 1), 0);
+  const std::string state = ReviewStatePath("/texts/a.txt");
+  EXPECT_EQ(state.rfind(folder, 0), 0u);
+  EXPECT_NE(state.find("/lumek/review-"), std::string::npos);
+  EXPECT_NE(state, ReviewStatePath("/texts/b.txt"));
+  {
+    Review review(Sample());
+    review.Ignore(1);
+    review.IgnoreSeries(5);
+    review.Select(2);  // ТПМ@4
+    ASSERT_TRUE(SaveReviewState(state, "/texts/a.txt", "sha-1", review).ok());
+  }
+  Review again(Sample());
+  EXPECT_FALSE(LoadReviewState(state, "/texts/a.txt", "sha-2", &again));
+  EXPECT_FALSE(LoadReviewState(state, "/texts/b.txt", "sha-1", &again));
+  EXPECT_EQ(again.shown(), 6u);
+  ASSERT_TRUE(LoadReviewState(state, "/texts/a.txt", "sha-1", &again));
+  EXPECT_EQ(Shown(again), "вaн@1 Вaн@3 ТПМ@4 тпм@5");
+  EXPECT_EQ(again.current()->line, 4);
+  unsetenv("XDG_STATE_HOME");
+}
+
+}  // namespace
+}  // namespace lumek::front

@@ -1,0 +1,405 @@
+// The review window under the offscreen platform: stepping and its title,
+// the filter, fixes written to a text file, accepting and ignoring, undo,
+// a save refused after an outside change, a restored review; and the main
+// window's ways into it (after a run, "Находки…", --review FILE.jsonl).
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QDialog>
+#include <QTest>
+#include <QTextBrowser>
+#include <QTreeView>
+#include <memory>
+
+#include "front/review.h"
+#include "front/source_digest.h"
+#include "run/document_file.h"
+#include "tests/document_fixture.h"
+#include "tests/fake_office_app.h"
+#include "tests/test_util.h"
+#include "ui/desktop.h"
+#include "ui/accept_list_dialog.h"
+#include "ui/main_window.h"
+#include "ui/review_window.h"
+
+namespace lumek {
+namespace {
+
+QString Q(const char* utf8) { return QString::fromUtf8(utf8); }
+
+template <typename T>
+T* Find(QWidget* w, const char* name) {
+  T* child = w->findChild<T*>(QLatin1String(name));
+  if (child == nullptr) qFatal("no control %s", name);
+  return child;
+}
+
+front::ReviewItem Item(std::int64_t line, int column, const char* kind, const char* fragment,
+                       std::vector<front::ReviewReplacement> replacements = {}) {
+  front::ReviewItem item;
+  item.line = line;
+  item.column = column;
+  item.length = static_cast<int>(front::Utf8ToCodePoints(fragment).size());
+  item.kind_id = kind;
+  item.kind = KindFromId(kind);
+  item.fragment = fragment;
+  item.message = kind;
+  item.replacements = std::move(replacements);
+  return item;
+}
+
+class QuietDesktop : public Desktop {
+ public:
+  QString ChooseFile(QWidget*, const QString&) override { return {}; }
+  bool AskOkCancel(QWidget*, const QString&, const QString&) override { return false; }
+  void ShowMessage(QWidget*, const QString&, const QString& text) override { messages << text; }
+  void ShowError(QWidget*, const QString&, const QString& text) override { errors << text; }
+  void OpenUrl(const QUrl&) override {}
+  bool OpenFile(const QString&) override { return true; }
+  OfficeApp* WordApp() override { return word; }
+  QStringList messages, errors;
+  OfficeApp* word = nullptr;
+};
+
+}  // namespace
+
+class ReviewWindowTest : public QObject {
+  Q_OBJECT
+
+ private:
+  // A text file in Windows-1251 with CR LF and a review of its findings.
+  std::unique_ptr<ReviewWindow> Open(const std::string& utf8_text, std::vector<front::ReviewItem> items) {
+    folder_ = test::MakeTempFolder();
+    path_ = folder_ + "t.txt";
+    bytes_ = test::W(utf8_text);
+    test::WriteFile(path_, bytes_);
+    ReviewSetup setup;
+    setup.source.file = "t.txt";
+    setup.source.path = path_;
+    setup.source.sha256 = front::Sha256Hex(bytes_);
+    setup.source.items = std::move(items);
+    front::ReadSourceLines(path_, TextEncoding::kAuto, &setup.lines);
+    setup.text_file = true;
+    setup.accept_file = folder_ + "accept.txt";
+    setup.state_path = folder_ + "state/review.json";
+    setup.recheck = recheck_;
+    auto w = std::make_unique<ReviewWindow>(std::move(setup));
+    w->show();
+    QApplication::setActiveWindow(w.get());
+    if (!QTest::qWaitForWindowActive(w.get())) qWarning("the review window is not active");
+    return w;
+  }
+  void Key(QWidget* w, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QTest::keyClick(QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : w,
+                    static_cast<Qt::Key>(key), modifiers);
+  }
+  std::vector<front::ReviewItem> Sample() {
+    return {Item(1, 3, "digit-inside-word", "0", {{1, 6, "Ивонов"}, {3, 1, "о"}}),
+            Item(2, 9, "dictionary-main", "тпм", {{9, 3, "тем"}}), Item(3, 1, "dictionary-main", "Тпм"),
+            Item(3, 5, "repeat", "и и")};
+  }
+  const char* kText = "Ив0нов пришёл\r\nМы были тпм вчера\r\nТпм и и дом\r\n";
+  std::string folder_, path_, bytes_;
+  std::function<std::vector<front::ReviewItem>(const std::string&)> recheck_;
+
+ private slots:
+  void init() { recheck_ = nullptr; }
+
+  void stepsWithTheKeysAndTheTitleCounts() {
+    auto w = Open(kText, Sample());
+    // By place, series together: the «тпм» series (lines 2 and 3) after line 1.
+    QCOMPARE(w->windowTitle(), Q("ЛУМЕК — находка 1 из 4"));
+    QVERIFY(Find<QTextBrowser>(w.get(), "Context")->toPlainText().contains(Q("Ив0нов пришёл")));
+    Key(w.get(), Qt::Key_F8);
+    QCOMPARE(w->windowTitle(), Q("ЛУМЕК — находка 2 из 4"));
+    QCOMPARE(w->review().current()->line, 2);
+    Key(w.get(), Qt::Key_F8);
+    QCOMPARE(w->review().current()->fragment, std::string("Тпм"));
+    Key(w.get(), Qt::Key_F8, Qt::ShiftModifier);
+    QCOMPARE(w->review().current()->line, 2);
+    Key(w.get(), Qt::Key_F8, Qt::ControlModifier);  // the next series
+    QCOMPARE(w->review().current()->kind_id, std::string("repeat"));
+    Key(w.get(), Qt::Key_F8, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(w->review().current()->fragment, std::string("тпм"));
+    // The arrows move in the list as well.
+    Find<QTreeView>(w.get(), "Findings")->setFocus();
+    Key(w.get(), Qt::Key_Up);  // the series' own row stands for its first finding
+    QCOMPARE(w->review().current()->line, 2);
+    Key(w.get(), Qt::Key_Up);
+    QCOMPARE(w->review().current()->line, 1);
+    // The neighbours are shown, the finding's line among them.
+    Key(w.get(), Qt::Key_F8);
+    const QString context = Find<QTextBrowser>(w.get(), "Context")->toPlainText();
+    QVERIFY(context.contains(Q("Ив0нов")) && context.contains(Q("тпм вчера")) && context.contains(Q("Тпм и и")));
+  }
+
+  void filterByKindAndText() {
+    auto w = Open(kText, Sample());
+    auto* kinds = Find<QComboBox>(w.get(), "KindFilter");
+    kinds->setCurrentIndex(kinds->findData(Q("dictionary-main")));
+    QCOMPARE(w->windowTitle(), Q("ЛУМЕК — находка 1 из 2"));
+    Find<QLineEdit>(w.get(), "TextFilter")->setText(Q("ТПМ"));
+    QCOMPARE(w->review().shown(), 2u);
+    kinds->setCurrentIndex(0);
+    Find<QLineEdit>(w.get(), "TextFilter")->setText(Q("и и"));
+    QCOMPARE(w->windowTitle(), Q("ЛУМЕК — находка 1 из 1"));
+    Find<QComboBox>(w.get(), "Order")->setCurrentIndex(1);
+    QCOMPARE(w->review().current()->kind_id, std::string("repeat"));
+  }
+
+  void fixesGoToTheFileOnSaveOnly() {
+    int rechecked = 0;
+    recheck_ = [&](const std::string& line) {
+      ++rechecked;
+      // The line as fixed is checked again: what it finds joins the list.
+      if (line == "Мы были тем вчера") return std::vector<front::ReviewItem>{Item(0, 1, "repeat", "Мы")};
+      return std::vector<front::ReviewItem>{};
+    };
+    auto w = Open(kText, Sample());
+    Key(w.get(), Qt::Key_2, Qt::AltModifier);  // the second replacement: only the 0
+    QCOMPARE(test::ReadFile(path_), bytes_);   // not yet written
+    QCOMPARE(w->review().shown(), 3u);
+    QCOMPARE(w->review().current()->line, 2);
+    Find<QTreeView>(w.get(), "Findings")->setFocus();
+    Key(w.get(), Qt::Key_Return);  // the first replacement of «тпм»
+    QCOMPARE(rechecked, 2);
+    // The fixed line's new finding first (by place), then «Тпм» and «и и».
+    QCOMPARE(w->windowTitle(), Q("ЛУМЕК — находка 1 из 3"));
+    QCOMPARE(w->review().current()->fragment, std::string("Мы"));
+    Key(w.get(), Qt::Key_F8);
+    // By hand: F2, the text, Enter.
+    Key(w.get(), Qt::Key_F2);
+    QCOMPARE(QApplication::focusWidget(), Find<QLineEdit>(w.get(), "HandEdit"));
+    Find<QLineEdit>(w.get(), "HandEdit")->setText(Q("Тем"));
+    Key(w.get(), Qt::Key_Return);
+    Key(w.get(), Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(test::ReadFile(path_), test::W("Ивонов пришёл\r\nМы были тем вчера\r\nТем и и дом\r\n"));
+    QCOMPARE(test::ReadFile(path_ + "~"), bytes_);
+    QVERIFY2(w->StatusText().contains(Q("Сохранено исправлений: 3")), qPrintable(w->StatusText()));
+  }
+
+  void aParagraphWithTheFragmentTwiceIsFixedAtTheFindingsPlace() {
+    auto w = Open("кот и кот\r\n", {Item(1, 7, "dictionary-main", "кот", {{7, 3, "кит"}})});
+    Find<QCheckBox>(w.get(), "KeepBackup")->setChecked(false);
+    w->ApplyReplacement(0);
+    w->Save();
+    QCOMPARE(test::ReadFile(path_), test::W("кот и кит\r\n"));
+    QVERIFY(!QFile::exists(QString::fromStdString(path_ + "~")));
+  }
+
+  void aDocumentsFixesGoToACorrectedCopy() {
+    folder_ = test::MakeTempFolder();
+    path_ = folder_ + "d.docx";
+    const std::string original = test::MakeDocx(
+        test::DocxDocumentXml("<w:p><w:r><w:t>Заголовок</w:t></w:r></w:p><w:p><w:r><w:t>Дом был в 19130 году.</w:t></w:r></w:p>"));
+    test::WriteFile(path_, original);
+    ReviewSetup setup;
+    setup.source.path = path_;
+    setup.source.sha256 = front::Sha256Hex(original);
+    setup.source.items = {Item(2, 11, "year-range", "19130", {{11, 5, "1913"}})};
+    QVERIFY(front::ReadSourceLines(path_, TextEncoding::kAuto, &setup.lines).ok());
+    setup.document_copy = true;
+    ReviewWindow w(std::move(setup));
+    w.ApplyReplacement(0);
+    w.Save();
+    QVERIFY2(w.StatusText().contains(Q("d-исправлено.docx")), qPrintable(w.StatusText()));
+    QCOMPARE(test::ReadFile(path_), original);
+    const DocumentParagraphs copy = ReadDocumentFile(folder_ + "d-исправлено.docx", DocumentFormat::kDocx);
+    QVERIFY(copy.ok());
+    QCOMPARE(copy.as_read.at(1), std::string("Дом был в 1913 году."));
+  }
+
+  void acceptIgnoreAndUndo() {
+    auto w = Open(kText, Sample());
+    Key(w.get(), Qt::Key_F8);  // «тпм»
+    Key(w.get(), Qt::Key_F6);
+    QCOMPARE(test::ReadFile(folder_ + "accept.txt"), std::string("\xF2\xEF\xEC\r\n"));  // «тпм», Windows-1251
+    QCOMPARE(w->review().shown(), 2u);  // the whole series left
+    Find<QTreeView>(w.get(), "Findings")->setFocus();
+    Key(w.get(), Qt::Key_Delete);
+    QCOMPARE(w->review().shown(), 1u);
+    Key(w.get(), Qt::Key_Delete, Qt::ShiftModifier);
+    QCOMPARE(w->review().shown(), 0u);
+    QCOMPARE(w->windowTitle(), Q("ЛУМЕК — находок нет"));
+    for (std::size_t shown : {1u, 2u, 4u}) {
+      Key(w.get(), Qt::Key_Z, Qt::ControlModifier);
+      QCOMPARE(w->review().shown(), shown);
+    }
+    // A fix is undone in the text as well.
+    Key(w.get(), Qt::Key_F8, Qt::ShiftModifier);
+    w->ApplyReplacement(1);
+    std::string line;
+    QVERIFY(w->text().Current(1, &line) && line == "Ивонов пришёл");
+    Key(w.get(), Qt::Key_Z, Qt::ControlModifier);
+    QVERIFY(w->text().empty());
+    QCOMPARE(w->review().shown(), 4u);
+  }
+
+  void saveIsRefusedAfterAnOutsideChange() {
+    auto w = Open(kText, Sample());
+    w->ApplyReplacement(1);
+    const std::string outside = test::W("Иванов пришёл\r\n");
+    test::WriteFile(path_, outside);
+    Key(w.get(), Qt::Key_S, Qt::ControlModifier);
+    QVERIFY2(w->StatusText().contains(Q("Файл изменился после проверки")), qPrintable(w->StatusText()));
+    QCOMPARE(test::ReadFile(path_), outside);
+  }
+
+  void theSameTextReviewedAgainIsRestored() {
+    std::string state;
+    {
+      auto w = Open(kText, Sample());
+      w->IgnoreFinding();  // line 1
+      Key(w.get(), Qt::Key_F8);  // «Тпм» on line 3
+      state = folder_;
+      w->close();
+    }
+    ReviewSetup setup;
+    setup.source.path = path_;
+    setup.source.sha256 = front::Sha256Hex(bytes_);
+    setup.source.items = Sample();
+    front::ReadSourceLines(path_, TextEncoding::kAuto, &setup.lines);
+    setup.text_file = true;
+    setup.state_path = state + "state/review.json";
+    ReviewWindow again(setup);
+    QCOMPARE(again.review().shown(), 3u);
+    QCOMPARE(again.review().current()->fragment, std::string("Тпм"));
+    QCOMPARE(again.windowTitle(), Q("ЛУМЕК — находка 2 из 3"));
+    // Another content: nothing restored.
+    setup.source.sha256 = "other";
+    ReviewWindow other(setup);
+    QCOMPARE(other.review().shown(), 4u);
+  }
+
+  void theOpenDocumentIsFixedInTheOfficeAndNeverSaved() {
+    const std::string data = test::MakeTempFolder();
+    test::WriteFile(data + "lumek.ini", "[Main]\r\nrbWord=1\r\nrbTXT=0\r\n");
+    test::FakeOfficeApp office;
+    office.paragraphs = {u"Первая строка.", u"Дом был построен в 191301914 годах."};
+    QuietDesktop desktop;
+    desktop.word = &office;
+    StartupValues s;
+    s.program_folder = LUMEK_ARTEFACT_DIR "/bin/";
+    s.data_folder = data;
+    s.file_version = "2.31.0.38";
+    TfmMain w(s, &desktop);
+    Find<QPushButton>(&w, "btStart")->click();
+    QVERIFY(Find<QPushButton>(&w, "btFindings")->isVisibleTo(&w));
+    Find<QPushButton>(&w, "btFindings")->click();
+    ReviewWindow* review = w.Review();
+    QVERIFY(review != nullptr);
+    QVERIFY(!Find<QPushButton>(review, "Save")->isVisibleTo(review));
+    auto* kinds = Find<QComboBox>(review, "KindFilter");
+    kinds->setCurrentIndex(kinds->findData(Q("year-range")));
+    // The finding is selected in the document's view.
+    QCOMPARE(office.calls.back(), std::string("select 2 19 9"));
+    Find<QLineEdit>(review, "HandEdit")->setText(Q("1913-1914"));
+    review->ApplyHandEdit();
+    // Only what differs, at once, in the document.
+    QVERIFY(std::find(office.calls.begin(), office.calls.end(), "replace 2 23 1") != office.calls.end());
+    QVERIFY(office.paragraphs[1] == u"Дом был построен в 1913-1914 годах.");
+    QVERIFY(review->text().empty());  // nothing kept for a file
+    review->Undo();
+    QVERIFY(office.paragraphs[1] == u"Дом был построен в 191301914 годах.");
+    QCOMPARE(office.calls.back().rfind("select 2 19 9", 0), 0u);
+  }
+
+  void acceptListIsSeenAndEditedFromTheExtraDialog() {
+    const std::string data = test::MakeTempFolder();
+    test::WriteFile(data + "accept.txt", test::W("кот\r\n"));
+    QuietDesktop desktop;
+    StartupValues s;
+    s.program_folder = LUMEK_ARTEFACT_DIR "/bin/";
+    s.data_folder = data;
+    s.file_version = "2.31.0.38";
+    TfmMain w(s, &desktop);
+    QString seen;
+    bool edited = false;
+    QTimer::singleShot(0, this, [&] {
+      auto* extra = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+      QVERIFY(extra != nullptr);
+      QTimer::singleShot(0, this, [&] {
+        auto* list = qobject_cast<AcceptListDialog*>(QApplication::activeModalWidget());
+        QVERIFY(list != nullptr);
+        seen = Find<QPlainTextEdit>(list, "AcceptLines")->toPlainText();
+        Find<QPlainTextEdit>(list, "AcceptLines")->setPlainText(Q("кот\nИванов\n"));
+        list->accept();
+        edited = true;
+      });
+      Find<QPushButton>(extra, "EditAcceptList")->click();
+      extra->reject();
+    });
+    Find<QPushButton>(&w, "btExtra")->click();
+    QVERIFY(edited);
+    QCOMPARE(seen, Q("кот"));
+    QCOMPARE(test::ReadFile(data + "accept.txt"), test::W("кот\r\nИванов\r\n"));
+  }
+
+  void mainWindowOpensTheReviewAfterARunAndFromAJsonFile() {
+    const std::string data = test::MakeTempFolder();
+    const std::string text = data + "sad.txt";
+    test::WriteFile(text, test::ReadFile(LUMEK_SAMPLE));
+    test::WriteFile(data + "lumek.ini", "[Main]\r\nedFileName=" + text + "\r\nrbTXT=1\r\n[Extra]\r\nReview=1\r\n");
+    QuietDesktop desktop;
+    StartupValues s;
+    s.program_folder = LUMEK_ARTEFACT_DIR "/bin/";
+    s.data_folder = data;
+    s.file_version = "2.31.0.38";
+    {
+      TfmMain w(s, &desktop);
+      QVERIFY(!Find<QPushButton>(&w, "btFindings")->isVisibleTo(&w));
+      Find<QPushButton>(&w, "btStart")->click();
+      QVERIFY(Find<QPushButton>(&w, "btFindings")->isVisibleTo(&w));
+      QVERIFY(w.Review() != nullptr);
+      QVERIFY(w.Review()->review().shown() > 0);
+      QVERIFY(w.Review()->windowTitle().startsWith(Q("ЛУМЕК — находка 1 из ")));
+      QVERIFY(!Find<QLabel>(w.Review(), "SourceChanged")->isVisibleTo(w.Review()));
+      // A fix by hand: the line is checked again at once, with the window's options.
+      ReviewWindow* review = w.Review();
+      const std::size_t before = review->review().shown();
+      auto* kinds = Find<QComboBox>(review, "KindFilter");
+      kinds->setCurrentIndex(kinds->findData(Q("latin-inside-cyrillic")));
+      Find<QLineEdit>(review, "TextFilter")->setText(Q("вaн"));  // the Latin a of «Ивaнова»
+      QCOMPARE(review->review().current()->kind_id, std::string("latin-inside-cyrillic"));
+      const std::int64_t line = review->review().current()->line;
+      Find<QLineEdit>(review, "HandEdit")->setText(Q("ван"));
+      review->ApplyHandEdit();
+      Find<QLineEdit>(review, "TextFilter")->clear();
+      kinds->setCurrentIndex(0);
+      QCOMPARE(review->review().shown(), before - 1);
+      bool year_range_again = false;
+      for (std::size_t k = 0; k < review->review().shown(); ++k) {
+        const front::ReviewItem& f = review->review().items()[review->review().shown_item(k)];
+        QVERIFY(f.line != line || f.kind_id != "latin-inside-cyrillic");
+        // Found again in the fixed line by the new check, not kept from the run.
+        if (f.line == line && f.kind_id == "year-range") year_range_again = review->review().shown_item(k) >= before;
+      }
+      QVERIFY(year_range_again);
+    }
+    // The json beside the text; the text changed since: said, and a new check offered.
+    std::string out;
+    QCOMPARE(test::RunCommand(std::string("cd ") + test::Quote(data) + " && " LUMEK_CLI
+                                  " check --quiet --format json --output sad.jsonl sad.txt",
+                              &out),
+             0);
+    test::WriteFile(text, test::ReadFile(text) + "\r\n");
+    s.arguments = {Q("--review"), QString::fromStdString(data + "sad.jsonl")};
+    TfmMain w(s, &desktop);
+    QTRY_VERIFY(w.Review() != nullptr);
+    QVERIFY(Find<QLabel>(w.Review(), "SourceChanged")->isVisibleTo(w.Review()));
+    QVERIFY(Find<QPushButton>(w.Review(), "Rerun")->isVisibleTo(w.Review()));
+    QVERIFY(desktop.errors.isEmpty());
+    Find<QPushButton>(w.Review(), "Rerun")->click();
+    QTRY_VERIFY(w.Review() != nullptr && !Find<QLabel>(w.Review(), "SourceChanged")->isVisibleTo(w.Review()));
+  }
+};
+
+}  // namespace lumek
+
+QTEST_MAIN(lumek::ReviewWindowTest)
+#include "review_window_qtest.moc"
