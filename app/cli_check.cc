@@ -214,6 +214,7 @@ int RunCheck(const CheckOptions& given, bool file_given) {
   // The options that stand for [Extra] settings feed the run as those do.
   ExtraSettings extra;
   extra.deep = given.deep;
+  extra.modern_classic_chars = given.modern_chars == "classic";
   ParseTextEncoding(given.encoding, &extra.text_encoding);  // AddEncodingOption checked it
   ApplyExtraSettings(extra, &request.run);
   request.run.data_folder = DataFolder(ProgramFolder());
@@ -364,6 +365,12 @@ void AddCheckCommand(CLI::App& app, CheckOptions* options, int* status) {
   AddNoCacheFlag(*cmd);
   cmd->add_flag("--deep", options->deep,
                 "Глубокая проверка: по словарю hunspell и правилам распознавания сверх уровня");
+  cmd->add_option("--modern-chars", options->modern_chars,
+                  "Допустимые символы находок gnu, json и примечаний: auto — ещё цифры, латинские буквы и знаки "
+                  "технического текста, classic — только те, что в отчёте")
+      ->check(CLI::IsMember({"auto", "classic"}))
+      ->type_name("auto|classic")
+      ->default_str("auto");
   cmd->add_option("--accept", options->accept,
                   "Список допустимых слов, которые не считаются ошибкой: по слову в строке, в любой кодировке "
                   "текста; список, который не читается, — ошибка (по умолчанию: accept.txt в папке данных, если он есть)")

@@ -205,7 +205,8 @@ RunResult CheckRun::Run(const RunOptions& options, RunHost& host, LineSink* sink
   std::string line_utf8;
   const auto check_line = [&](std::string_view line, std::int64_t line_no) {
     std::int64_t problems = 0;
-    const int checked = step.Check(checker_, line, source->ColumnsAsRead());
+    const int checked =
+        step.Check(checker_, line, source->ColumnsAsRead(), source->LineAsReadUtf8(), source->NoteReferences());
     const std::string_view trimmed = step.checked();
     if (checked > 0) {
       out = checker_.ProblemText();

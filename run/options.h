@@ -111,6 +111,10 @@ struct RunOptions {
   // The accept list's file (--accept, or the data folder's accept.txt);
   // empty for none. Read at the start of the run.
   std::string accept_file;
+  // [Extra] ModernChars=classic: the modern outputs (gnu, json, comments)
+  // allow the characters above only; by default they allow more
+  // (ModernAllowedChars).
+  bool modern_classic_chars = false;
   // The program's data folder (its report, the desktop's copies of it),
   // ending in '/': the open-document source passes over documents there.
   // Empty: only the run's report itself is passed over.
@@ -119,6 +123,16 @@ struct RunOptions {
 
 // AllowedChars of a run: the space and the characters the options add.
 CharSet AllowedChars(const RunOptions& options);
+
+// What the modern outputs allow: AllowedChars, and unless
+// modern_classic_chars, the digits, the Latin letters and the signs of
+// technical text and typesetting (README, "Characters the modern outputs
+// allow"), numbers then being no finding either.
+struct ModernAllowed {
+  CharSet chars;
+  bool numbers_quiet = false;  // no "Число" finding, as with cbSymbNumb
+};
+ModernAllowed ModernAllowedChars(const RunOptions& options);
 
 // One setting of [Main]: its key, type, default, radio group, place in the
 // written file, and the run option it feeds (a Boolean key outside the radio
@@ -246,6 +260,9 @@ struct ExtraSettings {
   bool annotate = false;
   // Encoding: the encoding of the window's text file.
   TextEncoding text_encoding = TextEncoding::kAuto;
+  // ModernChars: "classic" gives the modern outputs the classic allowed
+  // characters only (RunOptions::modern_classic_chars).
+  bool modern_classic_chars = false;
 
   friend bool operator==(const ExtraSettings&, const ExtraSettings&) = default;
 };
@@ -295,7 +312,7 @@ inline std::string_view FlagText(bool flag) { return flag ? "1" : "0"; }
 }  // namespace extra_keys
 
 // The [Extra] settings, in the order they are written and shown.
-inline constexpr std::array<ExtraKey, 4> kExtraKeys = {{
+inline constexpr std::array<ExtraKey, 5> kExtraKeys = {{
     {"ReportEncoding", "cp1251", "cp1251 utf-8",
      [](std::string_view v, ExtraSettings* s) {
        ReportEncoding e;
@@ -326,6 +343,16 @@ inline constexpr std::array<ExtraKey, 4> kExtraKeys = {{
      },
      [](const ExtraSettings& s) { return TextEncodingName(s.text_encoding); },
      [](const ExtraSettings& s, RunOptions* run) { run->encoding = s.text_encoding; }, "--encoding",
+     ExtraControl::kNone, "", "", {}},
+    {"ModernChars", "auto", "auto classic",
+     [](std::string_view v, ExtraSettings* s) {
+       if (v != "auto" && v != "classic") return false;
+       s->modern_classic_chars = v == "classic";
+       return true;
+     },
+     [](const ExtraSettings& s) { return std::string_view(s.modern_classic_chars ? "classic" : "auto"); },
+     [](const ExtraSettings& s, RunOptions* run) { run->modern_classic_chars = s.modern_classic_chars; },
+     "--modern-chars",
      ExtraControl::kNone, "", "", {}},
 }};
 

@@ -8,8 +8,10 @@
 #include <functional>
 #include <fstream>
 #include <memory>
+#include <span>
 #include <string>
 
+#include "run/layout_marks.h"
 #include "run/source_line.h"
 #include "support/offset_map.h"
 #include "support/status.h"
@@ -48,6 +50,10 @@ class LineSource {
   // part, its XML position; a page and a box for a recognised text), as
   // far as the source knows; the run sets the line's number.
   virtual LineOrigin Origin() const { return {}; }
+  // The spans of the line last returned by Next that are references to
+  // notes (a footnote's number in the text), in ascending order; none by
+  // default.
+  virtual std::span<const ByteSpan> NoteReferences() const { return {}; }
   // What an opened source reads, for outputs that name it (UTF-8): the open
   // document's file, or its title when it was never saved; empty when the
   // run's options name it already (a file).

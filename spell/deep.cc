@@ -511,8 +511,18 @@ DeepCheck::WordCounts& DeepCheck::Entry(std::string_view word) {
 
 DeepCheck::WordCounts& DeepCheck::See(std::string_view word) {
   WordCounts& counts = Entry(word);
+  if (trial_) journal_.push_back({&counts, counts.reported});
   if (++counts.seen == 1) ++counts.stem->seen;
   return counts;
+}
+
+void DeepCheck::Rollback() {
+  for (auto it = journal_.rbegin(); it != journal_.rend(); ++it) {
+    if (--it->counts->seen == 0) --it->counts->stem->seen;
+    it->counts->reported = it->reported;
+  }
+  journal_.clear();
+  trial_ = false;
 }
 
 DeepCheck::StemForms& DeepCheck::FormsOfKey() {

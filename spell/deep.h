@@ -92,7 +92,18 @@ class DeepCheck {
     seen_.clear();
     stems_.clear();
     counted_ahead_ = false;
+    journal_.clear();
+    trial_ = false;
   }
+
+  // From BeginTrial on, the words Check and CountOnly count are noted;
+  // Rollback takes those counts back, so that checking a line once more in
+  // another form (for another output) leaves the counts of one check.
+  void BeginTrial() {
+    journal_.clear();
+    trial_ = true;
+  }
+  void Rollback();
 
  private:
   struct StemForms {
@@ -118,6 +129,13 @@ class DeepCheck {
   std::unordered_map<std::string, StemForms> stems_;
   bool counted_ahead_ = false;
   bool every_place_ = false;
+  // What a trial counted: each word's counts and what it had reported before.
+  struct Noted {
+    WordCounts* counts;
+    FindingKind reported;
+  };
+  std::vector<Noted> journal_;
+  bool trial_ = false;
   std::string key_;
   std::vector<DeepToken> tokens_;  // scratch, kept between lines
   std::string lower_, scratch_;    // scratch of the word rules

@@ -377,6 +377,14 @@ int LineChecker::CheckLine(std::string_view line, int dictionary_level, int typo
   return findings_.empty() ? 0 : kProblemsFound;
 }
 
+int LineChecker::CheckLineUncounted(std::string_view line, int dictionary_level, int typo_count) {
+  if (!deep_) return CheckLine(line, dictionary_level, typo_count);
+  EnsureDeepCheck().BeginTrial();
+  const int result = CheckLine(line, dictionary_level, typo_count);
+  EnsureDeepCheck().Rollback();
+  return result;
+}
+
 void LineChecker::ResetText() {
   if (deep_check_) deep_check_->Reset();
 }

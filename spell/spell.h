@@ -53,6 +53,9 @@ class LineChecker {
   // problem), kProblemsFound, or the 1-based position of the first hit in
   // the searched line when typo_count is 1.
   int CheckLine(std::string_view line, int dictionary_level, int typo_count);
+  // CheckLine for another form of a line that CheckLine gets as well: the
+  // deep mode's counts of the words seen stay as they were.
+  int CheckLineUncounted(std::string_view line, int dictionary_level, int typo_count);
 
   // The findings of the last line, in the order of the problem text; their
   // places are columns of the line given to CheckLine.
