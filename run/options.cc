@@ -73,7 +73,9 @@ ModernAllowed ModernAllowedChars(const RunOptions& o) {
   modern.chars.AddSet(CharSet::Range('0', '9'));
   modern.chars.AddSet(CharSet::Range('A', 'Z'));
   modern.chars.AddSet(CharSet::Range('a', 'z'));
-  modern.chars.AddAll(W1251("№").view());
+  // The signs of technical text and of typesetting; | \ ~ ` ^ $ stay out,
+  // being what a recogniser makes of specks and broken letters.
+  modern.chars.AddAll(W1251("№°·/+*%=[]{}<>_&@'").view());
   modern.numbers_quiet = true;
   return modern;
 }
