@@ -27,7 +27,7 @@ class PrinterSink : public FindingSink {
   PrinterSink(OutputFormat format, std::ostream& out, std::string file) : printer_(host_, format, std::move(file), out) {}
   void SourceNamed(std::string_view name) override { printer_.SourceNamed(name); }
   void LineFindings(const SourceLine& line, std::span<const Finding> findings) override {
-    printer_.LineFindings(line.origin.line_no, line.as_read, findings);
+    printer_.LineFindingsOn(line, findings);
   }
   void Finish(const RunResult& result, double seconds) override { printer_.Finish(result, seconds); }
   void SourceDigest(std::string_view sha256) override { printer_.SetSourceDigest(std::string(sha256)); }

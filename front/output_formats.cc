@@ -317,6 +317,15 @@ void FindingPrinter::SourceNamed(std::string_view name) {
 
 void FindingPrinter::LineFindings(std::int64_t line_no, std::string_view line_as_read,
                                   std::span<const Finding> findings) {
+  Print(line_no, line_as_read, findings, nullptr);
+}
+
+void FindingPrinter::LineFindingsOn(const SourceLine& line, std::span<const Finding> findings) {
+  Print(line.origin.line_no, line.as_read, findings, line.origin.division.empty() ? nullptr : &line.origin);
+}
+
+void FindingPrinter::Print(std::int64_t line_no, std::string_view line_as_read, std::span<const Finding> findings,
+                           const LineOrigin* origin) {
   errno = 0;  // what a failed write below leaves there is its reason
   // The line is decoded once; the findings, by column, walk it once more.
   const CodePoints cp = Decode(line_as_read);
@@ -326,7 +335,20 @@ void FindingPrinter::LineFindings(std::int64_t line_no, std::string_view line_as
   for (const Finding* finding : InReadingOrder(findings)) {
     const Finding& f = *finding;
     const std::string fragment = FragmentOf(f, line_as_read, cp);
+    // Where the finding's first character stands in its part's XML; a
+    // finding about the whole line, where its paragraph's element begins.
+    std::pair<std::int64_t, std::int64_t> source{0, 0};
+    if (origin != nullptr) {
+      source = f.column > 0 ? XmlPlaceOf(*origin, f.column - 1)
+                            : std::pair<std::int64_t, std::int64_t>{origin->xml_line, origin->xml_column};
+    }
     if (format_ == OutputFormat::kGnu) {
+      if (origin != nullptr && origin->xml_is_the_file && source.first > 0) {
+        out_ << file_ << ':' << source.first << ':';
+        if (f.column > 0) out_ << source.second << ':';
+        out_ << ' ' << KindId(f.kind) << ": " << MessageOf(f, line_as_read, cp) << " «" << fragment << "»\n";
+        continue;
+      }
       out_ << file_ << ':' << line_no << ':';
       if (f.column > 0) out_ << columns.At(f.column) << ':';
       out_ << ' ' << KindId(f.kind) << ": " << MessageOf(f, line_as_read, cp) << " «" << fragment << "»\n";
@@ -365,8 +387,20 @@ void FindingPrinter::LineFindings(std::int64_t line_no, std::string_view line_as
     line += std::to_string(line_no);
     line += ",\"message\":";
     line += KindJson(f.kind).message;
+    if (origin != nullptr) {
+      line += ",\"paragraph\":";
+      line += std::to_string(origin->paragraph);
+      line += ",\"part\":";
+      AppendJsonString(origin->division, &line);
+    }
     line += ",\"series\":";
     line += std::to_string(series_.Assign(f, line_no));
+    if (origin != nullptr) {
+      line += ",\"source_column\":";
+      line += source.second > 0 ? std::to_string(source.second) : "null";
+      line += ",\"source_line\":";
+      line += source.first > 0 ? std::to_string(source.first) : "null";
+    }
     line += ",\"type\":\"finding\"}\n";
     out_.write(line.data(), static_cast<std::streamsize>(line.size()));
   }

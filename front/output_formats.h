@@ -66,6 +66,10 @@ class FindingPrinter : public RunObserver {
   bool WantsFindings() const override { return true; }
   void LineFindings(std::int64_t line_no, std::string_view line_as_read,
                     std::span<const Finding> findings) override;
+  // The same with where the line stands: a document's or a book's finding
+  // gets json's paragraph, part, source_line and source_column, and in an
+  // FB2 file gnu's LINE and COLUMN are those of its XML.
+  void LineFindingsOn(const SourceLine& line, std::span<const Finding> findings) override;
 
   // After the run (json only): the series, the appendix entries, then the
   // summary object; then `out` is flushed.
@@ -85,6 +89,8 @@ class FindingPrinter : public RunObserver {
     std::string id, message, explanation;
   };
   const QuotedKind& KindJson(FindingKind kind);
+  void Print(std::int64_t line_no, std::string_view line_as_read, std::span<const Finding> findings,
+             const LineOrigin* origin);
 
   RunObserver& inner_;
   OutputFormat format_;

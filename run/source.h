@@ -54,6 +54,10 @@ class LineSource {
   // notes (a footnote's number in the text), in ascending order; none by
   // default.
   virtual std::span<const ByteSpan> NoteReferences() const { return {}; }
+  // Whether the line last returned by Next is for the modern outputs only
+  // (a document's note): the classic report, its counts and the appendix
+  // pass over it. Such lines come after all the others.
+  virtual bool ForModernOutputsOnly() const { return false; }
   // What an opened source reads, for outputs that name it (UTF-8): the open
   // document's file, or its title when it was never saved; empty when the
   // run's options name it already (a file).
