@@ -195,7 +195,8 @@ RunResult CheckRun::Run(const RunOptions& options, RunHost& host, LineSink* sink
           source->Close();
           return finish(RunOutcome::kStopped, Status::Ok(), 0, 0);
         }
-        step.CountWords(checker_, text_line);
+        step.CountWords(checker_, text_line, counting->ColumnsAsRead(), counting->LineAsReadUtf8(),
+                        counting->NoteReferences());
       }
     }
     if (counting != nullptr) counting->Close();

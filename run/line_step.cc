@@ -56,10 +56,16 @@ void LineStep::CheckWithoutMarks(LineChecker& checker, const OffsetMap* columns)
   if (!modern_.empty()) PlaceInLineAsRead(modern_, checked, clean_normalized_, clean_, &clean_to_line_, columns);
 }
 
-void LineStep::CountWords(LineChecker& checker, std::string_view line) {
+void LineStep::CountWords(LineChecker& checker, std::string_view line, const OffsetMap* columns,
+                          const std::string* as_read, std::span<const ByteSpan> note_references) {
+  const bool marks = every_ && RemoveLayoutMarks(line, as_read, columns, note_references, &clean_, &clean_to_line_);
   normalized_.assign(line);
   NormalizeTypography(&normalized_);
-  checker.CountWordsAhead(TrimControl(normalized_));
+  checker.CountWordsAhead(TrimControl(normalized_), marks ? AheadCount::kClassic : AheadCount::kBoth);
+  if (!marks) return;
+  clean_normalized_.assign(clean_);
+  NormalizeTypography(&clean_normalized_);
+  checker.CountWordsAhead(TrimControl(clean_normalized_), AheadCount::kModern);
 }
 
 void LineStep::PlaceInLineAsRead(std::span<Finding> findings, std::string_view checked,

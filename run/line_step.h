@@ -38,8 +38,12 @@ class LineStep {
   int Check(LineChecker& checker, std::string_view line, const OffsetMap* columns = nullptr,
             const std::string* as_read = nullptr, std::span<const ByteSpan> note_references = {});
 
-  // Gives the checker's first pass the line as Check would give it.
-  void CountWords(LineChecker& checker, std::string_view line);
+  // Gives the checker's first pass the line as Check would give it (the
+  // arguments as Check's): with every finding, a line with layout marks is
+  // counted as it is for the classic check and without them for the
+  // modern outputs' one.
+  void CountWords(LineChecker& checker, std::string_view line, const OffsetMap* columns = nullptr,
+                  const std::string* as_read = nullptr, std::span<const ByteSpan> note_references = {});
 
   // The line after NormalizeTypography, and that line trimmed: the text
   // the checks saw. Valid until the next Check.

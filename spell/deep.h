@@ -49,6 +49,12 @@ struct DeepDecision {
 // The names of the word rules of the deep mode, in the order they apply.
 std::vector<std::string_view> DeepWordRuleNames();
 
+// Which check of a line a first pass counts its words for: both, or, for
+// a line that the modern outputs check without its layout marks, the
+// classic check of the line as it is or the trial of the clean line
+// (BeginTrial); a trial judges a word by the counts made for it.
+enum class AheadCount { kBoth, kClassic, kModern };
+
 class DeepCheck {
  public:
   // Both may be null (no lexicon: no lexicon or look-alike-word findings);
@@ -78,7 +84,7 @@ class DeepCheck {
   // Counts the words of `working` ahead of the check: a first pass over a
   // whole text. After it, Check reports a lower-case word only when the
   // whole text has it once, not merely at its first appearance.
-  void CountAhead(std::string_view working);
+  void CountAhead(std::string_view working, AheadCount view = AheadCount::kBoth);
 
   // Whether a word reported as unknown or as a Latin word (or fragment)
   // read in Cyrillic is reported at its later places too (DeepHit::again);
@@ -109,9 +115,11 @@ class DeepCheck {
   struct StemForms {
     int ahead = 0;  // distinct words of the stem in the whole text
     int seen = 0;   // by Check so far
+    int ahead_modern = 0;  // the same as a trial counts them
   };
   struct WordCounts {
     int ahead = 0;  // in the whole text, by CountAhead
+    int ahead_modern = 0;  // the same as a trial counts them
     int seen = 0;   // by Check so far
     StemForms* stem = nullptr;  // in stems_, which never moves its nodes
     FindingKind reported = FindingKind::kCount;  // at its first place, with every place wanted

@@ -400,9 +400,9 @@ DeepCheck& LineChecker::EnsureDeepCheck() {
   return *deep_check_;
 }
 
-void LineChecker::CountWordsAhead(std::string_view line) {
+void LineChecker::CountWordsAhead(std::string_view line, AheadCount view) {
   MakeWorkingLine(line);
-  EnsureDeepCheck().CountAhead(working_);
+  EnsureDeepCheck().CountAhead(working_, view);
 }
 
 void LineChecker::SetLexicon(std::string base) {

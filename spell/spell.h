@@ -95,7 +95,7 @@ class LineChecker {
   // A first pass over a whole text, line by line as CheckLine would get
   // them, before its check: then a word is reported only when the text has
   // it once. Nothing else is checked or changed.
-  void CountWordsAhead(std::string_view line);
+  void CountWordsAhead(std::string_view line, AheadCount view = AheadCount::kBoth);
   // The accept list, empty by default: no dictionary hit inside one of its
   // words is reported, and the deep mode never reports them. Empty, it
   // changes nothing.
