@@ -339,7 +339,8 @@ void FindingPrinter::LineFindings(std::int64_t line_no, std::string_view line_as
 }
 
 void FindingPrinter::LineFindingsOn(const SourceLine& line, std::span<const Finding> findings) {
-  Print(line.origin.line_no, line.as_read, line.origin.joined.empty() ? nullptr : &line.origin, findings);
+  const bool placed = !line.origin.joined.empty() || !line.origin.division.empty();
+  Print(line.origin.line_no, line.as_read, placed ? &line.origin : nullptr, findings);
 }
 
 void FindingPrinter::Print(std::int64_t line_no, std::string_view line_as_read, const LineOrigin* origin,
@@ -356,11 +357,26 @@ void FindingPrinter::Print(std::int64_t line_no, std::string_view line_as_read, 
     // A paragraph joined from lines places the finding in the source's own
     // lines: its first piece, and every piece where it spans a line end.
     std::vector<LinePiece> pieces;
-    if (origin != nullptr) pieces = PiecesOf(*origin, f.column, f.length);
+    if (origin != nullptr && !origin->joined.empty()) pieces = PiecesOf(*origin, f.column, f.length);
     const std::int64_t first_line = pieces.empty() ? line_no : pieces.front().line;
     const int first_column = pieces.empty() ? f.column : pieces.front().column;
     const int first_length = pieces.empty() ? f.length : pieces.front().length;
+    // A document's or a book's line: where the finding's first character
+    // stands in its part's XML; a finding about the whole line, where its
+    // paragraph's element begins.
+    const LineOrigin* document = origin != nullptr && !origin->division.empty() ? origin : nullptr;
+    std::pair<std::int64_t, std::int64_t> source{0, 0};
+    if (document != nullptr) {
+      source = f.column > 0 ? XmlPlaceOf(*document, f.column - 1)
+                            : std::pair<std::int64_t, std::int64_t>{document->xml_line, document->xml_column};
+    }
     if (format_ == OutputFormat::kGnu) {
+      if (document != nullptr && document->xml_is_the_file && source.first > 0) {
+        out_ << file_ << ':' << source.first << ':';
+        if (f.column > 0) out_ << source.second << ':';
+        out_ << ' ' << KindId(f.kind) << ": " << MessageOf(f, line_as_read, cp) << " «" << fragment << "»\n";
+        continue;
+      }
       out_ << file_ << ':' << first_line << ':';
       if (f.column > 0 && pieces.empty()) out_ << columns.At(f.column) << ':';
       if (f.column > 0 && !pieces.empty()) {
@@ -402,6 +418,12 @@ void FindingPrinter::Print(std::int64_t line_no, std::string_view line_as_read, 
     line += std::to_string(first_line);
     line += ",\"message\":";
     line += KindJson(f.kind).message;
+    if (document != nullptr) {
+      line += ",\"paragraph\":";
+      line += std::to_string(document->paragraph);
+      line += ",\"part\":";
+      AppendJsonString(document->division, &line);
+    }
     if (pieces.size() > 1) {
       line += ",\"pieces\":[";
       for (std::size_t i = 0; i < pieces.size(); ++i) {
@@ -423,6 +445,12 @@ void FindingPrinter::Print(std::int64_t line_no, std::string_view line_as_read, 
       placed.column = first_column;
       placed.length = first_length;
       line += std::to_string(series_.Assign(placed, first_line));
+    }
+    if (document != nullptr) {
+      line += ",\"source_column\":";
+      line += source.second > 0 ? std::to_string(source.second) : "null";
+      line += ",\"source_line\":";
+      line += source.first > 0 ? std::to_string(source.first) : "null";
     }
     line += ",\"type\":\"finding\"}\n";
     out_.write(line.data(), static_cast<std::streamsize>(line.size()));

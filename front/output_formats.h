@@ -71,6 +71,9 @@ class FindingPrinter : public RunObserver {
   // first piece of a place that spans a line end; json: `line`, `column`
   // and `length` of the first piece, and `pieces`, one per line, of such a
   // place).
+  // A document's or a book's finding gets json's paragraph, part,
+  // source_line and source_column, and in an FB2 file gnu's LINE and
+  // COLUMN are those of its XML.
   void LineFindingsOn(const SourceLine& line, std::span<const Finding> findings) override;
 
   // After the run (json only): the series, the appendix entries, then the
@@ -104,7 +107,7 @@ class FindingPrinter : public RunObserver {
   int write_error_ = 0;
 
   void NoteWriteFailure();
-  // LineFindings for `origin` (null: one line, `line_no`).
+  // LineFindings for `origin` (null: one line, `line_no`, of a text).
   void Print(std::int64_t line_no, std::string_view line_as_read, const LineOrigin* origin,
              std::span<const Finding> findings);
 };

@@ -46,24 +46,43 @@ std::string NamedInPart(std::string_view what, std::string_view part) {
 // end of the line or beside a manual line break.
 class LineText {
  public:
-  void Add(std::string_view s) {
-    for (char c : s) {
+  // Where each code point of the lines stands in the XML (none: not told).
+  void RecordSteps(XmlStepRecorder* steps) { steps_ = steps; }
+  // The value of character data `node`.
+  void Add(const pugi::xml_node& node) {
+    const std::string_view s = node.value();
+    for (std::size_t i = 0; i < s.size(); ++i) {
+      const char c = s[i];
       if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
+        const bool was = space_;
         space_ = !text_.empty() && text_.back() != '\v';
+        if (space_ && !was) {
+          space_node_ = node;
+          space_at_ = i;
+        }
         continue;
       }
-      if (space_) text_.push_back(' ');
+      if (space_) {
+        text_.push_back(' ');
+        if (steps_ != nullptr) steps_->Data(space_node_, space_at_);
+      }
       space_ = false;
+      if (steps_ != nullptr && (static_cast<unsigned char>(c) & 0xC0) != 0x80) steps_->Data(node, i);
       text_.push_back(c);
     }
   }
-  // Kept as it stands (preformatted text).
+  // Kept as it stands (preformatted text, whose places are not told).
   void AddVerbatim(std::string_view s) { text_.append(s); }
-  void AddBreak() {
+  void AddBreak(const pugi::xml_node& node) {
     text_.push_back('\v');
+    if (steps_ != nullptr) steps_->Element(node);
     space_ = false;
   }
   bool empty() const { return text_.empty(); }
+  // The byte where the next character will stand (after the blank that a
+  // run of white space before it makes).
+  std::size_t next() const { return text_.size() + (space_ ? 1 : 0); }
+  std::size_t size() const { return text_.size(); }
   // The line so far, as UTF-8; the gathering starts afresh.
   std::string Take() {
     std::string out = std::move(text_);
@@ -75,6 +94,9 @@ class LineText {
  private:
   std::string text_;
   bool space_ = false;  // white space seen since the last character
+  pugi::xml_node space_node_;  // where that white space began
+  std::size_t space_at_ = 0;
+  XmlStepRecorder* steps_ = nullptr;
 };
 
 // --- FictionBook ---
@@ -145,6 +167,13 @@ class Fb2Walker {
   // in the parsed text to *starts (bytes; -1 unknown).
   Fb2Walker(std::vector<std::string>* out, std::vector<std::string>* as_read, std::vector<std::ptrdiff_t>* starts)
       : out_(out), as_read_(as_read), starts_(starts) {}
+  // The note references of the lines (`<a type="note">`).
+  void RecordNoteReferences(NoteReferences* references) { references_ = references; }
+  void RecordDivisions(std::vector<Division>* divisions) { divisions_ = divisions; }
+  void RecordSteps(XmlStepRecorder* steps) {
+    steps_ = steps;
+    line_.RecordSteps(steps);
+  }
 
   // False when the book has no body. The bodies without a name (the main
   // text) come first, then the named ones (notes, comments), each in order.
@@ -157,7 +186,14 @@ class Fb2Walker {
       });
     });
     for (const std::vector<pugi::xml_node>* bodies : {&main, &notes})
-      for (const pugi::xml_node& body : *bodies) Block(body);
+      for (const pugi::xml_node& body : *bodies) {
+        // The main text is "body", a named body (the notes) goes by its name.
+        std::string division(LocalAttribute(body, "name"));
+        if (division.empty()) division = "body";
+        if (divisions_ != nullptr && (divisions_->empty() || divisions_->back().name != division))
+          divisions_->push_back({out_->size(), division, 1});
+        Block(body);
+      }
     return !main.empty() || !notes.empty();
   }
 
@@ -167,6 +203,7 @@ class Fb2Walker {
     kBlock,   // sections, titles, epigraphs, poems, stanzas, citations, tables, rows
     kLine,    // an element that is one line: p, v, subtitle, text-author, td, th
     kInline,  // emphasis, links, styles inside a line
+    kNoteReference,  // a link to a note: inline, its text no part of the words around it
   };
 
   void Block(const pugi::xml_node& body) {
@@ -174,15 +211,27 @@ class Fb2Walker {
     WalkContent(
         scope_, body, Mode::kBlock,
         [&](Mode mode, const pugi::xml_node& child, QName name) {
-          const Mode entered = Enter(mode, name.local);
+          Mode entered = Enter(mode, name.local);
           if (entered == Mode::kLine) starts_->push_back(ElementStart(child));
+          if (entered == Mode::kInline && mode != Mode::kNoteReference && name.local == "a" &&
+              LocalAttribute(child, "type") == "note") {
+            entered = Mode::kNoteReference;
+            reference_start_ = line_.next();
+          }
           return entered;
         },
         [&](Mode mode, const pugi::xml_node& data) {
-          if (mode != Mode::kBlock) line_.Add(data.value());
+          if (mode != Mode::kBlock) line_.Add(data);
         },
         [&](Mode mode) {
-          if (mode == Mode::kLine) AddParagraph(line_.Take(), out_, as_read_);
+          if (mode == Mode::kNoteReference) pending_.push_back({reference_start_, line_.size()});
+          if (mode == Mode::kLine) {
+            if (steps_ != nullptr) steps_->EndParagraph();
+            const std::string text = line_.Take();
+            if (references_ != nullptr) references_->Add(out_->size(), text, &pending_);
+            pending_.clear();
+            AddParagraph(text, out_, as_read_);
+          }
         });
     scope_.Leave(mark);
   }
@@ -200,6 +249,11 @@ class Fb2Walker {
   std::vector<std::string>* out_;
   std::vector<std::string>* as_read_;
   std::vector<std::ptrdiff_t>* starts_;
+  NoteReferences* references_ = nullptr;
+  std::vector<Division>* divisions_ = nullptr;
+  XmlStepRecorder* steps_ = nullptr;
+  std::vector<ByteSpan> pending_;  // of the line being gathered, in UTF-8 bytes
+  std::size_t reference_start_ = 0;
   NamespaceScope scope_;
   LineText line_;  // lines hold no lines: an inner p is part of its td
 };
@@ -213,14 +267,19 @@ DocumentParagraphs WalkFb2(std::string_view bytes, std::string_view name, std::s
   DocumentParagraphs result;
   std::vector<std::ptrdiff_t> starts;
   Fb2Walker walker(&result.paragraphs, &result.as_read, &starts);
-  if (!walker.Walk(doc)) return Failed(Damaged(name, NamedInPart(msg::kDocumentNoBody, part)));
+  walker.RecordNoteReferences(&result.note_references);
+  walker.RecordDivisions(&result.divisions);
   // pugixml's offsets count the text it parsed, which is `xml` unless
   // pugixml converted UTF-16 itself.
   std::size_t bom = 0;
   const TextEncoding own = EncodingOfBom(xml, &bom);
   const bool utf16 = own == TextEncoding::kUtf16Le || own == TextEncoding::kUtf16Be ||
                      (xml.size() >= 2 && (xml[0] == '\0' || xml[1] == '\0'));
+  XmlStepRecorder steps(xml);
+  if (!utf16) walker.RecordSteps(&steps);
+  if (!walker.Walk(doc)) return Failed(Damaged(name, NamedInPart(msg::kDocumentNoBody, part)));
   if (!utf16 && starts.size() == result.paragraphs.size()) result.places = XmlPlaces(xml, starts);
+  if (!utf16) result.xml_steps = steps.Finish();
   return result;
 }
 
@@ -243,6 +302,12 @@ class XhtmlWalker {
   // the lines of preformatted text).
   XhtmlWalker(std::vector<std::string>* out, std::vector<std::string>* as_read, std::vector<std::ptrdiff_t>* starts)
       : out_(out), as_read_(as_read), starts_(starts) {}
+  // The note references of the lines (`epub:type="noteref"`, `role="doc-noteref"`).
+  void RecordNoteReferences(NoteReferences* references) { references_ = references; }
+  void RecordSteps(XmlStepRecorder* steps) {
+    steps_ = steps;
+    line_.RecordSteps(steps);
+  }
 
   void Walk(const pugi::xml_document& doc) {
     // The document itself is the outermost container, left last like the
@@ -251,16 +316,21 @@ class XhtmlWalker {
     WalkContent(
         scope_, doc, Mode::kContainer,
         [&](Mode mode, const pugi::xml_node& child, QName name) {
-          const Mode entered = Enter(mode, name.local);
+          Mode entered = Enter(mode, child, name.local);
           if (entered == Mode::kContainer || entered == Mode::kLine || entered == Mode::kPre)
             open_.push_back(ElementStart(child));
+          if (entered == Mode::kInline && mode != Mode::kNoteReference && IsNoteReference(child)) {
+            entered = Mode::kNoteReference;
+            reference_start_ = line_.next();
+          }
           return entered;
         },
         [&](Mode mode, const pugi::xml_node& data) {
           if (mode == Mode::kPre || mode == Mode::kPreInline) line_.AddVerbatim(data.value());
-          else line_.Add(data.value());
+          else line_.Add(data);
         },
         [&](Mode mode) {
+          if (mode == Mode::kNoteReference) pending_.push_back({reference_start_, line_.size()});
           Leave(mode);
           if (mode == Mode::kContainer || mode == Mode::kLine || mode == Mode::kPre) open_.pop_back();
         });
@@ -274,13 +344,30 @@ class XhtmlWalker {
     kInline,     // text joined into the line around it
     kPre,        // preformatted: each of its lines is a line
     kPreInline,  // inside it
+    kNoteReference,  // a link to a note: inline, its text no part of the words around it
   };
 
-  Mode Enter(Mode mode, std::string_view local) {
+  // A link that the book marks as a reference to a note.
+  static bool IsNoteReference(const pugi::xml_node& node) {
+    const std::string_view name = node.name();
+    const std::size_t colon = name.find(':');
+    if ((colon == std::string_view::npos ? name : name.substr(colon + 1)) != "a") return false;
+    const auto has_word = [](std::string_view list, std::string_view word) {
+      for (std::size_t at = list.find(word); at != std::string_view::npos; at = list.find(word, at + 1)) {
+        const bool starts = at == 0 || list[at - 1] == ' ';
+        const bool ends = at + word.size() == list.size() || list[at + word.size()] == ' ';
+        if (starts && ends) return true;
+      }
+      return false;
+    };
+    return has_word(LocalAttribute(node, "type"), "noteref") || has_word(node.attribute("role").value(), "doc-noteref");
+  }
+
+  Mode Enter(Mode mode, const pugi::xml_node& node, std::string_view local) {
     if (local == "head" || local == "script" || local == "style") return Mode::kPass;
     if (local == "br") {
       if (mode == Mode::kPre || mode == Mode::kPreInline) line_.AddVerbatim("\n");
-      else line_.AddBreak();
+      else line_.AddBreak(node);
       return Mode::kPass;
     }
     if (mode == Mode::kPre || mode == Mode::kPreInline) return Mode::kPreInline;
@@ -336,6 +423,10 @@ class XhtmlWalker {
   }
 
   void Add(std::string_view utf8) {
+    // The references of a line of preformatted text are not kept apart.
+    if (references_ != nullptr && !pending_.empty()) references_->Add(out_->size(), utf8, &pending_);
+    pending_.clear();
+    if (steps_ != nullptr) steps_->EndParagraph();
     AddParagraph(utf8, out_, as_read_);
     starts_->push_back(open_.empty() ? -1 : open_.back());
   }
@@ -361,6 +452,10 @@ class XhtmlWalker {
   std::vector<std::string>* out_;
   std::vector<std::string>* as_read_;
   std::vector<std::ptrdiff_t>* starts_;
+  NoteReferences* references_ = nullptr;
+  XmlStepRecorder* steps_ = nullptr;
+  std::vector<ByteSpan> pending_;  // of the line being gathered, in UTF-8 bytes
+  std::size_t reference_start_ = 0;
   // Where each open block element begins, innermost last.
   std::vector<std::ptrdiff_t> open_;
   NamespaceScope scope_;
@@ -537,9 +632,18 @@ DocumentParagraphs ReadEpub(std::string_view bytes, std::string_view name) {
     const std::string parsed = WithNumericEntities(xml);
     if (Status s = ParseXml(parsed, name, part, &doc); !s.ok()) return Failed(std::move(s));
     result.part_starts.push_back({result.paragraphs.size(), part});
+    result.divisions.push_back({result.paragraphs.size(), part, 1, part});
     const std::size_t first = result.paragraphs.size();
     std::vector<std::ptrdiff_t> starts;
-    XhtmlWalker(&result.paragraphs, &result.as_read, &starts).Walk(doc);
+    XhtmlWalker walker(&result.paragraphs, &result.as_read, &starts);
+    walker.RecordNoteReferences(&result.note_references);
+    XmlStepRecorder steps(parsed);
+    walker.RecordSteps(&steps);
+    walker.Walk(doc);
+    std::vector<std::vector<XmlStep>> item_steps = steps.Finish();
+    item_steps.resize(result.paragraphs.size() - first);
+    result.xml_steps.insert(result.xml_steps.end(), std::make_move_iterator(item_steps.begin()),
+                            std::make_move_iterator(item_steps.end()));
     std::vector<XmlPlace> places = XmlPlaces(parsed, starts);
     places.resize(result.paragraphs.size() - first);
     result.places.insert(result.places.end(), places.begin(), places.end());

@@ -200,7 +200,8 @@ RunResult CheckRun::Run(const RunOptions& options, RunHost& host, LineSink* sink
           source->Close();
           return finish(RunOutcome::kStopped, Status::Ok(), 0, 0);
         }
-        step.CountWords(checker_, text_line);
+        step.CountWords(checker_, text_line, counting->ColumnsAsRead(), counting->LineAsReadUtf8(),
+                        counting->NoteReferences());
       }
     }
     if (counting != nullptr) counting->Close();
@@ -208,11 +209,16 @@ RunResult CheckRun::Run(const RunOptions& options, RunHost& host, LineSink* sink
   // The checks of one line as read and their report lines; returns the
   // problems counted.
   std::string line_utf8;
-  const auto check_line = [&](std::string_view line, std::int64_t line_no) {
+  // `classic` false: a line for the modern outputs only (a document's note),
+  // which writes no report line and files no word.
+  const auto check_line = [&](std::string_view line, std::int64_t line_no, bool classic) {
     std::int64_t problems = 0;
-    const int checked = step.Check(checker_, line, source->ColumnsAsRead());
+    const int checked =
+        step.Check(checker_, line, source->ColumnsAsRead(), source->LineAsReadUtf8(), source->NoteReferences());
     const std::string_view trimmed = step.checked();
-    if (checked > 0) {
+    if (!classic) {
+      // Only what the modern outputs take.
+    } else if (checked > 0) {
       out = checker_.ProblemText();
       out += '\t';
       out += FindingContext(checker_.ContextText(), trimmed);
@@ -223,8 +229,10 @@ RunResult CheckRun::Run(const RunOptions& options, RunHost& host, LineSink* sink
       result.dictionaries_failed = true;
     }
     check_lines.clear();
-    step.RenderRunCheckLines(&check_lines);
-    problems += step.RunCheckProblems();
+    if (classic) {
+      step.RenderRunCheckLines(&check_lines);
+      problems += step.RunCheckProblems();
+    }
     if (!wants_findings) {
       for (const Finding& f : step.findings()) ++kind_counts[static_cast<std::size_t>(f.kind)];
       finding_count += static_cast<std::int64_t>(step.findings().size());
@@ -240,6 +248,7 @@ RunResult CheckRun::Run(const RunOptions& options, RunHost& host, LineSink* sink
       if (value.origin.line_no == 0) value.origin.line_no = line_no;
       sink->LineFindingsOn(value, step.merged());
     }
+    if (!classic) return problems;
     // A paragraph's words are found on the source's line it begins on.
     words->Add(trimmed, source->LinesRead() > 0 ? source->Origin().line_no : 0);
     for (const std::string& text : check_lines) report.Line(text);
@@ -252,13 +261,20 @@ RunResult CheckRun::Run(const RunOptions& options, RunHost& host, LineSink* sink
   // The source's lines checked, when its lines are paragraphs of several.
   const auto lines_done = [&](std::int64_t lines) { return source->LinesRead() > 0 ? source->LinesRead() : lines; };
   std::int64_t lines_checked = 0;
+  std::int64_t modern_only_lines = 0;  // numbered after the others, not counted as checked
   while (source->Next(&line)) {
     if (host.StopRequested()) {
       source->Close();
       return finish(RunOutcome::kStopped, Status::Ok(), lines_checked, progress.problems);
     }
+    if (source->ForModernOutputsOnly()) {
+      if (wants_findings) check_line(line, line_no, /*classic=*/false);
+      ++modern_only_lines;
+      ++line_no;
+      continue;
+    }
 
-    progress.problems += check_line(line, line_no);
+    progress.problems += check_line(line, line_no, /*classic=*/true);
     document_chars.AddAll(step.normalized());
     if (!report.status().ok()) {
       source->Close();
@@ -271,6 +287,7 @@ RunResult CheckRun::Run(const RunOptions& options, RunHost& host, LineSink* sink
     ++line_no;
   }
   source->Close();
+  line_no -= modern_only_lines;
   if (!source->status().ok()) {
     return finish(RunOutcome::kSourceFailed, source->status(), lines_done(line_no - 1), progress.problems);
   }

@@ -166,6 +166,87 @@ std::vector<XmlPlace> XmlPlaces(std::string_view xml, const std::vector<std::ptr
   return places;
 }
 
+void XmlStepRecorder::At(std::ptrdiff_t raw, std::size_t raw_length, bool one_column) {
+  if (raw < 0) {
+    next_raw_ = -1;
+  } else {
+    // A code point that goes on the run (the next bytes, one column on,
+    // the same line) needs no break.
+    if (raw != next_raw_) current_.push_back({code_point_, raw});
+    const bool newline = static_cast<std::size_t>(raw) < xml_.size() && xml_[static_cast<std::size_t>(raw)] == '\n';
+    next_raw_ = one_column && !newline ? raw + static_cast<std::ptrdiff_t>(raw_length) : -1;
+  }
+  ++code_point_;
+}
+
+void XmlStepRecorder::Data(const pugi::xml_node& node, std::size_t value_byte) {
+  if (node != node_ || value_byte < value_at_) {
+    node_ = node;
+    value_at_ = 0;
+    raw_at_ = node.offset_debug();
+  }
+  const bool cdata = node.type() == pugi::node_cdata;
+  const std::string_view value = node.value();
+  const auto raw_byte = [&](std::ptrdiff_t at) {
+    return at >= 0 && static_cast<std::size_t>(at) < xml_.size() ? xml_[static_cast<std::size_t>(at)] : '\0';
+  };
+  // From the value's bytes to the XML's: a reference stands for its
+  // character, a CR LF for the LF the parser made of it.
+  std::size_t raw_length = 1;
+  bool one_column = true;
+  for (;;) {
+    if (raw_at_ < 0) break;
+    const char c = raw_byte(raw_at_);
+    std::size_t made = 1, taken = 1;
+    if (!cdata && c == '&') {
+      std::ptrdiff_t semicolon = raw_at_;
+      while (raw_byte(semicolon) != ';' && raw_byte(semicolon) != '\0' && semicolon - raw_at_ < 12) ++semicolon;
+      taken = static_cast<std::size_t>(semicolon - raw_at_) + 1;
+      // The reference made one character: its bytes in the value.
+      const auto lead = static_cast<unsigned char>(value_at_ < value.size() ? value[value_at_] : 0);
+      made = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+    } else if (c == '\r' && raw_byte(raw_at_ + 1) == '\n') {
+      ++raw_at_;
+      continue;
+    } else {
+      const auto lead = static_cast<unsigned char>(c);
+      made = taken = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+    }
+    if (value_at_ >= value_byte) {
+      raw_length = taken;
+      one_column = !(c == '&' && !cdata);
+      break;
+    }
+    value_at_ += made;
+    raw_at_ += static_cast<std::ptrdiff_t>(taken);
+  }
+  At(raw_at_, raw_length, one_column);
+}
+
+void XmlStepRecorder::Element(const pugi::xml_node& node) { At(ElementStart(node), 1, false); }
+
+void XmlStepRecorder::EndParagraph() {
+  paragraphs_.push_back(std::move(current_));
+  current_.clear();
+  code_point_ = 0;
+  next_raw_ = -1;
+}
+
+std::vector<std::vector<XmlStep>> XmlStepRecorder::Finish() const {
+  std::vector<std::ptrdiff_t> starts;
+  for (const std::vector<Break>& p : paragraphs_)
+    for (const Break& b : p) starts.push_back(b.raw);
+  const std::vector<XmlPlace> places = XmlPlaces(xml_, starts);
+  std::vector<std::vector<XmlStep>> out(paragraphs_.size());
+  std::size_t i = 0;
+  for (std::size_t p = 0; p < paragraphs_.size(); ++p)
+    for (const Break& b : paragraphs_[p]) {
+      if (places[i].line > 0) out[p].push_back({b.code_point, places[i].line, places[i].column});
+      ++i;
+    }
+  return out;
+}
+
 }  // namespace document_xml
 
 namespace {
@@ -230,11 +311,15 @@ class OriginRecorder {
   ParagraphOrigins current_;
 };
 
-void AppendCharacterData(const pugi::xml_node& node, std::string* utf8, OriginRecorder* origins) {
+void AppendCharacterData(const pugi::xml_node& node, std::string* utf8, OriginRecorder* origins,
+                         XmlStepRecorder* steps) {
   for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling()) {
     if (c.type() != pugi::node_pcdata && c.type() != pugi::node_cdata) continue;
     const std::string_view value = c.value();
     origins->Data(c, 0, value);
+    if (steps != nullptr)
+      for (std::size_t i = 0; i < value.size(); ++i)
+        if ((static_cast<unsigned char>(value[i]) & 0xC0) != 0x80) steps->Data(c, i);
     utf8->append(value);
   }
 }
@@ -248,6 +333,38 @@ class DocxWalker {
   void RecordStarts(std::vector<std::ptrdiff_t>* starts) { starts_ = starts; }
   // Each paragraph as read (AddParagraph).
   void RecordAsRead(std::vector<std::string>* as_read) { as_read_ = as_read; }
+  // The divisions of the paragraphs: the body and its tables, the notes.
+  void RecordDivisions(std::vector<Division>* divisions, std::string part) {
+    divisions_ = divisions;
+    part_ = std::move(part);
+  }
+  // Where each code point stands in the part's XML.
+  void RecordSteps(XmlStepRecorder* steps) { steps_ = steps; }
+
+  // The notes of word/footnotes.xml or word/endnotes.xml, `kind` "footnote"
+  // or "endnote": each note's paragraphs, its division numbered in order
+  // (the separators Word keeps there are no notes). False when the part
+  // holds no such notes element.
+  bool WalkNotes(const pugi::xml_document& doc, std::string_view kind) {
+    bool found = false;
+    int number = 0;
+    ForEachElement(scope_, doc, [&](const pugi::xml_node& root, QName root_name) {
+      if (!IsWord(root_name, std::string(kind) + "s")) return;
+      found = true;
+      ForEachElement(scope_, root, [&](const pugi::xml_node& note, QName name) {
+        if (!IsWord(name, kind)) return;
+        const std::string_view type = LocalAttribute(note, "type");
+        if (!type.empty() && type != "normal") return;
+        ++number;
+        if (divisions_ != nullptr)
+          divisions_->push_back({out_->size(), std::string(kind) + " " + std::to_string(number), 1, part_, true});
+        in_note_ = true;
+        Block(note);
+        in_note_ = false;
+      });
+    });
+    return found;
+  }
 
   // False when the part has no w:document/w:body.
   bool Walk(const pugi::xml_document& doc) {
@@ -287,6 +404,7 @@ class DocxWalker {
   enum class Mode {
     kPass,            // not read
     kBlock,           // block content: paragraphs, tables, rows, cells and the wrappers around them
+    kTable,           // a table's content, read as block content
     kParagraph,       // a paragraph's content, its text ending when the paragraph does
     kInline,          // runs and the wrappers around them (links, insertions, simple
                       // fields, content controls, smart tags)
@@ -300,20 +418,36 @@ class DocxWalker {
         [&](Mode mode, const pugi::xml_node& child, QName name) { return Enter(mode, child, name); },
         [](Mode, const pugi::xml_node&) {},
         [&](Mode mode) {
+          if (mode == Mode::kTable) --tables_;
           if (mode != Mode::kParagraph) return;
+          if (steps_ != nullptr) steps_->EndParagraph();
           AddParagraph(text_, out_, as_read_);
           origins_.End(text_);
           text_.clear();
         });
   }
 
+  // A paragraph of the body begins: its division is the body or a table.
+  void BodyParagraph() {
+    if (divisions_ == nullptr || in_note_) return;
+    const std::string_view name = tables_ > 0 ? "table" : "body";
+    if (divisions_->empty() || divisions_->back().name != name)
+      divisions_->push_back({out_->size(), std::string(name), static_cast<std::int64_t>(out_->size()) + 1, part_});
+  }
+
   Mode Enter(Mode mode, const pugi::xml_node& child, QName name) {
     switch (mode) {
       case Mode::kBlock:
+      case Mode::kTable:
         if (IsWord(name, "p")) {
+          BodyParagraph();
           origins_.Begin(child);
           if (starts_ != nullptr) starts_->push_back(ElementStart(child));
           return Mode::kParagraph;
+        }
+        if (IsWord(name, "tbl")) {
+          ++tables_;
+          return Mode::kTable;
         }
         if (name.Is(kMarkupCompat, "AlternateContent")) return Mode::kBlockFallback;
         return SkippedEverywhere(name) ? Mode::kPass : Mode::kBlock;
@@ -343,7 +477,8 @@ class DocxWalker {
           l != "softHyphen")
         return Mode::kInline;
     } else if (l == "t") {
-      AppendCharacterData(child, &text_, &origins_);
+      AppendCharacterData(child, &text_, &origins_, steps_);
+      return Mode::kPass;
     } else if (l == "tab" || l == "ptab") {
       text_.push_back('\t');
       origins_.Element(child);
@@ -363,6 +498,8 @@ class DocxWalker {
     } else {
       return Mode::kInline;
     }
+    // The elements above that stand for a character.
+    if (steps_ != nullptr && l != "fldChar" && !InFieldCode()) steps_->Element(child);
     return Mode::kPass;
   }
 
@@ -392,6 +529,11 @@ class DocxWalker {
   OriginRecorder origins_;
   std::vector<std::ptrdiff_t>* starts_ = nullptr;
   std::vector<std::string>* as_read_ = nullptr;
+  std::vector<Division>* divisions_ = nullptr;
+  std::string part_;
+  XmlStepRecorder* steps_ = nullptr;
+  int tables_ = 0;  // the tables open around the content being read
+  bool in_note_ = false;
   NamespaceScope scope_;
   // Per open field, innermost last: whether its code is still being read.
   std::vector<bool> field_in_code_;
@@ -412,6 +554,16 @@ class OdfWalker {
   // Each paragraph as read (AddParagraph).
   void RecordAsRead(std::vector<std::string>* as_read) { as_read_ = as_read; }
 
+  // The divisions of the paragraphs (the body and its tables, the notes)
+  // and, after the body's, the paragraphs of its notes: its footnotes, then
+  // its endnotes, each in the order of their citations.
+  void RecordDivisions(std::vector<Division>* divisions, std::string part) {
+    divisions_ = divisions;
+    part_ = std::move(part);
+  }
+  // Where each code point stands in the part's XML.
+  void RecordSteps(XmlStepRecorder* steps) { steps_ = steps; }
+
   bool Walk(const pugi::xml_document& doc) {
     bool found = false;
     ForEachElement(scope_, doc, [&](const pugi::xml_node& root, QName) {
@@ -421,6 +573,7 @@ class OdfWalker {
           if (!text_name.Is(kOdfOffice, "text")) return;
           found = true;
           Block(text);
+          if (divisions_ != nullptr) Notes();
         });
       });
     });
@@ -449,19 +602,51 @@ class OdfWalker {
   enum class Mode {
     kPass,       // not read
     kBlock,      // block content: paragraphs, headings, lists, sections, tables
+    kTable,      // a table's content, read as block content
     kParagraph,  // a paragraph's or heading's content, its text ending when it does
     kInline,     // spans, links, fields and the like inside a paragraph
   };
+
+  // The notes met in the body (and in notes), in their divisions.
+  void Notes() {
+    int numbers[2] = {0, 0};
+    for (const std::string_view note_class : {"footnote", "endnote"}) {
+      // Notes inside notes join the list as they are met.
+      for (std::size_t i = 0; i < notes_.size(); ++i) {
+        const pugi::xml_node note = notes_[i];
+        const std::string_view cls = LocalAttribute(note, "note-class", "footnote");
+        if ((cls == "endnote") != (note_class == "endnote")) continue;
+        const int number = ++numbers[note_class == "endnote" ? 1 : 0];
+        divisions_->push_back({out_->size(), std::string(note_class) + " " + std::to_string(number), 1, part_, true});
+        in_note_ = true;
+        for (pugi::xml_node c = note.first_child(); c; c = c.next_sibling()) {
+          const std::string_view n = c.name();
+          if (n.size() >= 9 && n.substr(n.size() - 9) == "note-body") Block(c);
+        }
+        in_note_ = false;
+      }
+    }
+  }
+
+  // A paragraph of the body begins: its division is the body or a table.
+  void BodyParagraph() {
+    if (divisions_ == nullptr || in_note_) return;
+    const std::string_view name = tables_ > 0 ? "table" : "body";
+    if (divisions_->empty() || divisions_->back().name != name)
+      divisions_->push_back({out_->size(), std::string(name), static_cast<std::int64_t>(out_->size()) + 1, part_});
+  }
 
   void Block(const pugi::xml_node& text) {
     WalkContent(
         scope_, text, Mode::kBlock,
         [&](Mode mode, const pugi::xml_node& child, QName name) { return Enter(mode, child, name); },
         [&](Mode mode, const pugi::xml_node& data) {
-          if (mode != Mode::kBlock) CharacterData(data);
+          if (mode != Mode::kBlock && mode != Mode::kTable) CharacterData(data);
         },
         [&](Mode mode) {
+          if (mode == Mode::kTable) --tables_;
           if (mode != Mode::kParagraph) return;
+          if (steps_ != nullptr) steps_->EndParagraph();
           AddParagraph(paragraph_.text, out_, as_read_);
           origins_.End(paragraph_.text);
           paragraph_ = Paragraph();
@@ -469,8 +654,17 @@ class OdfWalker {
   }
 
   Mode Enter(Mode mode, const pugi::xml_node& child, QName name) {
-    if (mode == Mode::kBlock) {
+    if (divisions_ != nullptr && name.Is(kOdfText, "note")) {
+      notes_.push_back(child);
+      return Mode::kPass;
+    }
+    if (mode == Mode::kBlock || mode == Mode::kTable) {
+      if (name.Is(kOdfTable, "table")) {
+        ++tables_;
+        return Mode::kTable;
+      }
       if (name.Is(kOdfText, "p") || name.Is(kOdfText, "h")) {
+        BodyParagraph();
         origins_.Begin(child);
         if (starts_ != nullptr) starts_->push_back(ElementStart(child));
         return Mode::kParagraph;
@@ -482,14 +676,18 @@ class OdfWalker {
       const std::size_t spaces = static_cast<std::size_t>(count > 0 && count < 100000 ? count : 1);
       paragraph_.text.append(spaces, ' ');
       origins_.Element(child, spaces);
+      if (steps_ != nullptr)
+        for (std::size_t i = 0; i < spaces; ++i) steps_->Element(child);
       paragraph_.ignore_space = false;
     } else if (name.Is(kOdfText, "tab")) {
       paragraph_.text.push_back('\t');
       origins_.Element(child);
+      if (steps_ != nullptr) steps_->Element(child);
       paragraph_.ignore_space = false;
     } else if (name.Is(kOdfText, "line-break")) {
       paragraph_.text.push_back('\v');
       origins_.Element(child);
+      if (steps_ != nullptr) steps_->Element(child);
       paragraph_.ignore_space = false;
     } else if (!Skipped(name)) {
       return Mode::kInline;
@@ -506,6 +704,8 @@ class OdfWalker {
       if (space && paragraph_.ignore_space) continue;
       paragraph_.text.push_back(space ? ' ' : *s);
       paragraph_.ignore_space = space;
+      if (steps_ != nullptr && (static_cast<unsigned char>(*s) & 0xC0) != 0x80)
+        steps_->Data(node, static_cast<std::size_t>(s - start));
       if (origins_.on() && (static_cast<unsigned char>(*s) & 0xC0) != 0x80) {
         std::size_t n = 1;
         while (s[n] != '\0' && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80 && n < 4) ++n;
@@ -523,6 +723,12 @@ class OdfWalker {
   OriginRecorder origins_;
   std::vector<std::ptrdiff_t>* starts_ = nullptr;
   std::vector<std::string>* as_read_ = nullptr;
+  std::vector<Division>* divisions_ = nullptr;
+  std::string part_;
+  XmlStepRecorder* steps_ = nullptr;
+  int tables_ = 0;  // the tables open around the content being read
+  bool in_note_ = false;
+  std::vector<pugi::xml_node> notes_;  // met so far, in document order
   NamespaceScope scope_;
   // The paragraph being read (paragraphs hold no paragraphs).
   Paragraph paragraph_;
@@ -537,6 +743,9 @@ DocumentParagraphs WalkPart(std::string_view xml, std::string_view name, std::st
   std::vector<std::ptrdiff_t> starts;
   walker.RecordStarts(&starts);
   walker.RecordAsRead(&result.as_read);
+  walker.RecordDivisions(&result.divisions, std::string(part));
+  XmlStepRecorder steps(xml);
+  walker.RecordSteps(&steps);
   if (!walker.Walk(doc)) {
     result.paragraphs.clear();
     result.status = Status::Error(Damaged(name, std::string(msg::kDocumentNoBody) + std::string(part)));
@@ -544,7 +753,45 @@ DocumentParagraphs WalkPart(std::string_view xml, std::string_view name, std::st
   }
   result.part = part;
   if (starts.size() == result.paragraphs.size()) result.places = XmlPlaces(xml, starts);
+  result.xml_steps = steps.Finish();
   return result;
+}
+
+// A .docx's footnotes and endnotes (beside its main part), after its
+// body's paragraphs. A notes part that is missing or cannot be read leaves
+// the body as it is: the classic report reads the body only.
+void AppendDocxNotes(zip_t* zip, std::string_view name, const std::string& main_part, DocumentParagraphs* result) {
+  const std::size_t slash = main_part.find_last_of('/');
+  const std::string folder = slash == std::string::npos ? "" : main_part.substr(0, slash + 1);
+  for (const std::string_view kind : {"footnote", "endnote"}) {
+    const std::string part = folder + std::string(kind) + "s.xml";
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_stat(zip, part.c_str(), 0, &st) != 0) continue;
+    std::string xml;
+    pugi::xml_document doc;
+    if (!ReadPart(zip, name, part, &xml).ok() || !ParseXml(xml, name, part, &doc).ok()) continue;
+    const std::size_t first = result->paragraphs.size();
+    const bool placed = result->places.size() == first;
+    DocxWalker walker(&result->paragraphs, nullptr);
+    std::vector<std::ptrdiff_t> starts;
+    walker.RecordStarts(&starts);
+    walker.RecordAsRead(&result->as_read);
+    walker.RecordDivisions(&result->divisions, part);
+    XmlStepRecorder steps(xml);
+    walker.RecordSteps(&steps);
+    walker.WalkNotes(doc, kind);
+    std::vector<std::vector<XmlStep>> note_steps = steps.Finish();
+    if (result->xml_steps.size() == first) {
+      note_steps.resize(result->paragraphs.size() - first);
+      result->xml_steps.insert(result->xml_steps.end(), std::make_move_iterator(note_steps.begin()),
+                               std::make_move_iterator(note_steps.end()));
+    }
+    if (placed && starts.size() == result->paragraphs.size() - first) {
+      const std::vector<XmlPlace> places = XmlPlaces(xml, starts);
+      result->places.insert(result->places.end(), places.begin(), places.end());
+    }
+  }
 }
 
 }  // namespace
@@ -567,9 +814,13 @@ DocumentParagraphs ReadDocumentBytes(std::string_view bytes, DocumentFormat form
   const std::string part = format == DocumentFormat::kDocx ? DocxMainPart(zip.get()) : "content.xml";
   std::string xml;
   if (result.status = ReadPart(zip.get(), name, part, &xml); !result.status.ok()) return result;
-  zip.reset();
-  return format == DocumentFormat::kDocx ? WalkPart<DocxWalker>(xml, name, part)
-                                         : WalkPart<OdfWalker>(xml, name, part);
+  if (format != DocumentFormat::kDocx) {
+    zip.reset();
+    return WalkPart<OdfWalker>(xml, name, part);
+  }
+  result = WalkPart<DocxWalker>(xml, name, part);
+  if (result.ok()) AppendDocxNotes(zip.get(), name, part, &result);
+  return result;
 }
 
 namespace document_xml {
@@ -631,8 +882,56 @@ Status DocumentFileSource::Open(std::int64_t* line_count) {
   places_ = std::move(document.places);
   part_starts_ = std::move(document.part_starts);
   as_read_ = std::move(document.as_read);
-  *line_count = static_cast<std::int64_t>(paragraphs_.size());
+  note_references_ = std::move(document.note_references);
+  divisions_ = std::move(document.divisions);
+  xml_steps_ = std::move(document.xml_steps);
+  // The line count is the body's: the notes are the modern outputs' only.
+  std::size_t body = paragraphs_.size();
+  for (const Division& d : divisions_)
+    if (d.notes_only) {
+      body = d.first;
+      break;
+    }
+  *line_count = static_cast<std::int64_t>(body);
   return Status::Ok();
+}
+
+const Division* DocumentFileSource::DivisionOfLast() const {
+  if (next_ == 0 || divisions_.empty()) return nullptr;
+  const auto after = std::upper_bound(divisions_.begin(), divisions_.end(), next_ - 1,
+                                      [](std::size_t line, const Division& d) { return line < d.first; });
+  return after == divisions_.begin() ? nullptr : &*std::prev(after);
+}
+
+bool DocumentFileSource::ForModernOutputsOnly() const {
+  const Division* d = DivisionOfLast();
+  return d != nullptr && d->notes_only;
+}
+
+void NoteReferences::Add(std::size_t index, std::string_view utf8, const std::vector<ByteSpan>* utf8_spans) {
+  std::size_t byte = 0, code_point = 0;
+  const auto advance_to = [&](std::size_t to) {
+    for (; byte < to && byte < utf8.size(); ++byte) code_point += (static_cast<unsigned char>(utf8[byte]) & 0xC0) != 0x80;
+    return code_point;
+  };
+  for (const ByteSpan& s : *utf8_spans) {
+    if (s.end <= s.first || s.first < byte) continue;
+    const std::size_t first = advance_to(s.first);
+    const std::size_t end = advance_to(s.end);
+    paragraph.push_back(index);
+    spans.push_back({first, end});
+  }
+}
+
+std::span<const ByteSpan> NoteReferences::Of(std::size_t index) const {
+  const auto from = std::lower_bound(paragraph.begin(), paragraph.end(), index);
+  const auto to = std::upper_bound(from, paragraph.end(), index);
+  return std::span<const ByteSpan>(spans).subspan(static_cast<std::size_t>(from - paragraph.begin()),
+                                                  static_cast<std::size_t>(to - from));
+}
+
+std::span<const ByteSpan> DocumentFileSource::NoteReferences() const {
+  return next_ > 0 ? note_references_.Of(next_ - 1) : std::span<const ByteSpan>();
 }
 
 LineOrigin DocumentFileSource::Origin() const {
@@ -649,6 +948,13 @@ LineOrigin DocumentFileSource::Origin() const {
     origin.xml_line = places_[next_ - 1].line;
     origin.xml_column = places_[next_ - 1].column;
   }
+  if (const Division* d = DivisionOfLast(); d != nullptr) {
+    origin.division = d->name;
+    origin.paragraph = d->number + static_cast<std::int64_t>(next_ - 1 - d->first);
+    if (!d->part.empty() && format_ != DocumentFormat::kFlatOdt) origin.part = d->part;
+  }
+  if (next_ > 0 && next_ <= xml_steps_.size()) origin.xml_steps = xml_steps_[next_ - 1];
+  origin.xml_is_the_file = format_ == DocumentFormat::kFb2;
   return origin;
 }
 

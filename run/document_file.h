@@ -40,6 +40,29 @@ struct XmlPlace {
   std::int64_t column = 0;
 };
 
+// The references to notes in a document's paragraphs (a book's links to
+// its notes), by paragraph: each a span of code points of its paragraph as
+// read, which are the bytes of its Windows-1251 text.
+struct NoteReferences {
+  std::vector<std::size_t> paragraph;  // ascending, one for one with `spans`
+  std::vector<ByteSpan> spans;
+  // Adds those of paragraph `index`, given in bytes of its UTF-8 text
+  // `utf8` (before form C), as code points.
+  void Add(std::size_t index, std::string_view utf8, const std::vector<ByteSpan>* utf8_spans);
+  std::span<const ByteSpan> Of(std::size_t index) const;
+};
+
+// A run of a document's paragraphs in one division of it: a document's
+// body (its tables apart), a footnote or an endnote; a book's main text
+// or notes, an EPUB's spine document.
+struct Division {
+  std::size_t first = 0;     // its first paragraph, an index of `paragraphs`
+  std::string name;          // "body", "table", "footnote 3", "endnote 1"; a book's "body", "notes", an EPUB's part
+  std::int64_t number = 1;   // the number of its first paragraph in the division, from 1
+  std::string part;          // the archive's part that holds it (its XML); empty: as DocumentParagraphs::part
+  bool notes_only = false;   // a .docx or .odt document's note: for the modern outputs only
+};
+
 struct DocumentParagraphs {
   std::vector<std::string> paragraphs;
   // A .docx or .odt document or a .fb2.zip book: the package's part the
@@ -57,6 +80,12 @@ struct DocumentParagraphs {
     std::string part;
   };
   std::vector<PartStart> part_starts;
+  NoteReferences note_references;
+  // By first paragraph; none for a reader that keeps none.
+  std::vector<Division> divisions;
+  // Where each code point of each paragraph stands in its part's XML, one
+  // for one with `paragraphs` (empty: unknown).
+  std::vector<std::vector<XmlStep>> xml_steps;
   // Failed when the document could not be read (message in Windows-1251).
   Status status;
   bool ok() const { return status.ok(); }
@@ -93,8 +122,14 @@ class DocumentFileSource : public LineSource {
   // (of the file itself for a flat document); a book's part and its
   // paragraph's place there the same way.
   LineOrigin Origin() const override;
+  std::span<const ByteSpan> NoteReferences() const override;
+  // A .docx or .odt document's notes come after its body, for the modern
+  // outputs only: the line count of Open is the body's.
+  bool ForModernOutputsOnly() const override;
 
  private:
+  const Division* DivisionOfLast() const;
+
   std::string path_;
   DocumentFormat format_;
   std::vector<std::string> paragraphs_;
@@ -102,6 +137,9 @@ class DocumentFileSource : public LineSource {
   std::string part_;
   std::vector<XmlPlace> places_;
   std::vector<DocumentParagraphs::PartStart> part_starts_;
+  lumek::NoteReferences note_references_;
+  std::vector<Division> divisions_;
+  std::vector<std::vector<XmlStep>> xml_steps_;
   std::size_t next_ = 0;
 };
 

@@ -214,6 +214,43 @@ struct ParagraphOrigins {
   std::vector<CharacterOrigin> origins;
 };
 
+// Where each code point of the paragraphs read from one XML text stands
+// in it, as XmlStep runs (run/source_line.h): told each code point's
+// character data node and byte of its value (or the element it stands
+// for) as the paragraph is gathered, it keeps only the breaks of the runs
+// of one column each, and makes lines and columns of them in one pass at
+// the end. The nodes must be of a document parsed from `xml`.
+class XmlStepRecorder {
+ public:
+  explicit XmlStepRecorder(std::string_view xml) : xml_(xml) {}
+  // The next code point of the paragraph comes from byte `value_byte` of
+  // the value of character data `node`.
+  void Data(const pugi::xml_node& node, std::size_t value_byte);
+  // The next code point stands for element `node` (a tab, a break).
+  void Element(const pugi::xml_node& node);
+  // The paragraph is complete; the next code point is the next one's first.
+  void EndParagraph();
+  // Each paragraph's runs, one for one with the EndParagraph calls.
+  std::vector<std::vector<XmlStep>> Finish() const;
+
+ private:
+  struct Break {
+    std::int64_t code_point;
+    std::ptrdiff_t raw;  // byte of xml_
+  };
+  void At(std::ptrdiff_t raw, std::size_t raw_length, bool one_column);
+
+  std::string_view xml_;
+  std::vector<std::vector<Break>> paragraphs_;
+  std::vector<Break> current_;
+  std::int64_t code_point_ = 0;
+  std::ptrdiff_t next_raw_ = -1;  // where a code point continuing the run would begin
+  // The value being read: its node, the byte of its value and of xml_ reached.
+  pugi::xml_node node_;
+  std::size_t value_at_ = 0;
+  std::ptrdiff_t raw_at_ = 0;
+};
+
 // The options every part is parsed with; a copy written back keeps
 // declarations, processing instructions and comments.
 unsigned ParseOptions();

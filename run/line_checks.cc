@@ -197,10 +197,10 @@ void CollectWords(std::string_view line, const RunOptions& options, RunWordLists
 }
 
 void LineCheckFindings(std::string_view line, const RunOptions& options, const CharSet& allowed,
-                       Findings* out, bool every) {
+                       Findings* out, bool every, bool numbers_quiet) {
   if (options.check_sentence_edges) CheckBeginEnd(line, out);
   ExtraCharRuns(line, allowed, out);
-  NumberCheck(line, options.allow_digits_quietly, options.report_zero, out, every);
+  NumberCheck(line, options.allow_digits_quietly || numbers_quiet, options.report_zero, out, every);
 }
 
 int CountedProblems(std::span<const Finding> findings) {

@@ -69,9 +69,10 @@ void NumberCheck(std::string_view line, bool numbers_allowed, bool report_zero, 
 void CollectWords(std::string_view line, const RunOptions& options, RunWordLists* lists);
 
 // The findings of the checks that write report lines, in their order, with
-// places in columns of `line`; `every` as for NumberCheck.
+// places in columns of `line`; `every` as for NumberCheck; `numbers_quiet`
+// leaves out "Число" as the option for digits without it does.
 void LineCheckFindings(std::string_view line, const RunOptions& options, const CharSet& allowed,
-                       Findings* out, bool every = false);
+                       Findings* out, bool every = false, bool numbers_quiet = false);
 // How many report lines of such findings count as problems: the
 // "Лишние символы" line and the "Число" or "Ноль" line (the begin and end
 // lines do not count).

@@ -8,44 +8,81 @@
 
 namespace lumek {
 
-int LineStep::Check(LineChecker& checker, std::string_view line, const OffsetMap* columns) {
+int LineStep::Check(LineChecker& checker, std::string_view line, const OffsetMap* columns,
+                    const std::string* as_read, std::span<const ByteSpan> note_references) {
+  // A line with layout marks is checked twice: without them for the
+  // modern outputs, then as it is for the classic report, whose texts the
+  // checker keeps. Every other line serves both with one check.
+  const bool marks = every_ && RemoveLayoutMarks(line, as_read, columns, note_references, &clean_, &clean_to_line_);
+  if (marks) CheckWithoutMarks(checker, columns);
+  const bool every = every_ && !marks;
+  if (marks) checker.SetEveryFinding(false);
   normalized_.assign(line);
   NormalizeTypography(&normalized_);
   checked_ = TrimControl(normalized_);
   const int result = checker.CheckLine(checked_, static_cast<int>(options_.dictionary_level),
                                        static_cast<int>(options_.typo_count));
+  if (marks) checker.SetEveryFinding(true);
   findings_.clear();
   // The checker's findings count only where its texts reach the report;
   // every finding wanted, also those of a line the classic report passes
   // over (a misreading's later place).
-  if (result > 0 || (every_ && result == 0)) findings_ = checker.LastFindings();
+  if (result > 0 || (every && result == 0)) findings_ = checker.LastFindings();
   checker_findings_ = findings_.size();
-  LineCheckFindings(checked_, options_, allowed_, &findings_, every_);
-  if (!findings_.empty()) PlaceInLineAsRead(line, columns);
+  LineCheckFindings(checked_, options_, allowed_, &findings_, every);
+  if (every) {
+    // The run's own checks again under the modern outputs' characters.
+    modern_.assign(findings_.begin(), findings_.begin() + static_cast<std::ptrdiff_t>(checker_findings_));
+    LineCheckFindings(checked_, options_, modern_allowed_.chars, &modern_, true, modern_allowed_.numbers_quiet);
+    if (!modern_.empty()) PlaceInLineAsRead(modern_, checked_, normalized_, line, nullptr, columns);
+  }
+  if (!findings_.empty()) PlaceInLineAsRead(findings_, checked_, normalized_, line, nullptr, columns);
   if (every_) {
-    merged_ = findings_;
+    merged_ = modern_;
     MergeOverlapping(&merged_);
   }
   return result;
 }
 
-void LineStep::CountWords(LineChecker& checker, std::string_view line) {
-  normalized_.assign(line);
-  NormalizeTypography(&normalized_);
-  checker.CountWordsAhead(TrimControl(normalized_));
+void LineStep::CheckWithoutMarks(LineChecker& checker, const OffsetMap* columns) {
+  clean_normalized_.assign(clean_);
+  NormalizeTypography(&clean_normalized_);
+  const std::string_view checked = TrimControl(clean_normalized_);
+  const int result = checker.CheckLineUncounted(checked, static_cast<int>(options_.dictionary_level),
+                                                static_cast<int>(options_.typo_count));
+  modern_.clear();
+  if (result >= 0) modern_ = checker.LastFindings();
+  LineCheckFindings(checked, options_, modern_allowed_.chars, &modern_, true, modern_allowed_.numbers_quiet);
+  if (!modern_.empty()) PlaceInLineAsRead(modern_, checked, clean_normalized_, clean_, &clean_to_line_, columns);
 }
 
-void LineStep::PlaceInLineAsRead(std::string_view line, const OffsetMap* columns) {
+void LineStep::CountWords(LineChecker& checker, std::string_view line, const OffsetMap* columns,
+                          const std::string* as_read, std::span<const ByteSpan> note_references) {
+  const bool marks = every_ && RemoveLayoutMarks(line, as_read, columns, note_references, &clean_, &clean_to_line_);
+  normalized_.assign(line);
+  NormalizeTypography(&normalized_);
+  checker.CountWordsAhead(TrimControl(normalized_), marks ? AheadCount::kClassic : AheadCount::kBoth);
+  if (!marks) return;
+  clean_normalized_.assign(clean_);
+  NormalizeTypography(&clean_normalized_);
+  checker.CountWordsAhead(TrimControl(clean_normalized_), AheadCount::kModern);
+}
+
+void LineStep::PlaceInLineAsRead(std::span<Finding> findings, std::string_view checked,
+                                 std::string_view normalized, std::string_view made, const OffsetMap* to_line,
+                                 const OffsetMap* columns) {
   // Column c of the checked line is byte trim + c - 1 of the normalised
-  // line, which came from byte origins_.Source(...) of the source's line,
-  // which stands for character columns->Source(...) of the line as read.
-  TypographyOrigins(line, &origins_);
-  const std::size_t trim = static_cast<std::size_t>(checked_.data() - normalized_.data());
+  // line, which came from byte origins_.Source(...) of the made line, which
+  // came from byte to_line->Source(...) of the source's line, which stands
+  // for character columns->Source(...) of the line as read.
+  TypographyOrigins(made, &origins_);
+  const std::size_t trim = static_cast<std::size_t>(checked.data() - normalized.data());
   const auto as_read = [&](std::size_t normalized_byte) {
-    const std::size_t byte = origins_.Source(normalized_byte);
+    std::size_t byte = origins_.Source(normalized_byte);
+    if (to_line != nullptr) byte = to_line->Source(byte);
     return columns != nullptr ? columns->Source(byte) : byte;
   };
-  for (Finding& f : findings_) {
+  for (Finding& f : findings) {
     if (f.column <= 0) continue;
     const std::size_t first = trim + static_cast<std::size_t>(f.column) - 1;
     const std::size_t last = first + static_cast<std::size_t>(std::max(f.length, 1)) - 1;

@@ -54,6 +54,13 @@ class OfficeDocumentSource : public LineSource {
   bool HoldsStandIns() const override { return true; }
   // The bound document's DocumentName.
   std::string Name() const override { return name_; }
+  // The body's paragraph (the office gives no XML place, nor its notes).
+  LineOrigin Origin() const override {
+    LineOrigin origin;
+    origin.division = "body";
+    origin.paragraph = next_ - 1;
+    return origin;
+  }
 
  private:
   OfficeApp& office_;

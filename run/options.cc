@@ -89,6 +89,19 @@ CharSet AllowedChars(const RunOptions& o) {
   return allowed;
 }
 
+ModernAllowed ModernAllowedChars(const RunOptions& o) {
+  ModernAllowed modern{AllowedChars(o)};
+  if (o.modern_classic_chars) return modern;
+  modern.chars.AddSet(CharSet::Range('0', '9'));
+  modern.chars.AddSet(CharSet::Range('A', 'Z'));
+  modern.chars.AddSet(CharSet::Range('a', 'z'));
+  // The signs of technical text and of typesetting; | \ ~ ` ^ $ stay out,
+  // being what a recogniser makes of specks and broken letters.
+  modern.chars.AddAll(W1251("№°·/+*%=[]{}<>_&@'").view());
+  modern.numbers_quiet = true;
+  return modern;
+}
+
 Options::Options() {
   for (std::size_t i = 0; i < kOptionCount; ++i) {
     const OptionKey& key = kOptionKeys[i];

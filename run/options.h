@@ -126,6 +126,10 @@ struct RunOptions {
   // The accept list's file (--accept, or the data folder's accept.txt);
   // empty for none. Read at the start of the run.
   std::string accept_file;
+  // [Extra] ModernChars=classic: the modern outputs (gnu, json, comments)
+  // allow the characters above only; by default they allow more
+  // (ModernAllowedChars).
+  bool modern_classic_chars = false;
   // The program's data folder (its report, the desktop's copies of it),
   // ending in '/': the open-document source passes over documents there.
   // Empty: only the run's report itself is passed over.
@@ -134,6 +138,16 @@ struct RunOptions {
 
 // AllowedChars of a run: the space and the characters the options add.
 CharSet AllowedChars(const RunOptions& options);
+
+// What the modern outputs allow: AllowedChars, and unless
+// modern_classic_chars, the digits, the Latin letters and the signs of
+// technical text and typesetting (README, "Characters the modern outputs
+// allow"), numbers then being no finding either.
+struct ModernAllowed {
+  CharSet chars;
+  bool numbers_quiet = false;  // no "Число" finding, as with cbSymbNumb
+};
+ModernAllowed ModernAllowedChars(const RunOptions& options);
 
 // One setting of [Main]: its key, type, default, radio group, place in the
 // written file, and the run option it feeds (a Boolean key outside the radio
@@ -265,6 +279,9 @@ struct ExtraSettings {
   ParagraphMode paragraphs = ParagraphMode::kLines;
   // Review: the window opens the review of the findings after a run.
   bool review = false;
+  // ModernChars: "classic" gives the modern outputs the classic allowed
+  // characters only (RunOptions::modern_classic_chars).
+  bool modern_classic_chars = false;
 
   friend bool operator==(const ExtraSettings&, const ExtraSettings&) = default;
 };
@@ -321,7 +338,7 @@ inline std::string_view FlagText(bool flag) { return flag ? "1" : "0"; }
 }  // namespace extra_keys
 
 // The [Extra] settings, in the order they are written and shown.
-inline constexpr std::array<ExtraKey, 6> kExtraKeys = {{
+inline constexpr std::array<ExtraKey, 7> kExtraKeys = {{
     {"ReportEncoding", "cp1251", "cp1251 utf-8",
      [](std::string_view v, ExtraSettings* s) {
        ReportEncoding e;
@@ -374,6 +391,18 @@ inline constexpr std::array<ExtraKey, 6> kExtraKeys = {{
      [](const ExtraSettings& s) { return extra_keys::FlagText(s.review); }, nullptr, "", ExtraControl::kCheckBox,
      "Окно находок после проверки",
      "После проверки открывается окно находок: шаг по находкам, их место в тексте, исправление в файле", {}},
+    {"ModernChars", "auto", "auto classic",
+     [](std::string_view v, ExtraSettings* s) {
+       if (v != "auto" && v != "classic") return false;
+       s->modern_classic_chars = v == "classic";
+       return true;
+     },
+     [](const ExtraSettings& s) { return std::string_view(s.modern_classic_chars ? "classic" : "auto"); },
+     [](const ExtraSettings& s, RunOptions* run) { run->modern_classic_chars = s.modern_classic_chars; },
+     "--modern-chars", ExtraControl::kNone, "", "", {},
+     "Допустимые символы находок gnu, json и примечаний: auto — ещё цифры, латинские буквы и знаки "
+     "технического текста, classic — только те, что в отчёте",
+     "auto|classic"},
 }};
 
 // The [Extra] key of that name (exact spelling); null when there is none.

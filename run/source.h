@@ -8,8 +8,10 @@
 #include <functional>
 #include <fstream>
 #include <memory>
+#include <span>
 #include <string>
 
+#include "run/layout_marks.h"
 #include "run/source_line.h"
 #include "support/offset_map.h"
 #include "support/status.h"
@@ -52,6 +54,14 @@ class LineSource {
   // hold, for a source that joins several into one (paragraphs of a
   // hard-wrapped text); 0: one each, the run counts them.
   virtual std::int64_t LinesRead() const { return 0; }
+  // The spans of the line last returned by Next that are references to
+  // notes (a footnote's number in the text), in ascending order; none by
+  // default.
+  virtual std::span<const ByteSpan> NoteReferences() const { return {}; }
+  // Whether the line last returned by Next is for the modern outputs only
+  // (a document's note): the classic report, its counts and the appendix
+  // pass over it. Such lines come after all the others.
+  virtual bool ForModernOutputsOnly() const { return false; }
   // What an opened source reads, for outputs that name it (UTF-8): the open
   // document's file, or its title when it was never saved; empty when the
   // run's options name it already (a file).

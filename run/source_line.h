@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <string_view>
 #include <vector>
 
@@ -34,6 +35,15 @@ struct JoinedLine {
   std::size_t trail = 0;     // and those it ends with
 };
 
+// From code point `code_point` of a line as read on, its characters stand
+// on XML line `line` from column `column` on (both from 1), one column each.
+struct XmlStep {
+  std::int64_t code_point = 0;  // 0-based
+  std::int64_t line = 0;
+  std::int64_t column = 0;
+  friend bool operator==(const XmlStep&, const XmlStep&) = default;
+};
+
 // Where a line stands in its source. Only `line_no` is always known; the
 // rest is filled by the sources that know it (a document's part, the XML
 // position of its paragraph; a page, its image, a box and the recogniser's
@@ -43,6 +53,15 @@ struct LineOrigin {
   std::string part;           // the archive member or XML file it is in; empty for a text
   std::int64_t xml_line = 0;  // where its element begins in `part`, from 1; 0 unknown
   std::int64_t xml_column = 0;
+  // A document's or a book's division (run/document_file.h: "body",
+  // "footnote 2", an EPUB's part ...) and the paragraph's number in it, from
+  // 1; empty and 0 for a text.
+  std::string division;
+  std::int64_t paragraph = 0;
+  // Where the code points stand in `part`'s XML, ascending (empty: unknown).
+  std::vector<XmlStep> xml_steps;
+  // The file is itself that XML (an FB2 book): gnu places a finding there.
+  bool xml_is_the_file = false;
   int page = 0;               // from 1; 0 unknown
   std::string image;          // the page's image file
   std::optional<PageBox> box;
@@ -51,6 +70,18 @@ struct LineOrigin {
   // is one line of its source. `line_no` is then the first one's.
   std::vector<JoinedLine> joined;
 };
+
+// The XML line and column of code point `code_point` (0-based) of the
+// line: {0, 0} when unknown.
+inline std::pair<std::int64_t, std::int64_t> XmlPlaceOf(const LineOrigin& origin, std::int64_t code_point) {
+  const XmlStep* step = nullptr;
+  for (const XmlStep& s : origin.xml_steps) {
+    if (s.code_point > code_point) break;
+    step = &s;
+  }
+  if (step == nullptr) return {0, 0};
+  return {step->line, step->column + (code_point - step->code_point)};
+}
 
 struct SourceLine {
   std::string_view checked;   // Windows-1251: the line as the checker got it (before typography)

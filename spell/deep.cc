@@ -511,8 +511,18 @@ DeepCheck::WordCounts& DeepCheck::Entry(std::string_view word) {
 
 DeepCheck::WordCounts& DeepCheck::See(std::string_view word) {
   WordCounts& counts = Entry(word);
+  if (trial_) journal_.push_back({&counts, counts.reported});
   if (++counts.seen == 1) ++counts.stem->seen;
   return counts;
+}
+
+void DeepCheck::Rollback() {
+  for (auto it = journal_.rbegin(); it != journal_.rend(); ++it) {
+    if (--it->counts->seen == 0) --it->counts->stem->seen;
+    it->counts->reported = it->reported;
+  }
+  journal_.clear();
+  trial_ = false;
 }
 
 DeepCheck::StemForms& DeepCheck::FormsOfKey() {
@@ -529,12 +539,13 @@ DeepCheck::StemForms& DeepCheck::FormsOfKey() {
   return stems_[key_.substr(0, key_.size() - cut)];
 }
 
-void DeepCheck::CountAhead(std::string_view w) {
+void DeepCheck::CountAhead(std::string_view w, AheadCount view) {
   Tokens(w, &tokens_);
   for (const Token& t : tokens_)
     if (t.cyrillic) {
       WordCounts& counts = Entry(w.substr(t.first, t.end - t.first));
-      if (++counts.ahead == 1) ++counts.stem->ahead;
+      if (view != AheadCount::kModern && ++counts.ahead == 1) ++counts.stem->ahead;
+      if (view != AheadCount::kClassic && ++counts.ahead_modern == 1) ++counts.stem->ahead_modern;
     }
   counted_ahead_ = true;
 }
@@ -572,8 +583,8 @@ void DeepCheck::Check(std::string_view w, std::span<const std::pair<std::size_t,
       // Node-based: the counts stay where they are while other words come in.
       counts = &See(x.word);
       x.first_time = counts->seen == 1;
-      x.once = counted_ahead_ ? counts->ahead <= 1 : x.first_time;
-      x.stem_forms = counted_ahead_ ? counts->stem->ahead : counts->stem->seen;
+      x.once = counted_ahead_ ? (trial_ ? counts->ahead_modern : counts->ahead) <= 1 : x.first_time;
+      x.stem_forms = counted_ahead_ ? (trial_ ? counts->stem->ahead_modern : counts->stem->ahead) : counts->stem->seen;
       x.reported = counts->reported;
     }
     for (const WordRule& rule : kWordRules) {

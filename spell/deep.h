@@ -49,6 +49,12 @@ struct DeepDecision {
 // The names of the word rules of the deep mode, in the order they apply.
 std::vector<std::string_view> DeepWordRuleNames();
 
+// Which check of a line a first pass counts its words for: both, or, for
+// a line that the modern outputs check without its layout marks, the
+// classic check of the line as it is or the trial of the clean line
+// (BeginTrial); a trial judges a word by the counts made for it.
+enum class AheadCount { kBoth, kClassic, kModern };
+
 class DeepCheck {
  public:
   // Both may be null (no lexicon: no lexicon or look-alike-word findings);
@@ -78,7 +84,7 @@ class DeepCheck {
   // Counts the words of `working` ahead of the check: a first pass over a
   // whole text. After it, Check reports a lower-case word only when the
   // whole text has it once, not merely at its first appearance.
-  void CountAhead(std::string_view working);
+  void CountAhead(std::string_view working, AheadCount view = AheadCount::kBoth);
 
   // Whether a word reported as unknown or as a Latin word (or fragment)
   // read in Cyrillic is reported at its later places too (DeepHit::again);
@@ -92,15 +98,28 @@ class DeepCheck {
     seen_.clear();
     stems_.clear();
     counted_ahead_ = false;
+    journal_.clear();
+    trial_ = false;
   }
+
+  // From BeginTrial on, the words Check and CountOnly count are noted;
+  // Rollback takes those counts back, so that checking a line once more in
+  // another form (for another output) leaves the counts of one check.
+  void BeginTrial() {
+    journal_.clear();
+    trial_ = true;
+  }
+  void Rollback();
 
  private:
   struct StemForms {
     int ahead = 0;  // distinct words of the stem in the whole text
     int seen = 0;   // by Check so far
+    int ahead_modern = 0;  // the same as a trial counts them
   };
   struct WordCounts {
     int ahead = 0;  // in the whole text, by CountAhead
+    int ahead_modern = 0;  // the same as a trial counts them
     int seen = 0;   // by Check so far
     StemForms* stem = nullptr;  // in stems_, which never moves its nodes
     FindingKind reported = FindingKind::kCount;  // at its first place, with every place wanted
@@ -118,6 +137,13 @@ class DeepCheck {
   std::unordered_map<std::string, StemForms> stems_;
   bool counted_ahead_ = false;
   bool every_place_ = false;
+  // What a trial counted: each word's counts and what it had reported before.
+  struct Noted {
+    WordCounts* counts;
+    FindingKind reported;
+  };
+  std::vector<Noted> journal_;
+  bool trial_ = false;
   std::string key_;
   std::vector<DeepToken> tokens_;  // scratch, kept between lines
   std::string lower_, scratch_;    // scratch of the word rules

@@ -380,6 +380,14 @@ int LineChecker::CheckLine(std::string_view line, int dictionary_level, int typo
   return findings_.empty() ? 0 : kProblemsFound;
 }
 
+int LineChecker::CheckLineUncounted(std::string_view line, int dictionary_level, int typo_count) {
+  if (!deep_) return CheckLine(line, dictionary_level, typo_count);
+  EnsureDeepCheck().BeginTrial();
+  const int result = CheckLine(line, dictionary_level, typo_count);
+  EnsureDeepCheck().Rollback();
+  return result;
+}
+
 void LineChecker::ResetText() {
   if (deep_check_) deep_check_->Reset();
 }
@@ -395,9 +403,9 @@ DeepCheck& LineChecker::EnsureDeepCheck() {
   return *deep_check_;
 }
 
-void LineChecker::CountWordsAhead(std::string_view line) {
+void LineChecker::CountWordsAhead(std::string_view line, AheadCount view) {
   MakeWorkingLine(line);
-  EnsureDeepCheck().CountAhead(working_);
+  EnsureDeepCheck().CountAhead(working_, view);
 }
 
 void LineChecker::SetLexicon(std::string base) {

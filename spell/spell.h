@@ -58,6 +58,9 @@ class LineChecker {
   // The last CheckLine's load of the dictionaries: failed when it returned
   // kDictionaryFailure (Dictionaries::Load's message), else Ok.
   const Status& DictionaryStatus() const { return dictionary_status_; }
+  // CheckLine for another form of a line that CheckLine gets as well: the
+  // deep mode's counts of the words seen stay as they were.
+  int CheckLineUncounted(std::string_view line, int dictionary_level, int typo_count);
 
   // The findings of the last line, in the order of the problem text; their
   // places are columns of the line given to CheckLine.
@@ -97,7 +100,7 @@ class LineChecker {
   // A first pass over a whole text, line by line as CheckLine would get
   // them, before its check: then a word is reported only when the text has
   // it once. Nothing else is checked or changed.
-  void CountWordsAhead(std::string_view line);
+  void CountWordsAhead(std::string_view line, AheadCount view = AheadCount::kBoth);
   // The accept list, empty by default: no dictionary hit inside one of its
   // words is reported, and the deep mode never reports them. Empty, it
   // changes nothing.

@@ -263,6 +263,7 @@ TEST_F(CheckRunTest, FindingsReachTheObserverAndAreCountedByKind) {
   options.check_sentence_edges = true;
   options.report_zero = true;
   options.dictionary_level = DictionaryLevel::kFast;
+  options.modern_classic_chars = true;  // digits are extra characters, as in the report
   FindingsObserver observer;
   CheckRun run(checker_, sink_);
   const RunResult result = run.Run(options, observer);

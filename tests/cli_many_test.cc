@@ -151,7 +151,7 @@ TEST(ManyInputs, TheStreamGoesToOutputTheReportsInTheirEncodingWithAnIndex) {
   WriteFile(odd, "слово сл0во\n");
   const std::string dir = folder + "reports";
   const CliResult r = ManyCli("--fail-on-findings --report-encoding utf-8 --report-dir " + Quote(dir) +
-                              " --format json --output " + Quote(folder + "all.json") + " " +
+                              " --format json --modern-chars classic --output " + Quote(folder + "all.json") + " " +
                               Quote(kData + "empty.txt") + " " + Quote(odd));
   EXPECT_EQ(r.status, 3) << r.err;
   EXPECT_TRUE(r.out.empty());

@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "run/line_step.h"
+#include "run/options.h"
 #include "spell/accept_list.h"
 #include "spell/deep.h"
 #include "spell/lexicon.h"
@@ -157,6 +159,25 @@ TEST_F(DeepTest, AWordWithAnotherFormInTheTextIsNoFinding) {
   for (const char* line : {"Он будает дома", "Она поможнет", "Вы будаете"}) f.checker().CountWordsAhead(W(line));
   EXPECT_EQ(f.checker().CheckLine(W("Он будает дома"), 3, 2), 0);
   EXPECT_EQ(f.checker().CheckLine(W("Она поможнет"), 3, 2), kProblemsFound);
+}
+
+// The modern outputs count a text's words ahead as they check them, without
+// the marks of its layout: a word the text has twice, once with a soft
+// hyphen in it, is no unknown word there, and the report counts as before.
+TEST_F(DeepTest, WordsCountedAheadWithoutTheirLayoutMarks) {
+  DictionaryFixture f;
+  LineChecker& checker = f.checker();
+  checker.SetDeep(true);
+  RunOptions options;
+  const CharSet allowed = AllowedChars(options);
+  LineStep step(options, allowed);
+  step.SetEveryFinding(true);
+  checker.SetEveryFinding(true);
+  const std::vector<std::string> text = {W("Он бу\u00ADдает дома"), W("Вы будает снова")};
+  for (const std::string& line : text) step.CountWords(checker, line);
+  step.Check(checker, text[0]);
+  for (const Finding& m : step.merged()) EXPECT_NE(m.kind, FindingKind::kUnknownWord) << U(m.fragment);
+  checker.SetEveryFinding(false);
 }
 
 // The terms file beside the dictionaries: its words are known, and a slip

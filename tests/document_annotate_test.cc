@@ -553,7 +553,7 @@ TEST(DocumentAnnotate, CliWritesACopyWithTheRunsFindings) {
   const std::string common = "check --quiet --dict-dir " + Quote(dict) + " ";
   const test::CliResult plain = test::RunProgram(LUMEK_CLI, common + "--report " + Quote(folder + "plain.doc") + " " + Quote(in));
   const test::CliResult annotated = test::RunProgram(
-      LUMEK_CLI, common + "--report " + Quote(folder + "annotated.doc") + " --format json --output " +
+      LUMEK_CLI, common + "--report " + Quote(folder + "annotated.doc") + " --format json --modern-chars classic --output " +
                      Quote(folder + "f.json") + " --annotate-to " + Quote(folder + "out.docx") + " " + Quote(in));
   ASSERT_EQ(plain.status, 0) << plain.err;
   ASSERT_EQ(annotated.status, 0) << annotated.err;
@@ -593,7 +593,8 @@ TEST(DocumentAnnotate, CliWritesACopyWithTheRunsFindings) {
 
   // Without --quiet the run says how many comments the copy got.
   const test::CliResult told = test::RunProgram(
-      LUMEK_CLI, "check --dict-dir " + Quote(dict) + " --report " + Quote(folder + "told.doc") + " --annotate-to " +
+      LUMEK_CLI, "check --dict-dir " + Quote(dict) + " --modern-chars classic --report " + Quote(folder + "told.doc") +
+                     " --annotate-to " +
                      Quote(folder + "told.docx") + " " + Quote(in));
   ASSERT_EQ(told.status, 0) << told.err;
   EXPECT_EQ(told.err, "lumek-cli: примечаний в \"" + folder + "told.docx\": " + std::to_string(got.size()) + "\n");

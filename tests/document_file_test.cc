@@ -190,7 +190,7 @@ TEST(DocumentFileTest, OdtParagraphsFollowWordsRules) {
        R"(<table:table><table:table-column/><table:table-row><table:table-cell><text:p>внутри</text:p></table:table-cell>)"
        R"(</table:table-row></table:table><text:p>B2 после</text:p></table:table-cell></table:table-row></table:table>)",
        Expect({"первый", "вложенный", "заголовок", "в разделе", "шапка", "A2", "B2", "внутри", "B2 после"})},
-      {"tracked deletions, notes, comments, frames and marks skipped; fields kept",
+      {"tracked deletions, comments, frames and marks skipped; fields kept; notes after the body",
        R"(<text:tracked-changes><text:changed-region text:id="c1"><text:deletion><office:change-info>)"
        R"(<dc:creator>x</dc:creator></office:change-info><text:p>удалено</text:p></text:deletion></text:changed-region>)"
        R"(</text:tracked-changes><text:p>было<text:change text:change-id="c1"/> стало<text:soft-page-break/></text:p>)"
@@ -199,7 +199,7 @@ TEST(DocumentFileTest, OdtParagraphsFollowWordsRules) {
        R"(<text:p><office:annotation><dc:creator>x</dc:creator><text:p>замечание</text:p></office:annotation>)"
        R"(<draw:frame draw:name="F"><draw:text-box><text:p>в рамке</text:p></draw:text-box></draw:frame>)"
        R"(<text:bookmark text:name="b"/>дата: <text:date>1 мая</text:date> <text:a xlink:href="x" xmlns:xlink="http://www.w3.org/1999/xlink">ссылка</text:a></text:p>)",
-       Expect({"было стало", "сноска.", "дата: 1 мая ссылка"})},
+       Expect({"было стало", "сноска.", "дата: 1 мая ссылка", "текст сноски"})},
       {"a table of contents: its entries, not its templates",
        R"(<text:table-of-content text:name="TOC"><text:table-of-content-source><text:index-title-template>Оглавление</text:index-title-template>)"
        R"(</text:table-of-content-source><text:index-body><text:index-title><text:p>Оглавление</text:p></text:index-title>)"

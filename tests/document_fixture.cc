@@ -90,7 +90,9 @@ std::string DocxDocumentXml(const std::string& body) {
          body + R"(<w:sectPr><w:pgSz w:w="11906" w:h="16838"/></w:sectPr></w:body></w:document>)";
 }
 
-std::string MakeDocx(const std::string& document_xml) {
+std::string MakeDocx(const std::string& document_xml) { return MakeDocx(document_xml, {}); }
+
+std::string MakeDocx(const std::string& document_xml, const std::vector<std::pair<std::string, std::string>>& more) {
   const std::string types =
       R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
       R"(<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">)"
@@ -103,7 +105,10 @@ std::string MakeDocx(const std::string& document_xml) {
       R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
       R"(<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument" Target="word/document.xml"/>)"
       R"(</Relationships>)";
-  return MakeZip({{"[Content_Types].xml", types}, {"_rels/.rels", rels}, {"word/document.xml", document_xml}});
+  std::vector<std::pair<std::string, std::string>> parts = {
+      {"[Content_Types].xml", types}, {"_rels/.rels", rels}, {"word/document.xml", document_xml}};
+  parts.insert(parts.end(), more.begin(), more.end());
+  return MakeZip(parts);
 }
 
 std::string OdtContentXml(const std::string& text) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "run/layout_marks.h"
 #include "run/line_checks.h"
 #include "run/line_step.h"
 #include "run/options.h"
@@ -55,6 +56,8 @@ RunOptions OptionsOf(const Settings& s) {
   options.allow_digits_quietly = s.numbers_allowed;
   options.report_zero = s.report_zero;
   options.allow_digits = options.allow_latin = s.digits_and_latin_allowed;
+  // The modern findings under the report's characters, so that they cover its findings.
+  options.modern_classic_chars = true;
   return options;
 }
 
@@ -107,7 +110,14 @@ Findings CheckBothWays(LineChecker& checker, const Settings& s, const std::vecto
     EXPECT_EQ(c.run_lines, classic[i].run_lines);
     // A line the checker does not report has no classic finding of its.
     EXPECT_EQ(c.findings, classic[i].findings);
+    // A line with marks of its layout is checked without them for the
+    // modern findings (tests/layout_marks_test.cc): what the report finds
+    // in the marks has no cover.
+    std::string clean;
+    OffsetMap to_line;
+    const bool marks = RemoveLayoutMarks(lines[i], nullptr, nullptr, {}, &clean, &to_line);
     for (const Finding& f : classic[i].findings) {
+      if (marks) break;
       bool covered = false;
       for (const Finding& m : every_step.merged()) {
         const std::uint64_t kinds = m.also | (std::uint64_t{1} << static_cast<unsigned>(m.kind));

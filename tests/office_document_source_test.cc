@@ -43,6 +43,22 @@ TEST(OfficeDocumentSourceTest, DeliversEachParagraphWithoutItsFinalCr) {
                                                   "text 4", "text 5", "text 6", "text 7", "text 8"}));
 }
 
+// Each paragraph is the body's, numbered as read.
+TEST(OfficeDocumentSourceTest, EachParagraphIsTheBodysByItsNumber) {
+  FakeOfficeApp word;
+  word.paragraphs = {u"один\r", u"два\r", u"три\r"};
+  ScriptedRetry host;
+  OfficeDocumentSource source(word, std::ref(host));
+  std::int64_t count = -1;
+  ASSERT_TRUE(source.Open(&count).ok());
+  std::string line;
+  for (std::int64_t n = 1; source.Next(&line); ++n) {
+    SCOPED_TRACE(n);
+    EXPECT_EQ(source.Origin().division, "body");
+    EXPECT_EQ(source.Origin().paragraph, n);
+  }
+}
+
 // The document a run checks: the first open one that is not the program's
 // own (its report, the copies handed to the desktop, its data folder).
 TEST(OfficeDocumentSourceTest, PassesOverTheProgramsOwnFiles) {

@@ -96,8 +96,9 @@ std::vector<nlohmann::json> ParseJsonLines(const std::string& out) {
 TEST(FindingFormats, JsonFragmentsAreTheLineAtTheirPlace) {
   const std::string folder = MakeTempFolder();
   WriteFile(folder + "places.txt", PlaceText());
-  const CliResult r = Cli("check --quiet " + kDict + " --format json " + kPlaceSettings + " " +
-                          Quote(folder + "places.txt"));
+  // The classic characters, so that the run's own checks reach every kind.
+  const CliResult r = Cli("check --quiet " + kDict + " --format json --modern-chars classic " + kPlaceSettings +
+                          " " + Quote(folder + "places.txt"));
   ASSERT_EQ(r.status, 0) << r.err;
   std::set<std::string> kinds;
   int placed = 0;
@@ -233,8 +234,10 @@ TEST(FindingFormats, FindingsCoverTheReportBody) {
       WriteFile(row.file, PlaceText());
     }
     const bool sample = row.file.find("sad.txt") != std::string::npos;
-    const CliResult r = Cli("check --quiet " + (sample ? std::string() : kDict) + " --format json --report " +
-                            Quote(folder + "Report.doc") + " " + row.args + " " + Quote(row.file));
+    // The report's allowed characters: the findings then cover its body.
+    const CliResult r = Cli("check --quiet " + (sample ? std::string() : kDict) +
+                            " --format json --modern-chars classic --report " + Quote(folder + "Report.doc") + " " +
+                            row.args + " " + Quote(row.file));
     ASSERT_EQ(r.status, 0) << r.err;
     // Per source line, the report lines its findings may give, in the
     // report's order: the checker's line ("" here), then one per run-check
@@ -269,6 +272,14 @@ TEST(FindingFormats, FindingsCoverTheReportBody) {
         break;
       }
     }
+    // The marks of a line's layout (a tab) are no finding of the modern
+    // outputs: a report line about them alone has no cover.
+    std::erase_if(body, [](const std::string& line) {
+      const std::string extra = W("Лишние символы \"");
+      if (line.rfind(extra, 0) != 0) return false;
+      const std::string_view quoted = std::string_view(line).substr(extra.size(), line.find('"', extra.size()) - extra.size());
+      return !quoted.empty() && quoted.find_first_not_of("\t\v\f\x0E\xAD\x84") == std::string_view::npos;
+    });
     ASSERT_GT(body.size(), 3u);
     const auto run_check_line = [&](const std::string& line) {
       for (const std::string& kind : run_checks)
@@ -290,7 +301,8 @@ TEST(FindingFormats, FindingsCoverTheReportBody) {
 TEST(FindingFormats, OneFindingPerDamageAndSeries) {
   const std::string folder = MakeTempFolder();
   WriteFile(folder + "t.txt", W("Дом построен в 191301914 годах.\r\nОн жыл, и Жыли они.\r\n"));
-  const CliResult json = Cli("check --quiet " + kDict + " --format json " + Quote(folder + "t.txt"));
+  const CliResult json =
+      Cli("check --quiet " + kDict + " --format json --modern-chars classic " + Quote(folder + "t.txt"));
   ASSERT_EQ(json.status, 0) << json.err;
   std::vector<nlohmann::json> findings, series;
   nlohmann::json summary;
@@ -324,7 +336,7 @@ TEST(FindingFormats, OneFindingPerDamageAndSeries) {
   EXPECT_EQ(summary["findings"], nlohmann::json({{"year-range", 1}, {"extra-characters", 1}, {"number", 1},
                                                  {"dictionary-fast", 2}}));
 
-  const CliResult gnu = Cli("check --quiet " + kDict + " --format gnu " + Quote(folder + "t.txt"));
+  const CliResult gnu = Cli("check --quiet " + kDict + " --format gnu --modern-chars classic " + Quote(folder + "t.txt"));
   ASSERT_EQ(gnu.status, 0) << gnu.err;
   EXPECT_EQ(Lines(gnu.out)[0], folder + "t.txt:1:16: year-range: Диапазон лет без тире (также: Лишние символы; Число) «191301914»");
 
@@ -447,7 +459,7 @@ TEST(FindingFormats, ReportEncodingAndWhereTheReportGoes) {
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(ReadFile(folder + "u.doc"), "\xEF\xBB\xBF" + U(ReadFile(kData + "forms.report")));
   // gnu with --report: the classic report unchanged, the findings on stdout.
-  r = Cli("check --format gnu --report " + Quote(folder + "c.doc") + " " + forms);
+  r = Cli("check --format gnu --modern-chars classic --report " + Quote(folder + "c.doc") + " " + forms);
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(ReadFile(folder + "c.doc"), ReadFile(kData + "forms.report"));
   EXPECT_NE(r.out.find("\n" + kData + "forms.txt:2:4: dictionary-fast: "), std::string::npos) << r.out;
