@@ -263,6 +263,7 @@ inline constexpr auto kOpenIsForOneFile =
     W1251("--open открывает отчёт одного файла: с несколькими файлами или --report-dir отчёты лежат в папке");
 inline constexpr auto kTextHasNoReport = W1251("у текста, переданного программе, нет файла: ни отчёта, ни копии");
 inline constexpr auto kRoleIndex = W1251("указатель index.tsv в --report-dir");
+inline constexpr auto kRolePage = W1251("страница находок в --report-dir");
 inline constexpr auto kFormatNamesLead = W1251(": нужно ");  // after --format "...", the formats' names follow
 inline constexpr auto kOr = W1251(" или ");
 
