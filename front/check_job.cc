@@ -328,6 +328,7 @@ JobResult RunJob(const CheckRequest& request, const JobContext& context, JobHost
     return out;
   }
 
+  for (FindingSink* s : sinks) s->RunOptionsKnown(options);
   const auto started = std::chrono::steady_clock::now();
   host.RunStarts();
   out.run = run.Run(options, run_host, &run_sinks);
@@ -533,6 +534,7 @@ JobResult RunManyJob(const CheckRequest& request, const std::vector<std::string>
         const std::string question = MissingFileQuestion(inputs[i]);
         result.status = Status::Error(question.substr(0, question.find('\r')));
       } else {
+        for (FindingSink* s : sinks) s->RunOptionsKnown(options);
         const auto started = std::chrono::steady_clock::now();
         result = run.Run(options, run_host, &run_sinks);
         seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();

@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "run/check.h"
+#include "run/options.h"
 #include "run/source_line.h"
 #include "spell/finding.h"
 
@@ -25,6 +26,8 @@ class FindingSink {
   virtual ~FindingSink() = default;
   // The open document's name (UTF-8) once its source is open.
   virtual void SourceNamed(std::string_view /*name*/) {}
+  // Before the run: the options it checks with (a page that names them).
+  virtual void RunOptionsKnown(const RunOptions& /*options*/) {}
   // The findings of one source line, with places in code points of
   // `line.as_read`; `line.origin` says where it stands.
   virtual void LineFindings(const SourceLine& line, std::span<const Finding> findings) = 0;
