@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "front/check_job.h"
+#include "front/kept_findings.h"
 #include "front/output_registry.h"
 #include "front/source_digest.h"
 #include "run/options.h"
@@ -365,11 +366,13 @@ class LinesSink : public front::FindingSink {
  public:
   explicit LinesSink(bool every_line) : every_line_(every_line) {}
   bool WantsEveryLine() const override { return every_line_; }
+  void RunOptionsKnown(const RunOptions& options) override { checked_file = options.file_name; }
   void LineFindings(const SourceLine& line, std::span<const Finding> findings) override {
     seen.push_back(std::to_string(line.origin.line_no) + " " + std::string(line.as_read) + " " +
                    std::to_string(findings.size()));
   }
   std::vector<std::string> seen;
+  std::string checked_file;  // as the run's options name it
 
  private:
   bool every_line_;
@@ -477,6 +480,44 @@ TEST(CheckJob, AFormatOfAPagePerFileWritesEachBesideItsReportAndAnIndex) {
     EXPECT_EQ(stream.substr(0, stream.find('\n')), "a.txt -> " + row.stream_link);
     // The classic reports are there as ever.
     EXPECT_TRUE(std::filesystem::exists(folder + "reports/a.txt.doc"));
+  }
+}
+
+}  // namespace
+}  // namespace lumek
+
+namespace lumek {
+namespace {
+
+TEST(KeptFindings, AReplayGivesEachSinkTheLinesItAsksForAndTheRunsOptions) {
+  const std::string folder = test::MakeTempFolder();
+  test::WriteFile(folder + "a.txt", "Чистая строка.\nСлово сл0во.\n");
+  LineChecker checker(kDict, nullptr);
+  QuietHost host;
+  front::CheckRequest request = FileRequest({folder + "a.txt"});
+  request.run = Options().Snapshot();
+  request.report = folder + "a.doc";
+  request.guard_outputs = false;
+  front::KeptFindings kept;
+  front::JobContext context;
+  context.checker = &checker;
+  context.data_folder = folder;
+  context.extra_sink = &kept;
+  ASSERT_EQ(front::RunJob(request, context, host).stage, front::JobStage::kRan);
+  struct Row {
+    bool every_line;
+    std::vector<std::string> seen;
+  };
+  const Row rows[] = {
+      {false, {"2 Слово сл0во. 1"}},
+      {true, {"1 Чистая строка. 0", "2 Слово сл0во. 1"}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.every_line);
+    LinesSink sink(row.every_line);
+    kept.Replay(sink);
+    EXPECT_EQ(sink.seen, row.seen);
+    EXPECT_EQ(sink.checked_file, folder + "a.txt");
   }
 }
 
