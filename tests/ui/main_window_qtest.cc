@@ -1183,6 +1183,8 @@ void MainWindowTest::extraDialogSavesTheLastRunsFindingsInEachFormat() {
   });
   QVERIFY(w->close());
   const QRegularExpression elapsed(QStringLiteral("\"elapsed_seconds\":[0-9.eE+-]+"));
+  // The html page says when it was written and how long the run took.
+  const QRegularExpression when(QStringLiteral("<time [^>]*>[^<]*</time>|<span class=\"seconds\">[^<]*</span>"));
   for (const front::OutputFormatInfo* f : formats) {
     const std::string format(f->name);
     const std::string cli = folder + "cli" + std::string(f->ending);
@@ -1192,9 +1194,11 @@ void MainWindowTest::extraDialogSavesTheLastRunsFindingsInEachFormat() {
                                   "Report.doc " + text,
                               &out),
              0);
-    const QString expected = QString::fromStdString(test::ReadFile(cli)).replace(elapsed, Q("\"elapsed_seconds\":0"));
+    const QString expected =
+        QString::fromStdString(test::ReadFile(cli)).replace(elapsed, Q("\"elapsed_seconds\":0")).replace(when, Q(""));
     const QString saved = QString::fromStdString(test::ReadFile(folder + "window" + std::string(f->ending)))
-                              .replace(elapsed, Q("\"elapsed_seconds\":0"));
+                              .replace(elapsed, Q("\"elapsed_seconds\":0"))
+                              .replace(when, Q(""));
     QVERIFY2(saved.count(QLatin1Char('\n')) > 2, qPrintable(Q("few lines in ") + QString::fromStdString(format)));
     QCOMPARE(saved, expected);
   }
