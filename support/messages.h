@@ -235,7 +235,7 @@ inline constexpr auto kTheReportIs = W1251("; отчёт: ");  // the report's p
 inline constexpr auto kCannotRunXdgOpen = W1251("не удается запустить xdg-open: ");
 inline constexpr auto kOpeningReportFile = W1251("открывается ");  // the file handed to xdg-open follows
 inline constexpr auto kReportEncodingExpected = W1251(": нужно cp1251 или utf-8");
-inline constexpr auto kOutputIsForGnuJson = W1251("--output только для --format gnu или json");
+inline constexpr auto kOutputIsForGnuJson = W1251("--output только для --format gnu, json или html");
 inline constexpr auto kReportAndFindingsWouldMix =
     W1251("--report - и находки в стандартном выводе смешались бы: укажите --output ПУТЬ");
 inline constexpr auto kOpenNeedsReportPath = W1251("--open с --format gnu или json требует --report ПУТЬ");
