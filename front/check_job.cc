@@ -381,7 +381,9 @@ JobResult RunJob(const CheckRequest& request, const JobContext& context, JobHost
   }
   if (finished) {
     host.PhaseChanged(RunPhase::kOpeningReport);
-    if (request.open) {
+    if (request.open && request.open_findings && output_file) {
+      out.handed_path = request.output;  // a page the desktop's browser reads as it is
+    } else if (request.open) {
       out.handed_status = DesktopCopy(out.run.report_path.empty() ? report_path : out.run.report_path,
                                       request.report_encoding, DesktopCopiesFolder(context.data_folder),
                                       &out.handed_path);

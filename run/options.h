@@ -246,6 +246,9 @@ struct ExtraSettings {
   bool annotate = false;
   // Encoding: the encoding of the window's text file.
   TextEncoding text_encoding = TextEncoding::kAuto;
+  // Report: what the window hands to the desktop after a run: the classic
+  // report ("text") or the page of the findings ("html", Report.html).
+  bool html_report = false;
 
   friend bool operator==(const ExtraSettings&, const ExtraSettings&) = default;
 };
@@ -295,7 +298,7 @@ inline std::string_view FlagText(bool flag) { return flag ? "1" : "0"; }
 }  // namespace extra_keys
 
 // The [Extra] settings, in the order they are written and shown.
-inline constexpr std::array<ExtraKey, 4> kExtraKeys = {{
+inline constexpr std::array<ExtraKey, 5> kExtraKeys = {{
     {"ReportEncoding", "cp1251", "cp1251 utf-8",
      [](std::string_view v, ExtraSettings* s) {
        ReportEncoding e;
@@ -327,6 +330,17 @@ inline constexpr std::array<ExtraKey, 4> kExtraKeys = {{
      [](const ExtraSettings& s) { return TextEncodingName(s.text_encoding); },
      [](const ExtraSettings& s, RunOptions* run) { run->encoding = s.text_encoding; }, "--encoding",
      ExtraControl::kNone, "", "", {}},
+    // The window's own choice: lumek-cli writes a page with --format html.
+    {"Report", "text", "text html",
+     [](std::string_view v, ExtraSettings* s) {
+       if (v != "text" && v != "html") return false;
+       s->html_report = v == "html";
+       return true;
+     },
+     [](const ExtraSettings& s) { return std::string_view(s.html_report ? "html" : "text"); }, nullptr, "",
+     ExtraControl::kChoice, "Открывать после проверки:",
+     "Классический отчёт Report.doc пишется всегда; страница Report.html показывает текст с отмеченными находками",
+     {{{"text", "отчёт (Report.doc)"}, {"html", "страницу находок (Report.html)"}}}},
 }};
 
 // The [Extra] key of that name (exact spelling); null when there is none.

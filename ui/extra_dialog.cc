@@ -96,6 +96,7 @@ void ExtraDialog::AddSettingRows(QFormLayout* form, const ExtraSettings& setting
     if (key.control == ExtraControl::kChoice) {
       auto* box = new QComboBox;
       box->setObjectName(name);
+      if (!key.tooltip.empty()) box->setToolTip(Utf8(key.tooltip));
       for (const ExtraChoice& choice : key.choices) box->addItem(Utf8(choice.label), Utf8(choice.value));
       box->setCurrentIndex(box->findData(value));
       form->addRow(Utf8(key.label), box);
