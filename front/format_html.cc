@@ -245,7 +245,7 @@ void AppendHead(std::string_view title, std::string* out) {
           "font-size:.85em}\n"
           ".gap{color:#777;font-style:italic;padding-left:4.5em}\n"
           ".sw{display:inline-block;width:1em;height:1em;vertical-align:middle;outline:1px solid rgba(0,0,0,.25)}\n"
-          "#findings li{margin:.2em 0}#findings .kn{color:inherit;padding:0 .2em}#findings .frag{font-family:'DejaVu Sans Mono',monospace}\n"
+          "#findings li{margin:.2em 0}.kn{color:inherit;padding:0 .2em;border-radius:2px}.legend{line-height:1.9}.legend .kn{white-space:nowrap}#findings .frag{font-family:'DejaVu Sans Mono',monospace}\n"
           ".note{color:#a00}\n"
           "@media print{body{max-width:none;font-size:10pt}.c{content-visibility:visible}"
           "a{color:inherit;text-decoration:none}details>summary{display:none}details{display:block}"
@@ -408,10 +408,10 @@ class HtmlSink : public FindingSink {
     if (result.dictionaries_failed) page += "<p class=\"note\">Словари не загрузились: проверка шла без них.</p>\n";
     if (!options_.empty()) page += "<details><summary>Настройки проверки</summary>\n" + options_ + "</details>\n";
     page += "<p><a href=\"#text\">Текст</a> · <a href=\"#list\">Все находки</a>";
-    if (findings_ > 0) page += " · <a href=\"#series\">Серии</a>";
+    if (findings_ > 0) page += " · <a href=\"#summary\">Итог по видам</a> · <a href=\"#series\">Серии</a>";
     if (!result.appendix.empty()) page += " · <a href=\"#appendix\">Приложение</a>";
     page += "</p>\n</header>\n";
-    AppendSummary(&page);
+    AppendLegend(&page);
     Write(page);
     page.clear();
     Write("<h2 id=\"text\">Текст</h2>\n<main id=\"text-body\"><section class=\"c\">\n");
@@ -428,6 +428,7 @@ class HtmlSink : public FindingSink {
     } else {
       page += "<h2 id=\"list\">Все находки</h2>\n<p>Находок нет.</p>\n";
     }
+    AppendSummary(&page);
     AppendSeries(&page);
     AppendAppendix(result, &page);
     page += "</body>\n</html>\n";
@@ -475,6 +476,21 @@ class HtmlSink : public FindingSink {
     *out += "<details><summary>все " + std::to_string(numbers.size()) + "</summary>";
     AppendLinks(numbers, out);
     *out += "</details>";
+  }
+
+  // One line above the text: each kind's colour, name and count, linking
+  // its row of the summary.
+  void AppendLegend(std::string* page) const {
+    if (findings_ == 0) return;
+    *page += "<p class=\"legend\">";
+    for (std::size_t k = 0; k < kFindingKindCount; ++k) {
+      if (by_kind_[k].empty()) continue;
+      const auto kind = static_cast<FindingKind>(k);
+      *page += "<a class=\"kn " + KindClass(kind) + "\" href=\"#kind-" + std::string(KindId(kind)) + "\">";
+      AppendEscaped(Utf8(KindMessage(kind)), page);
+      *page += "</a>&nbsp;" + std::to_string(by_kind_[k].size()) + " ";
+    }
+    *page += "</p>\n";
   }
 
   void AppendSummary(std::string* page) const {
