@@ -4,4 +4,4 @@
 # reads the html pages back. Not for `make demo`.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-LUMEK_EXTRA_PACKAGES="chromium ${LUMEK_EXTRA_PACKAGES:-}" scripts/install-deps.sh
+LUMEK_EXTRA_PACKAGES="chromium python3-html5lib ${LUMEK_EXTRA_PACKAGES:-}" scripts/install-deps.sh

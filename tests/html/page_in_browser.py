@@ -58,9 +58,15 @@ class Marks(html.parser.HTMLParser):
         self.mark = None
         self.whole = None  # a mark about the whole line, after the text
         self.list_items = 0
+        self.ids = set()
+        self.duplicate_ids = []
 
     def handle_starttag(self, tag, attrs):
         a = dict(attrs)
+        if "id" in a:
+            if a["id"] in self.ids:
+                self.duplicate_ids.append(a["id"])
+            self.ids.add(a["id"])
         classes = (a.get("class") or "").split()
         if tag == "li" and (a.get("id") or "").startswith("n"):
             self.list_items += 1
@@ -102,9 +108,36 @@ class Marks(html.parser.HTMLParser):
                 self.mark["text"] += data
 
 
+def parse_errors(path):
+    """What the HTML5 parser finds wrong in the page (html5lib's strict
+    parse), or None without html5lib."""
+    try:
+        import html5lib
+    except ImportError:
+        return None
+    with open(path, "rb") as f:
+        page = f.read()
+    try:
+        html5lib.HTMLParser(strict=True, namespaceHTMLElements=False).parse(page)
+    except html5lib.html5parser.ParseError as error:
+        return str(error)
+    return ""
+
+
 def json_lines(path):
     with open(path, encoding="utf-8") as f:
         return [json.loads(line) for line in f if line.strip()]
+
+
+def as_html_holds(text):
+    """The text as the page gives it: what HTML may not hold (a control
+    character but the tab, a C1 control, a noncharacter) is U+FFFD."""
+    def held(c):
+        o = ord(c)
+        bad = (o < 0x20 and c not in "\t\n") or 0x7F <= o <= 0x9F or 0xFDD0 <= o <= 0xFDEF or \
+            (o & 0xFFFE) == 0xFFFE or 0xD800 <= o <= 0xDFFF
+        return "\ufffd" if bad else c
+    return "".join(held(c) for c in text)
 
 
 def check_page(dom, findings, lines_checked, name):
@@ -112,6 +145,8 @@ def check_page(dom, findings, lines_checked, name):
     parser = Marks()
     parser.feed(dom.decode("utf-8"))
     problems = []
+    if parser.duplicate_ids:
+        problems.append("ids more than once: %s" % " ".join(parser.duplicate_ids[:10]))
     if parser.lines != list(range(1, lines_checked + 1)):
         problems.append("the text's lines are not 1..%d" % lines_checked)
     seen = []
@@ -132,7 +167,7 @@ def check_page(dom, findings, lines_checked, name):
         if not a.get("title", "").startswith(next(f["message"] for f in findings if f["kind"] == a["data-kind"])):
             problems.append("line %d: the title does not begin with the message" % m["line"])
     wanted = [(f["line"], f["column"], f["length"], f["kind"], tuple(f["kinds"]),
-               f["fragment"] if f["column"] else None, f["series"]) for f in findings]
+               as_html_holds(f["fragment"]) if f["column"] else None, f["series"]) for f in findings]
     missing = sorted(set(wanted) - set(seen), key=str)
     extra = sorted(set(seen) - set(wanted), key=str)
     if len(seen) != len(wanted):
@@ -159,7 +194,14 @@ def check_one(cli, command, outdir, source, extra_args, label):
     findings = [r for r in records if r["type"] == "finding"]
     summary = next(r for r in records if r["type"] == "summary")
     dom = run_browser(command, "--dump-dom", "file://" + os.path.abspath(base + ".html"))
-    return base, check_page(dom, findings, summary["lines"], label)
+    good = check_page(dom, findings, summary["lines"], label)
+    errors = parse_errors(base + ".html")
+    if errors is None:
+        print("%s: not parsed as HTML5 (no python3-html5lib)" % label)
+    elif errors:
+        print("%s: HTML5 parse error: %s" % (label, errors))
+        good = False
+    return base, good
 
 
 def main():
