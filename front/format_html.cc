@@ -248,7 +248,7 @@ void AppendHead(std::string_view title, std::string* out) {
           "#findings li{margin:.2em 0}.kn{color:inherit;padding:0 .2em;border-radius:2px}.legend{line-height:1.9}.legend .kn{white-space:nowrap}#findings .frag{font-family:'DejaVu Sans Mono',monospace}\n"
           ".note{color:#a00}\n"
           "@media print{body{max-width:none;font-size:10pt}.c{content-visibility:visible}"
-          "a{color:inherit;text-decoration:none}details>summary{display:none}details{display:block}"
+          "a{color:inherit;text-decoration:none}details>summary{display:none}details::details-content{content-visibility:visible;display:block}"
           "mark{outline:1px solid #000;-webkit-print-color-adjust:exact;print-color-adjust:exact}"
           ".l:target,mark:target{background:none}h2{break-after:avoid}.l{break-inside:avoid}}\n";
 }
