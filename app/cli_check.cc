@@ -373,7 +373,7 @@ void AddCheckCommand(CLI::App& app, CheckOptions* options, int* status) {
   cmd->add_option("--format", options->format, front::OutputFormatHelp())
       ->type_name("FORMAT");
   cmd->add_option("--output", options->output,
-                  "Куда писать находки gnu или json (по умолчанию: '-', стандартный вывод)")
+                  "Куда писать находки gnu, json или html (по умолчанию: '-', стандартный вывод)")
       ->type_name("PATH");
   cmd->add_option("--report-encoding", options->report_encoding,
                   "Кодировка отчёта: cp1251 (по умолчанию) или utf-8 (с меткой порядка байтов)")
