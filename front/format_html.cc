@@ -232,7 +232,7 @@ void AppendHead(std::string_view title, std::string* out) {
           "h1{font-size:1.4em;word-break:break-all}h2{font-size:1.15em;margin-top:1.5em}\n"
           "table{border-collapse:collapse}td,th{border:1px solid #ccc;padding:.15em .4em;vertical-align:top;"
           "text-align:left}\n"
-          ".places a,.links a{margin-right:.35em}\n"
+          ".links a{margin-right:.35em}\n"
           "dl.options{display:grid;grid-template-columns:max-content auto;gap:0 1em}dl.options dd{margin:0}\n"
           "#text-body{font-family:'DejaVu Sans Mono',monospace;font-size:14px}\n"
           ".c{content-visibility:auto;contain-intrinsic-size:auto 1200px}\n"
@@ -269,7 +269,10 @@ class HtmlSink : public FindingSink {
       text_ += "<div class=\"gap\">строки " + std::to_string(next_line_) + "–" + std::to_string(n - 1) +
                " без находок здесь не показаны</div>\n";
     }
-    next_line_ = n + 1;
+    // A line number met again (a source that numbers its parts anew) keeps
+    // the first one's id.
+    const bool first = n >= next_line_;
+    next_line_ = std::max(next_line_, n + 1);
     const std::string_view as_read = line.as_read;
     const std::vector<std::uint32_t> starts = CodePointStarts(as_read);
     const std::size_t chars = starts.size() - 1;
@@ -282,7 +285,8 @@ class HtmlSink : public FindingSink {
       return ca != cb ? ca < cb : a->kind < b->kind;
     });
     const std::string id = std::to_string(n);
-    text_ += "<div class=\"l\" id=\"l" + id + "\" data-n=\"" + id + "\"><span class=\"t\">";
+    text_ += "<div class=\"l\"" + (first ? " id=\"l" + id + "\"" : std::string()) + " data-n=\"" + id +
+             "\"><span class=\"t\">";
     std::size_t at = 0;  // the code points before it are written
     std::string whole;   // the marks of the findings about the whole line
     for (const Finding* finding : sorted) {
@@ -292,7 +296,6 @@ class HtmlSink : public FindingSink {
       for (const FindingKind kind : KindsOf(f)) by_kind_[static_cast<std::size_t>(kind)].push_back(number);
       if (series_places_.size() < static_cast<std::size_t>(series)) series_places_.resize(series);
       series_places_[static_cast<std::size_t>(series - 1)].push_back(number);
-      used_[static_cast<std::size_t>(f.kind)] = true;
 
       // The word a dictionary hit stands in.
       const std::string word = IsDictionaryKind(f.kind) && f.column > 0 && as_read.size() <= kWordExplanationLine
@@ -388,7 +391,7 @@ class HtmlSink : public FindingSink {
     const std::string name = file_ == "-" ? std::string("стандартный ввод") : file_;
     AppendHead("Находки: " + name, &page);
     for (std::size_t k = 0; k < kFindingKindCount; ++k) {
-      if (!used_[k] && by_kind_[k].empty()) continue;
+      if (by_kind_[k].empty()) continue;
       const auto kind = static_cast<FindingKind>(k);
       page += "." + KindClass(kind) + "{background:" + KindColour(kind) + "}\n";
     }
@@ -586,7 +589,6 @@ class HtmlSink : public FindingSink {
   SeriesIndex series_;
   std::vector<std::vector<int>> series_places_;  // by series id - 1: its findings' numbers
   std::array<std::vector<int>, kFindingKindCount> by_kind_;
-  std::array<bool, kFindingKindCount> used_{};
   int write_error_ = 0;
 };
 

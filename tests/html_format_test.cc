@@ -64,5 +64,22 @@ TEST(HtmlPage, TheLineIsEscapedAndEveryPlaceMarkedWithinIt) {
   }
 }
 
+// A source that numbers a part's lines anew (notes after the body) gives a
+// line number twice: the page shows both lines, the link goes to the first.
+TEST(HtmlPage, ALineNumberGivenAgainKeepsItsIdOnce) {
+  std::ostringstream out;
+  std::unique_ptr<front::FindingSink> sink = front::FindOutputFormat("html")->make(out, "a.txt");
+  for (const char* text : {"первая", "вторая"}) {
+    SourceLine line;
+    line.as_read = text;
+    line.origin.line_no = 1;
+    sink->LineFindings(line, {});
+  }
+  sink->Finish(RunResult(), 0);
+  const std::string page = out.str();
+  EXPECT_NE(page.find("<div class=\"l\" id=\"l1\" data-n=\"1\"><span class=\"t\">первая"), std::string::npos);
+  EXPECT_NE(page.find("<div class=\"l\" data-n=\"1\"><span class=\"t\">вторая"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace lumek
