@@ -245,10 +245,12 @@ void AppendHead(std::string_view title, std::string* out) {
           "font-size:.85em}\n"
           ".gap{color:#777;font-style:italic;padding-left:4.5em}\n"
           ".sw{display:inline-block;width:1em;height:1em;vertical-align:middle;outline:1px solid rgba(0,0,0,.25)}\n"
-          "#findings li{margin:.2em 0}.kn{color:inherit;padding:0 .2em;border-radius:2px}.legend{line-height:1.9}.legend .kn{white-space:nowrap}#findings .frag{font-family:'DejaVu Sans Mono',monospace}\n"
+          "#findings li{margin:.2em 0}#findings .frag{font-family:'DejaVu Sans Mono',monospace}\n"
+          ".kn{color:inherit;padding:0 .2em;border-radius:2px}.legend{line-height:1.9}.legend .kn{white-space:nowrap}\n"
           ".note{color:#a00}\n"
           "@media print{body{max-width:none;font-size:10pt}.c{content-visibility:visible}"
-          "a{color:inherit;text-decoration:none}details>summary{display:none}details::details-content{content-visibility:visible;display:block}"
+          "a{color:inherit;text-decoration:none}details>summary{display:none}"
+          "details::details-content{content-visibility:visible;display:block}"
           "mark{outline:1px solid #000;-webkit-print-color-adjust:exact;print-color-adjust:exact}"
           ".l:target,mark:target{background:none}h2{break-after:avoid}.l{break-inside:avoid}}\n";
 }
@@ -397,15 +399,17 @@ class HtmlSink : public FindingSink {
     }
     page += "</style>\n</head>\n<body>\n<header>\n<h1>";
     AppendEscaped(name, &page);
-    page += "</h1>\n<p>Проверено: <time datetime=\"" + Now("%Y-%m-%dT%H:%M:%S%z") + "\">" +
-            Now("%d.%m.%Y %H:%M") + "</time>; строк: " + std::to_string(result.lines_checked) +
+    const std::time_t now = std::time(nullptr);
+    page += "</h1>\n<p>Проверено: <time datetime=\"" + LocalTime(now, "%Y-%m-%dT%H:%M:%S%z") + "\">" +
+            LocalTime(now, "%d.%m.%Y %H:%M") + "</time>; строк: " + std::to_string(result.lines_checked) +
             "; находок: " + std::to_string(findings_);
     char time[32];
     std::snprintf(time, sizeof time, "%.2f", seconds);
     page += std::string("; время: <span class=\"seconds\">") + time + "</span> с.";
     if (!sha256_.empty()) page += " <span class=\"sha\">SHA-256: " + Escaped(sha256_) + "</span>";
     page += "</p>\n";
-    if (result.outcome == RunOutcome::kStopped) page += "<p class=\"note\">Проверка остановлена: показаны строки до остановки, без приложения.</p>\n";
+    if (result.outcome == RunOutcome::kStopped)
+      page += "<p class=\"note\">Проверка остановлена: показаны строки до остановки, без приложения.</p>\n";
     if (result.outcome != RunOutcome::kFinished && result.outcome != RunOutcome::kStopped)
       page += "<p class=\"note\">" + Escaped(Utf8(result.status.ToString())) + "</p>\n";
     if (result.dictionaries_failed) page += "<p class=\"note\">Словари не загрузились: проверка шла без них.</p>\n";
@@ -441,8 +445,7 @@ class HtmlSink : public FindingSink {
   }
 
  private:
-  static std::string Now(const char* format) {
-    const std::time_t now = std::time(nullptr);
+  static std::string LocalTime(std::time_t now, const char* format) {
     std::tm local{};
     localtime_r(&now, &local);
     char text[64];
@@ -506,7 +509,8 @@ class HtmlSink : public FindingSink {
     for (std::size_t k = 0; k < kFindingKindCount; ++k) {
       if (by_kind_[k].empty()) continue;
       const auto kind = static_cast<FindingKind>(k);
-      *page += "<tr id=\"kind-" + std::string(KindId(kind)) + "\" data-kind=\"" + std::string(KindId(kind)) + "\"><td><span class=\"sw " + KindClass(kind) +
+      const std::string id(KindId(kind));
+      *page += "<tr id=\"kind-" + id + "\" data-kind=\"" + id + "\"><td><span class=\"sw " + KindClass(kind) +
                "\"></span></td><td><b>";
       AppendEscaped(Utf8(KindMessage(kind)), page);
       *page += "</b> <code>" + std::string(KindId(kind)) + "</code><br><small>";
