@@ -607,9 +607,9 @@ std::unique_ptr<FindingSink> MakeHtml(std::ostream& out, std::string file) {
 void HtmlIndex(std::ostream& out, std::span<const std::string> files, std::span<const std::string> pages,
                std::span<const RunResult> results) {
   std::string page;
-  AppendHead("Находки: " + std::to_string(files.size()) + " файлов", &page);
+  AppendHead("Находки по файлам (" + std::to_string(files.size()) + ")", &page);
   page += "</style>\n</head>\n<body>\n<h1>Находки по файлам</h1>\n<table id=\"files\">\n"
-          "<tr><th>Файл</th><th>Строк</th><th>Находок</th><th></th></tr>\n";
+          "<tr><th>Файл</th><th>Строк</th><th>Находок</th><th>Примечание</th></tr>\n";
   std::int64_t lines = 0;
   std::int64_t findings = 0;
   for (std::size_t i = 0; i < files.size(); ++i) {
