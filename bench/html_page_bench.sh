@@ -22,7 +22,7 @@ if [ -z "$chromium" ]; then
 fi
 profile=$(mktemp -d)
 trap 'rm -rf "$profile"' EXIT
-browser=("$chromium" --headless --disable-gpu --no-first-run --user-data-dir="$profile" --hide-scrollbars)
+browser=("$chromium" --headless --disable-gpu --disable-dev-shm-usage --no-first-run --user-data-dir="$profile" --hide-scrollbars)
 if [ "$(id -u)" -eq 0 ]; then browser+=(--no-sandbox); fi
 
 rm -rf "$data"

@@ -10,7 +10,7 @@ work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 cd "$root"
 "$build/bin/lumek-cli" check --quiet --format html --output "$work/sad.html" samples/sad.txt
-browser=(chromium --headless --disable-gpu --no-first-run --user-data-dir="$work/profile" --hide-scrollbars)
+browser=(chromium --headless --disable-gpu --disable-dev-shm-usage --no-first-run --user-data-dir="$work/profile" --hide-scrollbars)
 if [ "$(id -u)" -eq 0 ]; then browser+=(--no-sandbox); fi
 mkdir -p docs
 "${browser[@]}" --window-size=1000,900 --screenshot="$root/docs/html-report.png" "file://$work/sad.html" \

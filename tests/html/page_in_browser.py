@@ -28,8 +28,9 @@ def browser():
 
 
 def browser_command(chromium, profile):
-    command = [chromium, "--headless", "--disable-gpu", "--no-first-run", "--user-data-dir=" + profile,
-               "--hide-scrollbars", "--font-render-hinting=none"]
+    # A container's small /dev/shm would crash a big page's renderer.
+    command = [chromium, "--headless", "--disable-gpu", "--disable-dev-shm-usage", "--no-first-run",
+               "--user-data-dir=" + profile, "--hide-scrollbars", "--font-render-hinting=none"]
     # The sandbox cannot start as root; elsewhere it stays on.
     if os.geteuid() == 0:
         command.append("--no-sandbox")
