@@ -64,6 +64,32 @@ TEST(HtmlPage, TheLineIsEscapedAndEveryPlaceMarkedWithinIt) {
   }
 }
 
+// The first three replacements of a finding, on hover and in the list;
+// skipped while findings carry none.
+TEST(HtmlPage, AFindingShowsItsFirstReplacements) {
+  Finding f = At(1, 5);
+  const auto give = [](auto& finding) {
+    if constexpr (requires { finding.replacements; }) {
+      for (const char* text : {"\xF1\xEB\xEE\xE2\xEE", "b", "c", "d"})  // "слово" in Windows-1251
+        finding.replacements.push_back(Replacement{1, 5, text});
+      return true;
+    } else {
+      return false;
+    }
+  };
+  if (!give(f)) GTEST_SKIP() << "findings carry no replacements";
+  std::ostringstream out;
+  std::unique_ptr<front::FindingSink> sink = front::FindOutputFormat("html")->make(out, "a.txt");
+  SourceLine line;
+  line.as_read = "сл0во";
+  line.origin.line_no = 1;
+  sink->LineFindings(line, std::vector<Finding>{f});
+  sink->Finish(RunResult(), 0);
+  const std::string page = out.str();
+  EXPECT_NE(page.find("&#10;Замена: слово; b; c\">"), std::string::npos) << page;
+  EXPECT_NE(page.find("» → слово; b; c</li>"), std::string::npos) << page;
+}
+
 // A source that numbers a part's lines anew (notes after the body) gives a
 // line number twice: the page shows both lines, the link goes to the first.
 TEST(HtmlPage, ALineNumberGivenAgainKeepsItsIdOnce) {
