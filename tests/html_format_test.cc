@@ -87,7 +87,7 @@ TEST(HtmlPage, AFindingShowsItsFirstReplacements) {
   sink->Finish(RunResult(), 0);
   const std::string page = out.str();
   EXPECT_NE(page.find("&#10;Замена: слово; b; c\">"), std::string::npos) << page;
-  EXPECT_NE(page.find("» → слово; b; c</li>"), std::string::npos) << page;
+  EXPECT_NE(page.find("«сл0во»</span> → слово; b; c</li>"), std::string::npos) << page;
 }
 
 // A source that numbers a part's lines anew (notes after the body) gives a
