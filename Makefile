@@ -26,6 +26,7 @@ build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
 test: build
+	scripts/install-test-deps.sh
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
 # The same tests under AddressSanitizer and UndefinedBehaviorSanitizer.

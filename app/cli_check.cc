@@ -369,7 +369,7 @@ void AddCheckCommand(CLI::App& app, CheckOptions* options, int* status) {
   cmd->add_option("--format", options->format, front::OutputFormatHelp())
       ->type_name("FORMAT");
   cmd->add_option("--output", options->output,
-                  "Куда писать находки gnu или json (по умолчанию: '-', стандартный вывод)")
+                  "Куда писать находки gnu, json или html (по умолчанию: '-', стандартный вывод)")
       ->type_name("PATH");
   cmd->add_option("--annotate-to", options->annotate_to,
                   "Записать ещё копию документа FILE (.docx, .odt, .fodt; с тем же окончанием), где у каждой "

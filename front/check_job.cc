@@ -156,8 +156,13 @@ class SinksOfRun : public LineSink {
     for (FindingSink* s : sinks_) s->SourceNamed(name);
   }
   bool WantsFindings() const override { return !sinks_.empty(); }
+  bool WantsEveryLine() const override {
+    return std::any_of(sinks_.begin(), sinks_.end(), [](const FindingSink* s) { return s->WantsEveryLine(); });
+  }
+  // A line without findings goes only to the sinks that asked for it.
   void LineFindingsOn(const SourceLine& line, std::span<const Finding> findings) override {
-    for (FindingSink* s : sinks_) s->LineFindings(line, findings);
+    for (FindingSink* s : sinks_)
+      if (!findings.empty() || s->WantsEveryLine()) s->LineFindings(line, findings);
   }
 
  private:
@@ -324,6 +329,7 @@ JobResult RunJob(const CheckRequest& request, const JobContext& context, JobHost
     return out;
   }
 
+  for (FindingSink* s : sinks) s->RunOptionsKnown(options);
   const auto started = std::chrono::steady_clock::now();
   host.RunStarts();
   out.run = run.Run(options, run_host, &run_sinks);
@@ -376,7 +382,9 @@ JobResult RunJob(const CheckRequest& request, const JobContext& context, JobHost
   }
   if (finished) {
     host.PhaseChanged(RunPhase::kOpeningReport);
-    if (request.open) {
+    if (request.open && request.open_findings && output_file) {
+      out.handed_path = request.output;  // a page the desktop's browser reads as it is
+    } else if (request.open) {
       out.handed_status = DesktopCopy(out.run.report_path.empty() ? report_path : out.run.report_path,
                                       request.report_encoding, DesktopCopiesFolder(context.data_folder),
                                       &out.handed_path);
@@ -445,12 +453,23 @@ JobResult RunManyJob(const CheckRequest& request, const std::vector<std::string>
   out.reports = ReportNames(inputs, request.report_dir, also_read);
   const std::string index_path = (fs::path(request.report_dir) / "index.tsv").string();
   const bool streams = Streams(request);
+  // A format of a page per file: each beside its report, and their index.
+  const bool paged = streams && request.format->index != nullptr;
+  std::vector<std::string> pages;
+  std::string pages_index;
+  if (paged) {
+    for (const std::string& report : out.reports)
+      pages.push_back(report.substr(0, report.size() - 4) + std::string(request.format->ending));
+    pages_index = (fs::path(request.report_dir) / ("index" + std::string(request.format->ending))).string();
+  }
   // The names avoid what the run reads; left to refuse are two names that
   // are one file (a link in the folder to another report), and the index
   // or the stream naming an input.
   std::vector<RunPath> writes;
   for (const std::string& report : out.reports) writes.push_back({report, msg::kRoleFolderReport.view()});
   writes.push_back({index_path, msg::kRoleIndex.view()});
+  for (const std::string& page : pages) writes.push_back({page, msg::kRolePage.view()});
+  if (paged) writes.push_back({pages_index, msg::kRolePage.view()});
   if (streams && request.output != "-") writes.push_back({request.output, msg::kRoleOutput.view()});
   if (Status s = CheckOutputPaths(reads, writes); !s.ok()) {
     out.stage = JobStage::kRefused;
@@ -492,8 +511,19 @@ JobResult RunManyJob(const CheckRequest& request, const std::vector<std::string>
       options.file_name = inputs[i];
       ReportTarget report(out.reports[i], request.report_encoding, request.temporaries);
       std::ostringstream part;
+      std::optional<OutputFile> page;
+      std::ostream* part_stream = &part;
+      if (paged) {
+        page.emplace(pages[i], request.temporaries);
+        if (Status s = page->Create(); s.ok()) {
+          part_stream = &page->stream();
+        } else {
+          host.FileFailed(s.ToString());
+          page.reset();
+        }
+      }
       std::unique_ptr<FindingSink> format_sink;
-      if (streams) format_sink = request.format->make(part, inputs[i]);
+      if (streams) format_sink = request.format->make(*part_stream, inputs[i]);
       std::vector<FindingSink*> sinks;
       if (format_sink) sinks.push_back(format_sink.get());
       HostOfRun run_host(host, sinks);
@@ -507,6 +537,7 @@ JobResult RunManyJob(const CheckRequest& request, const std::vector<std::string>
         const std::string question = MissingFileQuestion(inputs[i]);
         result.status = Status::Error(question.substr(0, question.find('\r')));
       } else {
+        for (FindingSink* s : sinks) s->RunOptionsKnown(options);
         const auto started = std::chrono::steady_clock::now();
         result = run.Run(options, run_host, &run_sinks);
         seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
@@ -516,6 +547,9 @@ JobResult RunManyJob(const CheckRequest& request, const std::vector<std::string>
       }
       for (FindingSink* s : sinks) s->Finish(result, seconds);
       if (!result.status.ok()) host.FileFailed(result.status.ToString());
+      if (page) {
+        if (Status s = page->Commit(); !s.ok()) host.FileFailed(s.ToString());
+      }
       {
         std::lock_guard<std::mutex> lock(parts_mutex);
         out.files[i] = std::move(result);
@@ -537,6 +571,35 @@ JobResult RunManyJob(const CheckRequest& request, const std::vector<std::string>
   if (streams && request.format->total != nullptr && stream != nullptr) {
     request.format->total(*stream, std::span<const std::string>(inputs.data(), written),
                           std::span<const RunResult>(out.files.data(), written));
+  }
+  if (paged) {
+    const std::span<const std::string> files(inputs.data(), written);
+    const std::span<const RunResult> results(out.files.data(), written);
+    // The folder's index links the pages by their names; the stream's, from
+    // where it lies (the current folder for standard output).
+    const auto links_from = [&](const fs::path& from) {
+      std::vector<std::string> links;
+      for (std::size_t i = 0; i < written; ++i) {
+        std::error_code link_error;
+        const fs::path page_path = fs::absolute(pages[i], link_error);
+        fs::path link = fs::relative(page_path, fs::absolute(from, link_error), link_error);
+        links.push_back(link.empty() ? page_path.string() : link.string());
+      }
+      return links;
+    };
+    OutputFile index_page(pages_index, request.temporaries);
+    Status s = index_page.Create();
+    if (s.ok()) {
+      request.format->index(index_page.stream(), files, links_from(request.report_dir), results);
+      s = index_page.Commit();
+    }
+    if (!s.ok()) host.FileFailed(s.ToString());
+    if (stream != nullptr) {
+      const fs::path stream_folder =
+          request.output == "-" ? fs::current_path(error) : fs::path(request.output).parent_path();
+      request.format->index(*stream, files, links_from(stream_folder.empty() ? fs::path(".") : stream_folder),
+                            results);
+    }
   }
   if (stream != nullptr) stream->flush();
   if (output_file) {

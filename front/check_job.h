@@ -69,6 +69,8 @@ struct CheckRequest {
   bool clear_annotations = false;
   // Hand the finished report to the desktop (a new UTF-8 copy of it).
   bool open = false;
+  // With `open`: hand the findings' file (`output`, a file) instead.
+  bool open_findings = false;
   // Many files: how many are checked at once (0: one per core).
   int jobs = 0;
   // The temporary files a signal removes (may be null).

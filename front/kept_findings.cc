@@ -6,6 +6,12 @@ namespace lumek::front {
 
 void KeptFindings::LineFindings(const SourceLine& line, std::span<const Finding> findings) {
   Line kept;
+  if (findings.empty()) {  // only its text is shown
+    kept.as_read.assign(line.as_read);
+    kept.origin = line.origin;
+    lines_.push_back(std::move(kept));
+    return;
+  }
   kept.checked.assign(line.checked);
   kept.as_read.assign(line.as_read);
   if (line.columns != nullptr) kept.columns = *line.columns;
@@ -20,8 +26,11 @@ void KeptFindings::Finish(const RunResult& result, double seconds) {
 }
 
 void KeptFindings::Replay(FindingSink& sink) const {
+  if (options_) sink.RunOptionsKnown(*options_);
   if (name_) sink.SourceNamed(*name_);
+  const bool every_line = sink.WantsEveryLine();
   for (const Line& line : lines_) {
+    if (line.findings.empty() && !every_line) continue;
     const SourceLine value{line.checked, line.as_read, line.columns ? &*line.columns : nullptr, line.origin};
     sink.LineFindings(value, line.findings);
   }

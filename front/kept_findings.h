@@ -19,15 +19,19 @@ namespace lumek::front {
 class KeptFindings : public FindingSink {
  public:
   void SourceNamed(std::string_view name) override { name_ = std::string(name); }
+  void RunOptionsKnown(const RunOptions& options) override { options_ = options; }
+  // Every line is kept, so that a sink that shows the whole text gets it.
+  bool WantsEveryLine() const override { return true; }
   void LineFindings(const SourceLine& line, std::span<const Finding> findings) override;
   void SourceDigest(std::string_view sha256) override { digest_ = std::string(sha256); }
   void Finish(const RunResult& result, double seconds) override;
 
   // Whether the run ended and its end was kept.
   bool finished() const { return result_.has_value(); }
-  // The kept findings' lines.
+  // The kept lines (those without findings too).
   std::size_t lines() const { return lines_.size(); }
-  // Hands everything kept to `sink`, as the run handed it to its sinks.
+  // Hands everything kept to `sink`, as the run handed it to its sinks
+  // (the lines without findings only to a sink that wants every line).
   void Replay(FindingSink& sink) const;
   // Writes them to `path` in `format` (a format with a sink), naming the
   // source `file` (UTF-8; "-" for one with no file), through a temporary
@@ -44,6 +48,7 @@ class KeptFindings : public FindingSink {
     std::vector<Finding> findings;
   };
   std::optional<std::string> name_;
+  std::optional<RunOptions> options_;
   std::vector<Line> lines_;
   std::string digest_;
   std::optional<RunResult> result_;

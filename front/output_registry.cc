@@ -9,15 +9,20 @@ namespace lumek::front {
 std::unique_ptr<FindingSink> MakeGnu(std::ostream& out, std::string file);
 std::unique_ptr<FindingSink> MakeJson(std::ostream& out, std::string file);
 void JsonTotal(std::ostream& out, std::span<const std::string> files, std::span<const RunResult> results);
+std::unique_ptr<FindingSink> MakeHtml(std::ostream& out, std::string file);
+void HtmlIndex(std::ostream& out, std::span<const std::string> files, std::span<const std::string> pages,
+               std::span<const RunResult> results);
 
 // One row per format (name, help, factory, total, file ending): a new
 // format is a front/format_NAME.cc with its sink's factory (declared above)
 // and a row here; the build takes the file by its
 // name.
-constexpr std::array<OutputFormatInfo, 3> kFormats = {{
+constexpr std::array<OutputFormatInfo, 4> kFormats = {{
     {"text", "отчёт (по умолчанию)", nullptr, nullptr, ".doc"},
     {"gnu", "FILE:СТРОКА:СТОЛБЕЦ: ВИД: СООБЩЕНИЕ «ФРАГМЕНТ» на каждую находку", MakeGnu, nullptr, ".txt"},
     {"json", "JSON Lines, объект на каждую находку, затем итог", MakeJson, JsonTotal, ".jsonl"},
+    {"html", "страница для браузера: текст с отмеченными находками, итог и ссылки на места", MakeHtml, nullptr,
+     ".html", HtmlIndex},
 }};
 
 std::span<const OutputFormatInfo> OutputFormats() { return kFormats; }

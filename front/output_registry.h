@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "run/check.h"
+#include "run/options.h"
 #include "run/source_line.h"
 #include "spell/finding.h"
 
@@ -25,9 +26,14 @@ class FindingSink {
   virtual ~FindingSink() = default;
   // The open document's name (UTF-8) once its source is open.
   virtual void SourceNamed(std::string_view /*name*/) {}
+  // Before the run: the options it checks with (a page that names them).
+  virtual void RunOptionsKnown(const RunOptions& /*options*/) {}
   // The findings of one source line, with places in code points of
   // `line.as_read`; `line.origin` says where it stands.
   virtual void LineFindings(const SourceLine& line, std::span<const Finding> findings) = 0;
+  // Whether LineFindings is called for the lines without findings too
+  // (with none), so that the sink has the whole text.
+  virtual bool WantsEveryLine() const { return false; }
   // After the run: what closes one source's part of the output.
   virtual void Finish(const RunResult& /*result*/, double /*seconds*/) {}
   // The SHA-256 of the source's bytes (lowercase hex), before Finish; not
@@ -50,6 +56,14 @@ struct OutputFormatInfo {
   void (*total)(std::ostream& out, std::span<const std::string> files, std::span<const RunResult> results);
   // The file ending a file of the format takes (the window's save dialog).
   std::string_view ending;
+  // Many files: null for a format whose files' parts follow each other in
+  // one stream. Else each file's output is a page of its own in the report
+  // folder (its report's name with `ending` for ".doc"), and this writes an
+  // index of them to `out`: the files, each one's page as a link from
+  // where `out` lies (`pages`), and their results. The index goes to the
+  // folder as "index" with `ending`, and to the findings' stream.
+  void (*index)(std::ostream& out, std::span<const std::string> files, std::span<const std::string> pages,
+                std::span<const RunResult> results) = nullptr;
 };
 
 // Every format, the classic report ("text", the default) first.

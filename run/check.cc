@@ -177,6 +177,7 @@ RunResult CheckRun::Run(const RunOptions& options, RunHost& host, LineSink* sink
   std::optional<WordCollector> words(std::in_place, options, /*background=*/word_thread_);
   const bool wants_findings = sink != nullptr && sink->WantsFindings();
   if (wants_findings) words->TrackWords();
+  const bool every_line = wants_findings && sink->WantsEveryLine();
   std::vector<std::string> check_lines;
   std::string out;
   LineStep step(options, allowed);
@@ -236,7 +237,7 @@ RunResult CheckRun::Run(const RunOptions& options, RunHost& host, LineSink* sink
     if (!wants_findings) {
       for (const Finding& f : step.findings()) ++kind_counts[static_cast<std::size_t>(f.kind)];
       finding_count += static_cast<std::int64_t>(step.findings().size());
-    } else if (!step.merged().empty()) {
+    } else if (!step.merged().empty() || every_line) {
       // A merged finding counts once in the total and once for each of its kinds.
       for (const Finding& f : step.merged())
         for (const FindingKind kind : KindsOf(f)) ++kind_counts[static_cast<std::size_t>(kind)];

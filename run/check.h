@@ -83,6 +83,10 @@ class LineSink {
   // Whether LineFindings is wanted: the run then converts each line with
   // findings to UTF-8 for it.
   virtual bool WantsFindings() const { return false; }
+  // Whether the lines without findings are wanted too (a sink that shows
+  // the whole text): each then reaches LineFindingsOn with no findings.
+  // Asked only of a sink that WantsFindings.
+  virtual bool WantsEveryLine() const { return false; }
   // The findings of source line `line_no` (from 1), with places in
   // characters of `line_as_read` (UTF-8, the line as the source read it).
   virtual void LineFindings(std::int64_t /*line_no*/, std::string_view /*line_as_read*/,

@@ -282,6 +282,9 @@ struct ExtraSettings {
   // ModernChars: "classic" gives the modern outputs the classic allowed
   // characters only (RunOptions::modern_classic_chars).
   bool modern_classic_chars = false;
+  // Report: what the window hands to the desktop after a run: the classic
+  // report ("text") or the page of the findings ("html", Report.html).
+  bool html_report = false;
 
   friend bool operator==(const ExtraSettings&, const ExtraSettings&) = default;
 };
@@ -338,7 +341,7 @@ inline std::string_view FlagText(bool flag) { return flag ? "1" : "0"; }
 }  // namespace extra_keys
 
 // The [Extra] settings, in the order they are written and shown.
-inline constexpr std::array<ExtraKey, 7> kExtraKeys = {{
+inline constexpr std::array<ExtraKey, 8> kExtraKeys = {{
     {"ReportEncoding", "cp1251", "cp1251 utf-8",
      [](std::string_view v, ExtraSettings* s) {
        ReportEncoding e;
@@ -403,6 +406,17 @@ inline constexpr std::array<ExtraKey, 7> kExtraKeys = {{
      "Допустимые символы находок gnu, json и примечаний: auto — ещё цифры, латинские буквы и знаки "
      "технического текста, classic — только те, что в отчёте",
      "auto|classic"},
+    // The window's own choice: lumek-cli writes a page with --format html.
+    {"Report", "text", "text html",
+     [](std::string_view v, ExtraSettings* s) {
+       if (v != "text" && v != "html") return false;
+       s->html_report = v == "html";
+       return true;
+     },
+     [](const ExtraSettings& s) { return std::string_view(s.html_report ? "html" : "text"); }, nullptr, "",
+     ExtraControl::kChoice, "Открывать после проверки:",
+     "Классический отчёт Report.doc пишется всегда; страница Report.html показывает текст с отмеченными находками",
+     {{{"text", "отчёт (Report.doc)"}, {"html", "страницу находок (Report.html)"}}}},
 }};
 
 // The [Extra] key of that name (exact spelling); null when there is none.

@@ -233,7 +233,7 @@ inline constexpr auto kValueNotWindows1251 = W1251(": значение долж�
 inline constexpr auto kTheReportIs = W1251("; отчёт: ");  // the report's path follows
 inline constexpr auto kCannotRunXdgOpen = W1251("не удается запустить xdg-open: ");
 inline constexpr auto kOpeningReportFile = W1251("открывается ");  // the file handed to xdg-open follows
-inline constexpr auto kOutputIsForGnuJson = W1251("--output только для --format gnu или json");
+inline constexpr auto kOutputIsForGnuJson = W1251("--output только для --format gnu, json или html");
 inline constexpr auto kReportAndFindingsWouldMix =
     W1251("--report - и находки в стандартном выводе смешались бы: укажите --output ПУТЬ");
 inline constexpr auto kOpenNeedsReportPath = W1251("--open с --format gnu или json требует --report ПУТЬ");
@@ -261,6 +261,7 @@ inline constexpr auto kOpenIsForOneFile =
     W1251("--open открывает отчёт одного файла: с несколькими файлами или --report-dir отчёты лежат в папке");
 inline constexpr auto kTextHasNoReport = W1251("у текста, переданного программе, нет файла: ни отчёта, ни копии");
 inline constexpr auto kRoleIndex = W1251("указатель index.tsv в --report-dir");
+inline constexpr auto kRolePage = W1251("страница находок в --report-dir");
 inline constexpr auto kFormatNamesLead = W1251(": нужно ");  // after --format "...", the formats' names follow
 inline constexpr auto kOr = W1251(" или ");
 

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "front/check_job.h"
+#include "front/kept_findings.h"
 #include "front/output_registry.h"
 #include "front/source_digest.h"
 #include "run/options.h"
@@ -351,6 +353,172 @@ TEST(CheckJob, AMissingFileIsAskedAboutOnceTheReportCanBeMade) {
     } else {
       EXPECT_NE(test::ReadFile(report).find("0"), std::string::npos);
     }
+  }
+}
+
+}  // namespace
+}  // namespace lumek
+
+namespace lumek {
+namespace {
+
+// The lines a sink gets, with the findings of each, as it asks for them.
+class LinesSink : public front::FindingSink {
+ public:
+  explicit LinesSink(bool every_line) : every_line_(every_line) {}
+  bool WantsEveryLine() const override { return every_line_; }
+  void RunOptionsKnown(const RunOptions& options) override { checked_file = options.file_name; }
+  void LineFindings(const SourceLine& line, std::span<const Finding> findings) override {
+    seen.push_back(std::to_string(line.origin.line_no) + " " + std::string(line.as_read) + " " +
+                   std::to_string(findings.size()));
+  }
+  std::vector<std::string> seen;
+  std::string checked_file;  // as the run's options name it
+
+ private:
+  bool every_line_;
+};
+
+TEST(CheckJob, ASinkThatShowsTheWholeTextGetsTheLinesWithoutFindingsToo) {
+  const std::string folder = test::MakeTempFolder();
+  test::WriteFile(folder + "a.txt", "Чистая строка.\nСлово сл0во.\n\nЕщё чистая.\n");
+  LineChecker checker(kDict);
+  QuietHost host;
+  struct Row {
+    bool every_line;
+    std::vector<std::string> seen;
+  };
+  const Row rows[] = {
+      {false, {"2 Слово сл0во. 1"}},
+      {true, {"1 Чистая строка. 0", "2 Слово сл0во. 1", "3  0", "4 Ещё чистая. 0"}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.every_line);
+    front::CheckRequest request = FileRequest({folder + "a.txt"});
+    request.run = Options().Snapshot();
+    request.report = folder + "a.doc";
+    request.guard_outputs = false;
+    LinesSink sink(row.every_line);
+    front::JobContext context;
+    context.checker = &checker;
+    context.data_folder = folder;
+    context.extra_sink = &sink;
+    const front::JobResult job = front::RunJob(request, context, host);
+    ASSERT_EQ(job.stage, front::JobStage::kRan);
+    EXPECT_EQ(sink.seen, row.seen);
+    // The counts are the run's, whoever listens.
+    EXPECT_EQ(job.run.finding_count, 1);
+  }
+}
+
+}  // namespace
+}  // namespace lumek
+
+namespace lumek {
+namespace {
+
+// A format of a page per file: each page names its file and its line count;
+// the index lists each file with its link.
+std::unique_ptr<front::FindingSink> MakeTestPage(std::ostream& out, std::string file) {
+  class Page : public front::FindingSink {
+   public:
+    Page(std::ostream& out, std::string file) : out_(out), file_(std::move(file)) {}
+    void LineFindings(const SourceLine&, std::span<const Finding>) override {}
+    void Finish(const RunResult& result, double) override { out_ << file_ << ": " << result.lines_checked << "\n"; }
+
+   private:
+    std::ostream& out_;
+    std::string file_;
+  };
+  return std::make_unique<Page>(out, std::move(file));
+}
+
+void TestPagesIndex(std::ostream& out, std::span<const std::string> files, std::span<const std::string> pages,
+                    std::span<const RunResult>) {
+  for (std::size_t i = 0; i < files.size(); ++i)
+    out << std::filesystem::path(files[i]).filename().string() << " -> " << pages[i] << "\n";
+}
+
+TEST(CheckJob, AFormatOfAPagePerFileWritesEachBesideItsReportAndAnIndex) {
+  const std::string folder = test::MakeTempFolder();
+  test::WriteFile(folder + "a.txt", "Слово сл0во.\n");
+  test::WriteFile(folder + "b.txt", "Одна.\nДве.\n");
+  const front::OutputFormatInfo paged{"test-page", "", MakeTestPage, nullptr, ".page", TestPagesIndex};
+  struct Row {
+    const char* name;
+    std::string output;      // the findings' stream: "-" or a file under the folder
+    std::string stream_link;  // how the stream's index links a.txt's page
+  };
+  const Row rows[] = {
+      {"standard output", "-", "reports/a.txt.page"},
+      {"a file in another folder", "out/index.page", "../reports/a.txt.page"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::filesystem::remove_all(folder + "reports");
+    std::filesystem::create_directories(folder + "out");
+    front::CheckRequest request = FileRequest({folder + "a.txt", folder + "b.txt"});
+    request.run = Options().Snapshot();
+    request.report_dir = folder + "reports";
+    request.format = &paged;
+    request.output = row.output == "-" ? "-" : folder + row.output;
+    std::ostringstream standard_output;
+    front::JobContext context;
+    context.standard_output = &standard_output;
+    const Dictionaries shared(kDict);
+    context.shared = &shared;
+    QuietHost host;
+    // Standard output's links are from the current folder.
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(folder);
+    const front::JobResult job = front::RunManyJob(request, request.inputs, context, host, 2);
+    std::filesystem::current_path(before);
+    ASSERT_EQ(job.stage, front::JobStage::kRan);
+    EXPECT_EQ(test::ReadFile(folder + "reports/a.txt.page"), folder + "a.txt: 1\n");
+    EXPECT_EQ(test::ReadFile(folder + "reports/b.txt.page"), folder + "b.txt: 2\n");
+    EXPECT_EQ(test::ReadFile(folder + "reports/index.page"), "a.txt -> a.txt.page\nb.txt -> b.txt.page\n");
+    const std::string stream = row.output == "-" ? standard_output.str() : test::ReadFile(folder + row.output);
+    EXPECT_EQ(stream.substr(0, stream.find('\n')), "a.txt -> " + row.stream_link);
+    // The classic reports are there as ever.
+    EXPECT_TRUE(std::filesystem::exists(folder + "reports/a.txt.doc"));
+  }
+}
+
+}  // namespace
+}  // namespace lumek
+
+namespace lumek {
+namespace {
+
+TEST(KeptFindings, AReplayGivesEachSinkTheLinesItAsksForAndTheRunsOptions) {
+  const std::string folder = test::MakeTempFolder();
+  test::WriteFile(folder + "a.txt", "Чистая строка.\nСлово сл0во.\n");
+  LineChecker checker(kDict);
+  QuietHost host;
+  front::CheckRequest request = FileRequest({folder + "a.txt"});
+  request.run = Options().Snapshot();
+  request.report = folder + "a.doc";
+  request.guard_outputs = false;
+  front::KeptFindings kept;
+  front::JobContext context;
+  context.checker = &checker;
+  context.data_folder = folder;
+  context.extra_sink = &kept;
+  ASSERT_EQ(front::RunJob(request, context, host).stage, front::JobStage::kRan);
+  struct Row {
+    bool every_line;
+    std::vector<std::string> seen;
+  };
+  const Row rows[] = {
+      {false, {"2 Слово сл0во. 1"}},
+      {true, {"1 Чистая строка. 0", "2 Слово сл0во. 1"}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.every_line);
+    LinesSink sink(row.every_line);
+    kept.Replay(sink);
+    EXPECT_EQ(sink.seen, row.seen);
+    EXPECT_EQ(sink.checked_file, folder + "a.txt");
   }
 }
 

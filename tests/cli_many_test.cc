@@ -5,6 +5,7 @@
 #include <sched.h>
 
 #include <filesystem>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -128,6 +129,21 @@ TEST(ManyInputs, EveryFormatGivesTheFindingsOfTheSingleRunsInInputOrder) {
       // The classic reports are the single runs' whatever the format.
       const std::string name = std::filesystem::path(inputs[i]).filename().string();
       EXPECT_EQ(ReadFile(dir + "/" + name + ".doc"), ReadFile(report)) << name;
+      // A format of a page per file: each page is the single run's, but
+      // for when it ran and how long it took.
+      if (format.index != nullptr) {
+        const std::regex when("<time [^>]*>[^<]*</time>|<span class=\"seconds\">[^<]*</span>");
+        const std::string page = ReadFile(dir + "/" + name + std::string(format.ending));
+        EXPECT_EQ(std::regex_replace(page, when, ""), std::regex_replace(single.out, when, "")) << name;
+        EXPECT_NE(many.out.find(name + std::string(format.ending)), std::string::npos) << name;
+      }
+    }
+    if (format.index != nullptr) {
+      // The stream holds one page, the index, as the folder does.
+      EXPECT_EQ(many.out.find("<!DOCTYPE html>", 1), std::string::npos);
+      EXPECT_NE(ReadFile(dir + "/index" + std::string(format.ending)).find("<table id=\"files\">"),
+                std::string::npos);
+      continue;
     }
     int many_summaries = 0;
     int single_summaries = 0;

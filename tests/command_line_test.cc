@@ -52,7 +52,7 @@ TEST(CompletionTest, SubcommandsOptionsAndValues) {
   EXPECT_EQ(Complete("lumek-cli check --report"),
             (std::set<std::string>{"--report", "--report-dir", "--report-encoding"}));
   EXPECT_EQ(Complete("lumek-cli lines --d"), (std::set<std::string>{"--dict-dir", "--deep"}));
-  EXPECT_EQ(Complete("lumek-cli check --format "), (std::set<std::string>{"text", "gnu", "json"}));
+  EXPECT_EQ(Complete("lumek-cli check --format "), (std::set<std::string>{"text", "gnu", "json", "html"}));
   EXPECT_EQ(Complete("lumek-cli check --encoding koi"), (std::set<std::string>{"koi8-r"}));
   // A number takes no file names.
   EXPECT_EQ(Complete("lumek-cli check --jobs "), (std::set<std::string>{}));

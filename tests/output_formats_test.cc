@@ -472,9 +472,9 @@ TEST(FindingFormats, UsageAndExitStatus) {
     int status;
     const char* stderr_part;
   } rows[] = {
-      {"unknown format", "--format xml", 2, "--format \"xml\": нужно text, gnu или json"},
+      {"unknown format", "--format xml", 2, "--format \"xml\": нужно text, gnu, json или html"},
       {"unknown encoding", "--report-encoding koi8-r", 2, "--report-encoding \"koi8-r\": нужно cp1251 или utf-8"},
-      {"--output with text", "--output /dev/null", 2, "--output только для --format gnu или json"},
+      {"--output with text", "--output /dev/null", 2, "--output только для --format gnu, json или html"},
       {"two streams on stdout", "--format json --report -", 2, "--report - и находки в стандартном выводе смешались бы: укажите --output ПУТЬ"},
       {"findings, gnu, --fail-on-findings", "--format gnu --fail-on-findings", 3, ""},
   };

@@ -97,6 +97,7 @@ void ExtraDialog::AddSettingRows(QFormLayout* form, const ExtraSettings& setting
     if (key.control == ExtraControl::kChoice) {
       auto* box = new QComboBox;
       box->setObjectName(name);
+      if (!key.tooltip.empty()) box->setToolTip(Utf8(key.tooltip));
       for (const ExtraChoice& choice : key.choices)
         if (!choice.value.empty()) box->addItem(Utf8(choice.label), Utf8(choice.value));
       box->setCurrentIndex(box->findData(value));

@@ -28,6 +28,7 @@ namespace {
 
 constexpr std::string_view kSettingsFileName = "lumek.ini";
 constexpr std::string_view kReportFileName = "Report.doc";
+constexpr std::string_view kHtmlReportFileName = "Report.html";
 
 QString KeyName(std::string_view key) {
   return QString::fromLatin1(key.data(), static_cast<qsizetype>(key.size()));
@@ -132,6 +133,12 @@ void TfmMain::btStartClick() {
   // the run's findings get new ones.
   request.annotate = extra_.annotate && on_document && desktop_->WordApp() != nullptr;
   request.open = true;
+  // Report=html: the page of the findings beside the report goes to the desktop.
+  if (extra_.html_report) {
+    request.format = front::FindOutputFormat("html");
+    request.output = startup_.data_folder + std::string(kHtmlReportFileName);
+    request.open_findings = true;
+  }
   request.guard_outputs = false;
   RunCheck(request);
   in_run_ = false;

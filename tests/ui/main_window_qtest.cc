@@ -167,6 +167,7 @@ class MainWindowTest : public QObject {
   void extraAnnotateLeavesTheFindingsAsCommentsOfTheOpenDocument();
   void openDocumentRunsPassOverTheReportTheyShowed();
   void extraDialogSetsTheReportEncodingAndShowsTheLastRun();
+  void extraReportHtmlHandsThePageOfTheFindingsToTheDesktop();
   void extraDialogTurnsOnTheDeepModeAndAddsAcceptedWords();
   void extraDialogGivesTheFocusBackToStart();
   void extraDialogShowsWholePaths();
@@ -1029,6 +1030,35 @@ void MainWindowTest::extraDialogSetsTheReportEncodingAndShowsTheLastRun() {
   QCOMPARE(again->Extra().report_encoding, ReportEncoding::kUtf8);
 }
 
+// "Ещё…" Report=html: after a run the desktop gets the page of the
+// findings beside the classic report, which is written as ever; the choice
+// is kept in [Extra].
+void MainWindowTest::extraReportHtmlHandsThePageOfTheFindingsToTheDesktop() {
+  const std::string folder = test::MakeTempFolder();
+  const std::string text = LongSample(folder, 1);
+  auto w = Start("[Main]\r\nedFileName=" + text + "\r\nrbTXT=1\r\n");
+  w->show();
+  QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+  QVERIFY(!w->Extra().html_report);
+  WithExtraDialog(w.get(), [](QDialog* d) {
+    auto* report = d->findChild<QComboBox*>(QStringLiteral("Report"));
+    QVERIFY(report != nullptr);
+    QCOMPARE(report->currentText(), Q("отчёт (Report.doc)"));
+    report->setCurrentIndex(report->findData(Q("html")));
+  });
+  QVERIFY(w->Extra().html_report);
+  Find<QPushButton>(w.get(), "btStart")->click();
+  QCOMPARE(w->windowTitle(), Q("Готово."));
+  QCOMPARE(desktop_.urls.size(), 1);
+  QCOMPARE(desktop_.urls.front().toLocalFile(), QString::fromStdString(data_folder_ + "Report.html"));
+  const std::string page = test::ReadFile(data_folder_ + "Report.html");
+  QVERIFY(page.rfind("<!DOCTYPE html>", 0) == 0);
+  QVERIFY(page.find("<mark id=\"f1\"") != std::string::npos);
+  QVERIFY(!test::ReadFile(data_folder_ + "Report.doc").empty());
+  QVERIFY(w->close());
+  QVERIFY(test::ReadFile(data_folder_ + "lumek.ini").find("Report=html\r\n") != std::string::npos);
+}
+
 // "Ещё…": Deep=1 runs the deep mode (an unknown word is reported); a word
 // added in the dialog goes to the data folder's accept list at once and
 // the next run no longer reports it; a phrase is refused.
@@ -1223,6 +1253,8 @@ void MainWindowTest::extraDialogSavesTheLastRunsFindingsInEachFormat() {
   });
   QVERIFY(w->close());
   const QRegularExpression elapsed(QStringLiteral("\"elapsed_seconds\":[0-9.eE+-]+"));
+  // The html page says when it was written and how long the run took.
+  const QRegularExpression when(QStringLiteral("<time [^>]*>[^<]*</time>|<span class=\"seconds\">[^<]*</span>"));
   for (const front::OutputFormatInfo* f : formats) {
     const std::string format(f->name);
     const std::string cli = folder + "cli" + std::string(f->ending);
@@ -1232,9 +1264,11 @@ void MainWindowTest::extraDialogSavesTheLastRunsFindingsInEachFormat() {
                                   "Report.doc " + text,
                               &out),
              0);
-    const QString expected = QString::fromStdString(test::ReadFile(cli)).replace(elapsed, Q("\"elapsed_seconds\":0"));
+    const QString expected =
+        QString::fromStdString(test::ReadFile(cli)).replace(elapsed, Q("\"elapsed_seconds\":0")).replace(when, Q(""));
     const QString saved = QString::fromStdString(test::ReadFile(folder + "window" + std::string(f->ending)))
-                              .replace(elapsed, Q("\"elapsed_seconds\":0"));
+                              .replace(elapsed, Q("\"elapsed_seconds\":0"))
+                              .replace(when, Q(""));
     QVERIFY2(saved.count(QLatin1Char('\n')) > 2, qPrintable(Q("few lines in ") + QString::fromStdString(format)));
     QCOMPARE(saved, expected);
   }
