@@ -149,7 +149,12 @@ ReviewWindow::ReviewWindow(ReviewSetup setup, QWidget* parent)
   Refresh();
 }
 
-ReviewWindow::~ReviewWindow() = default;
+// The members go before QWidget's destructor hides the window, whose
+// list would then ask the model about a review already freed: the list
+// lets go of the model first.
+ReviewWindow::~ReviewWindow() {
+  if (list_ != nullptr) list_->setModel(nullptr);
+}
 
 void ReviewWindow::CreateControls() {
   auto* layout = new QVBoxLayout(this);
