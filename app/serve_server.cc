@@ -5,12 +5,15 @@
 
 #include <arpa/inet.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <fstream>
 #include <functional>
@@ -208,6 +211,14 @@ Status ReadAcceptFile(const std::string& path, AcceptFileText* out) {
   return Status::Ok();
 }
 
+// httplib's server with a longer queue of connections waiting to be
+// accepted than the library's own five: many clients connecting at once
+// are not made to wait for their retries.
+class Http : public httplib::Server {
+ public:
+  void WidenBacklog() { ::listen(svr_sock_, SOMAXCONN); }
+};
+
 }  // namespace
 
 bool IsLoopback(const std::string& host) {
@@ -225,7 +236,7 @@ struct Server::Impl {
   ServerSettings settings;
   std::unique_ptr<Dictionaries> dictionaries;
   std::unique_ptr<CheckerPool> checkers;
-  httplib::Server http;
+  Http http;
   std::thread thread;
   int port = 0;
   std::mutex words_mutex;  // the accept list's writes
@@ -273,7 +284,16 @@ struct Server::Impl {
 
   // The body through the reader, bounded in size and in time; false with
   // the answer made when it is refused.
-  bool ReadBody(const httplib::ContentReader& reader, httplib::Response& res, std::string* body) {
+  bool ReadBody(const httplib::Request& req, const httplib::ContentReader& reader, httplib::Response& res,
+                std::string* body) {
+    // A body announced over the bound is refused unread.
+    const std::string announced = req.get_header_value("Content-Length");
+    if (announced.size() > 18 ||
+        (!announced.empty() && std::strtoull(announced.c_str(), nullptr, 10) > settings.max_body)) {
+      Refuse(res, 413, msg::kServeTooLarge);
+      res.set_header("Connection", "close");
+      return false;
+    }
     const auto deadline = Clock::now() + std::chrono::seconds(settings.body_seconds);
     bool too_large = false, too_slow = false;
     const bool read = reader([&](const char* data, std::size_t length) {
@@ -294,16 +314,18 @@ struct Server::Impl {
       return false;
     }
     if (too_slow || !read) {
-      Refuse(res, too_slow ? 408 : 400, too_slow ? msg::kServeTimeout.view() : msg::kServeBadRequest.view());
+      // The reader fails only when the client stopped sending (a read that
+      // timed out) or sent a broken chunk.
+      Refuse(res, 408, msg::kServeTimeout);
       res.set_header("Connection", "close");
       return false;
     }
     return true;
   }
 
-  void Check(const httplib::Request&, httplib::Response& res, const httplib::ContentReader& reader) {
+  void Check(const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& reader) {
     std::string body;
-    if (!ReadBody(reader, res, &body)) return;
+    if (!ReadBody(req, reader, res, &body)) return;
     CheckParams params;
     if (Status s = ParseCheckBody(body, &params); !s.ok()) return Refuse(res, 400, s.message());
     CheckedText text;
@@ -315,7 +337,10 @@ struct Server::Impl {
     request.text = text.utf8;
     request.run = settings.run;
     request.run.deep = settings.deep || params.picky;
-    request.run.accept_file = settings.accept_file;
+    // A list that /v2/words may make is not there until its first word.
+    struct stat st;
+    const bool no_list = settings.words_writable && stat(settings.accept_file.c_str(), &st) != 0 && errno == ENOENT;
+    request.run.accept_file = no_list ? std::string() : settings.accept_file;
     request.dictionary_folder = settings.dictionary_folder;
     request.guard_outputs = false;
     Collector collector;
@@ -340,7 +365,7 @@ struct Server::Impl {
   }
 
   // The accept list's words ({"words": [...]}), or a word added or deleted.
-  void Words(httplib::Response& res, const httplib::ContentReader* reader, bool add) {
+  void Words(const httplib::Request& req, httplib::Response& res, const httplib::ContentReader* reader, bool add) {
     if (!settings.words_writable || settings.accept_file.empty()) return Refuse(res, 403, msg::kServeWordsOff);
     std::lock_guard<std::mutex> lock(words_mutex);
     AcceptFileText list;
@@ -350,7 +375,7 @@ struct Server::Impl {
       return;
     }
     std::string body;
-    if (!ReadBody(*reader, res, &body)) return;
+    if (!ReadBody(req, *reader, res, &body)) return;
     std::optional<std::string> word;
     for (std::size_t from = 0; from <= body.size();) {
       std::size_t amp = body.find('&', from);
@@ -424,11 +449,11 @@ struct Server::Impl {
     });
     http.Post("/v2/check", [this](const httplib::Request& req, httplib::Response& res,
                                   const httplib::ContentReader& reader) { Check(req, res, reader); });
-    http.Get("/v2/words", [this](const httplib::Request&, httplib::Response& res) { Words(res, nullptr, false); });
-    http.Post("/v2/words/add", [this](const httplib::Request&, httplib::Response& res,
-                                      const httplib::ContentReader& reader) { Words(res, &reader, true); });
-    http.Post("/v2/words/delete", [this](const httplib::Request&, httplib::Response& res,
-                                         const httplib::ContentReader& reader) { Words(res, &reader, false); });
+    http.Get("/v2/words", [this](const httplib::Request& req, httplib::Response& res) { Words(req, res, nullptr, false); });
+    http.Post("/v2/words/add", [this](const httplib::Request& req, httplib::Response& res,
+                                      const httplib::ContentReader& reader) { Words(req, res, &reader, true); });
+    http.Post("/v2/words/delete", [this](const httplib::Request& req, httplib::Response& res,
+                                         const httplib::ContentReader& reader) { Words(req, res, &reader, false); });
     http.Options(R"(/v2/.*)", [](const httplib::Request&, httplib::Response& res) {
       res.status = 204;
       res.set_header("Access-Control-Allow-Methods", "GET, POST, OPTIONS");
@@ -464,6 +489,15 @@ Status Server::Start() {
   const ServerSettings& s = m.settings;
   if (!IsLoopback(s.host) && !s.allow_remote)
     return Status::Error(Utf8ToCp1251(s.host) + msg::kServeNeedsAllowRemote.str());
+  // A list named at start that cannot be read is told at start, not by
+  // every request (one that /v2/words may make need not be there yet).
+  if (!s.accept_file.empty()) {
+    struct stat st;
+    if (!(s.words_writable && stat(s.accept_file.c_str(), &st) != 0 && errno == ENOENT)) {
+      AcceptList probe;
+      if (Status loaded = probe.Load(s.accept_file); !loaded.ok()) return loaded;
+    }
+  }
   m.dictionaries = std::make_unique<Dictionaries>(s.dictionary_folder, nullptr);
   if (Status loaded = m.dictionaries->Load(); !loaded.ok()) return loaded;
   const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
@@ -493,6 +527,7 @@ Status Server::Start() {
       return Status::Error(msg::kServeCannotListen.str() + Utf8ToCp1251(s.host) + ":" + std::to_string(s.port));
     m.port = s.port;
   }
+  m.http.WidenBacklog();
   m.thread = std::thread([&m] { m.http.listen_after_bind(); });
   return Status::Ok();
 }
