@@ -114,6 +114,7 @@ void DescribeApp(CLI::App& app, LinesOptions* lines, CheckOptions* check, int* s
   AddLinesCommand(app, lines, status);
   AddCheckCommand(app, check, status);
   AddServeCommand(app, status);
+  AddOfficeSetupCommand(app, status);
   // A subcommand makes its help flags before it takes the defaults' group.
   for (CLI::App* sub : app.get_subcommands({})) {
     for (const char* help : {"--help", "--help-all"}) sub->get_option(help)->group("Параметры");

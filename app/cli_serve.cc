@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "app/cli.h"
+#include "app/office_setup.h"
 #include "app/serve_server.h"
 #include "run/options.h"
 #include "support/cp1251.h"
@@ -153,6 +154,37 @@ void AddServeCommand(CLI::App& app, int* status) {
       ->allow_extra_args(false)
       ->type_name("KEY=VALUE");
   cmd->callback([options, status] { *status = RunServe(*options); });
+}
+
+void AddOfficeSetupCommand(CLI::App& app, int* status) {
+  struct SetupOptions {
+    std::string url = "http://127.0.0.1:8081/v2";
+    std::string profile;
+    bool undo = false;
+  };
+  auto options = std::make_shared<SetupOptions>();
+  CLI::App* cmd = app.add_subcommand(
+      "office-setup",
+      "Настроить LibreOffice (пока он закрыт) проверять текст через сервер lumek-cli serve, или (--undo) вернуть "
+      "его настройки, как были");
+  cmd->group("Команды");
+  cmd->add_option("--url", options->url, "Адрес сервера (по умолчанию: http://127.0.0.1:8081/v2)")->type_name("URL");
+  cmd->add_option("--profile", options->profile,
+                  "Профиль LibreOffice (по умолчанию: ~/.config/libreoffice/4)")
+      ->type_name("DIR");
+  cmd->add_flag("--undo", options->undo, "Вернуть настройки LibreOffice, какими они были до office-setup");
+  cmd->callback([options, status] {
+    const std::string profile = options->profile.empty() ? DefaultOfficeProfile() : options->profile;
+    const Status s = options->undo ? UndoOfficeSetUp(profile) : SetUpOffice(profile, options->url);
+    if (!s.ok()) {
+      PrintError(Cp1251ToUtf8(s.message()));
+      *status = kExitFailure;
+      return;
+    }
+    std::cerr << "lumek-cli: " << (options->undo ? Utf8Of(msg::kOfficeUndone) : Utf8Of(msg::kOfficeSetUpDone) + options->url)
+              << std::endl;
+    *status = kExitOk;
+  });
 }
 
 }  // namespace lumek::cli

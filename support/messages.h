@@ -297,6 +297,14 @@ inline constexpr auto kServeNeedsAllowRemote =
 inline constexpr auto kServeCannotListen = W1251("не удаётся слушать ");
 inline constexpr auto kServeBadListen = W1251("--listen: нужен АДРЕС:ПОРТ, например 127.0.0.1:8081, а дано ");
 inline constexpr auto kServeStopped = W1251("сервер остановлен");
+// lumek-cli office-setup; each followed by the quoted file.
+inline constexpr auto kOfficeProfileUnreadable = W1251("файл настроек LibreOffice не читается: ");
+inline constexpr auto kOfficeProfileUnwritable = W1251("не удаётся записать настройки LibreOffice: ");
+inline constexpr auto kOfficeRunning =
+    W1251("LibreOffice запущен с этим профилем: закройте его и повторите (если он не запущен, удалите файл блокировки) ");
+inline constexpr auto kOfficeNotSetUp = W1251("этот профиль LibreOffice не настраивался командой office-setup: нечего отменять в ");
+inline constexpr auto kOfficeSetUpDone = W1251("LibreOffice будет проверять текст через сервер ");
+inline constexpr auto kOfficeUndone = W1251("настройки LibreOffice возвращены, как были до office-setup");
 
 }  // namespace lumek::msg
 
