@@ -38,6 +38,8 @@ needed_packages() {
     libhunspell-dev hunspell-ru \
     nlohmann-json3-dev nettle-dev libcpp-httplib-dev
   office_packages
+  # The office's Python bridge, for the test of its grammar-checking client.
+  echo python3-uno
   printf '%s\n' help2man desktop-file-utils appstream dpkg-dev file lintian
   if [ "${LUMEK_EXTRA_PACKAGES:-}" != "" ]; then
     # shellcheck disable=SC2086
