@@ -370,6 +370,18 @@ std::string CheckAnswer(const CheckedText& text, std::span<const LineFindings> l
       if (global_last > text.begin.size()) continue;
       const std::uint32_t offset = text.begin[global_first];
       const std::uint32_t end = text.end[global_last - 1];
+      // The sentence around the match: from after the last sentence end
+      // before it to the first one after it (the paragraph at most).
+      const auto sentence_end = [&](std::size_t at) {
+        const std::string_view c = slice(at, at + 1);
+        return (c == "." || c == "!" || c == "?" || c == "\xE2\x80\xA6") && at + 1 < line_length &&
+               slice(at + 1, at + 2) == " ";
+      };
+      std::size_t sentence_first = first;
+      while (sentence_first > 0 && !sentence_end(sentence_first - 1)) --sentence_first;
+      while (sentence_first < first && slice(sentence_first, sentence_first + 1) == " ") ++sentence_first;
+      std::size_t sentence_last = last;
+      while (sentence_last < line_length && !sentence_end(sentence_last - 1)) ++sentence_last;
       const std::size_t context_first = first > kContextSide ? first - kContextSide : 0;
       const std::size_t context_last = std::min(line_length, last + kContextSide);
       const Category category = CategoryOf(f.kind);
@@ -383,7 +395,7 @@ std::string CheckAnswer(const CheckedText& text, std::span<const LineFindings> l
            {{"text", std::string(slice(context_first, context_last))},
             {"offset", Utf16Length(slice(context_first, first))},
             {"length", Utf16Length(slice(first, last))}}},
-          {"sentence", std::string(span.utf8)},
+          {"sentence", std::string(slice(sentence_first, sentence_last))},
           {"type", {{"typeName", category.type_name}}},
           {"rule",
            {{"id", KindId(f.kind)},

@@ -364,6 +364,23 @@ struct Server::Impl {
     Answer(res, 200, CheckAnswer(text, collector.lines, params));
   }
 
+  // One deep check of a short text on `checker`, which reads its lexicon.
+  void Warm(LineChecker* checker) {
+    front::CheckRequest request;
+    request.source = front::SourceChoice::kText;
+    request.text = "Проверка словаря.";
+    request.run = settings.run;
+    request.run.deep = true;
+    request.dictionary_folder = settings.dictionary_folder;
+    request.guard_outputs = false;
+    Collector collector;
+    front::JobContext context;
+    context.extra_sink = &collector;
+    context.checker = checker;
+    QuietHost host;
+    front::RunJob(request, context, host);
+  }
+
   // The accept list's words ({"words": [...]}), or a word added or deleted.
   void Words(const httplib::Request& req, httplib::Response& res, const httplib::ContentReader* reader, bool add) {
     if (!settings.words_writable || settings.accept_file.empty()) return Refuse(res, 403, msg::kServeWordsOff);
@@ -503,6 +520,16 @@ Status Server::Start() {
   const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
   const int threads = s.threads > 0 ? s.threads : static_cast<int>(std::min(4u, cores));
   m.checkers = std::make_unique<CheckerPool>(*m.dictionaries, threads);
+  // Each checker's lexicon is read at its first deep check: with the deep
+  // mode on, that is done here, not by the first requests.
+  if (s.deep) {
+    std::vector<LineChecker*> taken;
+    for (int i = 0; i < threads; ++i) taken.push_back(m.checkers->Acquire());
+    std::vector<std::thread> readers;
+    for (LineChecker* checker : taken) readers.emplace_back([&m, checker] { m.Warm(checker); });
+    for (std::thread& t : readers) t.join();
+    for (LineChecker* checker : taken) m.checkers->Release(checker);
+  }
   // Each connection is a descriptor: let the process hold as many as allowed.
   rlimit files{};
   if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {

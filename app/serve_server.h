@@ -43,7 +43,8 @@ struct ServerSettings {
   int body_seconds = 30;
   // The checkers (requests checked at once); 0: the cores, at most 4.
   int threads = 0;
-  // The deep mode for every request (level=picky asks for it per request).
+  // The deep mode for every request (level=picky asks for it per request);
+  // with it every checker reads its lexicon before the first request.
   bool deep = false;
   // The accept list; /v2/words changes it only with `words_writable`.
   std::string accept_file;

@@ -417,5 +417,40 @@ TEST(ServeAnswer, MatchesCoverTheirReplacements) {
   }
 }
 
+// A match's sentence is the one around it, not the whole paragraph.
+TEST(ServeAnswer, SentenceIsTheOneAroundTheMatch) {
+  struct Row {
+    const char* name;
+    std::string text;
+    int column;  // of "р0ш"
+    std::string sentence;
+  };
+  const std::vector<Row> rows = {
+      {"the paragraph's one sentence", "Мы пр0шли мимо", 5, "Мы пр0шли мимо"},
+      {"the middle one", "Первое предложение. Мы пр0шли мимо! Третье.", 25, "Мы пр0шли мимо!"},
+      {"the last one", "Первое… Мы пр0шли мимо", 13, "Мы пр0шли мимо"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    serve::CheckParams params;
+    params.text = row.text;
+    params.has_text = true;
+    serve::CheckedText text;
+    ASSERT_TRUE(serve::MakeCheckedText(params, &text).ok());
+    Finding f;
+    f.kind = FindingKind::kDigitInsideWord;
+    f.column = row.column;
+    f.length = 3;
+    const std::vector<serve::LineFindings> lines = {{1, {f}}};
+    const json answer = json::parse(serve::CheckAnswer(text, lines, params));
+    ASSERT_EQ(answer["matches"].size(), 1u);
+    EXPECT_EQ(answer["matches"][0]["sentence"], row.sentence);
+    // Short lines: the context is the whole line, the match at its column.
+    EXPECT_EQ(answer["matches"][0]["context"]["text"], row.text);
+    EXPECT_EQ(answer["matches"][0]["context"]["offset"], row.column - 1);
+    EXPECT_EQ(answer["matches"][0]["context"]["length"], 3);
+  }
+}
+
 }  // namespace
 }  // namespace lumek
