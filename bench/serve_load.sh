@@ -8,6 +8,10 @@
 # and beside it the same paragraphs through `lumek-cli check --deep` in one
 # process (the engine's own cost). A benchmark, not a test.
 #
+# The sentences come from dict/eval/corpus.py's prose (Russian Debian
+# documentation, made in BUILD_DIR/bench-prose when its packages are
+# installed; LUMEK_BENCH_PROSE names other files), else from the samples.
+#
 #   bench/serve_load.sh [BUILD_DIR [SECONDS [COUNT [CLIENTS [THREADS]]]]]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -27,7 +31,15 @@ cleanup() {
 trap cleanup EXIT
 export XDG_CACHE_HOME="$build/bench-cache"
 
-bench/serve_paragraphs.py "$count" "$work"
+prose=${LUMEK_BENCH_PROSE:-}
+if [ -z "$prose" ]; then
+  corpus="$build/bench-prose/corpus"
+  [ -s "$corpus/dev.txt" ] || python3 dict/eval/corpus.py "$corpus" > /dev/null 2>&1 || true
+  [ -s "$corpus/dev.txt" ] && prose="$corpus/dev.txt $corpus/test.txt"
+fi
+# shellcheck disable=SC2086
+bench/serve_paragraphs.py "$count" "$work" $prose
+echo "paragraphs_from ${prose:-samples}"
 # The server on a free port; its first line says which.
 "$cli" serve --listen 127.0.0.1:0 --deep --threads "$threads" 2> "$work/server.log" &
 server_pid=$!

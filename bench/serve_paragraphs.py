@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """Distinct paragraphs of about 1,000 characters for the check server's load
-benchmark: bench/serve_paragraphs.py COUNT OUT_DIR
+benchmark: bench/serve_paragraphs.py COUNT OUT_DIR [PROSE...]
 
-Sentences of the repository's sample texts (samples/, tests/data/check/),
-shuffled with a fixed seed and joined into paragraphs of 900 to 1,100
+Sentences of the PROSE files (Windows-1251 or UTF-8; dict/eval/corpus.py's
+output) or, without them, of the repository's sample texts (samples/,
+tests/data/check/), shuffled with a fixed seed and joined into paragraphs of 900 to 1,100
 characters, each led by its number so that no two are alike. Writes
 OUT_DIR/paragraphs.txt (UTF-8, one a line, for `lumek-cli check`) and
 OUT_DIR/bodies.txt (each paragraph's /v2/check body, form-encoded).
@@ -18,9 +19,9 @@ import urllib.parse
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
 
 
-def sentences():
+def sentences(paths):
     found = []
-    for path in sorted(glob.glob(os.path.join(ROOT, "samples/*.txt")) + glob.glob(os.path.join(ROOT, "tests/data/check/*.txt"))):
+    for path in paths:
         raw = open(path, "rb").read()
         try:
             text = raw.decode("utf-8")
@@ -34,7 +35,9 @@ def sentences():
 
 def main():
     count, out = int(sys.argv[1]), sys.argv[2]
-    pool = sentences()
+    paths = sys.argv[3:] or sorted(glob.glob(os.path.join(ROOT, "samples/*.txt")) +
+                                   glob.glob(os.path.join(ROOT, "tests/data/check/*.txt")))
+    pool = sentences(paths)
     if not pool:
         sys.exit("no sentences found")
     rng = random.Random(35)
