@@ -4,6 +4,8 @@
 #include <nlohmann/json.hpp>
 
 #include <arpa/inet.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,6 +16,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <fstream>
 #include <functional>
@@ -211,12 +214,133 @@ Status ReadAcceptFile(const std::string& path, AcceptFileText* out) {
   return Status::Ok();
 }
 
-// httplib's server with a longer queue of connections waiting to be
-// accepted than the library's own five: many clients connecting at once
-// are not made to wait for their retries.
+// One connection's socket as httplib reads and writes it, with the bounds
+// of a request: at most `budget` bytes read and `deadline` to read them,
+// from the request's first byte on (a client that sends a request line
+// without end, or a byte now and then, is cut off), and each wait for the
+// socket at most `io_timeout`.
+class GuardedStream : public httplib::Stream {
+ public:
+  GuardedStream(int fd, std::chrono::milliseconds io_timeout) : fd_(fd), io_timeout_(io_timeout) {}
+
+  // A new request: its bounds start now.
+  void StartRequest(std::size_t budget, std::chrono::seconds time) {
+    budget_ = budget;
+    deadline_ = Clock::now() + time;
+  }
+  // Whether a byte is there to read within `wait`.
+  bool WaitReadable(std::chrono::milliseconds wait) const { return at_ < end_ || Poll(POLLIN, wait); }
+
+  bool is_readable() const override { return at_ < end_ || Poll(POLLIN, Remaining()); }
+  bool is_writable() const override { return Poll(POLLOUT, io_timeout_); }
+  ssize_t read(char* ptr, std::size_t size) override {
+    if (size == 0) return 0;
+    if (budget_ == 0 || Clock::now() > deadline_) return -1;
+    if (at_ == end_) {
+      if (!Poll(POLLIN, Remaining())) return -1;
+      const ssize_t n = ::recv(fd_, buffer_, sizeof buffer_, 0);
+      if (n <= 0) return n < 0 ? -1 : 0;
+      at_ = 0;
+      end_ = static_cast<std::size_t>(n);
+    }
+    const std::size_t n = std::min({size, end_ - at_, budget_});
+    std::memcpy(ptr, buffer_ + at_, n);
+    at_ += n;
+    budget_ -= n;
+    return static_cast<ssize_t>(n);
+  }
+  ssize_t write(const char* ptr, std::size_t size) override {
+    if (!Poll(POLLOUT, io_timeout_)) return -1;
+    return ::send(fd_, ptr, size, MSG_NOSIGNAL);
+  }
+  void get_remote_ip_and_port(std::string& ip, int& port) const override { Address(::getpeername, ip, port); }
+  void get_local_ip_and_port(std::string& ip, int& port) const override { Address(::getsockname, ip, port); }
+  socket_t socket() const override { return fd_; }
+
+ private:
+  std::chrono::milliseconds Remaining() const {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline_ - Clock::now());
+    return std::max(std::chrono::milliseconds(0), std::min(left, io_timeout_));
+  }
+  bool Poll(short events, std::chrono::milliseconds wait) const {
+    pollfd p{fd_, events, 0};
+    int n;
+    do {
+      n = ::poll(&p, 1, static_cast<int>(wait.count()));
+    } while (n < 0 && errno == EINTR);
+    return n > 0 && (p.revents & events) != 0;
+  }
+  void Address(int (*get)(int, sockaddr*, socklen_t*), std::string& ip, int& port) const {
+    sockaddr_storage address{};
+    socklen_t length = sizeof address;
+    ip.clear();
+    port = 0;
+    if (get(fd_, reinterpret_cast<sockaddr*>(&address), &length) != 0) return;
+    char text[INET6_ADDRSTRLEN] = {};
+    if (address.ss_family == AF_INET) {
+      const auto* v4 = reinterpret_cast<const sockaddr_in*>(&address);
+      inet_ntop(AF_INET, &v4->sin_addr, text, sizeof text);
+      port = ntohs(v4->sin_port);
+    } else if (address.ss_family == AF_INET6) {
+      const auto* v6 = reinterpret_cast<const sockaddr_in6*>(&address);
+      inet_ntop(AF_INET6, &v6->sin6_addr, text, sizeof text);
+      port = ntohs(v6->sin6_port);
+    }
+    ip = text;
+  }
+
+  int fd_;
+  std::chrono::milliseconds io_timeout_;
+  std::size_t budget_ = 0;
+  Clock::time_point deadline_{};
+  char buffer_[16384];
+  std::size_t at_ = 0, end_ = 0;
+};
+
+// httplib's server with a connection's requests read through a
+// GuardedStream, and a longer queue of connections waiting to be accepted
+// than the library's own five (many clients connecting at once are not
+// made to wait for their retries).
 class Http : public httplib::Server {
  public:
+  // What one request may read: the body's bound and room for its head.
+  static constexpr std::size_t kHeadRoom = 64 << 10;
+
+  void SetBounds(std::size_t max_body, std::chrono::seconds request_time, std::chrono::seconds io_timeout) {
+    max_body_ = max_body;
+    request_time_ = request_time;
+    io_timeout_ = io_timeout;
+  }
   void WidenBacklog() { ::listen(svr_sock_, SOMAXCONN); }
+
+ private:
+  bool process_and_close_socket(socket_t sock) override {
+    GuardedStream stream(sock, std::chrono::duration_cast<std::chrono::milliseconds>(io_timeout_));
+    bool ok = true;
+    for (int count = kKeptAliveRequests; count > 0 && svr_sock_ != INVALID_SOCKET; --count) {
+      // An idle connection waits for its next request, and gives up when
+      // the server stops.
+      bool ready = false;
+      for (auto idle = std::chrono::milliseconds(0); !ready && idle < io_timeout_ && svr_sock_ != INVALID_SOCKET;
+           idle += kIdleStep) {
+        ready = stream.WaitReadable(kIdleStep);
+      }
+      if (!ready) break;
+      stream.StartRequest(max_body_ + kHeadRoom, request_time_);
+      bool closed = false;
+      ok = process_request(stream, count == 1, closed, nullptr);
+      if (!ok || closed) break;
+    }
+    ::shutdown(sock, SHUT_RDWR);
+    ::close(sock);
+    return ok;
+  }
+
+  static constexpr int kKeptAliveRequests = 100000;
+  static constexpr std::chrono::milliseconds kIdleStep{100};
+  std::size_t max_body_ = 1 << 20;
+  std::chrono::seconds request_time_{30};
+  std::chrono::seconds io_timeout_{5};
 };
 
 }  // namespace
@@ -294,7 +418,7 @@ struct Server::Impl {
       res.set_header("Connection", "close");
       return false;
     }
-    const auto deadline = Clock::now() + std::chrono::seconds(settings.body_seconds);
+    const auto deadline = Clock::now() + std::chrono::seconds(settings.request_seconds);
     bool too_large = false, too_slow = false;
     const bool read = reader([&](const char* data, std::size_t length) {
       if (body->size() + length > settings.max_body) {
@@ -554,6 +678,7 @@ Status Server::Start() {
       return Status::Error(msg::kServeCannotListen.str() + Utf8ToCp1251(s.host) + ":" + std::to_string(s.port));
     m.port = s.port;
   }
+  m.http.SetBounds(s.max_body, std::chrono::seconds(s.request_seconds), std::chrono::seconds(s.io_timeout_seconds));
   m.http.WidenBacklog();
   m.thread = std::thread([&m] { m.http.listen_after_bind(); });
   return Status::Ok();

@@ -39,8 +39,9 @@ struct ServerSettings {
   // How long one read or write of a connection may wait, and how long an
   // idle kept-alive connection stays open.
   int io_timeout_seconds = 5;
-  // How long a request's body may take to arrive in all.
-  int body_seconds = 30;
+  // How long a request may take to arrive in all, from its first byte
+  // (a request line and headers that stop coming are cut off then).
+  int request_seconds = 30;
   // The checkers (requests checked at once); 0: the cores, at most 4.
   int threads = 0;
   // The deep mode for every request (level=picky asks for it per request);

@@ -58,6 +58,20 @@ class Connection {
     return true;
   }
 
+  // Sends `bytes` one at a time, `pause` apart; false as soon as the server
+  // has closed the connection.
+  bool SendSlowly(std::string_view bytes, std::chrono::milliseconds pause) {
+    for (const char c : bytes) {
+      if (send(fd_, &c, 1, MSG_NOSIGNAL) != 1) return false;
+      pollfd p{fd_, POLLIN, 0};
+      if (poll(&p, 1, static_cast<int>(pause.count())) > 0) {
+        char buffer[4096];
+        if (recv(fd_, buffer, sizeof buffer, MSG_DONTWAIT) <= 0) return false;
+      }
+    }
+    return true;
+  }
+
   // Reads one answer (its status and body); status 0 when the server closed
   // the connection without one. Gives up after a minute so that a fault
   // fails the test instead of hanging it.
@@ -138,7 +152,7 @@ class ServeTest : public ::testing::Test {
     settings.port = 0;
     settings.threads = 2;
     settings.io_timeout_seconds = 1;
-    settings.body_seconds = 5;
+    settings.request_seconds = 5;
     settings.run = Options().Snapshot();
     settings.run.data_folder = *folder_;
     settings.dictionary_folder = ShippedDictionaryFolder();
@@ -308,6 +322,20 @@ TEST_F(ServeTest, RefusesHostileRequestsEachWithItsError) {
       EXPECT_EQ(error["error"]["code"], row.status);
       EXPECT_FALSE(error["error"]["message"].get<std::string>().empty());
     }
+    EXPECT_EQ(Exchange(port(), Post(port(), "/v2/check", "language=ru-RU&text=abc")).status, 200);
+  }
+
+  // What one request may read is bounded: a request line without end is
+  // cut off long before it is all sent, and so is a request whose bytes
+  // come one at a time, each in time, for longer than a request may take.
+  {
+    Connection endless(port());
+    ASSERT_TRUE(endless.ok());
+    EXPECT_FALSE(endless.Send("GET /v2/languages?" + std::string(64 << 20, 'a')));
+    Connection trickle(port());
+    ASSERT_TRUE(trickle.ok());
+    EXPECT_FALSE(trickle.SendSlowly("GET /v2/languages HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Slow: aaaaaaaaaaaaaaaaa",
+                                    std::chrono::milliseconds(400)));
     EXPECT_EQ(Exchange(port(), Post(port(), "/v2/check", "language=ru-RU&text=abc")).status, 200);
   }
 
