@@ -1,6 +1,7 @@
 -- wrk's script for the check server's load benchmark: each thread posts
--- the bodies of LUMEK_BODIES (one a line) in turn from its own place, so
--- the requests run through the distinct paragraphs; after the first
+-- its share of the bodies of LUMEK_BODIES (one a line: every
+-- LUMEK_THREADS-th) in turn, so the requests run through the distinct
+-- paragraphs, each once before any comes again; after the first
 -- LUMEK_FIRST answers of all threads (counted per thread), the first
 -- thread writes the server's VmRSS (LUMEK_SERVER_PID) to LUMEK_RSS_FILE.
 local threads = {}
@@ -14,11 +15,13 @@ end
 
 function init(args)
   bodies = {}
-  for line in io.lines(os.getenv("LUMEK_BODIES")) do
-    bodies[#bodies + 1] = line
-  end
   local thread_count = tonumber(os.getenv("LUMEK_THREADS"))
-  next_body = math.floor((id - 1) * #bodies / thread_count) + 1
+  local n = 0
+  for line in io.lines(os.getenv("LUMEK_BODIES")) do
+    if n % thread_count == id - 1 then bodies[#bodies + 1] = line end
+    n = n + 1
+  end
+  next_body = 1
   answered = 0
   bad = 0
   first = math.floor(tonumber(os.getenv("LUMEK_FIRST")) / thread_count)

@@ -270,6 +270,9 @@ TEST_F(ServeTest, RefusesHostileRequestsEachWithItsError) {
   const std::string host = "Host: 127.0.0.1:" + std::to_string(port()) + "\r\n";
   std::string deep_data = "language=ru-RU&data=";
   for (int i = 0; i < 100000; ++i) deep_data += "%5B";
+  std::string huge_data = "language=ru-RU&data=" + Encoded(R"({"annotation":[)");
+  while (huge_data.size() < (1 << 20)) huge_data += Encoded(R"({"text":"a"},{"markup":"<b>"},)");
+  huge_data += Encoded(R"({"text":"a"}]})");
   struct Row {
     const char* name;
     std::string request;
@@ -289,6 +292,7 @@ TEST_F(ServeTest, RefusesHostileRequestsEachWithItsError) {
       {"a bad percent sequence", Post(port(), "/v2/check", "language=ru-RU&text=%G1"), 400},
       {"a percent sequence cut at the end", Post(port(), "/v2/check", "language=ru-RU&text=%4"), 400},
       {"data nested deep", Post(port(), "/v2/check", deep_data), 400},
+      {"data over the bound", Post(port(), "/v2/check", huge_data), 413},
       {"data not JSON", Post(port(), "/v2/check", "language=ru-RU&data=%7B%22annotation"), 400},
       {"data of the wrong shape", Post(port(), "/v2/check", "language=ru-RU&data=" + Encoded(R"({"annotation":[1]})")),
        400},
