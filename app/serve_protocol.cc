@@ -311,11 +311,13 @@ std::string Utf8(std::string_view cp1251) { return Cp1251ToUtf8(cp1251); }
 
 constexpr std::size_t kMaxReplacements = 10;
 constexpr std::size_t kContextSide = 40;  // code points either side of a match
+constexpr std::size_t kSentenceSide = 200;  // at most, of a match's sentence
 
 }  // namespace
 
 std::string CheckAnswer(const CheckedText& text, std::span<const LineFindings> lines, const CheckParams& params) {
   json matches = json::array();
+  bool incomplete = false;
   const std::vector<LineSpan> spans = LinesOf(text.utf8);
   for (const LineFindings& line : lines) {
     if (line.line_no < 1 || static_cast<std::size_t>(line.line_no) > spans.size()) continue;
@@ -332,8 +334,20 @@ std::string CheckAnswer(const CheckedText& text, std::span<const LineFindings> l
     const auto slice = [&](std::size_t a, std::size_t b) {
       return span.utf8.substr(bytes_at[a], bytes_at[b] - bytes_at[a]);
     };
+    // Where the line's sentences end: after a . ! ? or … before a blank
+    // (code points of the line, in order).
+    std::vector<std::size_t> sentence_ends;
+    for (std::size_t at = 0; at + 1 < line_length; ++at) {
+      const std::string_view c = slice(at, at + 1);
+      if ((c == "." || c == "!" || c == "?" || c == "\xE2\x80\xA6") && slice(at + 1, at + 2) == " ")
+        sentence_ends.push_back(at + 1);
+    }
     for (const Finding& f : line.findings) {
       if (!Served(f.kind, params)) continue;
+      if (matches.size() >= kMaxMatches) {
+        incomplete = true;
+        break;
+      }
       std::size_t first, last;  // code points of the line, [first, last)
       if (f.column <= 0) {
         // About the line as a whole: the line without its blanks at the ends.
@@ -372,16 +386,15 @@ std::string CheckAnswer(const CheckedText& text, std::span<const LineFindings> l
       const std::uint32_t end = text.end[global_last - 1];
       // The sentence around the match: from after the last sentence end
       // before it to the first one after it (the paragraph at most).
-      const auto sentence_end = [&](std::size_t at) {
-        const std::string_view c = slice(at, at + 1);
-        return (c == "." || c == "!" || c == "?" || c == "\xE2\x80\xA6") && at + 1 < line_length &&
-               slice(at + 1, at + 2) == " ";
-      };
-      std::size_t sentence_first = first;
-      while (sentence_first > 0 && !sentence_end(sentence_first - 1)) --sentence_first;
+      const auto after = std::upper_bound(sentence_ends.begin(), sentence_ends.end(), first);
+      std::size_t sentence_first = after == sentence_ends.begin() ? 0 : *(after - 1);
       while (sentence_first < first && slice(sentence_first, sentence_first + 1) == " ") ++sentence_first;
-      std::size_t sentence_last = last;
-      while (sentence_last < line_length && !sentence_end(sentence_last - 1)) ++sentence_last;
+      const auto next = std::lower_bound(sentence_ends.begin(), sentence_ends.end(), last);
+      std::size_t sentence_last = next == sentence_ends.end() ? line_length : *next;
+      // A paragraph without sentence ends is no sentence: its match quotes
+      // a bounded part of it, so that the answer stays linear in the text.
+      sentence_first = std::max(sentence_first, first > kSentenceSide ? first - kSentenceSide : 0);
+      sentence_last = std::min(sentence_last, last + kSentenceSide);
       const std::size_t context_first = first > kContextSide ? first - kContextSide : 0;
       const std::size_t context_last = std::min(line_length, last + kContextSide);
       const Category category = CategoryOf(f.kind);
@@ -412,7 +425,7 @@ std::string CheckAnswer(const CheckedText& text, std::span<const LineFindings> l
       {"software",
        {{"name", "LUMEK"}, {"version", kVersion}, {"buildDate", ""}, {"apiVersion", 1}, {"premium", false},
         {"status", ""}}},
-      {"warnings", {{"incompleteResults", false}}},
+      {"warnings", {{"incompleteResults", incomplete}}},
       {"language",
        {{"name", "Russian"},
         {"code", "ru-RU"},

@@ -78,11 +78,16 @@ struct Category {
 };
 Category CategoryOf(FindingKind kind);
 
+// The most matches an answer has; beyond them its warnings say
+// incompleteResults.
+inline constexpr std::size_t kMaxMatches = 10000;
+
 // The answer to a check (JSON, UTF-8): the software, the language and a
-// match per finding that the request's rules and categories let through,
-// in the order of the text: message, shortMessage, replacements (at most
+// match per finding that the request's rules and categories let through
+// (the first kMaxMatches), in the order of the text: message, shortMessage, replacements (at most
 // ten), offset and length in UTF-16 units of the request's text, context,
-// sentence, type and rule. A match spans its finding and its
+// sentence (at most 200 characters either side of the match), type and
+// rule. A match spans its finding and its
 // replacements' spans, each replacement's value being the whole span's
 // new text.
 std::string CheckAnswer(const CheckedText& text, std::span<const LineFindings> lines, const CheckParams& params);

@@ -135,10 +135,16 @@ class QuietHost : public front::JobHost {
 // The findings of a request's lines, as the run hands them out.
 class Collector : public front::FindingSink {
  public:
+  // Findings beyond what an answer shows are not kept.
   void LineFindings(const SourceLine& line, std::span<const Finding> findings) override {
+    if (kept_ > kMaxMatches) return;
+    kept_ += findings.size();
     lines.push_back({line.origin.line_no, Findings(findings.begin(), findings.end())});
   }
   std::vector<serve::LineFindings> lines;
+
+ private:
+  std::size_t kept_ = 0;
 };
 
 std::string Lower(std::string_view s) {

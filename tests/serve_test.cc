@@ -270,6 +270,8 @@ TEST_F(ServeTest, RefusesHostileRequestsEachWithItsError) {
   const std::string host = "Host: 127.0.0.1:" + std::to_string(port()) + "\r\n";
   std::string deep_data = "language=ru-RU&data=";
   for (int i = 0; i < 100000; ++i) deep_data += "%5B";
+  std::string many_findings = "language=ru-RU&text=";
+  while (many_findings.size() < (1 << 20) - 64) many_findings += Encoded("пр0шли ");
   std::string huge_data = "language=ru-RU&data=" + Encoded(R"({"annotation":[)");
   while (huge_data.size() < (1 << 20)) huge_data += Encoded(R"({"text":"a"},{"markup":"<b>"},)");
   huge_data += Encoded(R"({"text":"a"}]})");
@@ -293,6 +295,9 @@ TEST_F(ServeTest, RefusesHostileRequestsEachWithItsError) {
       {"a percent sequence cut at the end", Post(port(), "/v2/check", "language=ru-RU&text=%4"), 400},
       {"data nested deep", Post(port(), "/v2/check", deep_data), 400},
       {"data over the bound", Post(port(), "/v2/check", huge_data), 413},
+      // Tens of thousands of findings in one paragraph with no sentence end:
+      // the answer stays bounded (the first matches, incompleteResults).
+      {"a paragraph of findings up to the bound", Post(port(), "/v2/check", many_findings), 200},
       {"data not JSON", Post(port(), "/v2/check", "language=ru-RU&data=%7B%22annotation"), 400},
       {"data of the wrong shape", Post(port(), "/v2/check", "language=ru-RU&data=" + Encoded(R"({"annotation":[1]})")),
        400},
@@ -320,7 +325,13 @@ TEST_F(ServeTest, RefusesHostileRequestsEachWithItsError) {
     SCOPED_TRACE(row.name);
     const Connection::Answer answer = Exchange(port(), row.request);
     EXPECT_EQ(answer.status, row.status) << answer.body;
-    if (row.status != 0) {
+    if (row.status == 200) {
+      const json got = json::parse(answer.body, nullptr, false);
+      ASSERT_TRUE(got.is_object());
+      EXPECT_EQ(got["matches"].size(), serve::kMaxMatches);
+      EXPECT_EQ(got["warnings"]["incompleteResults"], true);
+      EXPECT_LE(got["matches"][0]["sentence"].get<std::string>().size(), 2000u);
+    } else if (row.status != 0) {
       const json error = json::parse(answer.body, nullptr, false);
       ASSERT_TRUE(error.is_object()) << answer.body;
       EXPECT_EQ(error["error"]["code"], row.status);
