@@ -113,6 +113,8 @@ void DescribeApp(CLI::App& app, LinesOptions* lines, CheckOptions* check, int* s
   app.footer(kExitStatusHelp);
   AddLinesCommand(app, lines, status);
   AddCheckCommand(app, check, status);
+  AddServeCommand(app, status);
+  AddOfficeSetupCommand(app, status);
   // A subcommand makes its help flags before it takes the defaults' group.
   for (CLI::App* sub : app.get_subcommands({})) {
     for (const char* help : {"--help", "--help-all"}) sub->get_option(help)->group("Параметры");

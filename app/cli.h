@@ -116,6 +116,11 @@ void DescribeApp(CLI::App& app, LinesOptions* lines, CheckOptions* check, int* s
 std::string AcceptFile(const std::string& given);
 void AddCheckCommand(CLI::App& app, CheckOptions* options, int* status);
 
+// `lumek-cli serve`: the check server (app/cli_serve.cc).
+void AddServeCommand(CLI::App& app, int* status);
+// `lumek-cli office-setup`: points LibreOffice's profile at the server, or back (--undo).
+void AddOfficeSetupCommand(CLI::App& app, int* status);
+
 // The exit status of one finished check run (the exit table above).
 int StatusOfRun(const RunResult& result, bool fail_on_findings);
 

@@ -8,15 +8,18 @@ line checker gets the test dictionaries and the sample texts, the
 dictionary loader the dictionary files, the ini reader the settings files,
 the text source the texts and a few line-end cases, the document readers
 documents made from the bodies in tests/document_*_test.cc, the book
-readers books made from the bodies in tests/book_file_test.cc.
+readers books made from the bodies in tests/book_file_test.cc, the request
+parser check bodies (encoded, unencoded, data) of the sample lines.
 """
 import glob
 import hashlib
 import io
+import json
 import os
 import re
 import shutil
 import sys
+import urllib.parse
 import zipfile
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
@@ -262,12 +265,28 @@ def outputs(out):
         seeds.add(bytes([0x0A]) + odt_paragraphs(lines, True))
 
 
+def request_parser(out):
+    seeds = Seeds(out, "request_parser")
+    paragraphs = [l for text in texts() for l in head_lines(text, 5).decode("cp1251", "replace").splitlines()][:20]
+    paragraphs += ["Мы & они пр0шли мимо 😀 д0ма.", "Первая строка.\r\nВторая строка"]
+    for n, text in enumerate(paragraphs):
+        encoded = urllib.parse.quote(text, safe="")
+        seeds.add(("language=ru-RU&text=" + encoded).encode("utf-8"))
+        # as LibreOffice 7.4 sends it: the text not encoded
+        seeds.add(("text=" + text + "&language=ru-RU" + ("&username=u&apiKey=k" if n % 2 else "")).encode("utf-8"))
+        data = json.dumps({"annotation": [{"markup": "<p>"}, {"text": text},
+                                          {"markup": "<br/>", "interpretAs": "\n"}, {"text": text}]})
+        seeds.add(("language=ru&level=picky&disabledRules=extra-characters&data=" +
+                   urllib.parse.quote(data, safe="")).encode("utf-8"))
+    seeds.add(b"language=ru-RU&enabledOnly=true&enabledCategories=TYPOS&text=%D0%BF%D1%800")
+
+
 def main():
     if len(sys.argv) < 2:
         sys.exit("usage: make_seeds.py OUT [TARGET...]")
     out = sys.argv[1]
     makers = {f.__name__: f for f in (line_checker, dictionary, ini, text_source, document, book, deep,
-                                               outputs, automaton_cache)}
+                                               outputs, automaton_cache, request_parser)}
     for name in sys.argv[2:] or makers:
         if name not in makers:
             sys.exit("make_seeds.py: no target " + name)

@@ -36,8 +36,10 @@ needed_packages() {
     hyperfine time ccache \
     libzip-dev libpugixml-dev libutf8proc-dev libxxhash-dev \
     libhunspell-dev hunspell-ru \
-    nlohmann-json3-dev nettle-dev
+    nlohmann-json3-dev nettle-dev libcpp-httplib-dev
   office_packages
+  # The office's Python bridge, for the test of its grammar-checking client.
+  echo python3-uno
   printf '%s\n' help2man desktop-file-utils appstream dpkg-dev file lintian
   if [ "${LUMEK_EXTRA_PACKAGES:-}" != "" ]; then
     # shellcheck disable=SC2086

@@ -106,6 +106,8 @@ class Dictionaries {
   // cache), by default DefaultCacheFolder() (pattern_set_cache.h).
   explicit Dictionaries(std::string folder);
   Dictionaries(std::string folder, std::string cache_folder);
+  // A null cache folder is no folder (a std::string made of null is undefined).
+  Dictionaries(std::string folder, std::nullptr_t) = delete;
 
   Dictionaries(const Dictionaries&) = delete;  // owns compiled pattern sets
   Dictionaries& operator=(const Dictionaries&) = delete;

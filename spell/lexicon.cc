@@ -138,7 +138,16 @@ bool Lexicon::Knows(std::string_view word) {
 
 bool Lexicon::IsNearMiss(std::string_view word) {
   if (!present_ || word.size() > kLongestLexiconWord) return false;
-  const std::string w(word);
+  // Hundreds of questions to hunspell a word: the answer is kept, as a
+  // server checking one paragraph a request meets the same words anew.
+  scratch_.assign(word);
+  if (const auto it = near_misses_.find(scratch_); it != near_misses_.end()) return it->second;
+  const bool near = AskNearMiss(scratch_);
+  near_misses_.emplace(std::string(word), near);
+  return near;
+}
+
+bool Lexicon::AskNearMiss(const std::string& w) {
   const auto known = [&](const std::string& v) { return !v.empty() && Ask(v); };
   const SlipTable& slips = Slips();
   const auto small = [](char c) { return Byte(c) >= 0xE0 ? Byte(c) - 0xE0 : 32; };  // ё is 32

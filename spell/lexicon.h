@@ -62,6 +62,8 @@ class Lexicon {
 
  private:
   bool Ask(const std::string& cp1251);
+  // IsNearMiss's search itself, unkept.
+  bool AskNearMiss(const std::string& word);
   // The dictionary, read at the first call.
   Hunspell& Loaded();
 
@@ -71,6 +73,7 @@ class Lexicon {
   std::vector<std::string> added_words_;  // AddWords' words until the dictionary is read
   bool utf8_ = false;
   std::unordered_map<std::string, bool> known_;
+  std::unordered_map<std::string, bool> near_misses_;  // IsNearMiss's answers
   std::string scratch_;
 };
 

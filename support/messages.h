@@ -283,6 +283,45 @@ inline constexpr auto kFixNotWritten = W1251(": исправления не за
 inline constexpr auto kReviewNotFindings = W1251(": это не находки lumek-cli --format json");
 inline constexpr auto kReviewNoSource = W1251("Не найден проверенный файл ");
 inline constexpr auto kOfficeNoView = W1251("Документ не показан в офисе: выделить в нём нечего");
+// The server (lumek-cli serve): its answers' errors and what it says on start.
+inline constexpr auto kServeBadPercent = W1251("в теле запроса неверная последовательность %XX");
+inline constexpr auto kServeBadUtf8 = W1251("текст запроса не в кодировке UTF-8");
+inline constexpr auto kServeNoLanguage = W1251("в запросе нет параметра language");
+inline constexpr auto kServeLanguage = W1251("проверяется только русский язык (language=ru-RU), а запрос просит ");
+inline constexpr auto kServeNoText = W1251("в запросе нет ни text, ни data");
+inline constexpr auto kServeTextAndData = W1251("в запросе text и data вместе: нужен один из них");
+inline constexpr auto kServeBadData =
+    W1251("data не читается: нужен JSON {\"annotation\": [{\"text\": ...}, {\"markup\": ..., \"interpretAs\": ...}]}");
+inline constexpr auto kServeDataTooDeep = W1251("data вложен слишком глубоко");
+inline constexpr auto kServeBadRequest = W1251("неверный запрос");
+inline constexpr auto kServeTooLarge = W1251("запрос больше допустимого размера");
+inline constexpr auto kServeUriTooLong = W1251("строка запроса слишком длинная");
+inline constexpr auto kServeWrongHost = W1251("заголовок Host называет не адрес этого сервера");
+inline constexpr auto kServeNoHost = W1251("в запросе нет заголовка Host");
+inline constexpr auto kServeOrigin = W1251("запросы со страниц в браузере не принимаются (разрешить: --allow-origin)");
+inline constexpr auto kServeNotFound = W1251("у сервера нет такого пути");
+inline constexpr auto kServeTimeout = W1251("запрос не пришёл целиком вовремя");
+inline constexpr auto kServeInternal = W1251("внутренняя ошибка сервера");
+inline constexpr auto kServeWordsOff =
+    W1251("список слов меняется, только если сервер запущен с --accept ФАЙЛ и --allow-words");
+inline constexpr auto kServeNoWord = W1251("в запросе нет параметра word (одно слово)");
+inline constexpr auto kServeWordNot1251 = W1251("слово не записывается в кодировке Windows-1251");
+inline constexpr auto kServeListening = W1251("сервер проверки слушает ");
+inline constexpr auto kServeRemoteWarning =
+    W1251("внимание: сервер принимает запросы не только с этого компьютера, а по сети: ");
+inline constexpr auto kServeNeedsAllowRemote =
+    W1251(": адрес не только этого компьютера; чтобы принимать запросы по сети, нужен ещё --allow-remote");
+inline constexpr auto kServeCannotListen = W1251("не удаётся слушать ");
+inline constexpr auto kServeBadListen = W1251("--listen: нужен АДРЕС:ПОРТ, например 127.0.0.1:8081, а дано ");
+inline constexpr auto kServeStopped = W1251("сервер остановлен");
+// lumek-cli office-setup; each followed by the quoted file.
+inline constexpr auto kOfficeProfileUnreadable = W1251("файл настроек LibreOffice не читается: ");
+inline constexpr auto kOfficeProfileUnwritable = W1251("не удаётся записать настройки LibreOffice: ");
+inline constexpr auto kOfficeRunning =
+    W1251("LibreOffice запущен с этим профилем: закройте его и повторите (если он не запущен, удалите файл блокировки) ");
+inline constexpr auto kOfficeNotSetUp = W1251("этот профиль LibreOffice не настраивался командой office-setup: нечего отменять в ");
+inline constexpr auto kOfficeSetUpDone = W1251("LibreOffice будет проверять текст через сервер ");
+inline constexpr auto kOfficeUndone = W1251("настройки LibreOffice возвращены, как были до office-setup");
 
 }  // namespace lumek::msg
 

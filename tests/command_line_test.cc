@@ -48,7 +48,10 @@ std::set<std::string> Complete(const std::string& line) {
 }
 
 TEST(CompletionTest, SubcommandsOptionsAndValues) {
-  EXPECT_EQ(Complete("lumek-cli "), (std::set<std::string>{"check", "lines", "--help", "-h", "--help-all", "--version"}));
+  EXPECT_EQ(Complete("lumek-cli "), (std::set<std::string>{"check", "lines", "serve", "office-setup", "--help", "-h",
+                                                            "--help-all", "--version"}));
+  EXPECT_EQ(Complete("lumek-cli serve --allow-"),
+            (std::set<std::string>{"--allow-remote", "--allow-host", "--allow-origin", "--allow-words"}));
   EXPECT_EQ(Complete("lumek-cli check --report"),
             (std::set<std::string>{"--report", "--report-dir", "--report-encoding"}));
   EXPECT_EQ(Complete("lumek-cli lines --d"), (std::set<std::string>{"--dict-dir", "--deep"}));
