@@ -206,6 +206,30 @@ bool IsManualReference(std::string_view w, const Token& t) {
   return w[at + 2] == ')' || (at + 3 < w.size() && IsLatin(w[at + 2]) && w[at + 3] == ')');
 }
 
+// The short words that OCR joins to the next one (Яне, Еслиты).
+bool IsJoinedHead(std::string_view lower) {
+  static constexpr auto kWords = W1251(
+      "я ты он мы вы и а но если что как это так же ли бы то уже все");
+  return AnyInList(kWords.view(), [&](std::string_view w) { return w == lower; });
+}
+
+// The two-letter words that OCR joins to the one before (Яне).
+bool IsJoinedTail(std::string_view lower) {
+  static constexpr auto kWords = W1251("не ни он мы вы ты же ли бы то");
+  return AnyInList(kWords.view(), [&](std::string_view w) { return w == lower; });
+}
+
+// Whether the token begins its sentence: nothing but blanks, quotes or
+// brackets between it and the line's start or a sentence's end mark.
+bool AtSentenceStart(std::string_view w, const Token& t) {
+  for (std::size_t i = t.first; i > 0; --i) {
+    const char c = w[i - 1];
+    if (c == '.' || c == '!' || c == '?') return true;
+    if (c != ' ' && c != '"' && c != '(' && Byte(c) != 0xAB && Byte(c) != 0x84) return false;
+  }
+  return true;
+}
+
 // What the word rules see of one word token of the working line.
 struct Word {
   std::string_view w;  // the working line
@@ -321,6 +345,16 @@ constexpr WordRule kWordRules[] = {
        for (const char c : x.word) latin |= IsLatin(c);
        return ReportOrStand(!latin);
      }},
+    // Two zeros or a zero and a six alone between small-letter words (06
+    // for об): letters read as digits; a number there has no leading zero.
+    {"digits-for-letters", FindingKind::kDigitsAmongLetters, Places::kThis,
+     [](Word& x) {
+       if (x.word.size() != 2 || x.word[0] != '0' || !IsDigit(x.word[1]) || x.prev == nullptr || x.next == nullptr)
+         return Verdict::kNext;
+       const std::string_view w = x.w;
+       return ReportOrStand(x.prev->cyrillic && x.next->cyrillic && w[x.t.first - 1] == ' ' && w[x.t.end] == ' ' &&
+                            IsCyrillicSmall(w[x.prev->end - 1]) && IsCyrillicSmall(w[x.next->first]));
+     }},
     // A lone х is a Latin x read as Cyrillic (no Russian word; between
     // numbers it is a multiplication sign; after a hyphen, a suffix: 90-х).
     {"lone-x", FindingKind::kLatinFragmentRead, Places::kThis,
@@ -387,6 +421,23 @@ constexpr WordRule kWordRules[] = {
        const std::string_view compound = Compound(x.w, x.t);
        return StandOrNext(compound.size() != x.word.size() && x.lexicon->Knows(compound));
      }},
+    // Two words joined where OCR lost the blank (Яне, Еслиты, чтоон): a
+    // word the lexicon does not know that is a short word of the list and
+    // a known word; a two-letter rest only when it is of a list too. No
+    // preposition heads the list: they are prefixes too (отсканировать).
+    {"joined-words", FindingKind::kUnknownWord, Places::kEvery,
+     [](Word& x) {
+       if (!x.t.cyrillic || x.word.size() < 3 || !x.once || !(x.AllSmallLetters() || x.Capitalised()) || x.Known())
+         return Verdict::kNext;
+       const std::string lower = x.Lower();
+       for (std::size_t k = 1; k + 2 <= lower.size() && k <= 4; ++k) {
+         const std::string_view head = std::string_view(lower).substr(0, k);
+         const std::string_view tail = std::string_view(lower).substr(k);
+         if (!IsJoinedHead(head)) continue;
+         if (tail.size() == 2 ? IsJoinedTail(tail) : x.lexicon->Knows(tail)) return ReportOrNext(!x.Accepted());
+       }
+       return Verdict::kNext;
+     }},
     {"unknown-small-word", FindingKind::kUnknownWord, Places::kEvery,
      [](Word& x) {
        if (!x.t.cyrillic || x.word.size() < 3 || !x.AllSmallLetters()) return Verdict::kNext;
@@ -401,6 +452,23 @@ constexpr WordRule kWordRules[] = {
        return ReportOrNext(x.t.cyrillic && x.word.size() == 2 && x.AllSmallLetters() && x.once && x.prev != nullptr &&
                             x.next != nullptr && x.w[x.t.first - 1] == ' ' && x.w[x.t.end] == ' ' &&
                             !IsDigit(x.w[x.prev->end - 1]) && !x.lexicon->Knows(x.word) && !x.Accepted());
+     }},
+    // The same at a line's start or before a comma (ри первом, од,): a
+    // word's remains after a letter was lost.
+    {"two-small-letters-at-an-edge", FindingKind::kUnknownWord, Places::kEvery,
+     [](Word& x) {
+       return ReportOrNext(x.t.cyrillic && x.word.size() == 2 && x.AllSmallLetters() && x.once && x.next != nullptr &&
+                            (x.prev == nullptr || x.w[x.t.end] == ',') && x.w[x.t.first - 1] == ' ' &&
+                            !x.lexicon->Knows(x.word) && !x.Accepted());
+     }},
+    // A capitalised word of two or three letters at a sentence's start that
+    // the lexicon knows in no form (Дя, Эт): a slip in a short word.
+    {"short-capitalised-at-sentence-start", FindingKind::kUnknownWord, Places::kEvery,
+     [](Word& x) {
+       if (!x.t.cyrillic || x.word.size() < 2 || x.word.size() > 3 || !x.once || !x.Capitalised() ||
+           !AtSentenceStart(x.w, x.t))
+         return Verdict::kNext;
+       return ReportOrNext(!x.Known() && !x.Accepted());
      }},
     // A word in capitals that the lexicon knows in no case form: a Latin
     // word read as Cyrillic (two letters only when all are look-alikes:
@@ -442,6 +510,16 @@ constexpr WordRule kWordRules[] = {
          return Verdict::kNext;
        return ReportOrStand(!x.lexicon->Knows(x.word) && !x.lexicon->Knows(x.Lower()) && !x.Accepted());
      }},
+    // A capitalised word at a sentence's start that the lexicon knows in no
+    // form but one slip from a known word (Зиачение, Бели): damage, as the
+    // same word in small letters would be; names of people and places the
+    // lexicon knows.
+    {"capitalised-near-miss", FindingKind::kUnknownWord, Places::kEvery,
+     [](Word& x) {
+       if (!x.t.cyrillic || x.word.size() < 4 || !x.once || !x.Capitalised() || !AtSentenceStart(x.w, x.t))
+         return Verdict::kNext;
+       return ReportOrNext(!x.Known() && x.lexicon->IsNearMiss(x.Lower()) && !x.Accepted());
+     }},
     // The same reading of a Latin word with a capital (Озаде for Usage,
     // Вузе for Rygel), unless the lexicon knows it in some form.
     {"capitalised-latin-reading", FindingKind::kUnknownWord, Places::kEvery,
@@ -459,6 +537,21 @@ constexpr WordRule kWordRules[] = {
          return Verdict::kNext;
        return ReportOrStand(!x.lexicon->Knows(x.word) && !x.Accepted());
      }},
+    // A short Russian word in Latin capitals between small-letter words
+    // (OT, OH, TOM for от, он, том): only the words of the list, which no
+    // Latin abbreviation spells.
+    {"latin-capitals-russian-word", FindingKind::kLatinLookalikeWord, Places::kThis,
+     [](Word& x) {
+       if (!x.t.latin || x.word.size() < 2 || x.word.size() > 3 || !x.SmallAround()) return Verdict::kNext;
+       std::string& reading = x.scratch;
+       reading.clear();
+       for (const char c : x.word) {
+         if (c < 'A' || c > 'Z' || kLatinLookalike[static_cast<unsigned char>(c)] == 0) return Verdict::kNext;
+         reading.push_back(ToLower(kLatinLookalike[static_cast<unsigned char>(c)]));
+       }
+       static constexpr auto kWords = W1251("от он она оно они на не но то том тот та те там тем как так их ее все со во ко");
+       return ReportOrNext(AnyInList(kWords.view(), [&](std::string_view w) { return w == reading; }));
+     }},
     // A Russian word read in Latin look-alikes: every letter has one, the
     // reading is a word, and the neighbours are Russian words. Single
     // letters and words in capitals are left alone: variables, the C
@@ -467,8 +560,11 @@ constexpr WordRule kWordRules[] = {
      [](Word& x) {
        if (!x.t.latin) return Verdict::kNext;
        const std::string_view word = x.word;
+       // A number may follow (Ha 5 страницах).
+       const bool number_next = x.next != nullptr && x.prev != nullptr && IsDigit(x.w[x.next->first]);
        const bool russian_around = (x.prev != nullptr || x.next != nullptr) &&
-                                   (x.prev == nullptr || x.prev->cyrillic) && (x.next == nullptr || x.next->cyrillic);
+                                   (x.prev == nullptr || x.prev->cyrillic) &&
+                                   (x.next == nullptr || x.next->cyrillic || number_next);
        bool capitals = true;
        for (const char c : word) capitals &= c >= 'A' && c <= 'Z';
        if (!russian_around || word.size() < 2 || capitals) return Verdict::kStands;
@@ -486,7 +582,129 @@ constexpr WordRule kWordRules[] = {
      }},
 };
 
+
+// A single quote or apostrophe as OCR reads a speck: ' ` ‘ ’ ‚.
+bool IsSingleQuote(char c) {
+  switch (Byte(c)) {
+    case 0x27: case 0x60: case 0x82: case 0x91: case 0x92:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Words of up to four small letters that take a period (т. е., см., г.,
+// др., рис., стр.): after them a period before a small letter is no speck.
+bool TakesAPeriod(std::string_view lower) {
+  static constexpr auto kWords = W1251(
+      "т е д п к ч н г гг в вв с см ср др пр рис стр ст тыс млн млрд руб коп мин макс сек кол доп им ул пер "
+      "напр англ лат нем фр греч букв изд ред сб гл разд пп вып кн ок обл р св ед мн прим табл илл тт ок эл "
+      "жен муж род ген дат вин тв пред мм см км кг мг л мл шт вкл выкл св мб гб кб тб");
+  return AnyInList(kWords.view(), [&](std::string_view w) { return w == lower; });
+}
+
+// Words that begin sentences and hardly ever follow a comma with a capital
+// (a name of a button or menu item does, and is a noun or a verb).
+bool BeginsSentences(std::string_view word) {
+  static constexpr auto kWords = W1251(
+      "При Если Это Эта Этот Эти Для Но Здесь Также Однако Поэтому Затем Когда Чтобы После Тогда Теперь Кроме "
+      "Вы Он Она Они Мы Как В На С Так Там Иначе Все Его Их Ее Её Можно Нужно");
+  return AnyInList(kWords.view(), [&](std::string_view w) { return w == word; });
+}
+
+// A rule about the marks around a word token: every token goes through
+// every one of them, besides the word rules; each finds at most one mark,
+// the working-line indexes [*first, *end).
+struct MarkRule {
+  std::string_view name;  // ASCII, named by the tests' rows
+  FindingKind kind;
+  bool (*test)(Word&, std::size_t* first, std::size_t* end);
+};
+
+constexpr MarkRule kMarkRules[] = {
+    // A paragraph that begins with a closing bracket or a mark that ends or
+    // splits a sentence before its first word (") короткого", "> встроенный"):
+    // a speck or the remains of a word read as marks.
+    {"paragraph-starts-with-closing-mark", FindingKind::kParagraphStart,
+     [](Word& x, std::size_t* first, std::size_t* end) {
+       if (x.prev != nullptr) return false;
+       const std::string_view w = x.w;
+       std::size_t i = 0;
+       while (i < x.t.first && w[i] == ' ') ++i;
+       if (i == x.t.first) return false;
+       switch (w[i]) {
+         case ')': case ']': case '}': case '>': case ';': case '!': case '?':
+           break;
+         default:
+           return false;
+       }
+       *first = i;
+       *end = i + 1;
+       return true;
+     }},
+    // A quote or apostrophe glued to a word's start after a blank, with no
+    // closing mark after a letter anywhere further on the line ('слово,
+    // ‘слово, ‚слово): a speck read as a mark; a quotation in single
+    // quotes closes ('слово' and 'два слова').
+    {"glued-quote", FindingKind::kStrayQuote,
+     [](Word& x, std::size_t* first, std::size_t* end) {
+       const std::string_view w = x.w;
+       const std::size_t b = x.t.first;
+       if (!x.t.cyrillic || b < 2 || !IsSingleQuote(w[b - 1]) || w[b - 2] != ' ') return false;
+       for (std::size_t i = x.t.end; i < w.size(); ++i)
+         if (IsSingleQuote(w[i]) && IsWordChar(w[i - 1])) return false;
+       *first = b - 1;
+       *end = b;
+       return true;
+     }},
+    // A paragraph whose last word is followed by a comma and nothing else:
+    // its closing period read as a comma.
+    {"paragraph-ends-in-comma", FindingKind::kParagraphEnd,
+     [](Word& x, std::size_t* first, std::size_t* end) {
+       const std::string_view w = x.w;
+       if (x.next != nullptr || x.t.end >= w.size() || w[x.t.end] != ',') return false;
+       for (std::size_t i = x.t.end + 1; i < w.size(); ++i)
+         if (w[i] != ' ') return false;
+       *first = x.t.end;
+       *end = x.t.end + 1;
+       return true;
+     }},
+    // A period between a small-letter word of up to four letters that takes
+    // none (то. что, на. столе) and a small letter. Longer words are the
+    // specks' rule below.
+    {"period-after-short-word", FindingKind::kPeriodBeforeSmall,
+     [](Word& x, std::size_t* first, std::size_t* end) {
+       const std::string_view w = x.w;
+       const std::size_t e = x.t.end;
+       if (!x.t.cyrillic || x.word.size() > 4 || e + 2 >= w.size() || w[e] != '.' || w[e + 1] != ' ' ||
+           !IsCyrillicSmall(w[e + 2]) || w[x.t.first - 1] != ' ' || !x.AllSmallLetters() || TakesAPeriod(x.word))
+         return false;
+       *first = e;
+       *end = e + 1;
+       return true;
+     }},
+    // A comma after a small-letter word before a word that begins sentences
+    // (ошибки, При этом): a period read as a comma.
+    {"comma-before-sentence-word", FindingKind::kCommaBeforeCapital,
+     [](Word& x, std::size_t* first, std::size_t* end) {
+       const std::string_view w = x.w;
+       const std::size_t b = x.t.first;
+       if (!x.t.cyrillic || x.prev == nullptr || x.prev->end + 2 != b || w[b - 1] != ' ' || w[b - 2] != ',' ||
+           !IsCyrillicSmall(w[x.prev->end - 1]) || !IsCyrillicCapital(x.word[0]) || !BeginsSentences(x.word))
+         return false;
+       *first = b - 2;
+       *end = b - 1;
+       return true;
+     }},
+};
+
 }  // namespace
+
+std::vector<std::string_view> DeepMarkRuleNames() {
+  std::vector<std::string_view> names;
+  for (const MarkRule& rule : kMarkRules) names.push_back(rule.name);
+  return names;
+}
 
 std::vector<std::string_view> DeepWordRuleNames() {
   std::vector<std::string_view> names;
@@ -550,7 +768,9 @@ void DeepCheck::Check(std::string_view w, std::span<const std::pair<std::size_t,
   out->clear();
   std::vector<Token>& tokens = tokens_;
   Tokens(w, &tokens);
-  const auto add = [&](FindingKind kind, std::size_t first, std::size_t end) { out->push_back({kind, first, end}); };
+  const auto add = [&](FindingKind kind, std::size_t first, std::size_t end, std::string_view rule = {}) {
+    out->push_back({kind, first, end, false, rule});
+  };
   Lexicon* const lexicon = lexicon_ != nullptr && lexicon_->ok() ? lexicon_ : nullptr;
   if (decisions != nullptr) decisions->clear();
   for (std::size_t k = 0; k < tokens.size(); ++k) {
@@ -576,15 +796,19 @@ void DeepCheck::Check(std::string_view w, std::span<const std::pair<std::size_t,
       x.stem_forms = counted_ahead_ ? counts->stem->ahead : counts->stem->seen;
       x.reported = counts->reported;
     }
+    for (const MarkRule& rule : kMarkRules) {
+      std::size_t first = 0, end = 0;
+      if (rule.test(x, &first, &end)) add(rule.kind, first, end, rule.name);
+    }
     for (const WordRule& rule : kWordRules) {
       const Verdict verdict = rule.test(x);
       if (verdict == Verdict::kNext) continue;
       if (decisions != nullptr) decisions->push_back({t.first, t.end, rule.name});
       if (verdict == Verdict::kFinding) {
         if (rule.places == Places::kLater) {
-          out->push_back({x.reported, t.first, t.end, true});
+          out->push_back({x.reported, t.first, t.end, true, rule.name});
         } else {
-          add(rule.kind, t.first, t.end);
+          add(rule.kind, t.first, t.end, rule.name);
           // Only what is decided at a word's first place is repeated at its later ones.
           if (every_place_ && rule.places == Places::kEvery) counts->reported = rule.kind;
         }

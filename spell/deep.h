@@ -30,6 +30,7 @@ struct DeepHit {
   std::size_t end = 0;
   // A later place of a word reported at its first (every place wanted).
   bool again = false;
+  std::string_view rule;  // the rule that made it (ASCII); empty for the specks of punctuation
 };
 
 // A word of the line: a run of letters and digits.
@@ -48,6 +49,10 @@ struct DeepDecision {
 
 // The names of the word rules of the deep mode, in the order they apply.
 std::vector<std::string_view> DeepWordRuleNames();
+// The names of its rules about the marks around a word (a quote glued to
+// its start, the comma that ends a paragraph ...), which every word token
+// goes through besides the word rules.
+std::vector<std::string_view> DeepMarkRuleNames();
 
 class DeepCheck {
  public:

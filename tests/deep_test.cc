@@ -53,7 +53,8 @@ TEST_F(DeepTest, KindsWithoutAndWithTheDeepMode) {
       {"two_letters_no_word", "ключ еп задаёт", {}, {"unknown-word"}},
       {"two_letter_unit_or_abbreviation", "весит 5 кг и др. вещи", {}, {}},
       {"known_word", "Он будет дома", {}, {}},
-      {"capitalised_word_is_left", "Будает дома", {}, {}},
+      {"capitalised_near_miss_at_the_line_start", "Будает дома", {}, {"unknown-word"}},
+      {"capitalised_word_inside_is_left", "тут Будает дома", {}, {}},
       {"yo_and_e_are_one", "Он еще тут и ещё там", {}, {}},
       {"no_known_word_near", "окна и абсолютиню", {}, {}},
       {"word_in_a_path", "файл /usr/bin/будает", {}, {}},
@@ -94,7 +95,8 @@ TEST_F(DeepTest, KindsWithoutAndWithTheDeepMode) {
       {"lone_capital_after_punctuation", "раз. В день", {}, {}},
       {"short_unknown_capitalised", "клавиша Еп нажата", {}, {"latin-fragment-read-as-cyrillic"}},
       {"short_known_capitalised", "город Омск тут", {}, {}},
-      {"capitalised_at_sentence_start", "Тут. Еп нажата", {}, {}},
+      {"short_capitalised_at_sentence_start", "Тут. Еп нажата", {}, {"unknown-word"}},
+      {"short_capitalised_known_at_sentence_start", "Тут. Он нажат", {}, {}},
       {"one_letter_read_as_two", "они позволякл это", {}, {"unknown-word"}},
       {"leading_capitals_of_three", "библиотека НБс тут", {}, {"latin-read-as-cyrillic"}},
       {"latin_name_read_as_a_short_word", "тип пзуре задаёт", {}, {"unknown-word"}},
@@ -308,6 +310,28 @@ const std::vector<RuleRow>& RuleRows() {
       {"camel-case", "библиотека НБс тут", "НБс", "latin-read-as-cyrillic"},
       {"latin-lookalike-word", "Книга лежит Ha столе", "Ha", "latin-lookalike-word"},
       {"latin-lookalike-word", "значение name задаёт", "name", ""},
+      {"latin-lookalike-word", "лежит Ha 5 страницах", "Ha", "latin-lookalike-word"},
+      {"latin-lookalike-word", "формат Ha 5", "Ha", "latin-lookalike-word"},
+      {"latin-lookalike-word", "Ha 5 страницах", "Ha", ""},
+      {"latin-capitals-russian-word", "шаг OT начала", "OT", "latin-lookalike-word"},
+      {"latin-capitals-russian-word", "в TOM случае", "TOM", "latin-lookalike-word"},
+      {"latin-lookalike-word", "кнопку OK нажать", "OK", ""},
+      {"latin-lookalike-word", "Пакет APT ставит", "APT", ""},
+      {"latin-lookalike-word", "OT начала", "OT", ""},
+      {"digits-for-letters", "подробнее 06 этом", "06", "digits-among-letters"},
+      {"digits-for-letters", "номер 05, дом", "05", ""},
+      {"joined-words", "Ябы знал", "Ябы", "unknown-word"},
+      {"joined-words", "Еслиты хочешь", "Еслиты", "unknown-word"},
+      {"joined-words", "стоит чтоон тут", "чтоон", "unknown-word"},
+      {"unknown-small-word", "файлы незашифрованного диска", "незашифрованного", ""},
+      {"unknown-small-word", "как отсканировать лист", "отсканировать", ""},
+      {"capitalised-near-miss", "Зиачение флага", "Зиачение", "unknown-word"},
+      {"capitalised-near-miss", "Тут. Приложенние готово", "Приложенние", "unknown-word"},
+      {"capitalised-latin-reading", "тут Приложенние готово", "Приложенние", ""},
+      {"two-small-letters-at-an-edge", "ри первом", "ри", "unknown-word"},
+      {"two-small-letters-at-an-edge", "Тут ои, там", "ои", "unknown-word"},
+      {"short-capitalised-at-sentence-start", "Дя этого", "Дя", "unknown-word"},
+      {"short-capitalised-at-sentence-start", "Тут. Эт нужно", "Эт", "unknown-word"},
   };
   return rows;
 }
@@ -349,6 +373,81 @@ TEST(DeepRules, EveryWordRuleHasARow) {
     bool named = false;
     for (const RuleRow& row : RuleRows()) named |= names[i] == row.rule;
     EXPECT_TRUE(named) << "no row of EachWordRuleDecidesItsWords names the rule";
+    for (std::size_t j = 0; j < i; ++j) EXPECT_NE(names[i], names[j]) << "two rules of one name";
+  }
+}
+
+// One row or more for each rule about the marks around a word: the mark it
+// finds in the line, or none (the row's mark empty).
+struct MarkRow {
+  const char* rule;
+  const char* line;  // UTF-8, checked as the first line of a text
+  const char* mark;  // the text of its finding (UTF-8); "" for none
+  const char* kind = "";
+};
+
+const std::vector<MarkRow>& MarkRows() {
+  static const std::vector<MarkRow> rows = {
+      {"paragraph-starts-with-closing-mark", ") короткого целого", ")", "paragraph-start"},
+      {"paragraph-starts-with-closing-mark", "> встроенный", ">", "paragraph-start"},
+      {"paragraph-starts-with-closing-mark", "(см. выше) текст", ""},
+      {"paragraph-starts-with-closing-mark", "- пункт списка", ""},
+      {"glued-quote", "символические ‘имена опций", "‘", "stray-quote"},
+      {"glued-quote", "'Можно подключить", "'", "stray-quote"},
+      {"glued-quote", "тут ‚слово и", "‚", "stray-quote"},
+      {"glued-quote", "пункт 'Сеть' меню", ""},
+      {"glued-quote", "пункт ‘два слова’ меню", ""},
+      {"glued-quote", "пункт 'Сеть", "'", "stray-quote"},
+      {"glued-quote", "O'Reilly издал", ""},
+      {"paragraph-ends-in-comma", "Драйвер будет установлен,", ",", "paragraph-end"},
+      {"paragraph-ends-in-comma", "Драйвер будет установлен, если", ""},
+      {"paragraph-ends-in-comma", "Драйвер будет установлен.", ""},
+      {"period-after-short-word", "Видно то. что нужно", ".", "period-before-small"},
+      {"period-after-short-word", "лежит на. столе", ".", "period-before-small"},
+      {"period-after-short-word", "то есть, т. е. нужно", ""},
+      {"period-after-short-word", "см. рис. ниже", ""},
+      {"period-after-short-word", "и др. вещи", ""},
+      {"period-after-short-word", "весит 5 г. всего", ""},
+      {"period-after-short-word", "Это так. Затем", ""},
+      {"comma-before-sentence-word", "раскладок, Здесь даны", ",", "comma-before-capital"},
+      {"comma-before-sentence-word", "возвращают 0, При ошибке", ""},
+      {"comma-before-sentence-word", "ошибки, При этом", ",", "comma-before-capital"},
+      {"comma-before-sentence-word", "нажмите Файлы, Загрузить", ""},
+      {"comma-before-sentence-word", "по ГОСТ, Если", ""},
+  };
+  return rows;
+}
+
+TEST(DeepMarkRules, EachRuleFindsItsMarks) {
+  Lexicon lexicon;
+  AcceptList accept;
+  std::vector<DeepHit> hits;
+  for (const MarkRow& row : MarkRows()) {
+    SCOPED_TRACE(std::string(row.rule) + ": " + row.line);
+    DeepCheck check(&lexicon, &accept);
+    const std::string w = " " + W(row.line) + " ";
+    check.Check(w, {}, &hits);
+    std::string found, kinds;
+    for (const DeepHit& hit : hits)
+      if (hit.rule == row.rule) {
+        found += U(w.substr(hit.first, hit.end - hit.first));
+        kinds += KindId(hit.kind);
+      }
+    EXPECT_EQ(found, row.mark);
+    EXPECT_EQ(kinds, row.kind);
+  }
+}
+
+// A new rule needs its row.
+TEST(DeepMarkRules, EveryRuleHasARow) {
+  const std::vector<std::string_view> names = DeepMarkRuleNames();
+  ASSERT_FALSE(names.empty());
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    SCOPED_TRACE(names[i]);
+    bool named = false;
+    for (const MarkRow& row : MarkRows()) named |= names[i] == row.rule;
+    EXPECT_TRUE(named) << "no row of EachRuleFindsItsMarks names the rule";
+    for (const std::string_view word_rule : DeepWordRuleNames()) EXPECT_NE(names[i], word_rule);
     for (std::size_t j = 0; j < i; ++j) EXPECT_NE(names[i], names[j]) << "two rules of one name";
   }
 }
