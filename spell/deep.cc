@@ -612,6 +612,14 @@ bool BeginsSentences(std::string_view word) {
   return AnyInList(kWords.view(), [&](std::string_view w) { return w == word; });
 }
 
+// Those of them that a text never writes with a capital after a word
+// without a mark between (not Это, Все, В: labels and headings do).
+bool BeginsSentencesAlone(std::string_view word) {
+  static constexpr auto kWords = W1251(
+      "При Если Однако Поэтому Затем Когда Чтобы После Тогда Теперь Кроме Они Мы Вы Он Она Здесь Также Иначе");
+  return AnyInList(kWords.view(), [&](std::string_view w) { return w == word; });
+}
+
 // A rule about the marks around a word token: every token goes through
 // every one of them, besides the word rules; each finds at most one mark,
 // the working-line indexes [*first, *end).
@@ -657,6 +665,21 @@ constexpr MarkRule kMarkRules[] = {
        *end = b;
        return true;
      }},
+    // The same after a word with no opening mark before a letter earlier on
+    // the line (у’: for w:).
+    {"glued-closing-quote", FindingKind::kStrayQuote,
+     [](Word& x, std::size_t* first, std::size_t* end) {
+       const std::string_view w = x.w;
+       const std::size_t e = x.t.end;
+       if (!x.t.cyrillic || e + 1 >= w.size() || !IsSingleQuote(w[e])) return false;
+       const char after = w[e + 1];
+       if (after != ' ' && after != '.' && after != ',' && after != ':' && after != ';' && after != ')') return false;
+       for (std::size_t i = 1; i < x.t.first; ++i)
+         if (IsSingleQuote(w[i]) && !IsWordChar(w[i - 1]) && IsWordChar(w[i + 1])) return false;
+       *first = e;
+       *end = e + 1;
+       return true;
+     }},
     // A paragraph whose last word is followed by a comma and nothing else:
     // its closing period read as a comma.
     {"paragraph-ends-in-comma", FindingKind::kParagraphEnd,
@@ -683,6 +706,45 @@ constexpr MarkRule kMarkRules[] = {
        *end = e + 1;
        return true;
      }},
+    // The same after a capitalised word (Группа. которой) unless it takes a
+    // period (См. также, Макс. размер).
+    {"period-after-capitalised-word", FindingKind::kPeriodBeforeSmall,
+     [](Word& x, std::size_t* first, std::size_t* end) {
+       const std::string_view w = x.w;
+       const std::size_t e = x.t.end;
+       if (!x.t.cyrillic || e + 2 >= w.size() || w[e] != '.' || w[e + 1] != ' ' || !IsCyrillicSmall(w[e + 2]) ||
+           w[x.t.first - 1] != ' ' || !x.Capitalised() || TakesAPeriod(x.Lower()))
+         return false;
+       *first = e;
+       *end = e + 1;
+       return true;
+     }},
+    // A period after a closing bracket before a small letter (процентах).
+    // размер): a comma read as a period.
+    {"period-after-bracket", FindingKind::kPeriodBeforeSmall,
+     [](Word& x, std::size_t* first, std::size_t* end) {
+       const std::string_view w = x.w;
+       const std::size_t e = x.t.end;
+       if (!x.t.cyrillic || e + 3 >= w.size() || w[e] != ')' || w[e + 1] != '.' || w[e + 2] != ' ' ||
+           !IsCyrillicSmall(w[e + 3]))
+         return false;
+       *first = e + 1;
+       *end = e + 2;
+       return true;
+     }},
+    // A period glued to a capitalised word after a small letter or a digit
+    // (пользователя.Процесс, 3.7.Как): the blank after it lost.
+    {"period-glued-to-capital", FindingKind::kPeriodBeforeSmall,
+     [](Word& x, std::size_t* first, std::size_t* end) {
+       const std::string_view w = x.w;
+       const std::size_t b = x.t.first;
+       if (!x.t.cyrillic || b < 3 || w[b - 1] != '.' || !(IsCyrillicSmall(w[b - 2]) || IsDigit(w[b - 2])) ||
+           !x.Capitalised() || x.word.size() < 2)
+         return false;
+       *first = b - 1;
+       *end = b;
+       return true;
+     }},
     // A comma after a small-letter word before a word that begins sentences
     // (ошибки, При этом): a period read as a comma.
     {"comma-before-sentence-word", FindingKind::kCommaBeforeCapital,
@@ -694,6 +756,20 @@ constexpr MarkRule kMarkRules[] = {
          return false;
        *first = b - 2;
        *end = b - 1;
+       return true;
+     }},
+    // The same word without the mark, right after a small-letter word
+    // (интерфейсе Они широко): the period between lost.
+    {"sentence-word-after-small", FindingKind::kSentenceEndLost,
+     [](Word& x, std::size_t* first, std::size_t* end) {
+       const std::string_view w = x.w;
+       const std::size_t b = x.t.first;
+       if (!x.t.cyrillic || x.prev == nullptr || x.prev->end + 1 != b || w[b - 1] != ' ' ||
+           !IsCyrillicSmall(w[x.prev->end - 1]) || !x.prev->cyrillic || !IsCyrillicCapital(x.word[0]) ||
+           !BeginsSentencesAlone(x.word))
+         return false;
+       *first = b;
+       *end = x.t.end;
        return true;
      }},
 };

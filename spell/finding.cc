@@ -50,6 +50,7 @@ constexpr auto kStrayQuote = W1251("Лишняя кавычка");
 constexpr auto kParagraphEnd = W1251("Запятая в конце абзаца");
 constexpr auto kCommaCapital = W1251("Запятая перед заглавной");
 constexpr auto kParagraphStart = W1251("Знак в начале абзаца");
+constexpr auto kSentenceEndLost = W1251("Нет точки перед заглавной");
 
 // What each kind means, for readers without the program at hand.
 constexpr auto kExplainKpVariant = W1251("Похоже на искажённое обозначение «КП(б)».");
@@ -89,6 +90,7 @@ constexpr auto kExplainStrayQuote = W1251("Кавычка или апостро�
 constexpr auto kExplainParagraphEnd = W1251("Абзац кончается запятой: вероятно, точка в конце распознана как запятая.");
 constexpr auto kExplainCommaBeforeCapital = W1251("Запятая перед словом с заглавной буквы, которым начинают предложение: вероятно, точка распознана как запятая.");
 constexpr auto kExplainParagraphStart = W1251("Абзац начинается закрывающей скобкой или знаком препинания: вероятно, соринка на странице.");
+constexpr auto kExplainSentenceEndLost = W1251("Слово, которым начинают предложение, идёт с заглавной буквы сразу после слова строчными: вероятно, точка между ними потеряна.");
 
 // Indexed by FindingKind.
 constexpr std::array<KindInfo, kFindingKindCount> kKinds = {{
@@ -129,6 +131,7 @@ constexpr std::array<KindInfo, kFindingKindCount> kKinds = {{
     {"paragraph-end", kParagraphEnd.view(), kExplainParagraphEnd.view()},
     {"comma-before-capital", kCommaCapital.view(), kExplainCommaBeforeCapital.view()},
     {"paragraph-start", kParagraphStart.view(), kExplainParagraphStart.view()},
+    {"sentence-end-lost", kSentenceEndLost.view(), kExplainSentenceEndLost.view()},
 }};
 
 // The classic texts around the fragments.
@@ -232,6 +235,7 @@ void RenderProblemText(std::span<const Finding> findings, std::string* out) {
       case FindingKind::kParagraphEnd:
       case FindingKind::kCommaBeforeCapital:
       case FindingKind::kParagraphStart:
+      case FindingKind::kSentenceEndLost:
         AppendQuoted(f, out);
         break;
       case FindingKind::kCapitalInsideWord:
@@ -347,7 +351,8 @@ int KindRank(FindingKind kind) {
     case FindingKind::kStrayQuote:
     case FindingKind::kParagraphEnd:
     case FindingKind::kCommaBeforeCapital:
-    case FindingKind::kParagraphStart: return 10;
+    case FindingKind::kParagraphStart:
+    case FindingKind::kSentenceEndLost: return 10;
     case FindingKind::kLoneCharacter:
     case FindingKind::kLoneQuote:
     case FindingKind::kPercentWithoutDigit: return 11;

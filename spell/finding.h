@@ -56,6 +56,7 @@ enum class FindingKind : std::uint8_t {
   kParagraphEnd,          // a paragraph that ends in a comma
   kCommaBeforeCapital,    // a comma before a word that begins sentences
   kParagraphStart,        // a paragraph that begins with a closing mark
+  kSentenceEndLost,       // a word that begins sentences right after a small-letter word
   kCount
 };
 

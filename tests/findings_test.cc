@@ -79,6 +79,7 @@ const PlaceRow kPlaceRows[] = {
     {"paragraph_end", "«Драйвер» … установлен,", "paragraph-end", ",", 3, false, false, true},
     {"comma_before_capital", "«Раскладки» … даны, Здесь", "comma-before-capital", ",", 3, false, false, true},
     {"paragraph_start", ") «короткого» … целого.", "paragraph-start", ")", 3, false, false, true},
+    {"sentence_end_lost", "«Интерфейс» … широко Они", "sentence-end-lost", "Они", 3, false, false, true},
 };
 
 TEST(FindingPlaces, TextAtThePlaceIsTheFragment) {
