@@ -230,6 +230,28 @@ bool AtSentenceStart(std::string_view w, const Token& t) {
   return true;
 }
 
+// The single-letter OCR confusions, both ways: и/н, п/н, п/и, ш/щ, ь/ъ,
+// е/с, в/з, л/п, д/л, н/м, к/х, й/и, ц/щ, т/г.
+constexpr auto kConfusions = W1251("инпнпишщьъесвзлпдлнмкхйицщтг");
+
+// Whether one OCR confusion of the small-letter word makes a known word
+// that the text has too (or that the frequency model holds).
+bool OneConfusionFromTextWord(std::string_view lower, Lexicon* lexicon, const DeepCheck& check, std::string* variant) {
+  const std::string_view pairs = kConfusions.view();
+  for (std::size_t i = 0; i < lower.size(); ++i) {
+    for (std::size_t k = 0; k + 1 < pairs.size(); k += 2) {
+      char other = 0;
+      if (lower[i] == pairs[k]) other = pairs[k + 1];
+      else if (lower[i] == pairs[k + 1]) other = pairs[k];
+      if (other == 0) continue;
+      variant->assign(lower);
+      (*variant)[i] = other;
+      if (check.TextHas(*variant) && lexicon->Knows(*variant)) return true;
+    }
+  }
+  return false;
+}
+
 // What the word rules see of one word token of the working line.
 struct Word {
   std::string_view w;  // the working line
@@ -240,6 +262,7 @@ struct Word {
   Lexicon* lexicon;   // null without a usable lexicon
   Lexicon* accept_lexicon;  // the check's lexicon as it is, for the accept list's forms
   AcceptList* accept;
+  const DeepCheck* check;  // the text's words
   std::span<const std::pair<std::size_t, std::size_t>> listed;
   bool every_place;
   // Of a Cyrillic word, counted before the rules run:
@@ -400,6 +423,15 @@ constexpr WordRule kWordRules[] = {
      [](Word& x) {
        return ReportOrNext(x.t.cyrillic && x.AllCapitalLetters() && x.word.size() <= 6 && x.prev != nullptr &&
                             NamesAKey(x.w, *x.prev) && !x.lexicon->Knows(x.Lower()) && !x.Accepted());
+     }},
+    // A small-letter word the text has more than once that the lexicon does
+    // not know but one OCR confusion from a known word the text also has
+    // (a misreading repeated on every page: иапример beside например).
+    {"repeated-confusion", FindingKind::kUnknownWord, Places::kEvery,
+     [](Word& x) {
+       if (!x.t.cyrillic || x.word.size() < 4 || !x.AllSmallLetters() || x.once) return Verdict::kNext;
+       return ReportOrNext(!x.lexicon->Knows(x.word) && !x.Accepted() &&
+                           OneConfusionFromTextWord(x.Lower(), x.lexicon, *x.check, &x.scratch));
      }},
     // A small-letter word met again, or in another form (сокет, сокетов),
     // is more likely a term than damage.
@@ -823,6 +855,15 @@ DeepCheck::StemForms& DeepCheck::FormsOfKey() {
   return stems_[key_.substr(0, key_.size() - cut)];
 }
 
+bool DeepCheck::TextHas(std::string_view lower) const {
+  std::string key(lower);
+  for (char& c : key)
+    if (Byte(c) == kSmallYo) c = kSmallE;
+  const auto it = seen_.find(key);
+  if (it != seen_.end() && (it->second.ahead > 0 || it->second.seen > 0)) return true;
+  return frequent_ && frequent_(key);
+}
+
 void DeepCheck::CountAhead(std::string_view w) {
   Tokens(w, &tokens_);
   for (const Token& t : tokens_)
@@ -859,6 +900,7 @@ void DeepCheck::Check(std::string_view w, std::span<const std::pair<std::size_t,
            .lexicon = lexicon,
            .accept_lexicon = lexicon_,
            .accept = accept_,
+           .check = this,
            .listed = listed,
            .every_place = every_place_,
            .lower = lower_,

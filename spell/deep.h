@@ -10,6 +10,7 @@
 #define LUMEK_SPELL_DEEP_H_
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <span>
 #include <string_view>
@@ -92,6 +93,16 @@ class DeepCheck {
   // first place only, as before.
   void SetEveryPlace(bool on) { every_place_ = on; }
 
+  // Whether the text has the word (small letters, ё as е), as far as its
+  // words were counted; with a frequency model set, a frequent word of it
+  // counts as one the text has.
+  bool TextHas(std::string_view lower) const;
+
+  // The frequency model's judgement of a word (small letters, ё as е):
+  // whether general text uses it often. Unset, only the text's own words
+  // count.
+  void SetFrequentWords(std::function<bool(std::string_view)> frequent) { frequent_ = std::move(frequent); }
+
   // Forgets the words seen so far (a new text).
   void Reset() {
     seen_.clear();
@@ -123,6 +134,7 @@ class DeepCheck {
   std::unordered_map<std::string, StemForms> stems_;
   bool counted_ahead_ = false;
   bool every_place_ = false;
+  std::function<bool(std::string_view)> frequent_;
   std::string key_;
   std::vector<DeepToken> tokens_;  // scratch, kept between lines
   std::string lower_, scratch_;    // scratch of the word rules
