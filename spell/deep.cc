@@ -259,6 +259,8 @@ struct Word {
   std::string_view word;
   const Token* prev;  // null at the line's first word
   const Token* next;  // null at its last
+  std::span<const Token> tokens;  // all of the line's, this one at `index`
+  std::size_t index;
   Lexicon* lexicon;   // null without a usable lexicon
   Lexicon* accept_lexicon;  // the check's lexicon as it is, for the accept list's forms
   AcceptList* accept;
@@ -524,6 +526,25 @@ constexpr WordRule kWordRules[] = {
        return ReportOrNext(x.t.cyrillic && x.AllCapitalLetters() && x.Known() && x.word.size() >= 4 && x.SmallAround() &&
                             !x.AHeading());
      }},
+    // Two known words in capitals between small-letter words (записей, ТО
+    // ОНИ указывают; с ПОМОЩЬЮ КНОПКИ мыши): a case misread. Emphasis in
+    // capitals ends a sentence (не несём НИКАКОЙ ОТВЕТСТВЕННОСТИ.).
+    {"capitals-pair-among-small", FindingKind::kCapitalsInsideLine, Places::kThis,
+     [](Word& x) {
+       if (!x.t.cyrillic || !x.AllCapitalLetters() || x.prev == nullptr || !x.Known() || x.AHeading())
+         return Verdict::kNext;
+       const auto small = [&](std::size_t i) { return i < x.tokens.size() && x.tokens[i].cyrillic && HasSmall(x.w, x.tokens[i]); };
+       const auto capitals = [&](std::size_t i) {
+         if (i >= x.tokens.size() || !x.tokens[i].cyrillic) return false;
+         const Token& t = x.tokens[i];
+         const std::string_view word = x.w.substr(t.first, t.end - t.first);
+         return word.size() >= 2 && AllCapitals(word) && x.lexicon->Knows(LowerCase(word));
+       };
+       const std::size_t k = x.index;
+       const bool first_of_pair = k >= 1 && small(k - 1) && capitals(k + 1) && small(k + 2);
+       const bool second_of_pair = k >= 2 && capitals(k - 1) && small(k - 2) && small(k + 1);
+       return ReportOrNext((first_of_pair || second_of_pair) && x.lexicon->Knows(x.Lower()));
+     }},
     // The same at the line's end (адресной КНИГИ.), unless it names a
     // section written in capitals (смотрите ЗАМЕЧАНИЯ).
     {"capitals-at-line-end", FindingKind::kCapitalsInsideLine, Places::kThis,
@@ -640,7 +661,7 @@ bool TakesAPeriod(std::string_view lower) {
 bool BeginsSentences(std::string_view word) {
   static constexpr auto kWords = W1251(
       "При Если Это Эта Этот Эти Для Но Здесь Также Однако Поэтому Затем Когда Чтобы После Тогда Теперь Кроме "
-      "Вы Он Она Они Мы Как В На С Так Там Иначе Все Его Их Ее Её Можно Нужно");
+      "Вы Он Она Они Мы Как В На С Так Там Иначе Все Его Их Ее Её Можно Нужно Смотрите Подробнее");
   return AnyInList(kWords.view(), [&](std::string_view w) { return w == word; });
 }
 
@@ -897,6 +918,8 @@ void DeepCheck::Check(std::string_view w, std::span<const std::pair<std::size_t,
            .word = w.substr(t.first, t.end - t.first),
            .prev = k > 0 ? &tokens[k - 1] : nullptr,
            .next = k + 1 < tokens.size() ? &tokens[k + 1] : nullptr,
+           .tokens = tokens,
+           .index = k,
            .lexicon = lexicon,
            .accept_lexicon = lexicon_,
            .accept = accept_,

@@ -304,6 +304,9 @@ const std::vector<RuleRow>& RuleRows() {
       {"unknown-capitals", "Ошибка ЕВОЗУ возникает", "ЕВОЗУ", "latin-read-as-cyrillic"},
       {"function-word-in-capitals", "обеспечивается ДЛЯ удобства", "ДЛЯ", "capitals-inside-line"},
       {"capitals-among-small", "Функция ВЫЗОВ делает", "ВЫЗОВ", "capitals-inside-line"},
+      {"capitals-pair-among-small", "записей, ТО ОНИ указывают", "ТО", "capitals-inside-line"},
+      {"capitals-pair-among-small", "записей, ТО ОНИ указывают", "ОНИ", "capitals-inside-line"},
+      {"capitals-at-line-end", "не несём НИКАКОЙ ОТВЕТСТВЕННОСТИ.", "ОТВЕТСТВЕННОСТИ", ""},
       {"capitals-at-line-end", "окно адресной КНИГИ.", "КНИГИ", "capitals-inside-line"},
       {"capitals-at-line-end", "показанных в ОБЗОРЕ подсказки", "ОБЗОРЕ", ""},
       {"capitals-at-line-end", "смотрите ЗАМЕЧАНИЯ.", "ЗАМЕЧАНИЯ", ""},
@@ -432,6 +435,7 @@ const std::vector<MarkRow>& MarkRows() {
       {"comma-before-sentence-word", "ошибки, При этом", ",", "comma-before-capital"},
       {"comma-before-sentence-word", "нажмите Файлы, Загрузить", ""},
       {"comma-before-sentence-word", "по ГОСТ, Если", ""},
+      {"comma-before-sentence-word", "нажмете кнопку, Смотрите также", ",", "comma-before-capital"},
   };
   return rows;
 }
