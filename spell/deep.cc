@@ -252,6 +252,40 @@ bool OneConfusionFromTextWord(std::string_view lower, Lexicon* lexicon, const De
   return false;
 }
 
+// Known words that are a typing slip of a word far more frequent in
+// technical text, and that such text hardly ever uses itself: the slip,
+// a colon, the word (ил:или, фал:файл). Chosen from the single slips of
+// the 150 most frequent words of the dev text that it never has. A
+// frequency model of word forms can take this list's place.
+constexpr auto kSlipsOfFrequentWords = W1251(
+      "асе:все бай:байт банные:данные банных:данных бед:без беж:без болен:более взывающего:вызывающего "
+      "вузов:вызов выбегите:выберите выдерите:выберите вязов:вызов гнет:нет гни:они гона:она гони:они "
+      "денные:данные денных:данных дин:один доложен:должен доя:для друге:другие запнись:запись "
+      "запрись:запись затеем:затем затес:затем заткем:затем затрем:затем зля:для иже:ниже ил:или ищи:или "
+      "ка:как катало:каталог клюв:ключ клюя:ключ кнопу:кнопку колюч:ключ копку:кнопку корда:когда лона:она "
+      "ля:для маню:меню мерю:меню мети:сети мили:или мню:меню модно:можно моет:может моете:можете "
+      "молчанию:умолчанию настойки:настройки несли:если несть:есть ниж:ниже низе:ниже огни:они ого:того "
+      "оного:одного опа:она ори:они осле:после пари:при пеню:меню пери:при пили:или пли:или пнет:нет "
+      "пни:при пои:при поимка:поиска пори:при посл:после посоле:после поэтом:поэтому размет:размер рак:так "
+      "родин:один сати:сети свети:сети се:все сели:если случке:случае смети:сети сморите:смотрите "
+      "сороки:строки сотрите:смотрите спешном:успешном стоки:строки странницы:страницы строи:строки "
+      "тау:так тек:так тли:или тог:того тона:она тони:они трак:так усе:все фай:файл фал:файл фала:файла "
+      "фалов:файлов фалы:файлы чрез:через шибка:ошибка шибки:ошибки эра:эта эрой:этой юля:для яда:ядра "
+      "яра:ядра ярда:ядра ");
+
+// The frequent word whose slip the small-letter word is; empty if none.
+std::string_view FrequentWordOfSlip(std::string_view lower) {
+  std::string_view list = kSlipsOfFrequentWords.view();
+  while (!list.empty()) {
+    const std::size_t blank = list.find(' ');
+    const std::string_view pair = list.substr(0, blank);
+    const std::size_t colon = pair.find(':');
+    if (pair.substr(0, colon) == lower) return pair.substr(colon + 1);
+    list = blank == std::string_view::npos ? std::string_view() : list.substr(blank + 1);
+  }
+  return {};
+}
+
 // What the word rules see of one word token of the working line.
 struct Word {
   std::string_view w;  // the working line
@@ -435,6 +469,14 @@ constexpr WordRule kWordRules[] = {
        return ReportOrNext(!x.lexicon->Knows(x.word) && !x.Accepted() &&
                            OneConfusionFromTextWord(x.Lower(), x.lexicon, *x.check, &x.scratch));
      }},
+    // A known word of the list of slips when the text has the frequent word
+    // it is a slip of (фал beside файл, ил beside или).
+    {"slip-of-frequent-word", FindingKind::kSlipOfFrequentWord, Places::kEvery,
+     [](Word& x) {
+       if (!x.t.cyrillic || !x.AllSmallLetters() || x.word.size() < 2) return Verdict::kNext;
+       const std::string_view frequent = FrequentWordOfSlip(x.word);
+       return ReportOrNext(!frequent.empty() && x.check->TextHas(frequent) && !x.Accepted());
+     }},
     // A small-letter word met again, or in another form (сокет, сокетов),
     // is more likely a term than damage.
     {"small-word-met-again", FindingKind::kCount, Places::kThis,
@@ -540,9 +582,17 @@ constexpr WordRule kWordRules[] = {
          const std::string_view word = x.w.substr(t.first, t.end - t.first);
          return word.size() >= 2 && AllCapitals(word) && x.lexicon->Knows(LowerCase(word));
        };
+       // Only blanks and commas between the pair's words and around them.
+       const auto joined = [&](std::size_t i) {
+         for (std::size_t j = x.tokens[i].end; j < x.tokens[i + 1].first; ++j)
+           if (x.w[j] != ' ' && x.w[j] != ',') return false;
+         return true;
+       };
        const std::size_t k = x.index;
-       const bool first_of_pair = k >= 1 && small(k - 1) && capitals(k + 1) && small(k + 2);
-       const bool second_of_pair = k >= 2 && capitals(k - 1) && small(k - 2) && small(k + 1);
+       const bool first_of_pair =
+           k >= 1 && small(k - 1) && capitals(k + 1) && small(k + 2) && joined(k - 1) && joined(k) && joined(k + 1);
+       const bool second_of_pair =
+           k >= 2 && capitals(k - 1) && small(k - 2) && small(k + 1) && joined(k - 2) && joined(k - 1) && joined(k);
        return ReportOrNext((first_of_pair || second_of_pair) && x.lexicon->Knows(x.Lower()));
      }},
     // The same at the line's end (адресной КНИГИ.), unless it names a

@@ -51,6 +51,7 @@ constexpr auto kParagraphEnd = W1251("Запятая в конце абзаца"
 constexpr auto kCommaCapital = W1251("Запятая перед заглавной");
 constexpr auto kParagraphStart = W1251("Знак в начале абзаца");
 constexpr auto kSentenceEndLost = W1251("Нет точки перед заглавной");
+constexpr auto kSlipOfFrequent = W1251("Похоже на опечатку");
 
 // What each kind means, for readers without the program at hand.
 constexpr auto kExplainKpVariant = W1251("Похоже на искажённое обозначение «КП(б)».");
@@ -91,6 +92,7 @@ constexpr auto kExplainParagraphEnd = W1251("Абзац кончается за�
 constexpr auto kExplainCommaBeforeCapital = W1251("Запятая перед словом с заглавной буквы, которым начинают предложение: вероятно, точка распознана как запятая.");
 constexpr auto kExplainParagraphStart = W1251("Абзац начинается закрывающей скобкой или знаком препинания: вероятно, соринка на странице.");
 constexpr auto kExplainSentenceEndLost = W1251("Слово, которым начинают предложение, идёт с заглавной буквы сразу после слова строчными: вероятно, точка между ними потеряна.");
+constexpr auto kExplainSlipOfFrequentWord = W1251("Слово есть в словаре, но редкое и отличается одной опечаткой от частого слова, которое в тексте есть (например, «фал» и «файл»).");
 
 // Indexed by FindingKind.
 constexpr std::array<KindInfo, kFindingKindCount> kKinds = {{
@@ -132,6 +134,7 @@ constexpr std::array<KindInfo, kFindingKindCount> kKinds = {{
     {"comma-before-capital", kCommaCapital.view(), kExplainCommaBeforeCapital.view()},
     {"paragraph-start", kParagraphStart.view(), kExplainParagraphStart.view()},
     {"sentence-end-lost", kSentenceEndLost.view(), kExplainSentenceEndLost.view()},
+    {"slip-of-frequent-word", kSlipOfFrequent.view(), kExplainSlipOfFrequentWord.view()},
 }};
 
 // The classic texts around the fragments.
@@ -236,6 +239,7 @@ void RenderProblemText(std::span<const Finding> findings, std::string* out) {
       case FindingKind::kCommaBeforeCapital:
       case FindingKind::kParagraphStart:
       case FindingKind::kSentenceEndLost:
+      case FindingKind::kSlipOfFrequentWord:
         AppendQuoted(f, out);
         break;
       case FindingKind::kCapitalInsideWord:
@@ -352,7 +356,8 @@ int KindRank(FindingKind kind) {
     case FindingKind::kParagraphEnd:
     case FindingKind::kCommaBeforeCapital:
     case FindingKind::kParagraphStart:
-    case FindingKind::kSentenceEndLost: return 10;
+    case FindingKind::kSentenceEndLost:
+    case FindingKind::kSlipOfFrequentWord: return 10;
     case FindingKind::kLoneCharacter:
     case FindingKind::kLoneQuote:
     case FindingKind::kPercentWithoutDigit: return 11;

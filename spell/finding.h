@@ -57,6 +57,7 @@ enum class FindingKind : std::uint8_t {
   kCommaBeforeCapital,    // a comma before a word that begins sentences
   kParagraphStart,        // a paragraph that begins with a closing mark
   kSentenceEndLost,       // a word that begins sentences right after a small-letter word
+  kSlipOfFrequentWord,    // a known but rare word that is a slip of a frequent word the text has
   kCount
 };
 

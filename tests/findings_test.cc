@@ -80,6 +80,7 @@ const PlaceRow kPlaceRows[] = {
     {"comma_before_capital", "«Раскладки» … даны, Здесь", "comma-before-capital", ",", 3, false, false, true},
     {"paragraph_start", ") «короткого» … целого.", "paragraph-start", ")", 3, false, false, true},
     {"sentence_end_lost", "«Интерфейс» … широко Они", "sentence-end-lost", "Они", 3, false, false, true},
+    {"slip_of_frequent_word", "«Файл» … файл или фал", "slip-of-frequent-word", "фал", 3, false, false, true},
 };
 
 TEST(FindingPlaces, TextAtThePlaceIsTheFragment) {
