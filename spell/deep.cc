@@ -286,6 +286,32 @@ std::string_view FrequentWordOfSlip(std::string_view lower) {
   return {};
 }
 
+// The inflections the stem of a word is cut by, longest first where one
+// ends another.
+constexpr auto kEndings = W1251(
+    "ами ями ого его ому ему ыми ими ов ев ей ой ом ем ам ям ах ях ый ий ая яя ое ее ые ие ых их ым им ую юю а я у "
+    "ю е и ы о ь");
+
+// Whether the lexicon knows another form of the small-letter word: its
+// stem (the word without the longest inflection that leaves three letters)
+// alone or with another inflection (кэширования beside кэширование): a
+// term the lexicon has in other forms, not damage.
+bool OtherFormKnown(std::string_view lower, Lexicon* lexicon, std::string* form) {
+  std::size_t cut = 0;
+  AnyInList(kEndings.view(), [&](std::string_view ending) {
+    if (lower.size() < ending.size() + 3 || !lower.ends_with(ending) || ending.size() <= cut) return false;
+    cut = ending.size();
+    return false;
+  });
+  const std::string_view stem = lower.substr(0, lower.size() - cut);
+  if (stem != lower && lexicon->Knows(stem)) return true;
+  return AnyInList(kEndings.view(), [&](std::string_view ending) {
+    form->assign(stem);
+    form->append(ending);
+    return *form != lower && lexicon->Knows(*form);
+  });
+}
+
 // What the word rules see of one word token of the working line.
 struct Word {
   std::string_view w;  // the working line
@@ -616,12 +642,13 @@ constexpr WordRule kWordRules[] = {
     // A capitalised word at a sentence's start that the lexicon knows in no
     // form but one slip from a known word (Зиачение, Бели): damage, as the
     // same word in small letters would be; names of people and places the
-    // lexicon knows.
+    // lexicon knows, and a term it knows in another form is left.
     {"capitalised-near-miss", FindingKind::kUnknownWord, Places::kEvery,
      [](Word& x) {
        if (!x.t.cyrillic || x.word.size() < 4 || !x.once || !x.Capitalised() || !AtSentenceStart(x.w, x.t))
          return Verdict::kNext;
-       return ReportOrNext(!x.Known() && x.lexicon->IsNearMiss(x.Lower()) && !x.Accepted());
+       return ReportOrNext(!x.Known() && x.lexicon->IsNearMiss(x.Lower()) &&
+                           !OtherFormKnown(x.Lower(), x.lexicon, &x.scratch) && !x.Accepted());
      }},
     // The same reading of a Latin word with a capital (Озаде for Usage,
     // Вузе for Rygel), unless the lexicon knows it in some form.
