@@ -810,6 +810,35 @@ constexpr MarkRule kMarkRules[] = {
        *end = e + 1;
        return true;
      }},
+    // A backslash, @ or № touching a Cyrillic letter of the word, or a ! between
+    // it and a letter (г\и, еп@, уа№е, ЕБ!Ю): Latin letters (l, I, d …) as
+    // OCR reads them; Russian text puts none of them there.
+    {"mark-touching-letters", FindingKind::kLatinFragmentRead,
+     [](Word& x, std::size_t* first, std::size_t* end) {
+       const std::string_view w = x.w;
+       const auto odd = [](char c) { return c == '\\' || c == '@' || Byte(c) == 0xB9; };
+       // A backslash between a Latin letter, a digit or a colon and the word
+       // belongs to a path (C:\\ЕВОЗУ\\x).
+       const auto path = [](char c) { return IsLatin(c) || IsDigit(c) || c == ':' || c == '\\'; };
+       const std::size_t b = x.t.first, e = x.t.end;
+       // A mark between two words is the first one's (its end side).
+       if (IsCyrillic(w[b]) && odd(w[b - 1]) && !(b >= 2 && IsCyrillic(w[b - 2])) &&
+           !(w[b - 1] == '\\' && b >= 2 && path(w[b - 2]))) {
+         *first = b - 1;
+       } else if (IsCyrillic(w[e - 1]) && e + 1 < w.size() &&
+                  ((odd(w[e]) && !(w[e] == '\\' && (x.AllCapitalLetters() || path(w[e + 1])))) ||
+                   (w[e] == '!' && (IsCyrillic(w[e + 1]) || IsLatin(w[e + 1]))))) {
+         // A backslash after capitals (ЕМООЕ\) is the reading of the word's
+         // last letter, which the rules on capitals report with the word.
+         *first = e;
+       } else if (IsLatin(w[e - 1]) && e + 1 < w.size() && w[e] == '!' && IsCyrillic(w[e + 1])) {
+         *first = e;
+       } else {
+         return false;
+       }
+       *end = *first + 1;
+       return true;
+     }},
     // A paragraph whose last word is followed by a comma and nothing else:
     // its closing period read as a comma.
     {"paragraph-ends-in-comma", FindingKind::kParagraphEnd,
