@@ -810,13 +810,22 @@ constexpr MarkRule kMarkRules[] = {
        *end = e + 1;
        return true;
      }},
-    // A backslash, @ or № touching a Cyrillic letter of the word, or a ! between
-    // it and a letter (г\и, еп@, уа№е, ЕБ!Ю): Latin letters (l, I, d …) as
-    // OCR reads them; Russian text puts none of them there.
+    // A backslash, @, {, }, #, ^, №, ®, ©, ‹ or › touching a Cyrillic letter
+    // of the word, or a ! between it and a letter (г\и, еп@, уа№е, е{еж,
+    // ЕБ!Ю): Latin letters (l, I, d, t …) as OCR reads them; Russian text
+    // puts none of them there.
     {"mark-touching-letters", FindingKind::kLatinFragmentRead,
      [](Word& x, std::size_t* first, std::size_t* end) {
        const std::string_view w = x.w;
-       const auto odd = [](char c) { return c == '\\' || c == '@' || Byte(c) == 0xB9; };
+       const auto odd = [](char c) {
+         switch (Byte(c)) {
+           case '\\': case '@': case '{': case '}': case '#': case '^':
+           case 0xB9: case 0xAE: case 0xA9: case 0x8B: case 0x9B:  // № ® © ‹ ›
+             return true;
+           default:
+             return false;
+         }
+       };
        // A backslash between a Latin letter, a digit or a colon and the word
        // belongs to a path (C:\\ЕВОЗУ\\x).
        const auto path = [](char c) { return IsLatin(c) || IsDigit(c) || c == ':' || c == '\\'; };

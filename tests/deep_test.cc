@@ -417,6 +417,8 @@ const std::vector<MarkRow>& MarkRows() {
       {"mark-touching-letters", "полем еп@ тут", "@", "latin-fragment-read-as-cyrillic"},
       {"mark-touching-letters", "Аргумент уа№е тут", "№", "latin-fragment-read-as-cyrillic"},
       {"mark-touching-letters", "данных ЕБ!Ю тут", "!", "latin-fragment-read-as-cyrillic"},
+      {"mark-touching-letters", "перед е{еж тут", "{", "latin-fragment-read-as-cyrillic"},
+      {"mark-touching-letters", "функции #з тут", "#", "latin-fragment-read-as-cyrillic"},
       {"mark-touching-letters", "Стой! Не надо", ""},
       {"mark-touching-letters", "дом № 5 тут", ""},
       {"mark-touching-letters", "путь C:\\temp тут", ""},
