@@ -274,16 +274,18 @@ constexpr auto kSlipsOfFrequentWords = W1251(
       "яра:ядра ярда:ядра ");
 
 // The frequent word whose slip the small-letter word is; empty if none.
-std::string_view FrequentWordOfSlip(std::string_view lower) {
-  std::string_view list = kSlipsOfFrequentWords.view();
-  while (!list.empty()) {
-    const std::size_t blank = list.find(' ');
-    const std::string_view pair = list.substr(0, blank);
-    const std::size_t colon = pair.find(':');
-    if (pair.substr(0, colon) == lower) return pair.substr(colon + 1);
-    list = blank == std::string_view::npos ? std::string_view() : list.substr(blank + 1);
-  }
-  return {};
+// One search of the list for the word between a blank and a colon.
+std::string_view FrequentWordOfSlip(std::string_view lower, std::string* pattern) {
+  const std::string_view list = kSlipsOfFrequentWords.view();
+  if (lower.size() > 11) return {};
+  pattern->assign(1, ' ');
+  pattern->append(lower);
+  pattern->push_back(':');
+  std::size_t at = list.starts_with(std::string_view(*pattern).substr(1)) ? 0 : list.find(*pattern);
+  if (at == std::string_view::npos) return {};
+  at += pattern->size() - (at == 0 && list[0] != ' ' ? 1 : 0);
+  const std::size_t blank = list.find(' ', at);
+  return list.substr(at, blank == std::string_view::npos ? std::string_view::npos : blank - at);
 }
 
 // The inflections the stem of a word is cut by, longest first where one
@@ -500,7 +502,7 @@ constexpr WordRule kWordRules[] = {
     {"slip-of-frequent-word", FindingKind::kSlipOfFrequentWord, Places::kEvery,
      [](Word& x) {
        if (!x.t.cyrillic || !x.AllSmallLetters() || x.word.size() < 2) return Verdict::kNext;
-       const std::string_view frequent = FrequentWordOfSlip(x.word);
+       const std::string_view frequent = FrequentWordOfSlip(x.word, &x.scratch);
        return ReportOrNext(!frequent.empty() && x.check->TextHas(frequent) && !x.Accepted());
      }},
     // A small-letter word met again, or in another form (сокет, сокетов),
@@ -529,12 +531,16 @@ constexpr WordRule kWordRules[] = {
     // preposition heads the list: they are prefixes too (отсканировать).
     {"joined-words", FindingKind::kUnknownWord, Places::kEvery,
      [](Word& x) {
-       if (!x.t.cyrillic || x.word.size() < 3 || !x.once || !(x.AllSmallLetters() || x.Capitalised()) || x.Known())
+       if (!x.t.cyrillic || x.word.size() < 3 || !x.once || !(x.AllSmallLetters() || x.Capitalised()))
          return Verdict::kNext;
-       const std::string lower = x.Lower();
+       // The heads first: they are few, and most words begin with none.
+       const std::string_view lower = x.Lower();
+       bool head_found = false;
+       for (std::size_t k = 1; k + 2 <= lower.size() && k <= 4 && !head_found; ++k) head_found = IsJoinedHead(lower.substr(0, k));
+       if (!head_found || (x.AllSmallLetters() ? x.lexicon->Knows(x.word) : x.Known())) return Verdict::kNext;
        for (std::size_t k = 1; k + 2 <= lower.size() && k <= 4; ++k) {
-         const std::string_view head = std::string_view(lower).substr(0, k);
-         const std::string_view tail = std::string_view(lower).substr(k);
+         const std::string_view head = lower.substr(0, k);
+         const std::string_view tail = lower.substr(k);
          if (!IsJoinedHead(head)) continue;
          if (tail.size() == 2 ? IsJoinedTail(tail) : x.lexicon->Knows(tail)) return ReportOrNext(!x.Accepted());
        }
@@ -645,10 +651,13 @@ constexpr WordRule kWordRules[] = {
     // lexicon knows, and a term it knows in another form is left.
     {"capitalised-near-miss", FindingKind::kUnknownWord, Places::kEvery,
      [](Word& x) {
-       if (!x.t.cyrillic || x.word.size() < 4 || !x.once || !x.Capitalised() || !AtSentenceStart(x.w, x.t))
+       // A reading of a Latin word is the next rule's, which asks the lexicon
+       // less (a near-miss test costs hundreds of questions).
+       if (!x.t.cyrillic || x.word.size() < 4 || !x.once || !x.Capitalised() || !AtSentenceStart(x.w, x.t) ||
+           ReadsAsLatin(x.Lower()))
          return Verdict::kNext;
-       return ReportOrNext(!x.Known() && x.lexicon->IsNearMiss(x.Lower()) &&
-                           !OtherFormKnown(x.Lower(), x.lexicon, &x.scratch) && !x.Accepted());
+       return ReportOrNext(!x.Known() && !OtherFormKnown(x.Lower(), x.lexicon, &x.scratch) &&
+                           x.lexicon->IsNearMiss(x.Lower()) && !x.Accepted());
      }},
     // The same reading of a Latin word with a capital (Озаде for Usage,
     // Вузе for Rygel), unless the lexicon knows it in some form.
@@ -942,6 +951,15 @@ constexpr MarkRule kMarkRules[] = {
      }},
 };
 
+// Whether a mark rule can find anything at the word: most words stand
+// between blanks inside a line, in small letters, where none can (the
+// rules on a capital after a blank or a comma look at capitalised words
+// only). Keeps the rules off the common case.
+bool MarksMayBeAround(const Word& x) {
+  return x.prev == nullptr || x.next == nullptr || x.w[x.t.first - 1] != ' ' || x.w[x.t.end] != ' ' ||
+         IsCyrillicCapital(x.word[0]);
+}
+
 }  // namespace
 
 std::vector<std::string_view> DeepMarkRuleNames() {
@@ -1052,9 +1070,11 @@ void DeepCheck::Check(std::string_view w, std::span<const std::pair<std::size_t,
       x.stem_forms = counted_ahead_ ? counts->stem->ahead : counts->stem->seen;
       x.reported = counts->reported;
     }
-    for (const MarkRule& rule : kMarkRules) {
-      std::size_t first = 0, end = 0;
-      if (rule.test(x, &first, &end)) add(rule.kind, first, end, rule.name);
+    if (MarksMayBeAround(x)) {
+      for (const MarkRule& rule : kMarkRules) {
+        std::size_t first = 0, end = 0;
+        if (rule.test(x, &first, &end)) add(rule.kind, first, end, rule.name);
+      }
     }
     for (const WordRule& rule : kWordRules) {
       const Verdict verdict = rule.test(x);

@@ -335,7 +335,7 @@ const std::vector<RuleRow>& RuleRows() {
       {"joined-words", "стоит чтоон тут", "чтоон", "unknown-word"},
       {"unknown-small-word", "файлы незашифрованного диска", "незашифрованного", ""},
       {"unknown-small-word", "как отсканировать лист", "отсканировать", ""},
-      {"capitalised-near-miss", "Зиачение флага", "Зиачение", "unknown-word"},
+      {"capitalised-latin-reading", "Зиачение флага", "Зиачение", "unknown-word"},
       {"capitalised-near-miss", "Тут. Перехощ готов", "Перехощ", "unknown-word"},
       {"capitalised-latin-reading", "тут Приложенние готово", "Приложенние", ""},
       {"capitalised-latin-reading", "Хостингам можно", "Хостингам", ""},
