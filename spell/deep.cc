@@ -952,12 +952,16 @@ constexpr MarkRule kMarkRules[] = {
 };
 
 // Whether a mark rule can find anything at the word: most words stand
-// between blanks inside a line, in small letters, where none can (the
-// rules on a capital after a blank or a comma look at capitalised words
-// only). Keeps the rules off the common case.
+// inside a line in small letters between blanks, or with a comma, colon or
+// bracket beside them, where none can (the rules on a capital after a
+// blank or a comma look at capitalised words only). Keeps the rules off
+// the common case.
 bool MarksMayBeAround(const Word& x) {
-  return x.prev == nullptr || x.next == nullptr || x.w[x.t.first - 1] != ' ' || x.w[x.t.end] != ' ' ||
-         IsCyrillicCapital(x.word[0]);
+  if (x.prev == nullptr || x.next == nullptr || IsCyrillicCapital(x.word[0])) return true;
+  const char before = x.w[x.t.first - 1], after = x.w[x.t.end];
+  const bool plain_before = before == ' ' || before == '(' || before == '"';
+  const bool plain_after = after == ' ' || after == ',' || after == ':' || after == ';' || after == '"';
+  return !(plain_before && plain_after);
 }
 
 }  // namespace
