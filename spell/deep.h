@@ -2,7 +2,10 @@
 // check where it is precise, whole words in the other script's look-alike
 // letters, OCR specks of punctuation; and the refinements of the repeat,
 // lone-0 and percent rules. The rules about a word are one table of named
-// rules in spell/deep.cc, applied in order. Positions are 0-based indexes
+// rules in spell/deep.cc, applied in order; the rules about the marks
+// around a word (quotes glued to it, the comma that ends a paragraph, a
+// period before a small letter) are a second table, every one of which
+// sees every word. Positions are 0-based indexes
 // of the working line (the line with a blank added at each end). Keeps the
 // counts of the words seen so far, so one object serves one text. Not
 // re-entrant.
