@@ -206,6 +206,114 @@ bool IsManualReference(std::string_view w, const Token& t) {
   return w[at + 2] == ')' || (at + 3 < w.size() && IsLatin(w[at + 2]) && w[at + 3] == ')');
 }
 
+// The short words that OCR joins to the next one (Яне, Еслиты).
+bool IsJoinedHead(std::string_view lower) {
+  static constexpr auto kWords = W1251(
+      "я ты он мы вы и а но если что как это так же ли бы то уже все");
+  return AnyInList(kWords.view(), [&](std::string_view w) { return w == lower; });
+}
+
+// The two-letter words that OCR joins to the one before (Яне).
+bool IsJoinedTail(std::string_view lower) {
+  static constexpr auto kWords = W1251("не ни он мы вы ты же ли бы то");
+  return AnyInList(kWords.view(), [&](std::string_view w) { return w == lower; });
+}
+
+// Whether the token begins its sentence: nothing but blanks, quotes or
+// brackets between it and the line's start or a sentence's end mark.
+bool AtSentenceStart(std::string_view w, const Token& t) {
+  for (std::size_t i = t.first; i > 0; --i) {
+    const char c = w[i - 1];
+    if (c == '.' || c == '!' || c == '?') return true;
+    if (c != ' ' && c != '"' && c != '(' && Byte(c) != 0xAB && Byte(c) != 0x84) return false;
+  }
+  return true;
+}
+
+// The single-letter OCR confusions, both ways: и/н, п/н, п/и, ш/щ, ь/ъ,
+// е/с, в/з, л/п, д/л, н/м, к/х, й/и, ц/щ, т/г.
+constexpr auto kConfusions = W1251("инпнпишщьъесвзлпдлнмкхйицщтг");
+
+// Whether one OCR confusion of the small-letter word makes a known word
+// that the text has too (or that the frequency model holds).
+bool OneConfusionFromTextWord(std::string_view lower, Lexicon* lexicon, const DeepCheck& check, std::string* variant) {
+  const std::string_view pairs = kConfusions.view();
+  for (std::size_t i = 0; i < lower.size(); ++i) {
+    for (std::size_t k = 0; k + 1 < pairs.size(); k += 2) {
+      char other = 0;
+      if (lower[i] == pairs[k]) other = pairs[k + 1];
+      else if (lower[i] == pairs[k + 1]) other = pairs[k];
+      if (other == 0) continue;
+      variant->assign(lower);
+      (*variant)[i] = other;
+      if (check.TextHas(*variant) && lexicon->Knows(*variant)) return true;
+    }
+  }
+  return false;
+}
+
+// Known words that are a typing slip of a word far more frequent in
+// technical text, and that such text hardly ever uses itself: the slip,
+// a colon, the word (ил:или, фал:файл). Chosen from the single slips of
+// the 150 most frequent words of the dev text that it never has. A
+// frequency model of word forms can take this list's place.
+constexpr auto kSlipsOfFrequentWords = W1251(
+      "асе:все бай:байт банные:данные банных:данных бед:без беж:без болен:более взывающего:вызывающего "
+      "вузов:вызов выбегите:выберите выдерите:выберите вязов:вызов гнет:нет гни:они гона:она гони:они "
+      "денные:данные денных:данных дин:один доложен:должен доя:для друге:другие запнись:запись "
+      "запрись:запись затеем:затем затес:затем заткем:затем затрем:затем зля:для иже:ниже ил:или ищи:или "
+      "ка:как катало:каталог клюв:ключ клюя:ключ кнопу:кнопку колюч:ключ копку:кнопку корда:когда лона:она "
+      "ля:для маню:меню мерю:меню мети:сети мили:или мню:меню модно:можно моет:может моете:можете "
+      "молчанию:умолчанию настойки:настройки несли:если несть:есть ниж:ниже низе:ниже огни:они ого:того "
+      "оного:одного опа:она ори:они осле:после пари:при пеню:меню пери:при пили:или пли:или пнет:нет "
+      "пни:при пои:при поимка:поиска пори:при посл:после посоле:после поэтом:поэтому размет:размер рак:так "
+      "родин:один сати:сети свети:сети се:все сели:если случке:случае смети:сети сморите:смотрите "
+      "сороки:строки сотрите:смотрите спешном:успешном стоки:строки странницы:страницы строи:строки "
+      "тау:так тек:так тли:или тог:того тона:она тони:они трак:так усе:все фай:файл фал:файл фала:файла "
+      "фалов:файлов фалы:файлы чрез:через шибка:ошибка шибки:ошибки эра:эта эрой:этой юля:для яда:ядра "
+      "яра:ядра ярда:ядра ");
+
+// The frequent word whose slip the small-letter word is; empty if none.
+// One search of the list for the word between a blank and a colon.
+std::string_view FrequentWordOfSlip(std::string_view lower, std::string* pattern) {
+  const std::string_view list = kSlipsOfFrequentWords.view();
+  if (lower.size() > 11) return {};
+  pattern->assign(1, ' ');
+  pattern->append(lower);
+  pattern->push_back(':');
+  std::size_t at = list.starts_with(std::string_view(*pattern).substr(1)) ? 0 : list.find(*pattern);
+  if (at == std::string_view::npos) return {};
+  at += pattern->size() - (at == 0 && list[0] != ' ' ? 1 : 0);
+  const std::size_t blank = list.find(' ', at);
+  return list.substr(at, blank == std::string_view::npos ? std::string_view::npos : blank - at);
+}
+
+// The inflections the stem of a word is cut by, longest first where one
+// ends another.
+constexpr auto kEndings = W1251(
+    "ами ями ого его ому ему ыми ими ов ев ей ой ом ем ам ям ах ях ый ий ая яя ое ее ые ие ых их ым им ую юю а я у "
+    "ю е и ы о ь");
+
+// Whether the lexicon knows another form of the small-letter word: its
+// stem (the word without the longest inflection that leaves three letters)
+// alone or with another inflection (кэширования beside кэширование): a
+// term the lexicon has in other forms, not damage.
+bool OtherFormKnown(std::string_view lower, Lexicon* lexicon, std::string* form) {
+  std::size_t cut = 0;
+  AnyInList(kEndings.view(), [&](std::string_view ending) {
+    if (lower.size() < ending.size() + 3 || !lower.ends_with(ending) || ending.size() <= cut) return false;
+    cut = ending.size();
+    return false;
+  });
+  const std::string_view stem = lower.substr(0, lower.size() - cut);
+  if (stem != lower && lexicon->Knows(stem)) return true;
+  return AnyInList(kEndings.view(), [&](std::string_view ending) {
+    form->assign(stem);
+    form->append(ending);
+    return *form != lower && lexicon->Knows(*form);
+  });
+}
+
 // What the word rules see of one word token of the working line.
 struct Word {
   std::string_view w;  // the working line
@@ -213,9 +321,12 @@ struct Word {
   std::string_view word;
   const Token* prev;  // null at the line's first word
   const Token* next;  // null at its last
+  std::span<const Token> tokens;  // all of the line's, this one at `index`
+  std::size_t index;
   Lexicon* lexicon;   // null without a usable lexicon
   Lexicon* accept_lexicon;  // the check's lexicon as it is, for the accept list's forms
   AcceptList* accept;
+  const DeepCheck* check;  // the text's words
   std::span<const std::pair<std::size_t, std::size_t>> listed;
   bool every_place;
   // Of a Cyrillic word, counted before the rules run:
@@ -321,6 +432,16 @@ constexpr WordRule kWordRules[] = {
        for (const char c : x.word) latin |= IsLatin(c);
        return ReportOrStand(!latin);
      }},
+    // Two zeros or a zero and a six alone between small-letter words (06
+    // for об): letters read as digits; a number there has no leading zero.
+    {"digits-for-letters", FindingKind::kDigitsAmongLetters, Places::kThis,
+     [](Word& x) {
+       if (x.word.size() != 2 || x.word[0] != '0' || !IsDigit(x.word[1]) || x.prev == nullptr || x.next == nullptr)
+         return Verdict::kNext;
+       const std::string_view w = x.w;
+       return ReportOrStand(x.prev->cyrillic && x.next->cyrillic && w[x.t.first - 1] == ' ' && w[x.t.end] == ' ' &&
+                            IsCyrillicSmall(w[x.prev->end - 1]) && IsCyrillicSmall(w[x.next->first]));
+     }},
     // A lone х is a Latin x read as Cyrillic (no Russian word; between
     // numbers it is a multiplication sign; after a hyphen, a suffix: 90-х).
     {"lone-x", FindingKind::kLatinFragmentRead, Places::kThis,
@@ -367,6 +488,23 @@ constexpr WordRule kWordRules[] = {
        return ReportOrNext(x.t.cyrillic && x.AllCapitalLetters() && x.word.size() <= 6 && x.prev != nullptr &&
                             NamesAKey(x.w, *x.prev) && !x.lexicon->Knows(x.Lower()) && !x.Accepted());
      }},
+    // A small-letter word the text has more than once that the lexicon does
+    // not know but one OCR confusion from a known word the text also has
+    // (a misreading repeated on every page: иапример beside например).
+    {"repeated-confusion", FindingKind::kUnknownWord, Places::kEvery,
+     [](Word& x) {
+       if (!x.t.cyrillic || x.word.size() < 4 || !x.AllSmallLetters() || x.once) return Verdict::kNext;
+       return ReportOrNext(!x.lexicon->Knows(x.word) && !x.Accepted() &&
+                           OneConfusionFromTextWord(x.Lower(), x.lexicon, *x.check, &x.scratch));
+     }},
+    // A known word of the list of slips when the text has the frequent word
+    // it is a slip of (фал beside файл, ил beside или).
+    {"slip-of-frequent-word", FindingKind::kSlipOfFrequentWord, Places::kEvery,
+     [](Word& x) {
+       if (!x.t.cyrillic || !x.AllSmallLetters() || x.word.size() < 2) return Verdict::kNext;
+       const std::string_view frequent = FrequentWordOfSlip(x.word, &x.scratch);
+       return ReportOrNext(!frequent.empty() && x.check->TextHas(frequent) && !x.Accepted());
+     }},
     // A small-letter word met again, or in another form (сокет, сокетов),
     // is more likely a term than damage.
     {"small-word-met-again", FindingKind::kCount, Places::kThis,
@@ -387,6 +525,27 @@ constexpr WordRule kWordRules[] = {
        const std::string_view compound = Compound(x.w, x.t);
        return StandOrNext(compound.size() != x.word.size() && x.lexicon->Knows(compound));
      }},
+    // Two words joined where OCR lost the blank (Яне, Еслиты, чтоон): a
+    // word the lexicon does not know that is a short word of the list and
+    // a known word; a two-letter rest only when it is of a list too. No
+    // preposition heads the list: they are prefixes too (отсканировать).
+    {"joined-words", FindingKind::kUnknownWord, Places::kEvery,
+     [](Word& x) {
+       if (!x.t.cyrillic || x.word.size() < 3 || !x.once || !(x.AllSmallLetters() || x.Capitalised()))
+         return Verdict::kNext;
+       // The heads first: they are few, and most words begin with none.
+       const std::string_view lower = x.Lower();
+       bool head_found = false;
+       for (std::size_t k = 1; k + 2 <= lower.size() && k <= 4 && !head_found; ++k) head_found = IsJoinedHead(lower.substr(0, k));
+       if (!head_found || (x.AllSmallLetters() ? x.lexicon->Knows(x.word) : x.Known())) return Verdict::kNext;
+       for (std::size_t k = 1; k + 2 <= lower.size() && k <= 4; ++k) {
+         const std::string_view head = lower.substr(0, k);
+         const std::string_view tail = lower.substr(k);
+         if (!IsJoinedHead(head)) continue;
+         if (tail.size() == 2 ? IsJoinedTail(tail) : x.lexicon->Knows(tail)) return ReportOrNext(!x.Accepted());
+       }
+       return Verdict::kNext;
+     }},
     {"unknown-small-word", FindingKind::kUnknownWord, Places::kEvery,
      [](Word& x) {
        if (!x.t.cyrillic || x.word.size() < 3 || !x.AllSmallLetters()) return Verdict::kNext;
@@ -401,6 +560,23 @@ constexpr WordRule kWordRules[] = {
        return ReportOrNext(x.t.cyrillic && x.word.size() == 2 && x.AllSmallLetters() && x.once && x.prev != nullptr &&
                             x.next != nullptr && x.w[x.t.first - 1] == ' ' && x.w[x.t.end] == ' ' &&
                             !IsDigit(x.w[x.prev->end - 1]) && !x.lexicon->Knows(x.word) && !x.Accepted());
+     }},
+    // The same at a line's start or before a comma (ри первом, од,): a
+    // word's remains after a letter was lost.
+    {"two-small-letters-at-an-edge", FindingKind::kUnknownWord, Places::kEvery,
+     [](Word& x) {
+       return ReportOrNext(x.t.cyrillic && x.word.size() == 2 && x.AllSmallLetters() && x.once && x.next != nullptr &&
+                            (x.prev == nullptr || x.w[x.t.end] == ',') && x.w[x.t.first - 1] == ' ' &&
+                            !x.lexicon->Knows(x.word) && !x.Accepted());
+     }},
+    // A capitalised word of two or three letters at a sentence's start that
+    // the lexicon knows in no form (Дя, Эт): a slip in a short word.
+    {"short-capitalised-at-sentence-start", FindingKind::kUnknownWord, Places::kEvery,
+     [](Word& x) {
+       if (!x.t.cyrillic || x.word.size() < 2 || x.word.size() > 3 || !x.once || !x.Capitalised() ||
+           !AtSentenceStart(x.w, x.t))
+         return Verdict::kNext;
+       return ReportOrNext(!x.Known() && !x.Accepted());
      }},
     // A word in capitals that the lexicon knows in no case form: a Latin
     // word read as Cyrillic (two letters only when all are look-alikes:
@@ -424,6 +600,33 @@ constexpr WordRule kWordRules[] = {
        return ReportOrNext(x.t.cyrillic && x.AllCapitalLetters() && x.Known() && x.word.size() >= 4 && x.SmallAround() &&
                             !x.AHeading());
      }},
+    // Two known words in capitals between small-letter words (записей, ТО
+    // ОНИ указывают; с ПОМОЩЬЮ КНОПКИ мыши): a case misread. Emphasis in
+    // capitals ends a sentence (не несём НИКАКОЙ ОТВЕТСТВЕННОСТИ.).
+    {"capitals-pair-among-small", FindingKind::kCapitalsInsideLine, Places::kThis,
+     [](Word& x) {
+       if (!x.t.cyrillic || !x.AllCapitalLetters() || x.prev == nullptr || !x.Known() || x.AHeading())
+         return Verdict::kNext;
+       const auto small = [&](std::size_t i) { return i < x.tokens.size() && x.tokens[i].cyrillic && HasSmall(x.w, x.tokens[i]); };
+       const auto capitals = [&](std::size_t i) {
+         if (i >= x.tokens.size() || !x.tokens[i].cyrillic) return false;
+         const Token& t = x.tokens[i];
+         const std::string_view word = x.w.substr(t.first, t.end - t.first);
+         return word.size() >= 2 && AllCapitals(word) && x.lexicon->Knows(LowerCase(word));
+       };
+       // Only blanks and commas between the pair's words and around them.
+       const auto joined = [&](std::size_t i) {
+         for (std::size_t j = x.tokens[i].end; j < x.tokens[i + 1].first; ++j)
+           if (x.w[j] != ' ' && x.w[j] != ',') return false;
+         return true;
+       };
+       const std::size_t k = x.index;
+       const bool first_of_pair =
+           k >= 1 && small(k - 1) && capitals(k + 1) && small(k + 2) && joined(k - 1) && joined(k) && joined(k + 1);
+       const bool second_of_pair =
+           k >= 2 && capitals(k - 1) && small(k - 2) && small(k + 1) && joined(k - 2) && joined(k - 1) && joined(k);
+       return ReportOrNext((first_of_pair || second_of_pair) && x.lexicon->Knows(x.Lower()));
+     }},
     // The same at the line's end (адресной КНИГИ.), unless it names a
     // section written in capitals (смотрите ЗАМЕЧАНИЯ).
     {"capitals-at-line-end", FindingKind::kCapitalsInsideLine, Places::kThis,
@@ -442,6 +645,20 @@ constexpr WordRule kWordRules[] = {
          return Verdict::kNext;
        return ReportOrStand(!x.lexicon->Knows(x.word) && !x.lexicon->Knows(x.Lower()) && !x.Accepted());
      }},
+    // A capitalised word at a sentence's start that the lexicon knows in no
+    // form but one slip from a known word (Зиачение, Бели): damage, as the
+    // same word in small letters would be; names of people and places the
+    // lexicon knows, and a term it knows in another form is left.
+    {"capitalised-near-miss", FindingKind::kUnknownWord, Places::kEvery,
+     [](Word& x) {
+       // A reading of a Latin word is the next rule's, which asks the lexicon
+       // less (a near-miss test costs hundreds of questions).
+       if (!x.t.cyrillic || x.word.size() < 4 || !x.once || !x.Capitalised() || !AtSentenceStart(x.w, x.t) ||
+           ReadsAsLatin(x.Lower()))
+         return Verdict::kNext;
+       return ReportOrNext(!x.Known() && !OtherFormKnown(x.Lower(), x.lexicon, &x.scratch) &&
+                           x.lexicon->IsNearMiss(x.Lower()) && !x.Accepted());
+     }},
     // The same reading of a Latin word with a capital (Озаде for Usage,
     // Вузе for Rygel), unless the lexicon knows it in some form.
     {"capitalised-latin-reading", FindingKind::kUnknownWord, Places::kEvery,
@@ -459,6 +676,21 @@ constexpr WordRule kWordRules[] = {
          return Verdict::kNext;
        return ReportOrStand(!x.lexicon->Knows(x.word) && !x.Accepted());
      }},
+    // A short Russian word in Latin capitals between small-letter words
+    // (OT, OH, TOM for от, он, том): only the words of the list, which no
+    // Latin abbreviation spells.
+    {"latin-capitals-russian-word", FindingKind::kLatinLookalikeWord, Places::kThis,
+     [](Word& x) {
+       if (!x.t.latin || x.word.size() < 2 || x.word.size() > 3 || !x.SmallAround()) return Verdict::kNext;
+       std::string& reading = x.scratch;
+       reading.clear();
+       for (const char c : x.word) {
+         if (c < 'A' || c > 'Z' || kLatinLookalike[static_cast<unsigned char>(c)] == 0) return Verdict::kNext;
+         reading.push_back(ToLower(kLatinLookalike[static_cast<unsigned char>(c)]));
+       }
+       static constexpr auto kWords = W1251("от он она оно они на не но то том тот та те там тем как так их ее все со во ко");
+       return ReportOrNext(AnyInList(kWords.view(), [&](std::string_view w) { return w == reading; }));
+     }},
     // A Russian word read in Latin look-alikes: every letter has one, the
     // reading is a word, and the neighbours are Russian words. Single
     // letters and words in capitals are left alone: variables, the C
@@ -467,8 +699,11 @@ constexpr WordRule kWordRules[] = {
      [](Word& x) {
        if (!x.t.latin) return Verdict::kNext;
        const std::string_view word = x.word;
+       // A number may follow (Ha 5 страницах).
+       const bool number_next = x.next != nullptr && x.prev != nullptr && IsDigit(x.w[x.next->first]);
        const bool russian_around = (x.prev != nullptr || x.next != nullptr) &&
-                                   (x.prev == nullptr || x.prev->cyrillic) && (x.next == nullptr || x.next->cyrillic);
+                                   (x.prev == nullptr || x.prev->cyrillic) &&
+                                   (x.next == nullptr || x.next->cyrillic || number_next);
        bool capitals = true;
        for (const char c : word) capitals &= c >= 'A' && c <= 'Z';
        if (!russian_around || word.size() < 2 || capitals) return Verdict::kStands;
@@ -486,7 +721,256 @@ constexpr WordRule kWordRules[] = {
      }},
 };
 
+
+// A single quote or apostrophe as OCR reads a speck: ' ` ‘ ’ ‚.
+bool IsSingleQuote(char c) {
+  switch (Byte(c)) {
+    case 0x27: case 0x60: case 0x82: case 0x91: case 0x92:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Words of up to four small letters that take a period (т. е., см., г.,
+// др., рис., стр.): after them a period before a small letter is no speck.
+bool TakesAPeriod(std::string_view lower) {
+  static constexpr auto kWords = W1251(
+      "т е д п к ч н г гг в вв с см ср др пр рис стр ст тыс млн млрд руб коп мин макс сек кол доп им ул пер "
+      "напр англ лат нем фр греч букв изд ред сб гл разд пп вып кн ок обл р св ед мн прим табл илл тт ок эл "
+      "жен муж род ген дат вин тв пред мм см км кг мг л мл шт вкл выкл св мб гб кб тб");
+  return AnyInList(kWords.view(), [&](std::string_view w) { return w == lower; });
+}
+
+// Words that begin sentences and hardly ever follow a comma with a capital
+// (a name of a button or menu item does, and is a noun or a verb).
+bool BeginsSentences(std::string_view word) {
+  static constexpr auto kWords = W1251(
+      "При Если Это Эта Этот Эти Для Но Здесь Также Однако Поэтому Затем Когда Чтобы После Тогда Теперь Кроме "
+      "Вы Он Она Они Мы Как В На С Так Там Иначе Все Его Их Ее Её Можно Нужно Смотрите Подробнее");
+  return AnyInList(kWords.view(), [&](std::string_view w) { return w == word; });
+}
+
+// Those of them that a text never writes with a capital after a word
+// without a mark between (not Это, Все, В: labels and headings do).
+bool BeginsSentencesAlone(std::string_view word) {
+  static constexpr auto kWords = W1251(
+      "При Если Однако Поэтому Затем Когда Чтобы После Тогда Теперь Кроме Они Мы Вы Он Она Здесь Также Иначе");
+  return AnyInList(kWords.view(), [&](std::string_view w) { return w == word; });
+}
+
+// A rule about the marks around a word token: every token goes through
+// every one of them, besides the word rules; each finds at most one mark,
+// the working-line indexes [*first, *end).
+struct MarkRule {
+  std::string_view name;  // ASCII, named by the tests' rows
+  FindingKind kind;
+  bool (*test)(Word&, std::size_t* first, std::size_t* end);
+};
+
+constexpr MarkRule kMarkRules[] = {
+    // A paragraph that begins with a closing bracket or a mark that ends or
+    // splits a sentence before its first word (") короткого", "> встроенный"):
+    // a speck or the remains of a word read as marks.
+    {"paragraph-starts-with-closing-mark", FindingKind::kParagraphStart,
+     [](Word& x, std::size_t* first, std::size_t* end) {
+       if (x.prev != nullptr) return false;
+       const std::string_view w = x.w;
+       std::size_t i = 0;
+       while (i < x.t.first && w[i] == ' ') ++i;
+       if (i == x.t.first) return false;
+       switch (w[i]) {
+         case ')': case ']': case '}': case '>': case ';': case '!': case '?':
+           break;
+         default:
+           return false;
+       }
+       *first = i;
+       *end = i + 1;
+       return true;
+     }},
+    // A quote or apostrophe glued to a word's start after a blank, with no
+    // closing mark after a letter anywhere further on the line ('слово,
+    // ‘слово, ‚слово): a speck read as a mark; a quotation in single
+    // quotes closes ('слово' and 'два слова').
+    {"glued-quote", FindingKind::kStrayQuote,
+     [](Word& x, std::size_t* first, std::size_t* end) {
+       const std::string_view w = x.w;
+       const std::size_t b = x.t.first;
+       if (!x.t.cyrillic || b < 2 || !IsSingleQuote(w[b - 1]) || w[b - 2] != ' ') return false;
+       for (std::size_t i = x.t.end; i < w.size(); ++i)
+         if (IsSingleQuote(w[i]) && IsWordChar(w[i - 1])) return false;
+       *first = b - 1;
+       *end = b;
+       return true;
+     }},
+    // The same after a word with no opening mark before a letter earlier on
+    // the line (у’: for w:).
+    {"glued-closing-quote", FindingKind::kStrayQuote,
+     [](Word& x, std::size_t* first, std::size_t* end) {
+       const std::string_view w = x.w;
+       const std::size_t e = x.t.end;
+       if (!x.t.cyrillic || e + 1 >= w.size() || !IsSingleQuote(w[e])) return false;
+       const char after = w[e + 1];
+       if (after != ' ' && after != '.' && after != ',' && after != ':' && after != ';' && after != ')') return false;
+       for (std::size_t i = 1; i < x.t.first; ++i)
+         if (IsSingleQuote(w[i]) && !IsWordChar(w[i - 1]) && IsWordChar(w[i + 1])) return false;
+       *first = e;
+       *end = e + 1;
+       return true;
+     }},
+    // A backslash, @, {, }, #, ^, №, ®, ©, ‹ or › touching a Cyrillic letter
+    // of the word, or a ! between it and a letter (г\и, еп@, уа№е, е{еж,
+    // ЕБ!Ю): Latin letters (l, I, d, t …) as OCR reads them; Russian text
+    // puts none of them there.
+    {"mark-touching-letters", FindingKind::kLatinFragmentRead,
+     [](Word& x, std::size_t* first, std::size_t* end) {
+       const std::string_view w = x.w;
+       const auto odd = [](char c) {
+         switch (Byte(c)) {
+           case '\\': case '@': case '{': case '}': case '#': case '^':
+           case 0xB9: case 0xAE: case 0xA9: case 0x8B: case 0x9B:  // № ® © ‹ ›
+             return true;
+           default:
+             return false;
+         }
+       };
+       // A backslash between a Latin letter, a digit or a colon and the word
+       // belongs to a path (C:\\ЕВОЗУ\\x).
+       const auto path = [](char c) { return IsLatin(c) || IsDigit(c) || c == ':' || c == '\\'; };
+       const std::size_t b = x.t.first, e = x.t.end;
+       // A mark between two words is the first one's (its end side).
+       if (IsCyrillic(w[b]) && odd(w[b - 1]) && !(b >= 2 && IsCyrillic(w[b - 2])) &&
+           !(w[b - 1] == '\\' && b >= 2 && path(w[b - 2]))) {
+         *first = b - 1;
+       } else if (IsCyrillic(w[e - 1]) && e + 1 < w.size() &&
+                  ((odd(w[e]) && !(w[e] == '\\' && (x.AllCapitalLetters() || path(w[e + 1])))) ||
+                   (w[e] == '!' && (IsCyrillic(w[e + 1]) || IsLatin(w[e + 1]))))) {
+         // A backslash after capitals (ЕМООЕ\) is the reading of the word's
+         // last letter, which the rules on capitals report with the word.
+         *first = e;
+       } else if (IsLatin(w[e - 1]) && e + 1 < w.size() && w[e] == '!' && IsCyrillic(w[e + 1])) {
+         *first = e;
+       } else {
+         return false;
+       }
+       *end = *first + 1;
+       return true;
+     }},
+    // A paragraph whose last word is followed by a comma and nothing else:
+    // its closing period read as a comma.
+    {"paragraph-ends-in-comma", FindingKind::kParagraphEnd,
+     [](Word& x, std::size_t* first, std::size_t* end) {
+       const std::string_view w = x.w;
+       if (x.next != nullptr || x.t.end >= w.size() || w[x.t.end] != ',') return false;
+       for (std::size_t i = x.t.end + 1; i < w.size(); ++i)
+         if (w[i] != ' ') return false;
+       *first = x.t.end;
+       *end = x.t.end + 1;
+       return true;
+     }},
+    // A period between a small-letter word of up to four letters that takes
+    // none (то. что, на. столе) and a small letter. Longer words are the
+    // specks' rule below.
+    {"period-after-short-word", FindingKind::kPeriodBeforeSmall,
+     [](Word& x, std::size_t* first, std::size_t* end) {
+       const std::string_view w = x.w;
+       const std::size_t e = x.t.end;
+       if (!x.t.cyrillic || x.word.size() > 4 || e + 2 >= w.size() || w[e] != '.' || w[e + 1] != ' ' ||
+           !IsCyrillicSmall(w[e + 2]) || w[x.t.first - 1] != ' ' || !x.AllSmallLetters() || TakesAPeriod(x.word))
+         return false;
+       *first = e;
+       *end = e + 1;
+       return true;
+     }},
+    // The same after a capitalised word (Группа. которой) unless it takes a
+    // period (См. также, Макс. размер).
+    {"period-after-capitalised-word", FindingKind::kPeriodBeforeSmall,
+     [](Word& x, std::size_t* first, std::size_t* end) {
+       const std::string_view w = x.w;
+       const std::size_t e = x.t.end;
+       if (!x.t.cyrillic || e + 2 >= w.size() || w[e] != '.' || w[e + 1] != ' ' || !IsCyrillicSmall(w[e + 2]) ||
+           w[x.t.first - 1] != ' ' || !x.Capitalised() || TakesAPeriod(x.Lower()))
+         return false;
+       *first = e;
+       *end = e + 1;
+       return true;
+     }},
+    // A period after a closing bracket before a small letter (процентах).
+    // размер): a comma read as a period.
+    {"period-after-bracket", FindingKind::kPeriodBeforeSmall,
+     [](Word& x, std::size_t* first, std::size_t* end) {
+       const std::string_view w = x.w;
+       const std::size_t e = x.t.end;
+       if (!x.t.cyrillic || e + 3 >= w.size() || w[e] != ')' || w[e + 1] != '.' || w[e + 2] != ' ' ||
+           !IsCyrillicSmall(w[e + 3]))
+         return false;
+       *first = e + 1;
+       *end = e + 2;
+       return true;
+     }},
+    // A period glued to a capitalised word after a small letter or a digit
+    // (пользователя.Процесс, 3.7.Как): the blank after it lost.
+    {"period-glued-to-capital", FindingKind::kPeriodBeforeSmall,
+     [](Word& x, std::size_t* first, std::size_t* end) {
+       const std::string_view w = x.w;
+       const std::size_t b = x.t.first;
+       if (!x.t.cyrillic || b < 3 || w[b - 1] != '.' || !(IsCyrillicSmall(w[b - 2]) || IsDigit(w[b - 2])) ||
+           !x.Capitalised() || x.word.size() < 2)
+         return false;
+       *first = b - 1;
+       *end = b;
+       return true;
+     }},
+    // A comma after a small-letter word before a word that begins sentences
+    // (ошибки, При этом): a period read as a comma.
+    {"comma-before-sentence-word", FindingKind::kCommaBeforeCapital,
+     [](Word& x, std::size_t* first, std::size_t* end) {
+       const std::string_view w = x.w;
+       const std::size_t b = x.t.first;
+       if (!x.t.cyrillic || x.prev == nullptr || x.prev->end + 2 != b || w[b - 1] != ' ' || w[b - 2] != ',' ||
+           !IsCyrillicSmall(w[x.prev->end - 1]) || !IsCyrillicCapital(x.word[0]) || !BeginsSentences(x.word))
+         return false;
+       *first = b - 2;
+       *end = b - 1;
+       return true;
+     }},
+    // The same word without the mark, right after a small-letter word
+    // (интерфейсе Они широко): the period between lost.
+    {"sentence-word-after-small", FindingKind::kSentenceEndLost,
+     [](Word& x, std::size_t* first, std::size_t* end) {
+       const std::string_view w = x.w;
+       const std::size_t b = x.t.first;
+       if (!x.t.cyrillic || x.prev == nullptr || x.prev->end + 1 != b || w[b - 1] != ' ' ||
+           !IsCyrillicSmall(w[x.prev->end - 1]) || !x.prev->cyrillic || !IsCyrillicCapital(x.word[0]) ||
+           !BeginsSentencesAlone(x.word))
+         return false;
+       *first = b;
+       *end = x.t.end;
+       return true;
+     }},
+};
+
+// Whether a mark rule can find anything at the word: most words stand
+// inside a line in small letters between blanks, or with a comma, colon or
+// bracket beside them, where none can (the rules on a capital after a
+// blank or a comma look at capitalised words only). Keeps the rules off
+// the common case.
+bool MarksMayBeAround(const Word& x) {
+  if (x.prev == nullptr || x.next == nullptr || IsCyrillicCapital(x.word[0])) return true;
+  const char before = x.w[x.t.first - 1], after = x.w[x.t.end];
+  const bool plain_before = before == ' ' || before == '(' || before == '"';
+  const bool plain_after = after == ' ' || after == ',' || after == ':' || after == ';' || after == '"';
+  return !(plain_before && plain_after);
+}
+
 }  // namespace
+
+std::vector<std::string_view> DeepMarkRuleNames() {
+  std::vector<std::string_view> names;
+  for (const MarkRule& rule : kMarkRules) names.push_back(rule.name);
+  return names;
+}
 
 std::vector<std::string_view> DeepWordRuleNames() {
   std::vector<std::string_view> names;
@@ -539,6 +1023,15 @@ DeepCheck::StemForms& DeepCheck::FormsOfKey() {
   return stems_[key_.substr(0, key_.size() - cut)];
 }
 
+bool DeepCheck::TextHas(std::string_view lower) const {
+  std::string key(lower);
+  for (char& c : key)
+    if (Byte(c) == kSmallYo) c = kSmallE;
+  const auto it = seen_.find(key);
+  if (it != seen_.end() && (it->second.ahead > 0 || it->second.ahead_modern > 0 || it->second.seen > 0)) return true;
+  return frequent_ && frequent_(key);
+}
+
 void DeepCheck::CountAhead(std::string_view w, AheadCount view) {
   Tokens(w, &tokens_);
   for (const Token& t : tokens_)
@@ -561,7 +1054,9 @@ void DeepCheck::Check(std::string_view w, std::span<const std::pair<std::size_t,
   out->clear();
   std::vector<Token>& tokens = tokens_;
   Tokens(w, &tokens);
-  const auto add = [&](FindingKind kind, std::size_t first, std::size_t end) { out->push_back({kind, first, end}); };
+  const auto add = [&](FindingKind kind, std::size_t first, std::size_t end, std::string_view rule = {}) {
+    out->push_back({kind, first, end, false, rule});
+  };
   Lexicon* const lexicon = lexicon_ != nullptr && lexicon_->ok() ? lexicon_ : nullptr;
   if (decisions != nullptr) decisions->clear();
   for (std::size_t k = 0; k < tokens.size(); ++k) {
@@ -571,9 +1066,12 @@ void DeepCheck::Check(std::string_view w, std::span<const std::pair<std::size_t,
            .word = w.substr(t.first, t.end - t.first),
            .prev = k > 0 ? &tokens[k - 1] : nullptr,
            .next = k + 1 < tokens.size() ? &tokens[k + 1] : nullptr,
+           .tokens = tokens,
+           .index = k,
            .lexicon = lexicon,
            .accept_lexicon = lexicon_,
            .accept = accept_,
+           .check = this,
            .listed = listed,
            .every_place = every_place_,
            .lower = lower_,
@@ -587,15 +1085,21 @@ void DeepCheck::Check(std::string_view w, std::span<const std::pair<std::size_t,
       x.stem_forms = counted_ahead_ ? (trial_ ? counts->stem->ahead_modern : counts->stem->ahead) : counts->stem->seen;
       x.reported = counts->reported;
     }
+    if (MarksMayBeAround(x)) {
+      for (const MarkRule& rule : kMarkRules) {
+        std::size_t first = 0, end = 0;
+        if (rule.test(x, &first, &end)) add(rule.kind, first, end, rule.name);
+      }
+    }
     for (const WordRule& rule : kWordRules) {
       const Verdict verdict = rule.test(x);
       if (verdict == Verdict::kNext) continue;
       if (decisions != nullptr) decisions->push_back({t.first, t.end, rule.name});
       if (verdict == Verdict::kFinding) {
         if (rule.places == Places::kLater) {
-          out->push_back({x.reported, t.first, t.end, true});
+          out->push_back({x.reported, t.first, t.end, true, rule.name});
         } else {
-          add(rule.kind, t.first, t.end);
+          add(rule.kind, t.first, t.end, rule.name);
           // Only what is decided at a word's first place is repeated at its later ones.
           if (every_place_ && rule.places == Places::kEvery) counts->reported = rule.kind;
         }

@@ -2,7 +2,10 @@
 // check where it is precise, whole words in the other script's look-alike
 // letters, OCR specks of punctuation; and the refinements of the repeat,
 // lone-0 and percent rules. The rules about a word are one table of named
-// rules in spell/deep.cc, applied in order. Positions are 0-based indexes
+// rules in spell/deep.cc, applied in order; the rules about the marks
+// around a word (quotes glued to it, the comma that ends a paragraph, a
+// period before a small letter) are a second table, every one of which
+// sees every word. Positions are 0-based indexes
 // of the working line (the line with a blank added at each end). Keeps the
 // counts of the words seen so far, so one object serves one text. Not
 // re-entrant.
@@ -10,6 +13,7 @@
 #define LUMEK_SPELL_DEEP_H_
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <span>
 #include <string_view>
@@ -30,6 +34,7 @@ struct DeepHit {
   std::size_t end = 0;
   // A later place of a word reported at its first (every place wanted).
   bool again = false;
+  std::string_view rule;  // the rule that made it (ASCII); empty for the specks of punctuation
 };
 
 // A word of the line: a run of letters and digits.
@@ -48,6 +53,10 @@ struct DeepDecision {
 
 // The names of the word rules of the deep mode, in the order they apply.
 std::vector<std::string_view> DeepWordRuleNames();
+// The names of its rules about the marks around a word (a quote glued to
+// its start, the comma that ends a paragraph ...), which every word token
+// goes through besides the word rules.
+std::vector<std::string_view> DeepMarkRuleNames();
 
 // Which check of a line a first pass counts its words for: both, or, for
 // a line that the modern outputs check without its layout marks, the
@@ -92,6 +101,16 @@ class DeepCheck {
   // place either way; a word in capitals among small ones is judged at its
   // first place only, as before.
   void SetEveryPlace(bool on) { every_place_ = on; }
+
+  // Whether the text has the word (small letters, ё as е), as far as its
+  // words were counted; with a frequency model set, a frequent word of it
+  // counts as one the text has.
+  bool TextHas(std::string_view lower) const;
+
+  // The frequency model's judgement of a word (small letters, ё as е):
+  // whether general text uses it often. Unset, only the text's own words
+  // count.
+  void SetFrequentWords(std::function<bool(std::string_view)> frequent) { frequent_ = std::move(frequent); }
 
   // Forgets the words seen so far (a new text).
   void Reset() {
@@ -144,6 +163,7 @@ class DeepCheck {
   };
   std::vector<Noted> journal_;
   bool trial_ = false;
+  std::function<bool(std::string_view)> frequent_;
   std::string key_;
   std::vector<DeepToken> tokens_;  // scratch, kept between lines
   std::string lower_, scratch_;    // scratch of the word rules

@@ -46,6 +46,12 @@ constexpr auto kSpeck = W1251("Лишний знак");
 constexpr auto kCapitalsWord = W1251("Слово заглавными");
 constexpr auto kDigitsLetters = W1251("Цифры среди букв");
 constexpr auto kLatinFragment = W1251("Вероятно, латиница");
+constexpr auto kStrayQuote = W1251("Лишняя кавычка");
+constexpr auto kParagraphEnd = W1251("Запятая в конце абзаца");
+constexpr auto kCommaCapital = W1251("Запятая перед заглавной");
+constexpr auto kParagraphStart = W1251("Знак в начале абзаца");
+constexpr auto kSentenceEndLost = W1251("Нет точки перед заглавной");
+constexpr auto kSlipOfFrequent = W1251("Похоже на опечатку");
 
 // What each kind means, for readers without the program at hand.
 constexpr auto kExplainKpVariant = W1251("Похоже на искажённое обозначение «КП(б)».");
@@ -81,6 +87,12 @@ constexpr auto kExplainCapitalsInsideLine = W1251("Слово написано �
 constexpr auto kExplainLoneSpeck = W1251("Точка, запятая или апостроф стоит отдельно между словами: вероятно, соринка на странице.");
 constexpr auto kExplainDigitsAmongLetters = W1251("В слове из русских букв стоят цифры: вероятно, буквы распознаны как цифры.");
 constexpr auto kExplainLatinFragmentRead = W1251("Отдельная буква «х» или короткое незнакомое слово с заглавной буквы внутри предложения: вероятно, латинская буква или слово распознаны русскими буквами.");
+constexpr auto kExplainStrayQuote = W1251("Кавычка или апостроф перед словом, которые ничто не закрывает: вероятно, соринка на странице.");
+constexpr auto kExplainParagraphEnd = W1251("Абзац кончается запятой: вероятно, точка в конце распознана как запятая.");
+constexpr auto kExplainCommaBeforeCapital = W1251("Запятая перед словом с заглавной буквы, которым начинают предложение: вероятно, точка распознана как запятая.");
+constexpr auto kExplainParagraphStart = W1251("Абзац начинается закрывающей скобкой или знаком препинания: вероятно, соринка на странице.");
+constexpr auto kExplainSentenceEndLost = W1251("Слово, которым начинают предложение, идёт с заглавной буквы сразу после слова строчными: вероятно, точка между ними потеряна.");
+constexpr auto kExplainSlipOfFrequentWord = W1251("Слово есть в словаре, но редкое и отличается одной опечаткой от частого слова, которое в тексте есть (например, «фал» и «файл»).");
 
 // Indexed by FindingKind.
 constexpr std::array<KindInfo, kFindingKindCount> kKinds = {{
@@ -117,6 +129,12 @@ constexpr std::array<KindInfo, kFindingKindCount> kKinds = {{
     {"capitals-inside-line", kCapitalsWord.view(), kExplainCapitalsInsideLine.view()},
     {"digits-among-letters", kDigitsLetters.view(), kExplainDigitsAmongLetters.view()},
     {"latin-fragment-read-as-cyrillic", kLatinFragment.view(), kExplainLatinFragmentRead.view()},
+    {"stray-quote", kStrayQuote.view(), kExplainStrayQuote.view()},
+    {"paragraph-end", kParagraphEnd.view(), kExplainParagraphEnd.view()},
+    {"comma-before-capital", kCommaCapital.view(), kExplainCommaBeforeCapital.view()},
+    {"paragraph-start", kParagraphStart.view(), kExplainParagraphStart.view()},
+    {"sentence-end-lost", kSentenceEndLost.view(), kExplainSentenceEndLost.view()},
+    {"slip-of-frequent-word", kSlipOfFrequent.view(), kExplainSlipOfFrequentWord.view()},
 }};
 
 // The classic texts around the fragments.
@@ -216,6 +234,12 @@ void RenderProblemText(std::span<const Finding> findings, std::string* out) {
       case FindingKind::kCapitalsInsideLine:
       case FindingKind::kDigitsAmongLetters:
       case FindingKind::kLatinFragmentRead:
+      case FindingKind::kStrayQuote:
+      case FindingKind::kParagraphEnd:
+      case FindingKind::kCommaBeforeCapital:
+      case FindingKind::kParagraphStart:
+      case FindingKind::kSentenceEndLost:
+      case FindingKind::kSlipOfFrequentWord:
         AppendQuoted(f, out);
         break;
       case FindingKind::kCapitalInsideWord:
@@ -327,7 +351,13 @@ int KindRank(FindingKind kind) {
     case FindingKind::kUnknownWord:
     case FindingKind::kCapitalsInsideLine:
     case FindingKind::kPeriodBeforeSmall:
-    case FindingKind::kLoneSpeck: return 10;
+    case FindingKind::kLoneSpeck:
+    case FindingKind::kStrayQuote:
+    case FindingKind::kParagraphEnd:
+    case FindingKind::kCommaBeforeCapital:
+    case FindingKind::kParagraphStart:
+    case FindingKind::kSentenceEndLost:
+    case FindingKind::kSlipOfFrequentWord: return 10;
     case FindingKind::kLoneCharacter:
     case FindingKind::kLoneQuote:
     case FindingKind::kPercentWithoutDigit: return 11;

@@ -52,6 +52,12 @@ enum class FindingKind : std::uint8_t {
   kCapitalsInsideLine,    // a word in capitals between words in small letters
   kDigitsAmongLetters,    // digits in a word of Cyrillic letters
   kLatinFragmentRead,     // a lone х, a short unknown capitalised word inside a sentence, a | or $ by a letter
+  kStrayQuote,            // a quote or apostrophe glued to a word's start that nothing closes
+  kParagraphEnd,          // a paragraph that ends in a comma
+  kCommaBeforeCapital,    // a comma before a word that begins sentences
+  kParagraphStart,        // a paragraph that begins with a closing mark
+  kSentenceEndLost,       // a word that begins sentences right after a small-letter word
+  kSlipOfFrequentWord,    // a known but rare word that is a slip of a frequent word the text has
   kCount
 };
 

@@ -55,7 +55,8 @@ TEST_F(DeepTest, KindsWithoutAndWithTheDeepMode) {
       {"two_letters_no_word", "ключ еп задаёт", {}, {"unknown-word"}},
       {"two_letter_unit_or_abbreviation", "весит 5 кг и др. вещи", {}, {}},
       {"known_word", "Он будет дома", {}, {}},
-      {"capitalised_word_is_left", "Будает дома", {}, {}},
+      {"capitalised_near_miss_at_the_line_start", "Будает дома", {}, {"unknown-word"}},
+      {"capitalised_word_inside_is_left", "тут Будает дома", {}, {}},
       {"yo_and_e_are_one", "Он еще тут и ещё там", {}, {}},
       {"no_known_word_near", "окна и абсолютиню", {}, {}},
       {"word_in_a_path", "файл /usr/bin/будает", {}, {}},
@@ -96,7 +97,8 @@ TEST_F(DeepTest, KindsWithoutAndWithTheDeepMode) {
       {"lone_capital_after_punctuation", "раз. В день", {}, {}},
       {"short_unknown_capitalised", "клавиша Еп нажата", {}, {"latin-fragment-read-as-cyrillic"}},
       {"short_known_capitalised", "город Омск тут", {}, {}},
-      {"capitalised_at_sentence_start", "Тут. Еп нажата", {}, {}},
+      {"short_capitalised_at_sentence_start", "Тут. Еп нажата", {}, {"unknown-word"}},
+      {"short_capitalised_known_at_sentence_start", "Тут. Он нажат", {}, {}},
       {"one_letter_read_as_two", "они позволякл это", {}, {"unknown-word"}},
       {"leading_capitals_of_three", "библиотека НБс тут", {}, {"latin-read-as-cyrillic"}},
       {"latin_name_read_as_a_short_word", "тип пзуре задаёт", {}, {"unknown-word"}},
@@ -311,6 +313,12 @@ const std::vector<RuleRow>& RuleRows() {
       {"in-code", "файл /usr/Ha/столе", "Ha", ""},
       {"key-name", "удерживайте клавишу СШ и", "СШ", "latin-read-as-cyrillic"},
       {"small-word-met-again", "Он будает и будает", "будает", "", 0, false, true},
+      {"slip-of-frequent-word", "или файл или фал", "фал", "slip-of-frequent-word"},
+      {"later-place", "файл и фал, фал", "фал", "slip-of-frequent-word", 1, true},
+      {"small-word-met-again", "чтобы фал и фал", "фал", "", 0, false, true},
+      {"repeated-confusion", "Это иапример и снова иапример, например", "иапример", "unknown-word", 0, false, true},
+      {"later-place", "Это иапример и снова иапример, например", "иапример", "unknown-word", 1, true, true},
+      {"small-word-met-again", "Это иапример и снова иапример", "иапример", "", 0, false, true},
       {"small-word-listed", "Он будает дома", "будает", "", 0, false, false, true},
       {"small-word-in-other-forms", "Он будает и вы будаете", "будает", "", 0, false, true},
       {"small-word-in-known-compound", "стоит юго-запад тут", "юго", ""},
@@ -320,6 +328,10 @@ const std::vector<RuleRow>& RuleRows() {
       {"unknown-capitals", "Ошибка ЕВОЗУ возникает", "ЕВОЗУ", "latin-read-as-cyrillic"},
       {"function-word-in-capitals", "обеспечивается ДЛЯ удобства", "ДЛЯ", "capitals-inside-line"},
       {"capitals-among-small", "Функция ВЫЗОВ делает", "ВЫЗОВ", "capitals-inside-line"},
+      {"capitals-pair-among-small", "записей, ТО ОНИ указывают", "ТО", "capitals-inside-line"},
+      {"capitals-pair-among-small", "записей, ТО ОНИ указывают", "ОНИ", "capitals-inside-line"},
+      {"capitals-at-line-end", "не несём НИКАКОЙ ОТВЕТСТВЕННОСТИ.", "ОТВЕТСТВЕННОСТИ", ""},
+      {"capitals-at-line-end", "ядра НЕ ОПРЕДЕЛЕНО. Смотрите", "ОПРЕДЕЛЕНО", ""},
       {"capitals-at-line-end", "окно адресной КНИГИ.", "КНИГИ", "capitals-inside-line"},
       {"capitals-at-line-end", "показанных в ОБЗОРЕ подсказки", "ОБЗОРЕ", ""},
       {"capitals-at-line-end", "смотрите ЗАМЕЧАНИЯ.", "ЗАМЕЧАНИЯ", ""},
@@ -329,6 +341,29 @@ const std::vector<RuleRow>& RuleRows() {
       {"camel-case", "библиотека НБс тут", "НБс", "latin-read-as-cyrillic"},
       {"latin-lookalike-word", "Книга лежит Ha столе", "Ha", "latin-lookalike-word"},
       {"latin-lookalike-word", "значение name задаёт", "name", ""},
+      {"latin-lookalike-word", "лежит Ha 5 страницах", "Ha", "latin-lookalike-word"},
+      {"latin-lookalike-word", "формат Ha 5", "Ha", "latin-lookalike-word"},
+      {"latin-lookalike-word", "Ha 5 страницах", "Ha", ""},
+      {"latin-capitals-russian-word", "шаг OT начала", "OT", "latin-lookalike-word"},
+      {"latin-capitals-russian-word", "в TOM случае", "TOM", "latin-lookalike-word"},
+      {"latin-lookalike-word", "кнопку OK нажать", "OK", ""},
+      {"latin-lookalike-word", "Пакет APT ставит", "APT", ""},
+      {"latin-lookalike-word", "OT начала", "OT", ""},
+      {"digits-for-letters", "подробнее 06 этом", "06", "digits-among-letters"},
+      {"digits-for-letters", "номер 05, дом", "05", ""},
+      {"joined-words", "Ябы знал", "Ябы", "unknown-word"},
+      {"joined-words", "Еслиты хочешь", "Еслиты", "unknown-word"},
+      {"joined-words", "стоит чтоон тут", "чтоон", "unknown-word"},
+      {"unknown-small-word", "файлы незашифрованного диска", "незашифрованного", ""},
+      {"unknown-small-word", "как отсканировать лист", "отсканировать", ""},
+      {"capitalised-latin-reading", "Зиачение флага", "Зиачение", "unknown-word"},
+      {"capitalised-near-miss", "Тут. Перехощ готов", "Перехощ", "unknown-word"},
+      {"capitalised-latin-reading", "тут Приложенние готово", "Приложенние", ""},
+      {"capitalised-latin-reading", "Хостингам можно", "Хостингам", ""},
+      {"two-small-letters-at-an-edge", "ри первом", "ри", "unknown-word"},
+      {"two-small-letters-at-an-edge", "Тут ои, там", "ои", "unknown-word"},
+      {"short-capitalised-at-sentence-start", "Дя этого", "Дя", "unknown-word"},
+      {"short-capitalised-at-sentence-start", "Тут. Эт нужно", "Эт", "unknown-word"},
   };
   return rows;
 }
@@ -370,6 +405,106 @@ TEST(DeepRules, EveryWordRuleHasARow) {
     bool named = false;
     for (const RuleRow& row : RuleRows()) named |= names[i] == row.rule;
     EXPECT_TRUE(named) << "no row of EachWordRuleDecidesItsWords names the rule";
+    for (std::size_t j = 0; j < i; ++j) EXPECT_NE(names[i], names[j]) << "two rules of one name";
+  }
+}
+
+// One row or more for each rule about the marks around a word: the mark it
+// finds in the line, or none (the row's mark empty).
+struct MarkRow {
+  const char* rule;
+  const char* line;  // UTF-8, checked as the first line of a text
+  const char* mark;  // the text of its finding (UTF-8); "" for none
+  const char* kind = "";
+};
+
+const std::vector<MarkRow>& MarkRows() {
+  static const std::vector<MarkRow> rows = {
+      {"paragraph-starts-with-closing-mark", ") короткого целого", ")", "paragraph-start"},
+      {"paragraph-starts-with-closing-mark", "> встроенный", ">", "paragraph-start"},
+      {"paragraph-starts-with-closing-mark", "(см. выше) текст", ""},
+      {"paragraph-starts-with-closing-mark", "- пункт списка", ""},
+      {"glued-quote", "символические ‘имена опций", "‘", "stray-quote"},
+      {"glued-quote", "'Можно подключить", "'", "stray-quote"},
+      {"glued-quote", "тут ‚слово и", "‚", "stray-quote"},
+      {"glued-quote", "пункт 'Сеть' меню", ""},
+      {"glued-quote", "пункт ‘два слова’ меню", ""},
+      {"glued-quote", "пункт 'Сеть", "'", "stray-quote"},
+      {"glued-quote", "O'Reilly издал", ""},
+      {"glued-closing-quote", "доступ у’: тут", "’", "stray-quote"},
+      {"glued-closing-quote", "пункт 'Сеть' меню", ""},
+      {"glued-closing-quote", "пункт ‘два слова’ меню", ""},
+      {"mark-touching-letters", "символа г\\и тут", "\\", "latin-fragment-read-as-cyrillic"},
+      {"mark-touching-letters", "полем еп@ тут", "@", "latin-fragment-read-as-cyrillic"},
+      {"mark-touching-letters", "Аргумент уа№е тут", "№", "latin-fragment-read-as-cyrillic"},
+      {"mark-touching-letters", "данных ЕБ!Ю тут", "!", "latin-fragment-read-as-cyrillic"},
+      {"mark-touching-letters", "перед е{еж тут", "{", "latin-fragment-read-as-cyrillic"},
+      {"mark-touching-letters", "функции #з тут", "#", "latin-fragment-read-as-cyrillic"},
+      {"mark-touching-letters", "Стой! Не надо", ""},
+      {"mark-touching-letters", "дом № 5 тут", ""},
+      {"mark-touching-letters", "путь C:\\temp тут", ""},
+      {"paragraph-ends-in-comma", "Драйвер будет установлен,", ",", "paragraph-end"},
+      {"paragraph-ends-in-comma", "Драйвер будет установлен, если", ""},
+      {"paragraph-ends-in-comma", "Драйвер будет установлен.", ""},
+      {"period-after-short-word", "Видно то. что нужно", ".", "period-before-small"},
+      {"period-after-short-word", "лежит на. столе", ".", "period-before-small"},
+      {"period-after-short-word", "то есть, т. е. нужно", ""},
+      {"period-after-short-word", "см. рис. ниже", ""},
+      {"period-after-short-word", "и др. вещи", ""},
+      {"period-after-short-word", "весит 5 г. всего", ""},
+      {"period-after-short-word", "Это так. Затем", ""},
+      {"period-after-capitalised-word", "Группа. которой принадлежит", ".", "period-before-small"},
+      {"period-after-capitalised-word", "См. также ниже", ""},
+      {"period-after-capitalised-word", "Макс. размер файла", ""},
+      {"period-after-bracket", "(в процентах). размер", ".", "period-before-small"},
+      {"period-after-bracket", "(в процентах). Размер", ""},
+      {"period-glued-to-capital", "пользователя.Процесс может", ".", "period-before-small"},
+      {"period-glued-to-capital", "Глава 3.7.Как сделать", ".", "period-before-small"},
+      {"period-glued-to-capital", "сайт example.Com тут", ""},
+      {"period-glued-to-capital", "и т.д. Как", ""},
+      {"sentence-word-after-small", "в интерфейсе Они широко", "Они", "sentence-end-lost"},
+      {"sentence-word-after-small", "значение Все файлы", ""},
+      {"sentence-word-after-small", "в интерфейсе. Они широко", ""},
+      {"comma-before-sentence-word", "раскладок, Здесь даны", ",", "comma-before-capital"},
+      {"comma-before-sentence-word", "возвращают 0, При ошибке", ""},
+      {"comma-before-sentence-word", "ошибки, При этом", ",", "comma-before-capital"},
+      {"comma-before-sentence-word", "нажмите Файлы, Загрузить", ""},
+      {"comma-before-sentence-word", "по ГОСТ, Если", ""},
+      {"comma-before-sentence-word", "нажмете кнопку, Смотрите также", ",", "comma-before-capital"},
+  };
+  return rows;
+}
+
+TEST(DeepMarkRules, EachRuleFindsItsMarks) {
+  Lexicon lexicon;
+  AcceptList accept;
+  std::vector<DeepHit> hits;
+  for (const MarkRow& row : MarkRows()) {
+    SCOPED_TRACE(std::string(row.rule) + ": " + row.line);
+    DeepCheck check(&lexicon, &accept);
+    const std::string w = " " + W(row.line) + " ";
+    check.Check(w, {}, &hits);
+    std::string found, kinds;
+    for (const DeepHit& hit : hits)
+      if (hit.rule == row.rule) {
+        found += U(w.substr(hit.first, hit.end - hit.first));
+        kinds += KindId(hit.kind);
+      }
+    EXPECT_EQ(found, row.mark);
+    EXPECT_EQ(kinds, row.kind);
+  }
+}
+
+// A new rule needs its row.
+TEST(DeepMarkRules, EveryRuleHasARow) {
+  const std::vector<std::string_view> names = DeepMarkRuleNames();
+  ASSERT_FALSE(names.empty());
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    SCOPED_TRACE(names[i]);
+    bool named = false;
+    for (const MarkRow& row : MarkRows()) named |= names[i] == row.rule;
+    EXPECT_TRUE(named) << "no row of EachRuleFindsItsMarks names the rule";
+    for (const std::string_view word_rule : DeepWordRuleNames()) EXPECT_NE(names[i], word_rule);
     for (std::size_t j = 0; j < i; ++j) EXPECT_NE(names[i], names[j]) << "two rules of one name";
   }
 }

@@ -75,6 +75,12 @@ const PlaceRow kPlaceRows[] = {
     {"capitals_inside_line", "Функция … ВЫЗОВ делает", "capitals-inside-line", "ВЫЗОВ", 3, false, false, true},
     {"digits_among_letters", "«Вызов» па44г тут", "digits-among-letters", "па44г", 3, false, false, true},
     {"latin_fragment", "… значение х.", "latin-fragment-read-as-cyrillic", "х", 3, false, false, true},
+    {"stray_quote", "«Имена» … 'опций", "stray-quote", "'", 3, false, false, true},
+    {"paragraph_end", "«Драйвер» … установлен,", "paragraph-end", ",", 3, false, false, true},
+    {"comma_before_capital", "«Раскладки» … даны, Здесь", "comma-before-capital", ",", 3, false, false, true},
+    {"paragraph_start", ") «короткого» … целого.", "paragraph-start", ")", 3, false, false, true},
+    {"sentence_end_lost", "«Интерфейс» … широко Они", "sentence-end-lost", "Они", 3, false, false, true},
+    {"slip_of_frequent_word", "«Файл» … файл или фал", "slip-of-frequent-word", "фал", 3, false, false, true},
 };
 
 TEST(FindingPlaces, TextAtThePlaceIsTheFragment) {

@@ -19,6 +19,10 @@ letters and digits) differ; a line that differs only in punctuation is
 counted apart and left out of both measures; the rows "punctuation only"
 give the share of those lines flagged, and "damage with punctuation" the
 recall with them counted as damaged.
+
+A clean paragraph listed in source-slips.tsv beside this script has a slip
+of its source text itself: the row "false alarms, source slips right"
+counts such a paragraph as right when it is flagged.
 """
 import os
 import re
@@ -105,6 +109,15 @@ def classify(clean, damaged):
     return out
 
 
+def source_slips():
+    """The clean paragraphs (Windows-1251 bytes) whose source has a slip."""
+    path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "source-slips.tsv")
+    if not os.path.exists(path):
+        return set()
+    with open(path, encoding="utf-8") as f:
+        return {l.split("\t", 1)[0].encode("cp1251") for l in f if l.strip() and not l.startswith("#")}
+
+
 def share(flags, mask):
     picked = [f for f, m in zip(flags, mask) if m]
     if not picked:
@@ -131,6 +144,11 @@ def main():
     results = {name: {"clean": run(clean), **{k: run(v) for k, v in sets.items()}}
                for name, run in checkers}
     rows = [("clean text", "false alarms", "clean", [True] * len(clean))]
+    slips = source_slips()
+    if any(l in slips for l in clean):
+        for name, _ in checkers:
+            results[name]["clean_slips"] = [f and l not in slips for f, l in zip(results[name]["clean"], clean)]
+        rows.append(("clean text", "false alarms, source slips right", "clean_slips", [True] * len(clean)))
     kinds = classify(clean, sets["typos"])
     rows.append(("typing errors", "recall", "typos", [k != "same" for k in kinds]))
     all_ocr = {"damaged": [], "same": []}
