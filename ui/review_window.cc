@@ -19,12 +19,15 @@
 #include <QTextBrowser>
 #include <QTreeView>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
 #include <set>
 
 #include "run/office_app.h"
 #include "spell/accept_list.h"
 #include "support/cp1251.h"
 #include "support/text_encoding.h"
+#include "ui/scan_view.h"
 
 namespace lumek {
 
@@ -43,7 +46,7 @@ constexpr const char* kKeysText =
     "F8 / Shift+F8 или ↓ / ↑ — следующая / предыдущая находка · Ctrl+F8 / Ctrl+Shift+F8 — серия · "
     "Enter — первая замена · Alt+1…5 — замена n · F2 — исправить вручную · F6 — принять слово (серию) · "
     "Del — пропустить находку · Shift+Del — пропустить серию · Ctrl+Z — отменить · Ctrl+S — сохранить · "
-    "Ctrl+F — поиск · Esc — закрыть";
+    "Ctrl+F — поиск · Ctrl++ / Ctrl+− — масштаб скана · Esc — закрыть";
 
 }  // namespace
 
@@ -220,6 +223,10 @@ void ReviewWindow::CreateControls() {
   list_->installEventFilter(this);
   connect(list_->selectionModel(), &QItemSelectionModel::currentChanged, this, &ReviewWindow::ListCurrentChanged);
 
+  // The scan between the list and the text, when the finding's page image is found.
+  scan_ = new ScanView(splitter);
+  scan_->hide();
+
   auto* lower = new QWidget(splitter);
   auto* lower_layout = new QVBoxLayout(lower);
   lower_layout->setContentsMargins(0, 0, 0, 0);
@@ -251,6 +258,7 @@ void ReviewWindow::CreateControls() {
   lower_layout->addLayout(edit_row);
   splitter->setStretchFactor(0, 3);
   splitter->setStretchFactor(1, 2);
+  splitter->setStretchFactor(2, 2);
   layout->addWidget(splitter, 1);
 
   // Two rows, so that the window keeps inside 1280×800 at 150 %.
@@ -319,7 +327,10 @@ void ReviewWindow::CreateControls() {
   layout->addWidget(keys);
 
   // 1280×800 at 150 %: the window and its frame keep inside the screen.
-  QSize size(840, 520);
+  // Findings on scanned pages: room for the scan as well, where there is.
+  const bool scanned = std::any_of(setup_.source.items.begin(), setup_.source.items.end(),
+                                   [](const front::ReviewItem& item) { return item.box && !item.image.empty(); });
+  QSize size(840, scanned ? 640 : 520);
   if (const QScreen* screen = QGuiApplication::primaryScreen())
     size = size.boundedTo(screen->availableSize() - QSize(16, 48));
   resize(size.expandedTo(minimumSizeHint()));
@@ -337,6 +348,10 @@ void ReviewWindow::AddKeys() {
       {QKeySequence(Qt::CTRL | Qt::Key_S), [this] { Save(); }},
       {QKeySequence(Qt::CTRL | Qt::Key_F), [this] { text_filter_->setFocus(); text_filter_->selectAll(); }},
       {QKeySequence(Qt::Key_Escape), [this] { close(); }},
+      {QKeySequence(QKeySequence::ZoomIn), [this] { scan_->ZoomIn(); }},
+      {QKeySequence(Qt::CTRL | Qt::Key_Equal), [this] { scan_->ZoomIn(); }},
+      {QKeySequence(QKeySequence::ZoomOut), [this] { scan_->ZoomOut(); }},
+      {QKeySequence(Qt::CTRL | Qt::Key_0), [this] { scan_->SetZoom(1); }},
   };
   for (const auto& [sequence, action] : keys) {
     auto* shortcut = new QShortcut(sequence, this);
@@ -414,6 +429,7 @@ void ReviewWindow::ShowCurrent() {
     explanation_->clear();
     replacements_->clear();
     hand_edit_->clear();
+    ShowScan(nullptr);
     return;
   }
   setWindowTitle(QStringLiteral("ЛУМЕК — находка %1 из %2").arg(review_->position() + 1).arg(review_->shown()));
@@ -448,12 +464,27 @@ void ReviewWindow::ShowCurrent() {
   }
   if (f->replacements.empty()) replacements_->addItem(QStringLiteral("Замен нет: исправьте вручную (F2)"));
   hand_edit_->setText(Q(f->replacements.empty() ? f->fragment : f->replacements.front().text));
+  ShowScan(f);
   if (setup_.office != nullptr) {
     int begin = 0, count = 0;
     OfficeSpan(f->line, f->column, f->length, &begin, &count);
     if (Status s = setup_.office->SelectText(static_cast<int>(f->line), begin, count); !s.ok())
       SetStatus(QString::fromStdString(Cp1251ToUtf8(s.message())), true);
   }
+}
+
+void ReviewWindow::ShowScan(const front::ReviewItem* f) {
+  // No image, none found or none readable: the scan is not shown, and that is no error.
+  const std::string image = f != nullptr && f->box ? front::FindPageImage(setup_.source, f->image) : std::string();
+  if (image.empty()) {
+    scan_->hide();
+    return;
+  }
+  QString caption = QStringLiteral("Скан");
+  if (f->page > 0) caption += QStringLiteral(", стр. %1").arg(f->page);
+  if (f->confidence) caption += QStringLiteral(" · уверенность %1 %").arg(std::lround(*f->confidence * 100));
+  const QRect box(f->box->x, f->box->y, f->box->width, f->box->height);
+  scan_->setVisible(scan_->ShowBox(QString::fromStdString(image), box, caption));
 }
 
 void ReviewWindow::OfficeSpan(std::int64_t line, int column, int length, int* begin, int* count) const {

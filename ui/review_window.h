@@ -27,6 +27,7 @@ namespace lumek {
 
 class OfficeApp;
 class ReviewModel;
+class ScanView;
 
 struct ReviewSetup {
   front::ReviewSource source;  // its path absolute, or empty
@@ -95,6 +96,9 @@ class ReviewWindow : public QWidget {
   void Refresh();
   // The current finding's text, explanation and replacements, and the title.
   void ShowCurrent();
+  // The current finding's scanned word and line, when its page image is
+  // found; hidden otherwise.
+  void ShowScan(const front::ReviewItem* f);
   void SelectCurrentInList();
   void ListCurrentChanged();
   // Replaces the current finding's span [column, length) by `text`, checks
@@ -131,6 +135,7 @@ class ReviewWindow : public QWidget {
   QLineEdit* text_filter_ = nullptr;     // "TextFilter"
   QComboBox* order_ = nullptr;           // "Order"
   QTreeView* list_ = nullptr;            // "Findings"
+  ScanView* scan_ = nullptr;             // "Scan"
   QTextBrowser* context_ = nullptr;      // "Context"
   QLabel* explanation_ = nullptr;        // "Explanation"
   QListWidget* replacements_ = nullptr;  // "Replacements"
