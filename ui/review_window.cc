@@ -206,7 +206,7 @@ void ReviewWindow::CreateControls() {
     Refresh();
   });
 
-  auto* splitter = new QSplitter(Qt::Vertical, this);
+  auto* splitter = splitter_ = new QSplitter(Qt::Vertical, this);
   list_ = new QTreeView(splitter);
   list_->setObjectName(QStringLiteral("Findings"));
   list_->setUniformRowHeights(true);
@@ -484,7 +484,13 @@ void ReviewWindow::ShowScan(const front::ReviewItem* f) {
   if (f->page > 0) caption += QStringLiteral(", стр. %1").arg(f->page);
   if (f->confidence) caption += QStringLiteral(" · уверенность %1 %").arg(std::lround(*f->confidence * 100));
   const QRect box(f->box->x, f->box->y, f->box->width, f->box->height);
-  scan_->setVisible(scan_->ShowBox(QString::fromStdString(image), box, caption));
+  const bool shown = scan_->ShowBox(QString::fromStdString(image), box, caption);
+  scan_->setVisible(shown);
+  if (shown && !scan_sized_) {
+    // About a fifth of the splitter's height for the scan, taken from the list's share.
+    splitter_->setSizes({650, 450, 900});
+    scan_sized_ = true;
+  }
 }
 
 void ReviewWindow::OfficeSpan(std::int64_t line, int column, int length, int* begin, int* count) const {

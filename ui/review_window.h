@@ -20,6 +20,7 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
+class QSplitter;
 class QTextBrowser;
 class QTreeView;
 
@@ -135,7 +136,9 @@ class ReviewWindow : public QWidget {
   QLineEdit* text_filter_ = nullptr;     // "TextFilter"
   QComboBox* order_ = nullptr;           // "Order"
   QTreeView* list_ = nullptr;            // "Findings"
+  QSplitter* splitter_ = nullptr;        // the list, the scan, the text
   ScanView* scan_ = nullptr;             // "Scan"
+  bool scan_sized_ = false;              // the splitter made room for the scan once
   QTextBrowser* context_ = nullptr;      // "Context"
   QLabel* explanation_ = nullptr;        // "Explanation"
   QListWidget* replacements_ = nullptr;  // "Replacements"

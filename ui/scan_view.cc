@@ -9,6 +9,7 @@
 #include <QPixmap>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyle>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 #include <algorithm>
@@ -69,6 +70,9 @@ ScanView::ScanView(QWidget* parent) : QWidget(parent) {
   images->addWidget(word_area_, 2);
   images->addWidget(line_area_, 3);
   layout->addLayout(images, 1);
+  // The strip keeps room for a line of the scan however the splitter is moved.
+  setMinimumHeight(caption_->sizeHint().height() + fontMetrics().height() * 3 +
+                   line_area_->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
 
   for (QObject* watched : {static_cast<QObject*>(word_area_->viewport()), static_cast<QObject*>(line_area_->viewport()),
                            static_cast<QObject*>(line_area_)})
@@ -96,9 +100,25 @@ bool ScanView::ShowBox(const QString& path, const QRect& box, const QString& cap
 }
 
 void ScanView::FitZoom() {
-  // The strip about four lines of text high.
-  const double strip = box_.height() * 2.0;
-  zoom_ = std::clamp(fontMetrics().height() * 4.0 / strip, kZoomSteps[0], 2.0);
+  // The strip as high as its view (with room for a scroll bar), or about
+  // four lines of text before the view has its size; a scan is made
+  // smaller to fit, never larger than its pixels.
+  const int bar = line_area_->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+  const int view = line_area_->isVisible() ? line_area_->height() - 2 * line_area_->frameWidth() - bar : 0;
+  const double height = view > 0 ? std::max(view, 8) : fontMetrics().height() * 4.0;
+  zoom_ = std::clamp(height / (box_.height() * 2.0), kZoomSteps[0], 1.0);
+}
+
+QSize ScanView::sizeHint() const {
+  return {400, caption_->sizeHint().height() + fontMetrics().height() * 6};
+}
+
+void ScanView::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  if (!zoomed_ && !page_.isNull() && !box_.isEmpty()) {
+    FitZoom();
+    Render();
+  }
 }
 
 void ScanView::SetZoom(double zoom) {

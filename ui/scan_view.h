@@ -34,8 +34,11 @@ class ScanView : public QWidget {
   void ZoomIn();
   void ZoomOut();
 
+  QSize sizeHint() const override;
+
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   void Render();
