@@ -296,7 +296,7 @@ void ReviewWindow::CreateControls() {
   layout->addLayout(buttons);
   layout->addLayout(file_buttons);
   if (!setup_.text_file) {
-    save_->setEnabled(setup_.document_copy);
+    save_->setEnabled(setup_.document_copy || static_cast<bool>(setup_.save_page_copy));
     keep_backup_->setEnabled(false);
   }
   if (setup_.document_copy) {
@@ -551,7 +551,7 @@ void ReviewWindow::PreviousSeries() {
 bool ReviewWindow::Fix(int column, int length, const std::string& replacement) {
   const front::ReviewItem* f = review_->current();
   if (f == nullptr) return false;
-  if (!setup_.text_file && !setup_.document_copy && setup_.office == nullptr) {
+  if (!setup_.text_file && !setup_.document_copy && !setup_.save_page_copy && setup_.office == nullptr) {
     SetStatus(QStringLiteral("Исправления записываются только в текстовый файл и в открытый документ; "
                              "этот документ правьте в его программе."),
               true);
@@ -729,9 +729,19 @@ void ReviewWindow::Undo() {
 }
 
 void ReviewWindow::Save() {
-  if (!setup_.text_file && !setup_.document_copy) return;
+  if (!setup_.text_file && !setup_.document_copy && !setup_.save_page_copy) return;
   if (text_->empty()) {
     SetStatus(QStringLiteral("Исправлений нет."));
+    return;
+  }
+  if (setup_.save_page_copy && !setup_.text_file) {
+    std::string copy;
+    if (Status s = setup_.save_page_copy(setup_.source.path, text_->edits(), sha256_, &copy); !s.ok()) {
+      SetStatus(QString::fromStdString(Cp1251ToUtf8(s.message())), true);
+      return;
+    }
+    SetStatus(QStringLiteral("Исправленная копия записана: %1 (сам файл страниц не изменён).")
+                  .arg(QString::fromStdString(copy)));
     return;
   }
   if (setup_.document_copy) {

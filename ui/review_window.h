@@ -49,6 +49,14 @@ struct ReviewSetup {
   std::function<void()> rerun;
   // Where the state is kept (front::ReviewStatePath); empty: nowhere.
   std::string state_path;
+  // A recognised page file (hOCR, ALTO, PAGE-XML): its fixes go to a
+  // corrected copy that this writes from the edits, refusing a file whose
+  // digest is not `sha256`, and names in `copy`. Null: no writer of such a
+  // copy is given, and the window takes no fixes for it unless the fields
+  // above say otherwise.
+  std::function<Status(const std::string& path, const front::LineEdits& edits, const std::string& sha256,
+                       std::string* copy)>
+      save_page_copy;
   // The open document the findings are of (bound as the run left it):
   // the selected finding is selected in its view, a fix goes into it at
   // once as one undoable step, and it is never saved. Null: a file.

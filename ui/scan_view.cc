@@ -23,12 +23,30 @@ namespace {
 // The zoom's steps; 1 among them, so that + and − come back to 100 %.
 constexpr double kZoomSteps[] = {0.1, 0.15, 0.2, 0.25, 0.33, 0.5, 0.67, 0.75, 1, 1.25, 1.5, 2, 3, 4, 6, 8};
 
+// The longest side of an image shown, in device pixels.
+constexpr double kLongestSide = 16384;
+
 // The box's scaled copy: `scale` device pixels for each of the image's.
 QImage Scaled(const QImage& image, double scale) {
   if (scale == 1) return image;
   const int width = std::max(1, static_cast<int>(std::lround(image.width() * scale)));
   const int height = std::max(1, static_cast<int>(std::lround(image.height() * scale)));
   return image.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+// `rect` cut around `center` to at most `most` of the image's pixels a
+// side: a page's strip at a large zoom stays within what a pixmap holds.
+QRect Limited(const QRect& rect, const QPoint& center, int most) {
+  QRect out = rect;
+  if (out.width() > most) {
+    out.setLeft(std::clamp(center.x() - most / 2, rect.left(), rect.right() + 1 - most));
+    out.setWidth(most);
+  }
+  if (out.height() > most) {
+    out.setTop(std::clamp(center.y() - most / 2, rect.top(), rect.bottom() + 1 - most));
+    out.setHeight(most);
+  }
+  return out;
 }
 
 QScrollArea* ImageArea(QLabel* label, QWidget* parent) {
@@ -152,7 +170,8 @@ void ScanView::Render() {
                         .arg(caption_text_)
                         .arg(std::lround(zoom_ * 100)));
 
-  QImage word = Scaled(page_.copy(box_), scale);
+  const int most = std::max(1, static_cast<int>(kLongestSide / scale));
+  QImage word = Scaled(page_.copy(Limited(box_, box_.center(), most)), scale);
   word.setDevicePixelRatio(dpr);
   word_->setPixmap(QPixmap::fromImage(word));
   word_->adjustSize();
@@ -161,7 +180,8 @@ void ScanView::Render() {
 
   // The line: the box's rows and half its height above and below, across the page.
   const int pad = std::max(2, box_.height() / 2);
-  const QRect rows = QRect(0, box_.y() - pad, page_.width(), box_.height() + 2 * pad).intersected(page_.rect());
+  const QRect rows = Limited(
+      QRect(0, box_.y() - pad, page_.width(), box_.height() + 2 * pad).intersected(page_.rect()), box_.center(), most);
   QImage line = Scaled(page_.copy(rows), scale).convertToFormat(QImage::Format_ARGB32_Premultiplied);
   {
     QPainter painter(&line);

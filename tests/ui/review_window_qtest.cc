@@ -94,6 +94,7 @@ class ReviewWindowTest : public QObject {
     setup.accept_file = folder_ + "accept.txt";
     setup.state_path = folder_ + "state/review.json";
     setup.recheck = recheck_;
+    if (adjust_) adjust_(&setup);
     auto w = std::make_unique<ReviewWindow>(std::move(setup));
     w->show();
     QApplication::setActiveWindow(w.get());
@@ -112,9 +113,13 @@ class ReviewWindowTest : public QObject {
   const char* kText = "Ив0нов пришёл\r\nМы были тпм вчера\r\nТпм и и дом\r\n";
   std::string folder_, path_, bytes_;
   std::function<std::vector<front::ReviewItem>(const std::string&)> recheck_;
+  std::function<void(ReviewSetup*)> adjust_;  // changes Open's setup before the window is made
 
  private slots:
-  void init() { recheck_ = nullptr; }
+  void init() {
+    recheck_ = nullptr;
+    adjust_ = nullptr;
+  }
 
   void stepsWithTheKeysAndTheTitleCounts() {
     auto w = Open(kText, Sample());
@@ -196,6 +201,30 @@ class ReviewWindowTest : public QObject {
     w->Save();
     QCOMPARE(test::ReadFile(path_), test::W("кот и кит\r\n"));
     QVERIFY(!QFile::exists(QString::fromStdString(path_ + "~")));
+  }
+
+  void aPageFilesFixesGoToTheWriterOfItsCopy() {
+    front::LineEdits written;
+    std::string digest;
+    adjust_ = [&](ReviewSetup* setup) {
+      setup->text_file = false;
+      setup->save_page_copy = [&](const std::string& path, const front::LineEdits& edits, const std::string& sha256,
+                                  std::string* copy) {
+        written = edits;
+        digest = sha256;
+        *copy = path + ".fixed";
+        return Status::Ok();
+      };
+    };
+    auto w = Open(kText, Sample());
+    QVERIFY(Find<QPushButton>(w.get(), "Save")->isEnabled());
+    w->ApplyReplacement(1);  // the 0 of «Ив0нов» becomes о
+    w->Save();
+    QCOMPARE(test::ReadFile(path_), bytes_);  // the page file itself is never written
+    const front::LineEdits expected = {{1, {front::TextEdit{3, 1, "0", "о"}}}};
+    QVERIFY(written == expected);
+    QCOMPARE(digest, front::Sha256Hex(bytes_));
+    QVERIFY2(w->StatusText().contains(QString::fromStdString(path_ + ".fixed")), qPrintable(w->StatusText()));
   }
 
   void aDocumentsFixesGoToACorrectedCopy() {
