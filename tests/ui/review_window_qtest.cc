@@ -452,7 +452,8 @@ class ReviewWindowTest : public QObject {
     QCOMPARE(scan->zoom(), 1.25);
     QCOMPARE(Find<QLabel>(&w, "ScanWord")->pixmap().width(), static_cast<int>(std::lround(rect.width() * 1.25)));
     auto* strip = Find<QScrollArea>(&w, "ScanLine");
-    strip->setFocus();
+    Find<QTreeView>(&w, "Findings")->setFocus();
+    Key(&w, Qt::Key_Tab);  // the strip comes next after the list
     QTRY_VERIFY(strip->hasFocus());
     Key(&w, Qt::Key_Minus);
     Key(&w, Qt::Key_Minus);
