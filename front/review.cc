@@ -1,9 +1,12 @@
 #include "front/review.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
+#include <limits>
 #include <fstream>
 #include <sstream>
 #include <nlohmann/json.hpp>
@@ -60,6 +63,89 @@ std::vector<ReviewReplacement> ReplacementsOf(const json& object, const ReviewIt
 
 std::string Folded(std::string_view utf8) { return LowerCase(Utf8ToCp1251(utf8)); }
 
+// The scanned page's keys; a key of another type, a box that is not four
+// numbers with a width and a height, a confidence outside 0..1 count as
+// absent.
+void ReadScanPlace(const json& object, ReviewItem* item) {
+  const std::int64_t page = IntOf(object, "page");
+  if (page > 0 && page <= std::numeric_limits<int>::max()) item->page = static_cast<int>(page);
+  item->image = StringOf(object, "image");
+  if (const auto it = object.find("box"); it != object.end() && it->is_array() && it->size() == 4) {
+    int v[4] = {};
+    bool numbers = true;
+    for (std::size_t i = 0; i < 4 && numbers; ++i) {
+      const json& n = (*it)[i];
+      numbers = n.is_number() && n.get<double>() >= 0 && n.get<double>() < 1e9;
+      if (numbers) v[i] = static_cast<int>(std::lround(n.get<double>()));
+    }
+    if (numbers && v[2] > 0 && v[3] > 0) item->box = PageBox{v[0], v[1], v[2], v[3]};
+  }
+  if (const auto it = object.find("confidence"); it != object.end() && it->is_number()) {
+    const double c = it->get<double>();
+    if (c >= 0 && c <= 1) item->confidence = c;
+  }
+}
+
+// The json a replay writes, kept with a count of its lines (one a finding).
+class CountingBuffer : public std::streambuf {
+ public:
+  const std::string& text() const { return text_; }
+  std::size_t lines() const { return lines_; }
+
+ protected:
+  int_type overflow(int_type c) override {
+    if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+    const char ch = traits_type::to_char_type(c);
+    text_ += ch;
+    if (ch == '\n') ++lines_;
+    return c;
+  }
+  std::streamsize xsputn(const char* s, std::streamsize n) override {
+    text_.append(s, static_cast<std::size_t>(n));
+    lines_ += static_cast<std::size_t>(std::count(s, s + n, '\n'));
+    return n;
+  }
+
+ private:
+  std::string text_;
+  std::size_t lines_ = 0;
+};
+
+// Beside the json sink of a replay: how many findings each line the run
+// kept gave, and that line's origin, in order.
+class LineOriginNoter : public FindingSink {
+ public:
+  LineOriginNoter(FindingSink& json, const CountingBuffer& text) : json_(json), text_(text) {}
+  void SourceNamed(std::string_view name) override { json_.SourceNamed(name); }
+  void LineFindings(const SourceLine& line, std::span<const Finding> findings) override {
+    const std::size_t before = text_.lines();
+    json_.LineFindings(line, findings);
+    lines_.push_back({text_.lines() - before, line.origin});
+  }
+  void Finish(const RunResult& result, double seconds) override { json_.Finish(result, seconds); }
+  void SourceDigest(std::string_view sha256) override { json_.SourceDigest(sha256); }
+
+  // The findings read from the json take their line's scan place where
+  // the json gave none.
+  void FillIn(std::vector<ReviewItem>* items) const {
+    std::size_t k = 0;
+    for (const auto& [count, origin] : lines_) {
+      for (std::size_t i = 0; i < count && k < items->size(); ++i, ++k) {
+        ReviewItem& item = (*items)[k];
+        if (item.page == 0) item.page = origin.page;
+        if (item.image.empty()) item.image = origin.image;
+        if (!item.box) item.box = origin.box;
+        if (!item.confidence) item.confidence = origin.confidence;
+      }
+    }
+  }
+
+ private:
+  FindingSink& json_;
+  const CountingBuffer& text_;
+  std::vector<std::pair<std::size_t, LineOrigin>> lines_;
+};
+
 }  // namespace
 
 Status ReadReviewJson(std::istream& in, const std::string& name, ReviewSource* source) {
@@ -91,6 +177,7 @@ Status ReadReviewJson(std::istream& in, const std::string& name, ReviewSource* s
       item.context = StringOf(object, "context");
       item.series = static_cast<int>(IntOf(object, "series"));
       item.replacements = ReplacementsOf(object, item);
+      ReadScanPlace(object, &item);
       if (source->file.empty()) source->file = StringOf(object, "file");
       source->items.push_back(std::move(item));
     } else if (type == "summary") {
@@ -112,6 +199,7 @@ Status LoadReviewFile(const std::string& json_path, const std::string& current_f
   if (!in) return Status::Error(FileErrorText(msg::kCannotOpenFile, json_path, errno));
   if (Status s = ReadReviewJson(in, json_path, source); !s.ok()) return s;
   source->path.clear();
+  source->json_path = json_path;
   if (source->file.empty() || source->file == "-") return Status::Error(std::string(msg::kReviewNoSource) + "\"-\"");
   std::vector<std::string> candidates;
   if (source->file.front() == '/') {
@@ -130,15 +218,48 @@ Status LoadReviewFile(const std::string& json_path, const std::string& current_f
   return Status::Error(std::string(msg::kReviewNoSource) + "\"" + Utf8ToCp1251(source->file) + "\"");
 }
 
+std::string FindPageImage(const ReviewSource& source, const std::string& image) {
+  if (image.empty()) return {};
+  const auto folder_of = [](const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+  };
+  const std::size_t slash = image.rfind('/');
+  const std::string base = slash == std::string::npos ? image : image.substr(slash + 1);
+  std::vector<std::string> candidates;
+  for (const std::string* beside : {&source.path, &source.json_path}) {
+    if (beside->empty()) continue;
+    const std::string folder = folder_of(*beside);
+    if (image.front() != '/') candidates.push_back(folder + image);
+    if (!base.empty()) candidates.push_back(folder + base);
+  }
+  candidates.push_back(image);
+  for (const std::string& candidate : candidates) {
+    struct stat info {};
+    if (stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(candidate.c_str(), R_OK) == 0)
+      return candidate;
+  }
+  return {};
+}
+
 Status ReviewSourceOfKept(const KeptFindings& kept, const std::string& file, ReviewSource* source) {
   for (const OutputFormatInfo& format : OutputFormats()) {
     if (format.name != "json") continue;
-    std::stringstream text;
-    {
-      std::unique_ptr<FindingSink> sink = format.make(text, file);
-      kept.Replay(*sink);
-    }
-    return ReadReviewJson(text, file, source);
+    CountingBuffer buffer;
+    std::ostream out(&buffer);
+    std::unique_ptr<FindingSink> sink = format.make(out, file);
+    LineOriginNoter noter(*sink, buffer);
+    kept.Replay(noter);
+    sink.reset();
+    out.flush();
+    std::istringstream text(buffer.text());
+    const std::size_t first = source->items.size();
+    if (Status s = ReadReviewJson(text, file, source); !s.ok()) return s;
+    std::vector<ReviewItem> read(std::make_move_iterator(source->items.begin() + static_cast<std::ptrdiff_t>(first)),
+                                 std::make_move_iterator(source->items.end()));
+    noter.FillIn(&read);
+    std::move(read.begin(), read.end(), source->items.begin() + static_cast<std::ptrdiff_t>(first));
+    return Status::Ok();
   }
   return Status::Error(std::string(msg::kInternalError) + "json");
 }

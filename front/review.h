@@ -9,11 +9,13 @@
 
 #include <cstdint>
 #include <istream>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "run/source_line.h"
 #include "spell/finding.h"
 #include "support/status.h"
 #include "support/text_encoding.h"
@@ -37,6 +39,13 @@ struct ReviewItem {
   std::string kind_id, message, explanation, fragment, context;
   int series = 0;
   std::vector<ReviewReplacement> replacements;
+  // Where the finding stands on a scanned page (a recognised text): the
+  // page (from 1; 0 none), its image as the page file names it, the box
+  // of the words in the image's pixels, the recogniser's confidence 0..1.
+  int page = 0;
+  std::string image;
+  std::optional<PageBox> box;
+  std::optional<double> confidence;
 };
 
 // What a review reads: the findings of one source and its summary.
@@ -44,6 +53,7 @@ struct ReviewSource {
   std::string file;       // as the json names it
   std::string path;       // where it was found; empty when nowhere
   std::string sha256;     // the summary's; empty when none
+  std::string json_path;  // the json file read; empty for a run's findings
   std::vector<ReviewItem> items;
 };
 
@@ -55,9 +65,16 @@ Status ReadReviewJson(std::istream& in, const std::string& name, ReviewSource* s
 // first, then in `current_folder`.
 Status LoadReviewFile(const std::string& json_path, const std::string& current_folder, ReviewSource* source);
 
+// The page image `image` (as a finding names it) on disk: beside the
+// source's file first, then beside the json file (its base name there too,
+// when the file names it in a folder that is not there), then at the path
+// it names; empty when none of these is a readable file.
+std::string FindPageImage(const ReviewSource& source, const std::string& image);
+
 class KeptFindings;
 // The findings a run kept (the window's last run), read as from their json;
-// `file` names the source (UTF-8).
+// `file` names the source (UTF-8). A finding whose json has no page, image,
+// box or confidence takes its line's (the line's origin).
 Status ReviewSourceOfKept(const KeptFindings& kept, const std::string& file, ReviewSource* source);
 // The source's lines as the run reads them (UTF-8, form C), from line 1.
 Status ReadSourceLines(const std::string& path, TextEncoding encoding, std::vector<std::string>* lines);

@@ -26,12 +26,15 @@ office_packages() {
   printf '%s\n' libreoffice-dev libreoffice-dev-common
 }
 
-# Every package the build needs, one a line.
+# Every package the build needs, one a line. qt6-image-formats-plugins
+# reads TIFF page images in the review window (PNG and JPEG come with
+# Qt's own libraries).
 needed_packages() {
   printf '%s\n' \
     build-essential cmake pkg-config python3 \
     libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev \
     qt6-base-dev qt6-base-dev-tools libgl1-mesa-dev qt6-translations-l10n \
+    qt6-image-formats-plugins \
     fonts-dejavu-core \
     hyperfine time ccache \
     libzip-dev libpugixml-dev libutf8proc-dev libxxhash-dev \

@@ -8,6 +8,7 @@
 
 #include <sstream>
 
+#include "front/kept_findings.h"
 #include "test_util.h"
 
 namespace lumek::front {
@@ -81,6 +82,117 @@ TEST(ReadReviewJsonTest, RefusesWhatIsNoFindingsJson) {
     ASSERT_FALSE(s.ok());
     EXPECT_NE(U(s.message()).find("это не находки"), std::string::npos);
   }
+}
+
+TEST(ReadReviewJsonTest, TakesWhereAFindingStandsOnAScannedPage) {
+  struct Row {
+    const char* name;
+    const char* keys;  // added to a finding's json
+    int page;
+    const char* image;
+    std::optional<PageBox> box;
+    std::optional<double> confidence;
+  } rows[] = {
+      {"all", R"("page":3,"image":"p3.png","box":[10,20,30,8],"confidence":0.25)", 3, "p3.png",
+       PageBox{10, 20, 30, 8}, 0.25},
+      {"none", "", 0, "", std::nullopt, std::nullopt},
+      {"fractional_box", R"("box":[10.4,20.6,30,8])", 0, "", PageBox{10, 21, 30, 8}, std::nullopt},
+      {"nulls", R"("page":null,"image":null,"box":null,"confidence":null)", 0, "", std::nullopt, std::nullopt},
+      {"box_of_three", R"("box":[1,2,3])", 0, "", std::nullopt, std::nullopt},
+      {"box_without_width", R"("box":[1,2,0,4])", 0, "", std::nullopt, std::nullopt},
+      {"box_negative", R"("box":[-1,2,3,4])", 0, "", std::nullopt, std::nullopt},
+      {"box_of_texts", R"("box":["1","2","3","4"])", 0, "", std::nullopt, std::nullopt},
+      {"confidence_over_one", R"("confidence":87)", 0, "", std::nullopt, std::nullopt},
+      {"page_zero", R"("page":0,"confidence":1)", 0, "", std::nullopt, 1.0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::string keys = row.keys;
+    if (!keys.empty()) keys += ',';
+    std::istringstream in("{" + keys + R"("column":1,"file":"a.hocr","fragment":"x","kind":"repeat","length":1,"line":1,"type":"finding"})" "\n");
+    ReviewSource source;
+    ASSERT_TRUE(ReadReviewJson(in, "a.jsonl", &source).ok());
+    ASSERT_EQ(source.items.size(), 1u);
+    const ReviewItem& item = source.items[0];
+    EXPECT_EQ(item.page, row.page);
+    EXPECT_EQ(item.image, row.image);
+    ASSERT_EQ(item.box.has_value(), row.box.has_value());
+    if (row.box) {
+      EXPECT_EQ(std::tie(item.box->x, item.box->y, item.box->width, item.box->height),
+                std::tie(row.box->x, row.box->y, row.box->width, row.box->height));
+    }
+    EXPECT_EQ(item.confidence, row.confidence);
+  }
+}
+
+TEST(FindPageImageTest, BesideThePageFileThenBesideTheJsonThenAtItsPath) {
+  const std::string folder = MakeTempFolder();
+  ASSERT_EQ(system(("mkdir -p " + folder + "pages/scans " + folder + "out " + folder + "elsewhere").c_str()), 0);
+  WriteFile(folder + "pages/scans/p1.png", "png");
+  WriteFile(folder + "pages/p2.png", "png");
+  WriteFile(folder + "out/p3.png", "png");
+  WriteFile(folder + "elsewhere/p4.png", "png");
+  ReviewSource source;
+  source.path = folder + "pages/book.hocr";
+  source.json_path = folder + "out/book.jsonl";
+  struct Row {
+    std::string image, found;
+  } rows[] = {
+      {"scans/p1.png", folder + "pages/scans/p1.png"},  // relative to the page file
+      {"p2.png", folder + "pages/p2.png"},
+      {"p3.png", folder + "out/p3.png"},  // beside the json
+      {"/nowhere/p2.png", folder + "pages/p2.png"},  // its folder moved: the name beside the page file
+      {"gone/p3.png", folder + "out/p3.png"},
+      {folder + "elsewhere/p4.png", folder + "elsewhere/p4.png"},  // at its own path
+      {"p4.png", ""},
+      {"", ""},
+      {"scans", ""},  // a folder is no image
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.image);
+    EXPECT_EQ(FindPageImage(source, row.image), row.found);
+  }
+}
+
+TEST(ReviewSourceOfKeptTest, AFindingTakesItsLinesPlaceOnTheScan) {
+  KeptFindings kept;
+  kept.SourceNamed("book.hocr");
+  const std::string line = W("Мы были тпм вчера");
+  auto finding = [](int column) {
+    Finding f;
+    f.kind = FindingKind::kRepeat;
+    f.fragment = W("тпм");
+    f.column = column;
+    f.length = 3;
+    return f;
+  };
+  LineOrigin scanned;
+  scanned.line_no = 1;
+  scanned.page = 2;
+  scanned.image = "p2.png";
+  scanned.box = PageBox{40, 300, 900, 50};
+  scanned.confidence = 0.5;
+  const Finding two[] = {finding(9), finding(13)};
+  kept.LineFindings(SourceLine{line, U(line), nullptr, scanned}, two);
+  LineOrigin plain;
+  plain.line_no = 2;
+  const Finding one[] = {finding(9)};
+  kept.LineFindings(SourceLine{line, U(line), nullptr, plain}, one);
+  ReviewSource source;
+  ASSERT_TRUE(ReviewSourceOfKept(kept, "book.hocr", &source).ok());
+  ASSERT_EQ(source.items.size(), 3u);
+  for (std::size_t i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    const ReviewItem& item = source.items[i];
+    EXPECT_EQ(item.page, 2);
+    EXPECT_EQ(item.image, "p2.png");
+    ASSERT_TRUE(item.box.has_value());
+    EXPECT_EQ(std::tie(item.box->x, item.box->y, item.box->width, item.box->height), std::make_tuple(40, 300, 900, 50));
+    EXPECT_EQ(item.confidence, 0.5);
+  }
+  EXPECT_EQ(source.items[2].page, 0);
+  EXPECT_EQ(source.items[2].image, "");
+  EXPECT_FALSE(source.items[2].box.has_value());
 }
 
 TEST(LoadReviewFileTest, FindsTheSourceBesideTheJsonThenInTheCurrentFolder) {

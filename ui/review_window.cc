@@ -19,12 +19,15 @@
 #include <QTextBrowser>
 #include <QTreeView>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
 #include <set>
 
 #include "run/office_app.h"
 #include "spell/accept_list.h"
 #include "support/cp1251.h"
 #include "support/text_encoding.h"
+#include "ui/scan_view.h"
 
 namespace lumek {
 
@@ -43,7 +46,7 @@ constexpr const char* kKeysText =
     "F8 / Shift+F8 или ↓ / ↑ — следующая / предыдущая находка · Ctrl+F8 / Ctrl+Shift+F8 — серия · "
     "Enter — первая замена · Alt+1…5 — замена n · F2 — исправить вручную · F6 — принять слово (серию) · "
     "Del — пропустить находку · Shift+Del — пропустить серию · Ctrl+Z — отменить · Ctrl+S — сохранить · "
-    "Ctrl+F — поиск · Esc — закрыть";
+    "Ctrl+F — поиск · Ctrl++ / Ctrl+− — масштаб скана · Esc — закрыть";
 
 }  // namespace
 
@@ -208,7 +211,7 @@ void ReviewWindow::CreateControls() {
     Refresh();
   });
 
-  auto* splitter = new QSplitter(Qt::Vertical, this);
+  auto* splitter = splitter_ = new QSplitter(Qt::Vertical, this);
   list_ = new QTreeView(splitter);
   list_->setObjectName(QStringLiteral("Findings"));
   list_->setUniformRowHeights(true);
@@ -224,6 +227,10 @@ void ReviewWindow::CreateControls() {
   list_->setColumnWidth(4, 110);
   list_->installEventFilter(this);
   connect(list_->selectionModel(), &QItemSelectionModel::currentChanged, this, &ReviewWindow::ListCurrentChanged);
+
+  // The scan between the list and the text, when the finding's page image is found.
+  scan_ = new ScanView(splitter);
+  scan_->hide();
 
   auto* lower = new QWidget(splitter);
   auto* lower_layout = new QVBoxLayout(lower);
@@ -256,6 +263,7 @@ void ReviewWindow::CreateControls() {
   lower_layout->addLayout(edit_row);
   splitter->setStretchFactor(0, 3);
   splitter->setStretchFactor(1, 2);
+  splitter->setStretchFactor(2, 2);
   layout->addWidget(splitter, 1);
 
   // Two rows, so that the window keeps inside 1280×800 at 150 %.
@@ -293,7 +301,7 @@ void ReviewWindow::CreateControls() {
   layout->addLayout(buttons);
   layout->addLayout(file_buttons);
   if (!setup_.text_file) {
-    save_->setEnabled(setup_.document_copy);
+    save_->setEnabled(setup_.document_copy || static_cast<bool>(setup_.save_page_copy));
     keep_backup_->setEnabled(false);
   }
   if (setup_.document_copy) {
@@ -324,7 +332,10 @@ void ReviewWindow::CreateControls() {
   layout->addWidget(keys);
 
   // 1280×800 at 150 %: the window and its frame keep inside the screen.
-  QSize size(840, 520);
+  // Findings on scanned pages: room for the scan as well, where there is.
+  const bool scanned = std::any_of(setup_.source.items.begin(), setup_.source.items.end(),
+                                   [](const front::ReviewItem& item) { return item.box && !item.image.empty(); });
+  QSize size(840, scanned ? 640 : 520);
   if (const QScreen* screen = QGuiApplication::primaryScreen())
     size = size.boundedTo(screen->availableSize() - QSize(16, 48));
   resize(size.expandedTo(minimumSizeHint()));
@@ -342,6 +353,10 @@ void ReviewWindow::AddKeys() {
       {QKeySequence(Qt::CTRL | Qt::Key_S), [this] { Save(); }},
       {QKeySequence(Qt::CTRL | Qt::Key_F), [this] { text_filter_->setFocus(); text_filter_->selectAll(); }},
       {QKeySequence(Qt::Key_Escape), [this] { close(); }},
+      {QKeySequence(QKeySequence::ZoomIn), [this] { scan_->ZoomIn(); }},
+      {QKeySequence(Qt::CTRL | Qt::Key_Equal), [this] { scan_->ZoomIn(); }},
+      {QKeySequence(QKeySequence::ZoomOut), [this] { scan_->ZoomOut(); }},
+      {QKeySequence(Qt::CTRL | Qt::Key_0), [this] { scan_->SetZoom(1); }},
   };
   for (const auto& [sequence, action] : keys) {
     auto* shortcut = new QShortcut(sequence, this);
@@ -419,6 +434,7 @@ void ReviewWindow::ShowCurrent() {
     explanation_->clear();
     replacements_->clear();
     hand_edit_->clear();
+    ShowScan(nullptr);
     return;
   }
   setWindowTitle(QStringLiteral("ЛУМЕК — находка %1 из %2").arg(review_->position() + 1).arg(review_->shown()));
@@ -453,11 +469,32 @@ void ReviewWindow::ShowCurrent() {
   }
   if (f->replacements.empty()) replacements_->addItem(QStringLiteral("Замен нет: исправьте вручную (F2)"));
   hand_edit_->setText(Q(f->replacements.empty() ? f->fragment : f->replacements.front().text));
+  ShowScan(f);
   if (setup_.office != nullptr) {
     int begin = 0, count = 0;
     OfficeSpan(f->line, f->column, f->length, &begin, &count);
     if (Status s = setup_.office->SelectText(static_cast<int>(f->line), begin, count); !s.ok())
       SetStatus(QString::fromStdString(Cp1251ToUtf8(s.message())), true);
+  }
+}
+
+void ReviewWindow::ShowScan(const front::ReviewItem* f) {
+  // No image, none found or none readable: the scan is not shown, and that is no error.
+  const std::string image = f != nullptr && f->box ? front::FindPageImage(setup_.source, f->image) : std::string();
+  if (image.empty()) {
+    scan_->hide();
+    return;
+  }
+  QString caption = QStringLiteral("Скан");
+  if (f->page > 0) caption += QStringLiteral(", стр. %1").arg(f->page);
+  if (f->confidence) caption += QStringLiteral(" · уверенность %1 %").arg(std::lround(*f->confidence * 100));
+  const QRect box(f->box->x, f->box->y, f->box->width, f->box->height);
+  const bool shown = scan_->ShowBox(QString::fromStdString(image), box, caption);
+  scan_->setVisible(shown);
+  if (shown && !scan_sized_) {
+    // About a fifth of the splitter's height for the scan, taken from the list's share.
+    splitter_->setSizes({650, 450, 900});
+    scan_sized_ = true;
   }
 }
 
@@ -519,7 +556,7 @@ void ReviewWindow::PreviousSeries() {
 bool ReviewWindow::Fix(int column, int length, const std::string& replacement) {
   const front::ReviewItem* f = review_->current();
   if (f == nullptr) return false;
-  if (!setup_.text_file && !setup_.document_copy && setup_.office == nullptr) {
+  if (!setup_.text_file && !setup_.document_copy && !setup_.save_page_copy && setup_.office == nullptr) {
     SetStatus(QStringLiteral("Исправления записываются только в текстовый файл и в открытый документ; "
                              "этот документ правьте в его программе."),
               true);
@@ -697,9 +734,19 @@ void ReviewWindow::Undo() {
 }
 
 void ReviewWindow::Save() {
-  if (!setup_.text_file && !setup_.document_copy) return;
+  if (!setup_.text_file && !setup_.document_copy && !setup_.save_page_copy) return;
   if (text_->empty()) {
     SetStatus(QStringLiteral("Исправлений нет."));
+    return;
+  }
+  if (setup_.save_page_copy && !setup_.text_file) {
+    std::string copy;
+    if (Status s = setup_.save_page_copy(setup_.source.path, text_->edits(), sha256_, &copy); !s.ok()) {
+      SetStatus(QString::fromStdString(Cp1251ToUtf8(s.message())), true);
+      return;
+    }
+    SetStatus(QStringLiteral("Исправленная копия записана: %1 (сам файл страниц не изменён).")
+                  .arg(QString::fromStdString(copy)));
     return;
   }
   if (setup_.document_copy) {

@@ -20,6 +20,7 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
+class QSplitter;
 class QTextBrowser;
 class QTreeView;
 
@@ -27,6 +28,7 @@ namespace lumek {
 
 class OfficeApp;
 class ReviewModel;
+class ScanView;
 
 struct ReviewSetup {
   front::ReviewSource source;  // its path absolute, or empty
@@ -47,6 +49,14 @@ struct ReviewSetup {
   std::function<void()> rerun;
   // Where the state is kept (front::ReviewStatePath); empty: nowhere.
   std::string state_path;
+  // A recognised page file (hOCR, ALTO, PAGE-XML): its fixes go to a
+  // corrected copy that this writes from the edits, refusing a file whose
+  // digest is not `sha256`, and names in `copy`. Null: no writer of such a
+  // copy is given, and the window takes no fixes for it unless the fields
+  // above say otherwise.
+  std::function<Status(const std::string& path, const front::LineEdits& edits, const std::string& sha256,
+                       std::string* copy)>
+      save_page_copy;
   // The open document the findings are of (bound as the run left it):
   // the selected finding is selected in its view, a fix goes into it at
   // once as one undoable step, and it is never saved. Null: a file.
@@ -95,6 +105,9 @@ class ReviewWindow : public QWidget {
   void Refresh();
   // The current finding's text, explanation and replacements, and the title.
   void ShowCurrent();
+  // The current finding's scanned word and line, when its page image is
+  // found; hidden otherwise.
+  void ShowScan(const front::ReviewItem* f);
   void SelectCurrentInList();
   void ListCurrentChanged();
   // Replaces the current finding's span [column, length) by `text`, checks
@@ -131,6 +144,9 @@ class ReviewWindow : public QWidget {
   QLineEdit* text_filter_ = nullptr;     // "TextFilter"
   QComboBox* order_ = nullptr;           // "Order"
   QTreeView* list_ = nullptr;            // "Findings"
+  QSplitter* splitter_ = nullptr;        // the list, the scan, the text
+  ScanView* scan_ = nullptr;             // "Scan"
+  bool scan_sized_ = false;              // the splitter made room for the scan once
   QTextBrowser* context_ = nullptr;      // "Context"
   QLabel* explanation_ = nullptr;        // "Explanation"
   QListWidget* replacements_ = nullptr;  // "Replacements"

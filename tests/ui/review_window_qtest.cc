@@ -3,6 +3,9 @@
 // a save refused after an outside change, a restored review; and the main
 // window's ways into it (after a run, "Находки…", --review FILE.jsonl).
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QWheelEvent>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -14,6 +17,8 @@
 #include <QTest>
 #include <QTextBrowser>
 #include <QTreeView>
+#include <QImage>
+#include <QScrollArea>
 #include <memory>
 
 #include "front/review.h"
@@ -26,6 +31,7 @@
 #include "ui/accept_list_dialog.h"
 #include "ui/main_window.h"
 #include "ui/review_window.h"
+#include "ui/scan_view.h"
 
 namespace lumek {
 namespace {
@@ -88,6 +94,7 @@ class ReviewWindowTest : public QObject {
     setup.accept_file = folder_ + "accept.txt";
     setup.state_path = folder_ + "state/review.json";
     setup.recheck = recheck_;
+    if (adjust_) adjust_(&setup);
     auto w = std::make_unique<ReviewWindow>(std::move(setup));
     w->show();
     QApplication::setActiveWindow(w.get());
@@ -106,9 +113,13 @@ class ReviewWindowTest : public QObject {
   const char* kText = "Ив0нов пришёл\r\nМы были тпм вчера\r\nТпм и и дом\r\n";
   std::string folder_, path_, bytes_;
   std::function<std::vector<front::ReviewItem>(const std::string&)> recheck_;
+  std::function<void(ReviewSetup*)> adjust_;  // changes Open's setup before the window is made
 
  private slots:
-  void init() { recheck_ = nullptr; }
+  void init() {
+    recheck_ = nullptr;
+    adjust_ = nullptr;
+  }
 
   void stepsWithTheKeysAndTheTitleCounts() {
     auto w = Open(kText, Sample());
@@ -190,6 +201,30 @@ class ReviewWindowTest : public QObject {
     w->Save();
     QCOMPARE(test::ReadFile(path_), test::W("кот и кит\r\n"));
     QVERIFY(!QFile::exists(QString::fromStdString(path_ + "~")));
+  }
+
+  void aPageFilesFixesGoToTheWriterOfItsCopy() {
+    front::LineEdits written;
+    std::string digest;
+    adjust_ = [&](ReviewSetup* setup) {
+      setup->text_file = false;
+      setup->save_page_copy = [&](const std::string& path, const front::LineEdits& edits, const std::string& sha256,
+                                  std::string* copy) {
+        written = edits;
+        digest = sha256;
+        *copy = path + ".fixed";
+        return Status::Ok();
+      };
+    };
+    auto w = Open(kText, Sample());
+    QVERIFY(Find<QPushButton>(w.get(), "Save")->isEnabled());
+    w->ApplyReplacement(1);  // the 0 of «Ив0нов» becomes о
+    w->Save();
+    QCOMPARE(test::ReadFile(path_), bytes_);  // the page file itself is never written
+    const front::LineEdits expected = {{1, {front::TextEdit{3, 1, "0", "о"}}}};
+    QVERIFY(written == expected);
+    QCOMPARE(digest, front::Sha256Hex(bytes_));
+    QVERIFY2(w->StatusText().contains(QString::fromStdString(path_ + ".fixed")), qPrintable(w->StatusText()));
   }
 
   void aDocumentsFixesGoToACorrectedCopy() {
@@ -338,6 +373,98 @@ class ReviewWindowTest : public QObject {
     QVERIFY(edited);
     QCOMPARE(seen, Q("кот"));
     QCOMPARE(test::ReadFile(data + "accept.txt"), test::W("кот\r\nИванов\r\n"));
+  }
+
+  // A page image whose every pixel differs from its neighbours.
+  static QImage Page() {
+    QImage page(300, 120, QImage::Format_RGB32);
+    for (int y = 0; y < page.height(); ++y)
+      for (int x = 0; x < page.width(); ++x) page.setPixel(x, y, qRgb((x * 7) & 255, (y * 11) & 255, (x + y) & 255));
+    return page;
+  }
+
+  void showsTheScannedWordOfTheBox_data() {
+    QTest::addColumn<QString>("image_at");  // where the image file is: "json", "page", "" for nowhere
+    QTest::addColumn<QString>("image");     // what the finding names
+    QTest::addColumn<QString>("box");       // the json's box key, or none
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("beside the json") << "json" << "scan.png" << "[120,40,60,20]" << true;
+    QTest::newRow("beside the page file") << "page" << "scan.png" << "[120,40,60,20]" << true;
+    QTest::newRow("its folder moved") << "page" << "/gone/scan.png" << "[120,40,60,20]" << true;
+    QTest::newRow("a TIFF page") << "json" << "scan.tif" << "[120,40,60,20]" << true;  // qt6-image-formats-plugins
+    QTest::newRow("box at the page's edge") << "json" << "scan.png" << "[0,100,30,20]" << true;
+    QTest::newRow("no such image") << "" << "scan.png" << "[120,40,60,20]" << false;
+    QTest::newRow("no image named") << "json" << "" << "[120,40,60,20]" << false;
+    QTest::newRow("no box") << "json" << "scan.png" << "" << false;
+    QTest::newRow("box off the page") << "json" << "scan.png" << "[400,10,20,20]" << false;
+    QTest::newRow("no image in the file") << "text" << "scan.png" << "[120,40,60,20]" << false;
+  }
+
+  void showsTheScannedWordOfTheBox() {
+    QFETCH(QString, image_at);
+    QFETCH(QString, image);
+    QFETCH(QString, box);
+    QFETCH(bool, shown);
+    const std::string folder = test::MakeTempFolder();
+    QVERIFY(QDir().mkpath(QString::fromStdString(folder + "json")) && QDir().mkpath(QString::fromStdString(folder + "pages")));
+    const std::string page_file = folder + "pages/t.txt";
+    test::WriteFile(page_file, test::W("Мы были тпм вчера\r\n"));
+    const QImage page = Page();
+    const QString name = image.isEmpty() ? QStringLiteral("scan.png") : QFileInfo(image).fileName();
+    if (image_at == "json") QVERIFY(page.save(QString::fromStdString(folder + "json/") + name));
+    if (image_at == "page") QVERIFY(page.save(QString::fromStdString(folder + "pages/") + name));
+    if (image_at == "text") test::WriteFile(folder + "json/scan.png", "no image");
+    // The json names the page file where it is and the image as the page file does.
+    std::string keys = "\"image\":\"" + image.toStdString() + "\",\"page\":4,\"confidence\":0.62";
+    if (!box.isEmpty()) keys += ",\"box\":" + box.toStdString();
+    test::WriteFile(folder + "json/t.jsonl",
+                    "{" + keys + ",\"type\":\"finding\",\"file\":\"" + page_file +
+                        "\",\"line\":1,\"column\":9,\"length\":3,\"kind\":\"dictionary-main\",\"fragment\":\"тпм\","
+                        "\"message\":\"Словарь\"}\n");
+    ReviewSetup setup;
+    QVERIFY(front::LoadReviewFile(folder + "json/t.jsonl", folder, &setup.source).ok());
+    front::ReadSourceLines(page_file, TextEncoding::kAuto, &setup.lines);
+    setup.text_file = true;
+    ReviewWindow w(std::move(setup));
+    w.show();
+    QApplication::setActiveWindow(&w);
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    auto* scan = Find<ScanView>(&w, "Scan");
+    QCOMPARE(scan->isVisibleTo(&w), shown);
+    QCOMPARE(w.StatusText(), QString());  // no error either way
+    if (!shown) return;
+    QVERIFY(Find<QLabel>(&w, "ScanCaption")->text().contains(Q("стр. 4 · уверенность 62 %")));
+    const QStringList numbers = box.mid(1, box.size() - 2).split(QLatin1Char(','));
+    const QRect rect(numbers[0].toInt(), numbers[1].toInt(), numbers[2].toInt(), numbers[3].toInt());
+    Key(&w, Qt::Key_0, Qt::ControlModifier);  // 100 %
+    QCOMPARE(scan->zoom(), 1.0);
+    const QImage word = Find<QLabel>(&w, "ScanWord")->pixmap().toImage().convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(word, page.copy(rect));
+    // The line: the box's rows and half its height around, across the page, the box outlined outside it.
+    const QImage line = Find<QLabel>(&w, "ScanLineImage")->pixmap().toImage().convertToFormat(QImage::Format_RGB32);
+    const QRect rows = QRect(0, rect.y() - rect.height() / 2, page.width(), rect.height() * 2).intersected(page.rect());
+    QCOMPARE(line.size(), rows.size());
+    const QPoint inside = rect.topLeft() - rows.topLeft();
+    QCOMPARE(line.copy(QRect(inside, rect.size())), page.copy(rect));
+    if (rect.x() >= 3) QCOMPARE(line.pixel(inside.x() - 2, inside.y() + rect.height() / 2), qRgb(0xd0, 0, 0));
+    // Zoomed with the keys, from the list as from the strip itself.
+    Key(&w, Qt::Key_Plus, Qt::ControlModifier);
+    QCOMPARE(scan->zoom(), 1.25);
+    QCOMPARE(Find<QLabel>(&w, "ScanWord")->pixmap().width(), static_cast<int>(std::lround(rect.width() * 1.25)));
+    auto* strip = Find<QScrollArea>(&w, "ScanLine");
+    Find<QTreeView>(&w, "Findings")->setFocus();
+    Key(&w, Qt::Key_Tab);  // the strip comes next after the list
+    QTRY_VERIFY(strip->hasFocus());
+    Key(&w, Qt::Key_Minus);
+    Key(&w, Qt::Key_Minus);
+    QCOMPARE(scan->zoom(), 0.75);
+    QWheelEvent wheel(QPointF(5, 5), strip->viewport()->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, 120),
+                      Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(strip->viewport(), &wheel);
+    QCOMPARE(scan->zoom(), 1.0);
+    // With the scan shown the window still fits a 1280×800 screen at 150 %.
+    QVERIFY(w.minimumSizeHint().width() <= 1280 / 1.5 - 16);
+    QVERIFY(w.minimumSizeHint().height() <= 800 / 1.5 - 48);
   }
 
   void mainWindowOpensTheReviewAfterARunAndFromAJsonFile() {
