@@ -112,6 +112,9 @@ struct Finding {
   std::uint64_t also = 0;
   // The finding's series (SeriesIndex), from 1; 0 when none was given.
   int series = 0;
+  // The likely right texts, best first, at most five; empty when none (and
+  // always for a run whose outputs show none: the classic report, lines).
+  std::vector<Replacement> replacements;
 
   friend bool operator==(const Finding&, const Finding&) = default;
 };

@@ -198,4 +198,12 @@ std::vector<std::string> Lexicon::Stems(std::string_view word) {
   return out;
 }
 
+std::vector<std::string> Lexicon::Suggest(std::string_view word) {
+  std::vector<std::string> out;
+  if (!present_ || word.empty() || word.size() > kLongestLexiconWord) return out;
+  const std::string w(word);
+  for (const std::string& s : Loaded().suggest(utf8_ ? Cp1251ToUtf8(w) : w)) out.push_back(utf8_ ? Utf8ToCp1251(s) : s);
+  return out;
+}
+
 }  // namespace lumek

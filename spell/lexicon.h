@@ -59,6 +59,9 @@ class Lexicon {
   // The stems of the word (Windows-1251, small letters), as the lexicon
   // derives them; empty when it knows none.
   std::vector<std::string> Stems(std::string_view word);
+  // hunspell's own suggestions for the word (Windows-1251), best first;
+  // empty when !ok(). Slow (tens of milliseconds) and not interruptible.
+  std::vector<std::string> Suggest(std::string_view word);
 
  private:
   bool Ask(const std::string& cp1251);

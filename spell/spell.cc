@@ -413,6 +413,15 @@ Lexicon* LineChecker::EnsureLexicon() {
 
 bool LineChecker::LexiconReady() { return EnsureLexicon() != nullptr; }
 
+const SuggestData& LineChecker::Suggestions(Status* status) {
+  if (!suggest_data_) {
+    suggest_data_ = std::make_unique<SuggestData>();
+    suggest_status_ = suggest_data_->Load(dictionaries_->folder());
+  }
+  *status = suggest_status_;
+  return *suggest_data_;
+}
+
 bool LineChecker::InAcceptedWord(std::size_t first, std::size_t end) {
   const auto letter = [](char c) { return IsCyrillic(c) || IsLatin(c) || IsDigit(c); };
   for (std::size_t i = first; i < end; ++i)

@@ -266,6 +266,15 @@ inline constexpr auto kRoleIndex = W1251("указатель index.tsv в --repo
 inline constexpr auto kFormatNamesLead = W1251(": нужно ");  // after --format "...", the formats' names follow
 inline constexpr auto kOr = W1251(" или ");
 
+// The files of replacements beside the dictionaries: "Ошибка в файле
+// "LumekCorrections.txt", строка 3: нет табуляции между фрагментом и исправлением".
+inline constexpr auto kCorrectionsFaulty = W1251("Ошибка в файле ");
+inline constexpr auto kCorrectionsLine = W1251(", строка ");
+inline constexpr auto kCorrectionNoTab = W1251("нет табуляции между фрагментом и исправлением");
+inline constexpr auto kCorrectionNoFragment = W1251("пустой фрагмент перед табуляцией");
+inline constexpr auto kCorrectionTwoTabs = W1251("вторая табуляция в строке");
+inline constexpr auto kFrequencyNoCount = W1251("нужны слово, табуляция и число");
+
 }  // namespace lumek::msg
 
 #endif  // LUMEK_SUPPORT_MESSAGES_H_

@@ -1,0 +1,128 @@
+// Replacements for findings: the likely right text for each, best first.
+// Candidates come from the finding's own pattern (look-alike letters of the
+// other script, digits read for letters, a dash read as 0, a repeat), from
+// the corrections file beside the dictionaries, from the letter confusions
+// of OCR and the slips of typing (kept only when a word list knows the
+// result), and last from hunspell's own suggestions within a budget. They
+// are ranked by how likely the damage is and how frequent the word is.
+// Text is Windows-1251; columns are 1-based characters of the line given.
+#ifndef LUMEK_SPELL_SUGGEST_H_
+#define LUMEK_SPELL_SUGGEST_H_
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "spell/finding.h"
+#include "support/status.h"
+
+namespace lumek {
+
+class Lexicon;
+
+// Beside the pattern dictionaries: how often each word form is met in
+// Russian text (`form<TAB>count`, small letters, ё as е), and the
+// corrections of the lists' entries (`fragment<TAB>correction`).
+inline constexpr std::string_view kFrequencyFileName = "LumekFreq.txt";
+inline constexpr std::string_view kCorrectionsFileName = "LumekCorrections.txt";
+// At most this many replacements per finding.
+inline constexpr std::size_t kMaxReplacements = 5;
+
+// One line of the corrections file: a fragment as a list holds it (its
+// blanks mark a word's start or end) and the text that replaces it.
+struct Correction {
+  std::string fragment;
+  std::string correction;
+  friend bool operator==(const Correction&, const Correction&) = default;
+};
+
+// Reads the text of a corrections file (Windows-1251, one
+// `fragment<TAB>correction` a line, LF or CR LF; empty lines are skipped).
+// A line without a tab, with an empty fragment, or with a second tab is an
+// error naming `name` and the line's number; *out keeps nothing then.
+Status ParseCorrections(std::string_view text, std::string_view name, std::vector<Correction>* out);
+
+// The frequency model and the corrections of one dictionary folder.
+// Read-only once loaded, so several threads may share one.
+class SuggestData {
+ public:
+  // Reads both files from `folder` (ending in '/'). A missing file leaves
+  // its table empty; a corrections file that cannot be read or parsed, or
+  // a malformed frequency file, is an error (the tables are then empty).
+  Status Load(const std::string& folder);
+  // The counts of a form, given in small letters with ё as е; 0 unknown.
+  std::int64_t Count(std::string_view key) const;
+  // The correction of a fragment exactly as the lists hold it; null: none.
+  const std::string* CorrectionOf(std::string_view fragment) const;
+  std::size_t forms() const { return counts_.size(); }
+
+  // For tests and tools: the tables set directly.
+  void SetCounts(std::unordered_map<std::string, std::int64_t> counts) { counts_ = std::move(counts); }
+  void SetCorrections(const std::vector<Correction>& corrections);
+
+ private:
+  std::unordered_map<std::string, std::int64_t> counts_;
+  std::unordered_map<std::string, std::string> corrections_;
+};
+
+// How much of a run hunspell's suggestions may take: its call cannot be
+// interrupted, so the time is checked before each call and a slow call
+// finishes; each distinct word is asked once.
+struct SuggestBudget {
+  // Whether hunspell's suggestions are asked at all (when ours are none).
+  bool hunspell = true;
+  // Distinct words asked of hunspell per run.
+  int hunspell_words = 300;
+  // Time all those calls may take together, per run.
+  std::chrono::milliseconds hunspell_time{3000};
+};
+
+// Makes replacements. One per check run and thread: it keeps the answers
+// per distinct word and the budget's use, and asks `lexicon` (owned by the
+// caller's checker, one per thread) from its own thread only.
+class Suggester {
+ public:
+  // `lexicon` may be null (no deep mode): the frequency model alone then
+  // decides which words are known, and hunspell is not asked.
+  Suggester(const SuggestData& data, Lexicon* lexicon, SuggestBudget budget = {});
+
+  Suggester(const Suggester&) = delete;  // holds one run's caches and budget
+  Suggester& operator=(const Suggester&) = delete;
+
+  // The replacements of finding `f` (placed in columns of `line`, the line
+  // the checker was given), into *out (cleared), best first, each placed in
+  // columns of `line`. None for a finding about the whole line.
+  void Suggest(std::string_view line, const Finding& f, std::vector<Replacement>* out);
+
+  // How many words hunspell was asked for suggestions, and how long that took.
+  int hunspell_calls() const { return hunspell_calls_; }
+  std::chrono::nanoseconds hunspell_time() const { return hunspell_spent_; }
+
+  struct Candidate {
+    std::string text;  // small letters
+    double cost = 0;   // how unlikely the damage is that makes the word from it
+  };
+
+ private:
+  bool Known(const std::string& small);
+  double Score(const Candidate& c);
+  // Ranked candidates for a word (small letters, no case), from a cache.
+  const std::vector<Candidate>& WordCandidates(const std::string& small);
+  void EditCandidates(const std::string& small, double base_cost, bool deep, std::vector<Candidate>* out);
+  void HunspellCandidates(const std::string& small, std::vector<Candidate>* out);
+
+  const SuggestData& data_;
+  Lexicon* lexicon_;
+  SuggestBudget budget_;
+  std::unordered_map<std::string, std::vector<Candidate>> cache_;
+  int hunspell_calls_ = 0;
+  std::chrono::nanoseconds hunspell_spent_{0};
+};
+
+}  // namespace lumek
+
+#endif  // LUMEK_SPELL_SUGGEST_H_
