@@ -329,7 +329,9 @@ void FindingPrinter::LineFindings(std::int64_t line_no, std::string_view line_as
     if (format_ == OutputFormat::kGnu) {
       out_ << file_ << ':' << line_no << ':';
       if (f.column > 0) out_ << columns.At(f.column) << ':';
-      out_ << ' ' << KindId(f.kind) << ": " << MessageOf(f, line_as_read, cp) << " «" << fragment << "»\n";
+      out_ << ' ' << KindId(f.kind) << ": " << MessageOf(f, line_as_read, cp) << " «" << fragment << "»";
+      if (!f.replacements.empty()) out_ << " → " << Utf8(f.replacements.front().text);
+      out_ << '\n';
       continue;
     }
     // Written by hand in the order of the keys' names, as a JSON object of
@@ -365,7 +367,18 @@ void FindingPrinter::LineFindings(std::int64_t line_no, std::string_view line_as
     line += std::to_string(line_no);
     line += ",\"message\":";
     line += KindJson(f.kind).message;
-    line += ",\"series\":";
+    line += ",\"replacements\":[";
+    for (std::size_t r = 0; r < f.replacements.size(); ++r) {
+      const Replacement& rep = f.replacements[r];
+      line += r == 0 ? "{\"column\":" : ",{\"column\":";
+      line += std::to_string(rep.column);
+      line += ",\"length\":";
+      line += std::to_string(rep.length);
+      line += ",\"text\":";
+      AppendJsonString(Utf8(rep.text), &line, /*well_formed=*/true);
+      line += '}';
+    }
+    line += "],\"series\":";
     line += std::to_string(series_.Assign(f, line_no));
     line += ",\"type\":\"finding\"}\n";
     out_.write(line.data(), static_cast<std::streamsize>(line.size()));

@@ -4,6 +4,7 @@
 
 #include "run/line_checks.h"
 #include "spell/spell.h"
+#include "spell/suggest.h"
 #include "support/typography.h"
 
 namespace lumek {
@@ -21,6 +22,8 @@ int LineStep::Check(LineChecker& checker, std::string_view line, const OffsetMap
   if (result > 0 || (every_ && result == 0)) findings_ = checker.LastFindings();
   checker_findings_ = findings_.size();
   LineCheckFindings(checked_, options_, allowed_, &findings_, every_);
+  if (every_ && suggester_ != nullptr)
+    for (Finding& f : findings_) suggester_->Suggest(checked_, f, &f.replacements);
   if (!findings_.empty()) PlaceInLineAsRead(line, columns);
   if (every_) {
     merged_ = findings_;
@@ -52,6 +55,13 @@ void LineStep::PlaceInLineAsRead(std::string_view line, const OffsetMap* columns
     const std::size_t from = as_read(first);
     f.column = static_cast<int>(from) + 1;
     f.length = f.length == 0 ? 0 : static_cast<int>(as_read(last) - from) + 1;
+    for (Replacement& r : f.replacements) {
+      const std::size_t r_first = trim + static_cast<std::size_t>(r.column) - 1;
+      const std::size_t r_from = as_read(r_first);
+      const std::size_t r_last = as_read(r_first + static_cast<std::size_t>(std::max(r.length, 1)) - 1);
+      r.column = static_cast<int>(r_from) + 1;
+      r.length = r.length == 0 ? 0 : static_cast<int>(r_last - r_from) + 1;
+    }
   }
 }
 

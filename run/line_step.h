@@ -19,6 +19,7 @@
 namespace lumek {
 
 class LineChecker;
+class Suggester;
 
 class LineStep {
  public:
@@ -47,6 +48,9 @@ class LineStep {
   // Whether findings() keeps what the classic report hides (the checker
   // must be asked the same, LineChecker::SetEveryFinding); off by default.
   void SetEveryFinding(bool on) { every_ = on; }
+  // With every finding: each finding gets its replacements from
+  // `suggester` (null: none, the default); it outlives the step.
+  void SetSuggester(Suggester* suggester) { suggester_ = suggester; }
   // With every finding: findings() with those whose places overlap merged
   // into one (MergeOverlapping), in the order of the columns; what the
   // modern outputs show. Empty otherwise.
@@ -68,6 +72,7 @@ class LineStep {
   Findings findings_;
   Findings merged_;
   bool every_ = false;
+  Suggester* suggester_ = nullptr;
   std::size_t checker_findings_ = 0;
   OffsetMap origins_;
 };
