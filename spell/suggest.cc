@@ -167,6 +167,37 @@ void CyrillicReadings(std::string_view word, std::size_t limit, std::vector<std:
   }
 }
 
+// The Latin letters a Cyrillic letter (or a digit) can be OCR's reading of,
+// in small letters; a capital's options follow it as capitals.
+const std::array<std::vector<std::string>, 256>& LatinOptions() {
+  static const auto table = [] {
+    std::array<std::vector<std::string>, 256> t;
+    constexpr auto kSmall = W1251(
+        "а:a б:b в:b г:r д:d,g е:e ё:e з:s,z и:u,n,li й:u к:k л:l м:m,rn н:h,n о:o п:n,h,ll р:p с:c т:t,m,r "
+        "у:y,v ф:f х:x ц:u ш:w,ni,m ъ:b ы:bl ь:b ю:io і:i 0:o 1:l,i 5:s");
+    constexpr auto kCapital = W1251(
+        "А:A Б:B В:B,R Г:F Д:D Е:E,F З:S И:N,U Й:U К:K,R Л:L М:M,W Н:H,N О:O,D,Q П:N,P Р:P С:C,G Т:T У:Y,V,U "
+        "Ф:F Х:X Ц:U Ш:W Ь:b Ъ:b Ю:IO");
+    for (const std::string_view map : {kSmall.view(), kCapital.view()}) {
+      for (std::size_t i = 0; i < map.size();) {
+        const std::size_t blank = std::min(map.find(' ', i), map.size());
+        const unsigned char key = Byte(map[i]);
+        std::string_view rest = map.substr(i + 2, blank - i - 2);
+        while (!rest.empty()) {
+          const std::size_t comma = rest.find(',');
+          t[key].emplace_back(rest.substr(0, comma));
+          rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
+        }
+        i = blank + 1;
+      }
+    }
+    for (char c = 'A'; c <= 'Z'; ++c) t[Byte(c)] = {std::string(1, c)};
+    for (char c = 'a'; c <= 'z'; ++c) t[Byte(c)] = {std::string(1, c)};
+    return t;
+  }();
+  return table;
+}
+
 bool AllCyrillic(std::string_view w) {
   return !w.empty() && std::all_of(w.begin(), w.end(), [](char c) { return IsCyrillic(c); });
 }
@@ -261,7 +292,21 @@ Status SuggestData::Load(const std::string& folder) {
     }
     counts_[std::string(line.substr(0, tab))] += count;
   }
+  IndexLatin();
   return Status::Ok();
+}
+
+void SuggestData::SetCounts(std::unordered_map<std::string, std::int64_t> counts) {
+  counts_ = std::move(counts);
+  IndexLatin();
+}
+
+void SuggestData::IndexLatin() {
+  latin_prefixes_.clear();
+  for (const auto& [word, count] : counts_) {
+    if (word.empty() || !std::all_of(word.begin(), word.end(), [](char c) { return c >= 'a' && c <= 'z'; })) continue;
+    for (std::size_t n = 1; n <= word.size(); ++n) latin_prefixes_.insert(word.substr(0, n));
+  }
 }
 
 std::int64_t SuggestData::Count(std::string_view key) const {
@@ -339,13 +384,14 @@ void Suggester::EditCandidates(const std::string& w, double base, bool deep, std
       take(0.9);
     }
   }
-  // A blank lost: two known words (a one-letter part only a preposition,
-  // conjunction or particle).
+  // A blank lost: two words the frequency model has met (a one-letter part
+  // only a preposition, conjunction or particle); the lexicon alone takes
+  // too many rare forms (брел оку for брелоку).
   constexpr auto kOneLetterWords = W1251("вксуоияаж");
   for (std::size_t i = 1; i < w.size(); ++i) {
     const std::string a = w.substr(0, i), b = w.substr(i);
     const auto word_ok = [&](const std::string& part) {
-      return part.size() > 1 ? Known(part) : kOneLetterWords.view().find(part[0]) != std::string_view::npos;
+      return part.size() > 1 ? data_.Count(Key(part)) >= 3 : kOneLetterWords.view().find(part[0]) != std::string_view::npos;
     };
     if (word_ok(a) && word_ok(b)) out->push_back({a + " " + b, base + 1.2});
   }
@@ -417,6 +463,44 @@ void Suggester::HunspellCandidates(const std::string& small, std::vector<Candida
   }
 }
 
+void Suggester::LatinReadings(const std::string& word, std::vector<Candidate>* out) {
+  if (word.empty() || word.size() > kLongestEdited) return;
+  const auto& options = LatinOptions();
+  // A walk over the readings letter by letter, only along prefixes of the
+  // model's Latin words, with a bound on the steps; one slip of OCR beyond
+  // the look-alikes is allowed (a letter lost, added, or read as another).
+  constexpr double kSlip = 0.8;
+  int steps = 0;
+  std::string reading, key;
+  const auto walk = [&](auto&& self, std::size_t at, bool slip_left) -> void {
+    if (++steps > 40000) return;
+    if (at == word.size()) {
+      if (const std::int64_t n = data_.Count(key); n > 0 && key.size() >= 2)
+        out->push_back({reading, 0.6 + (slip_left ? 0 : kSlip) - kFrequencyWeight * std::log1p(static_cast<double>(n))});
+      return;
+    }
+    const auto step = [&](std::string_view o, std::size_t next, bool left) {
+      const std::size_t r = reading.size(), k = key.size();
+      reading += o;
+      for (const char c : o) key.push_back(AsciiLower(c));
+      if (data_.LatinPrefix(key)) self(self, next, left);
+      reading.resize(r);
+      key.resize(k);
+    };
+    for (const std::string& o : options[Byte(word[at])]) step(o, at + 1, slip_left);
+    if (!slip_left) return;
+    const bool capital = IsCyrillicCapital(word[at]) || (word[at] >= 'A' && word[at] <= 'Z');
+    char letter[2] = {0, 0};
+    for (char c = 'a'; c <= 'z'; ++c) {
+      letter[0] = capital ? static_cast<char>(c - 32) : c;
+      step(std::string_view(letter, 1), at + 1, false);  // read as another
+      step(std::string_view(letter, 1), at, false);      // lost
+    }
+    if (at > 0) step("", at + 1, false);  // added
+  };
+  walk(walk, 0, word.size() >= 4);
+}
+
 void Suggester::Suggest(std::string_view line, const Finding& f, std::vector<Replacement>* out) {
   out->clear();
   if (f.column <= 0 || static_cast<std::size_t>(f.column) > line.size()) return;
@@ -440,11 +524,17 @@ void Suggester::Suggest(std::string_view line, const Finding& f, std::vector<Rep
     }
     case FindingKind::kLoneCharacter:
       if (frag == "0") {
-        // A lone 0 between two numbers is a dash read as 0.
+        // A lone 0 between two numbers is a dash read as 0; between two
+        // words, the letter о; elsewhere (значение 0) nothing is offered.
         const bool number_before = first >= 2 && line[first - 1] == ' ' && IsDigit(line[first - 2]);
         const bool number_after = end + 1 < line.size() && line[end] == ' ' && IsDigit(line[end + 1]);
-        if (number_before && number_after) put(first, end, std::string(1, kEmDash), 0);
-        break;
+        if (number_before && number_after) {
+          put(first, end, std::string(1, kEmDash), 0);
+          break;
+        }
+        const bool word_before = first >= 2 && line[first - 1] == ' ' && IsCyrillic(line[first - 2]);
+        const bool word_after = end + 1 < line.size() && line[end] == ' ' && IsCyrillic(line[end + 1]);
+        if (!word_before || !word_after) return;
       }
       break;
     case FindingKind::kRepeat: {
@@ -534,7 +624,7 @@ void Suggester::Suggest(std::string_view line, const Finding& f, std::vector<Rep
           }
           latin.push_back(l);
         }
-        if (!latin.empty()) put(b, e, latin, 0.5);
+        if (!latin.empty()) put(b, e, latin, 3);
       } else if (AllCyrillic(word)) {
         if (f.kind == FindingKind::kCapitalsInsideLine || f.kind == FindingKind::kCapitalInsideWord) {
           // Capitals read or typed for small letters.
@@ -564,6 +654,16 @@ void Suggester::Suggest(std::string_view line, const Finding& f, std::vector<Rep
         if (found.empty() && !readings.empty() && AllCyrillic(readings[0]) &&
             std::none_of(word.begin(), word.end(), [](char c) { return IsDigit(c); }))
           put(b, e, Recase(readings[0], word), 3);
+      }
+      // A Latin word read with Cyrillic look-alikes (and digits).
+      if (f.kind != FindingKind::kCapitalsInsideLine && f.kind != FindingKind::kCapitalInsideWord &&
+          std::any_of(word.begin(), word.end(), [](char c) { return IsCyrillic(c); })) {
+        std::vector<Candidate> latin;
+        LatinReadings(word, &latin);
+        const double bonus = f.kind == FindingKind::kLatinReadAsCyrillic || f.kind == FindingKind::kLatinFragmentRead
+                                 ? -0.5
+                                 : 0.0;
+        for (const Candidate& c : latin) put(b, e, c.text, c.cost + bonus);
       }
       // A blank or a speck added: the word joined with its neighbour.
       if (AllCyrillic(word) && f.kind != FindingKind::kCapitalsInsideLine) {

@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "spell/finding.h"
@@ -59,14 +60,18 @@ class SuggestData {
   // The correction of a fragment exactly as the lists hold it; null: none.
   const std::string* CorrectionOf(std::string_view fragment) const;
   std::size_t forms() const { return counts_.size(); }
+  // Whether a Latin word of the model begins with `prefix` (small letters).
+  bool LatinPrefix(std::string_view prefix) const { return latin_prefixes_.contains(std::string(prefix)); }
 
   // For tests and tools: the tables set directly.
-  void SetCounts(std::unordered_map<std::string, std::int64_t> counts) { counts_ = std::move(counts); }
+  void SetCounts(std::unordered_map<std::string, std::int64_t> counts);
   void SetCorrections(const std::vector<Correction>& corrections);
 
  private:
   std::unordered_map<std::string, std::int64_t> counts_;
   std::unordered_map<std::string, std::string> corrections_;
+  std::unordered_set<std::string> latin_prefixes_;  // of the Latin words of counts_
+  void IndexLatin();
 };
 
 // How much of a run hunspell's suggestions may take: its call cannot be
@@ -114,6 +119,9 @@ class Suggester {
   const std::vector<Candidate>& WordCandidates(const std::string& small);
   void EditCandidates(const std::string& small, double base_cost, bool deep, std::vector<Candidate>* out);
   void HunspellCandidates(const std::string& small, std::vector<Candidate>* out);
+  // The Latin words of the model that the word's letters can be a reading
+  // of (a Latin word read with Cyrillic look-alikes), with their case.
+  void LatinReadings(const std::string& word, std::vector<Candidate>* out);
 
   const SuggestData& data_;
   Lexicon* lexicon_;

@@ -23,7 +23,7 @@ SuggestData SmallModel() {
   std::unordered_map<std::string, std::int64_t> counts;
   for (const char* w : {"привет", "солнце", "здесь", "быть", "таких", "поможет", "приблизительно", "на", "диске",
                         "применение", "вызов", "дом", "домой", "сообщение", "щука", "много", "мир", "число",
-                        "почти", "шаг", "ключ", "стол", "слон", "стон"})
+                        "почти", "шаг", "ключ", "стол", "слон", "стон", "о", "том", "debian", "mac"})
     counts[W(w)] = 10;
   counts[W("слова")] = 1000;  // more frequent than its neighbour слава
   counts[W("слава")] = 5;
@@ -54,6 +54,11 @@ TEST(SuggestTest, FirstReplacementOfEachSource) {
       {"year_range_glued", FindingKind::kYearRange, "в 191301914 годах", "191301914", "1913\xE2\x80\x93" "1914",
        "191301914"},
       {"zero_in_range", FindingKind::kLoneCharacter, "от 5 0 10 штук", "0", "\xE2\x80\x94", "0"},
+      {"zero_between_words", FindingKind::kLoneCharacter, "говорить 0 том", "0", "о", "0"},
+      {"zero_after_a_value", FindingKind::kLoneCharacter, "значение 0, иначе", "0", "", ""},
+      {"latin_reading", FindingKind::kLatinReadAsCyrillic, "адрес МАС узла", "МАС", "MAC", "МАС"},
+      {"latin_reading_with_capital_and_mixed", FindingKind::kUnknownWord, "пакет Оеbiап", "Оеbiап", "Debian",
+       "Оеbiап"},
       {"repeat", FindingKind::kRepeat, "и и всё", "и и", "и", "и и"},
       {"repeat_pair", FindingKind::kRepeat, "как бы как бы так", "как бы как бы", "как бы", "как бы как бы"},
       {"correction", FindingKind::kDictionaryMain, "много тахих слов", " тахих ", "таких", "тахих"},
