@@ -6,8 +6,11 @@ Usage: frequencies.py [--out dict/LumekFreq.txt] [--corrections dict/LumekCorrec
 Reads the dev split of the evaluation corpus except its first 400 paragraphs
 (the tuning set), the Russian message catalogues of Debian's base system and
 the interface strings of LibreOffice, Firefox ESR and Thunderbird (all
-unpacked by scripts/install-dict-deps.sh). Never the test split. Writes one
-form a line, `form<TAB>count`, small letters with ё as е, Windows-1251,
+unpacked by scripts/install-dict-deps.sh), and the English originals of the
+catalogues' messages. Never the test split. Writes one form a line,
+`form<TAB>count` (Cyrillic words, and the Latin words of two letters or
+more, which Russian technical text writes and OCR of Russian reads in
+Cyrillic look-alikes), small letters with ё as е, Windows-1251,
 sorted by the form; forms met fewer than twice are left out (a slip of one
 text is no word). The corrections file gets, for each whole wrong word of
 the main and extended lists (` word `), the counted form one slip away
@@ -18,6 +21,8 @@ every run.
 """
 import argparse
 import collections
+import gettext
+import glob
 import os
 import re
 import sys
@@ -28,16 +33,34 @@ sys.path.insert(0, HERE)
 import generate  # noqa: E402  (the generator's readers of the same packages)
 
 WORD = re.compile(r"[А-Яа-яЁё]+")
+# Latin words (names of programs, functions, English terms) that Russian
+# technical text writes: OCR of Russian reads them in Cyrillic letters.
+LATIN = re.compile(r"(?<![A-Za-z0-9_])[A-Za-z]{2,}(?![A-Za-z0-9_])")
 MIN_COUNT = 2
 
 
-def count_words(texts, counts, weight=1):
+def count_words(texts, counts, weight=1, latin=True):
     for text in texts:
         for m in WORD.finditer(text):
             w = m.group(0)
             if len(w) > 40:
                 continue
             counts[w.lower().replace("ё", "е")] += weight
+        if latin:
+            for m in LATIN.finditer(text):
+                if len(m.group(0)) <= 40:
+                    counts[m.group(0).lower()] += weight
+
+
+def catalogue_sources(folder):
+    """The original (English) messages of the Russian catalogues."""
+    for mo in sorted(glob.glob(folder + "/**/ru/LC_MESSAGES/*.mo", recursive=True)):
+        with open(mo, "rb") as f:
+            catalog = gettext.GNUTranslations(f)._catalog
+        for key in sorted(catalog, key=str):
+            text = key[0] if isinstance(key, tuple) else key
+            if text:
+                yield text
 
 
 def main():
@@ -55,6 +78,7 @@ def main():
     count_words(dev, counts, 3)
     count_words(generate.catalogue_texts(args.catalogues), counts)
     count_words(generate.ui_texts(args.ui), counts)
+    count_words(catalogue_sources(args.catalogues), counts)
     rows = sorted((w, n) for w, n in counts.items() if n >= MIN_COUNT)
     data = "".join(f"{w}\t{n}\n" for w, n in rows).encode("cp1251")
     with open(args.out, "wb") as f:
