@@ -297,7 +297,8 @@ Status SuggestData::Load(const std::string& folder) {
 }
 
 void SuggestData::SetCounts(std::unordered_map<std::string, std::int64_t> counts) {
-  counts_ = std::move(counts);
+  counts_.clear();
+  for (auto& [word, count] : counts) counts_.emplace(word, count);
   IndexLatin();
 }
 
@@ -310,12 +311,12 @@ void SuggestData::IndexLatin() {
 }
 
 std::int64_t SuggestData::Count(std::string_view key) const {
-  const auto it = counts_.find(std::string(key));
+  const auto it = counts_.find(key);
   return it == counts_.end() ? 0 : it->second;
 }
 
 const std::string* SuggestData::CorrectionOf(std::string_view fragment) const {
-  const auto it = corrections_.find(std::string(fragment));
+  const auto it = corrections_.find(fragment);
   return it == corrections_.end() ? nullptr : &it->second;
 }
 
@@ -329,7 +330,12 @@ Suggester::Suggester(const SuggestData& data, Lexicon* lexicon, SuggestBudget bu
 
 bool Suggester::Known(const std::string& small) {
   if (small.empty()) return false;
-  if (data_.Count(Key(small)) > 0) return true;
+  small_key_.assign(small);
+  for (char& c : small_key_) {
+    c = ToLower(c);
+    if (Byte(c) == kSmallYo) c = kSmallE;
+  }
+  if (data_.Count(small_key_) > 0) return true;
   return lexicon_ != nullptr && lexicon_->Knows(small);
 }
 
@@ -341,8 +347,14 @@ void Suggester::EditCandidates(const std::string& w, double base, bool deep, std
   if (w.empty() || w.size() > kLongestEdited || !AllCyrillic(w)) return;
   const Slips& slips = SlipTables();
   std::string v;
+  // The likely slips are asked of the lexicon; the rest (any letter added,
+  // any letter for another) only of the frequency model, since the lexicon
+  // costs a hunspell call a word and they are many.
   const auto take = [&](double cost) {
-    if (Known(v)) out->push_back({v, base + cost});
+    if (frequent_only_ ? data_.Count(Key(v)) > 0 : Known(v)) out->push_back({v, base + cost});
+  };
+  const auto take_frequent = [&](double cost) {
+    if (data_.Count(Key(v)) > 0) out->push_back({v, base + cost});
   };
   for (std::size_t i = 0; i < w.size(); ++i) {
     // A letter added: doubled, or a key next to its neighbour's, or any.
@@ -365,7 +377,11 @@ void Suggester::EditCandidates(const std::string& w, double base, bool deep, std
       if (!ocr && !near && !deep) continue;
       v = w;
       v[i] = c;
-      take(ocr ? 1.0 : near ? 1.0 : 2.4);
+      if (ocr || near) {
+        take(1.0);
+      } else {
+        take_frequent(2.4);
+      }
     }
   }
   // A letter left out.
@@ -373,7 +389,14 @@ void Suggester::EditCandidates(const std::string& w, double base, bool deep, std
     for (const char c : slips.letters) {
       v = w;
       v.insert(v.begin() + static_cast<std::ptrdiff_t>(i), c);
-      take(1.3);
+      // A letter left out next to its neighbour's key, or doubled, is asked.
+      const bool likely = (i > 0 && (slips.near[Index(w[i - 1])][Index(c)] || w[i - 1] == c)) ||
+                          (i < w.size() && (slips.near[Index(w[i])][Index(c)] || w[i] == c));
+      if (likely) {
+        take(1.3);
+      } else {
+        take_frequent(1.3);
+      }
     }
   }
   // One letter read as two, or two as one.
@@ -400,7 +423,12 @@ void Suggester::EditCandidates(const std::string& w, double base, bool deep, std
 const std::vector<Suggester::Candidate>& Suggester::WordCandidates(const std::string& small) {
   if (const auto it = cache_.find(small); it != cache_.end()) return it->second;
   std::vector<Candidate> found;
+  // The frequency model first: a hash look-up a variant. The lexicon (a
+  // hunspell call a variant) only when the model knows none of them.
+  frequent_only_ = true;
   EditCandidates(small, 0, /*deep=*/true, &found);
+  frequent_only_ = false;
+  if (found.empty()) EditCandidates(small, 0, /*deep=*/true, &found);
   // Two OCR confusions in one word, only where one left none: each
   // reading of the first kind followed by any of a second.
   if (found.empty() && small.size() >= 5 && small.size() <= kLongestEdited && AllCyrillic(small)) {
@@ -426,12 +454,12 @@ const std::vector<Suggester::Candidate>& Suggester::WordCandidates(const std::st
           if (c != f[i] && slips.ocr[Index(f[i])][Index(c)]) {
             v = f;
             v[i] = c;
-            if (v != small && Known(v)) found.push_back({v, 2.1});
+            if (v != small && data_.Count(Key(v)) > 0) found.push_back({v, 2.1});
           }
       for (std::size_t i = 0; i < f.size(); ++i) {
         v = f;
         v.erase(i, 1);
-        if (Known(v)) found.push_back({v, 2.4});
+        if (data_.Count(Key(v)) > 0) found.push_back({v, 2.4});
       }
     }
   }
@@ -463,8 +491,14 @@ void Suggester::HunspellCandidates(const std::string& small, std::vector<Candida
   }
 }
 
-void Suggester::LatinReadings(const std::string& word, std::vector<Candidate>* out) {
+void Suggester::LatinReadings(const std::string& word, std::vector<Candidate>* found) {
   if (word.empty() || word.size() > kLongestEdited) return;
+  if (const auto it = latin_cache_.find(word); it != latin_cache_.end()) {
+    found->insert(found->end(), it->second.begin(), it->second.end());
+    return;
+  }
+  std::vector<Candidate>& cached = latin_cache_[word];
+  std::vector<Candidate>* out = &cached;
   const auto& options = LatinOptions();
   // A walk over the readings letter by letter, only along prefixes of the
   // model's Latin words, with a bound on the steps; one slip of OCR beyond
@@ -473,7 +507,7 @@ void Suggester::LatinReadings(const std::string& word, std::vector<Candidate>* o
   int steps = 0;
   std::string reading, key;
   const auto walk = [&](auto&& self, std::size_t at, bool slip_left) -> void {
-    if (++steps > 40000) return;
+    if (++steps > 5000) return;
     if (at == word.size()) {
       if (const std::int64_t n = data_.Count(key); n > 0 && key.size() >= 2)
         out->push_back({reading, 0.6 + (slip_left ? 0 : kSlip) - kFrequencyWeight * std::log1p(static_cast<double>(n))});
@@ -499,11 +533,50 @@ void Suggester::LatinReadings(const std::string& word, std::vector<Candidate>* o
     if (at > 0) step("", at + 1, false);  // added
   };
   walk(walk, 0, word.size() >= 4);
+  found->insert(found->end(), cached.begin(), cached.end());
 }
 
 void Suggester::Suggest(std::string_view line, const Finding& f, std::vector<Replacement>* out) {
   out->clear();
   if (f.column <= 0 || static_cast<std::size_t>(f.column) > line.size()) return;
+  // The text the search reads: the word of the finding, what separates it
+  // from the words before and after (up to three characters) and those
+  // words, and one character more on each side.
+  const std::size_t first = static_cast<std::size_t>(f.column) - 1;
+  const std::size_t end = std::min(line.size(), first + static_cast<std::size_t>(std::max(f.length, 1)));
+  std::size_t from = first, to = end;
+  const auto back = [&](bool word, std::size_t limit) {
+    for (std::size_t n = 0; from > 0 && IsWordByte(line[from - 1]) == word && n < limit; ++n) --from;
+  };
+  const auto forth = [&](bool word, std::size_t limit) {
+    for (std::size_t n = 0; to < line.size() && IsWordByte(line[to]) == word && n < limit; ++n) ++to;
+  };
+  const std::size_t kWord = static_cast<std::size_t>(kMaxQuotedWord) + 1;
+  back(true, kWord), back(false, 3), back(true, kWord), back(false, 1);
+  forth(true, kWord), forth(false, 3), forth(true, kWord), forth(false, 1);
+  if (to - from > 400) {
+    SuggestUncached(line, f, out);
+    return;
+  }
+  key_.assign(1, static_cast<char>(f.kind));
+  key_ += std::to_string(first - from) + ',' + std::to_string(end - first) + ',';
+  key_ += f.fragment;
+  key_ += '\n';
+  key_.append(line.substr(from, to - from));
+  if (const auto it = results_.find(key_); it != results_.end()) {
+    *out = it->second;
+    for (Replacement& r : *out) r.column += static_cast<int>(from);
+    return;
+  }
+  SuggestUncached(line, f, out);
+  if (results_.size() > 200000) results_.clear();  // a bound for a text of endless distinct places
+  std::vector<Replacement>& kept = results_[key_];
+  kept = *out;
+  for (Replacement& r : kept) r.column -= static_cast<int>(from);
+}
+
+void Suggester::SuggestUncached(std::string_view line, const Finding& f, std::vector<Replacement>* out) {
+  out->clear();
   const std::size_t first = static_cast<std::size_t>(f.column) - 1;
   const std::size_t end = std::min(line.size(), first + static_cast<std::size_t>(std::max(f.length, 1)));
   std::vector<Ranked> ranked;

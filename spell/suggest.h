@@ -47,6 +47,16 @@ struct Correction {
 // error naming `name` and the line's number; *out keeps nothing then.
 Status ParseCorrections(std::string_view text, std::string_view name, std::vector<Correction>* out);
 
+// A string hash that also takes a string_view, so that a look-up makes no
+// string.
+struct TextHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
+};
+template <typename V>
+using TextMap = std::unordered_map<std::string, V, TextHash, std::equal_to<>>;
+using TextSet = std::unordered_set<std::string, TextHash, std::equal_to<>>;
+
 // The frequency model and the corrections of one dictionary folder.
 // Read-only once loaded, so several threads may share one.
 class SuggestData {
@@ -61,16 +71,16 @@ class SuggestData {
   const std::string* CorrectionOf(std::string_view fragment) const;
   std::size_t forms() const { return counts_.size(); }
   // Whether a Latin word of the model begins with `prefix` (small letters).
-  bool LatinPrefix(std::string_view prefix) const { return latin_prefixes_.contains(std::string(prefix)); }
+  bool LatinPrefix(std::string_view prefix) const { return latin_prefixes_.contains(prefix); }
 
   // For tests and tools: the tables set directly.
   void SetCounts(std::unordered_map<std::string, std::int64_t> counts);
   void SetCorrections(const std::vector<Correction>& corrections);
 
  private:
-  std::unordered_map<std::string, std::int64_t> counts_;
-  std::unordered_map<std::string, std::string> corrections_;
-  std::unordered_set<std::string> latin_prefixes_;  // of the Latin words of counts_
+  TextMap<std::int64_t> counts_;
+  TextMap<std::string> corrections_;
+  TextSet latin_prefixes_;  // of the Latin words of counts_
   void IndexLatin();
 };
 
@@ -81,9 +91,9 @@ struct SuggestBudget {
   // Whether hunspell's suggestions are asked at all (when ours are none).
   bool hunspell = true;
   // Distinct words asked of hunspell per run.
-  int hunspell_words = 300;
+  int hunspell_words = 40;
   // Time all those calls may take together, per run.
-  std::chrono::milliseconds hunspell_time{3000};
+  std::chrono::milliseconds hunspell_time{200};
 };
 
 // Makes replacements. One per check run and thread: it keeps the answers
@@ -114,6 +124,7 @@ class Suggester {
 
  private:
   bool Known(const std::string& small);
+  void SuggestUncached(std::string_view line, const Finding& f, std::vector<Replacement>* out);
   double Score(const Candidate& c);
   // Ranked candidates for a word (small letters, no case), from a cache.
   const std::vector<Candidate>& WordCandidates(const std::string& small);
@@ -127,6 +138,14 @@ class Suggester {
   Lexicon* lexicon_;
   SuggestBudget budget_;
   std::unordered_map<std::string, std::vector<Candidate>> cache_;
+  std::unordered_map<std::string, std::vector<Candidate>> latin_cache_;
+  // The replacements of a finding's kind and the text around it (the
+  // words it and its neighbours take), placed from that text's start: a
+  // text that repeats itself costs one search per distinct place.
+  TextMap<std::vector<Replacement>> results_;
+  std::string key_;
+  std::string small_key_;
+  bool frequent_only_ = false;  // EditCandidates asks the frequency model alone
   int hunspell_calls_ = 0;
   std::chrono::nanoseconds hunspell_spent_{0};
 };
