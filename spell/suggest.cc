@@ -56,6 +56,7 @@ std::string Recase(std::string_view small, std::string_view original) {
 struct Slips {
   std::array<std::array<bool, 33>, 33> ocr{};   // letters OCR confuses, both ways
   std::array<std::array<bool, 33>, 33> near{};  // neighbouring keys of the ЙЦУКЕН layout
+  std::array<std::array<bool, 33>, 33> sound{};  // letters a writer confuses by their sound
   std::vector<std::pair<std::string, std::string>> two_for_one;  // (read, right)
   std::string letters;                                           // а..я, ё
 };
@@ -71,6 +72,10 @@ const Slips& SlipTables() {
     const std::string_view pairs = kPairs.view();
     for (std::size_t i = 0; i + 1 < pairs.size(); i += 3)
       t.ocr[Index(pairs[i])][Index(pairs[i + 1])] = t.ocr[Index(pairs[i + 1])][Index(pairs[i])] = true;
+    constexpr auto kSound = W1251("зс бп вф гк дт жш еи оа ая ёо");
+    const std::string_view sound = kSound.view();
+    for (std::size_t i = 0; i + 1 < sound.size(); i += 3)
+      t.sound[Index(sound[i])][Index(sound[i + 1])] = t.sound[Index(sound[i + 1])][Index(sound[i])] = true;
     constexpr auto kRow0 = W1251("йцукенгшщзхъ");
     constexpr auto kRow1 = W1251("фывапролджэ");
     constexpr auto kRow2 = W1251("ячсмитьбю");
@@ -196,6 +201,22 @@ const std::array<std::vector<std::string>, 256>& LatinOptions() {
     return t;
   }();
   return table;
+}
+
+// Letters changed, added or left out between two words (Levenshtein).
+std::size_t EditDistance(std::string_view a, std::string_view b) {
+  std::vector<std::size_t> row(b.size() + 1);
+  for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
+  for (std::size_t i = 1; i <= a.size(); ++i) {
+    std::size_t diagonal = row[0];
+    row[0] = i;
+    for (std::size_t j = 1; j <= b.size(); ++j) {
+      const std::size_t up = row[j];
+      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+      diagonal = up;
+    }
+  }
+  return row[b.size()];
 }
 
 bool AllCyrillic(std::string_view w) {
@@ -374,11 +395,12 @@ void Suggester::EditCandidates(const std::string& w, double base, bool deep, std
       if (c == w[i]) continue;
       const bool ocr = slips.ocr[Index(w[i])][Index(c)];
       const bool near = slips.near[Index(w[i])][Index(c)];
-      if (!ocr && !near && !deep) continue;
+      const bool sound = slips.sound[Index(w[i])][Index(c)];
+      if (!ocr && !near && !sound && !deep) continue;
       v = w;
       v[i] = c;
-      if (ocr || near) {
-        take(1.0);
+      if (ocr || near || sound) {
+        take(ocr || near ? 1.0 : 1.1);
       } else {
         take_frequent(2.4);
       }
@@ -485,8 +507,11 @@ void Suggester::HunspellCandidates(const std::string& small, std::vector<Candida
   ++hunspell_calls_;
   double cost = 3.0;
   for (const std::string& s : suggested) {
-    if (s.find('-') != std::string::npos) continue;
-    out->push_back({LowerCase(s), cost});
+    const std::string lower = LowerCase(s);
+    // hunspell also offers words far from the one asked about (МосТранса:
+    // Демонстрант); only those a slip or two away are taken.
+    if (s.find('-') != std::string::npos || EditDistance(lower, small) > 2) continue;
+    out->push_back({lower, cost});
     cost += 0.5;
   }
 }
@@ -715,7 +740,10 @@ void Suggester::SuggestUncached(std::string_view line, const Finding& f, std::ve
         std::vector<Candidate> found;
         for (const std::string& r : readings)
           if (AllCyrillic(r) && Known(r)) found.push_back({r, 0.2});
-        if (found.empty()) {
+        // A digit at a word's edge is as often a number glued to a word
+        // (5кг): only a reading the lists know is offered there.
+        const bool edge = f.kind == FindingKind::kDigitAtWordStart || f.kind == FindingKind::kDigitAtWordEnd;
+        if (found.empty() && !edge) {
           for (const std::string& r : readings) {
             if (!AllCyrillic(r)) continue;
             const std::vector<Candidate>& near = WordCandidates(r);
@@ -730,6 +758,7 @@ void Suggester::SuggestUncached(std::string_view line, const Finding& f, std::ve
       }
       // A Latin word read with Cyrillic look-alikes (and digits).
       if (f.kind != FindingKind::kCapitalsInsideLine && f.kind != FindingKind::kCapitalInsideWord &&
+          f.kind != FindingKind::kDigitAtWordStart && f.kind != FindingKind::kDigitAtWordEnd &&
           std::any_of(word.begin(), word.end(), [](char c) { return IsCyrillic(c); })) {
         std::vector<Candidate> latin;
         LatinReadings(word, &latin);

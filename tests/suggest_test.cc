@@ -23,10 +23,11 @@ SuggestData SmallModel() {
   std::unordered_map<std::string, std::int64_t> counts;
   for (const char* w : {"привет", "солнце", "здесь", "быть", "таких", "поможет", "приблизительно", "на", "диске",
                         "применение", "вызов", "дом", "домой", "сообщение", "щука", "много", "мир", "число",
-                        "почти", "шаг", "ключ", "стол", "слон", "стон", "о", "том", "debian", "mac"})
+                        "почти", "шаг", "ключ", "стол", "слон", "стон", "о", "том", "debian", "mac", "skr", "делать"})
     counts[W(w)] = 10;
   counts[W("слова")] = 1000;  // more frequent than its neighbour слава
   counts[W("слава")] = 5;
+  counts[W("сделать")] = 50;
   data.SetCounts(std::move(counts));
   data.SetCorrections({{W(" тахих "), W(" таких ")}});
   return data;
@@ -49,6 +50,8 @@ TEST(SuggestTest, FirstReplacementOfEachSource) {
       {"digit_at_start", FindingKind::kDigitAtWordStart, "3десь нет", "3де", "здесь", "3десь"},
       {"digit_six", FindingKind::kDigitAtWordStart, "может 6ыть", "6ыт", "быть", "6ыть"},
       {"digit_at_end", FindingKind::kDigitAtWordEnd, "иду дом0й", "м0й", "домой", "дом0й"},
+      {"number_glued_to_a_unit", FindingKind::kDigitAtWordStart, "груз 5кг", "5кг", "", ""},
+      {"sound_confusion", FindingKind::kDictionaryMain, "надо зделать", "здел", "сделать", "зделать"},
       {"year_range", FindingKind::kYearRange, "в 1990 01995 годах", "1990 01995", "1990\xE2\x80\x93" "1995",
        "1990 01995"},
       {"year_range_glued", FindingKind::kYearRange, "в 191301914 годах", "191301914", "1913\xE2\x80\x93" "1914",
