@@ -674,5 +674,33 @@ TEST(FindingFormats, ReplacementsInJsonAndGnu) {
   EXPECT_EQ(gnu_rows[1].find("→"), std::string::npos) << gnu_rows[1];
 }
 
+// The README's script that applies the first replacements, run on the
+// json of a text with a repeat and a year range: the copy has the text mended.
+TEST(FindingFormats, ReadmeScriptAppliesTheFirstReplacements) {
+  const std::string readme = ReadFile(std::string(LUMEK_TESTDATA) + "/../../README.md");
+  const std::size_t at = readme.find("    # apply_first.py:");
+  ASSERT_NE(at, std::string::npos);
+  std::string script;
+  for (std::size_t i = at; i < readme.size();) {
+    const std::size_t lf = readme.find('\n', i);
+    const std::string line = readme.substr(i, lf - i);
+    if (line.rfind("    ", 0) != 0 && !line.empty()) break;
+    script += (line.empty() ? "" : line.substr(4)) + "\n";
+    i = lf + 1;
+  }
+  const std::string folder = MakeTempFolder();
+  WriteFile(folder + "apply_first.py", script);
+  WriteFile(folder + "t.txt", "Дом построен в 191301914 годах.\nОн пришёл и и ушёл, (скобка\n");
+  const CliResult r = Cli("check --quiet --report /dev/null --format json --output " + Quote(folder + "out.json") +
+                          " " + Quote(folder + "t.txt"));
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::string fixed;
+  ASSERT_EQ(RunCommand("python3 " + Quote(folder + "apply_first.py") + " " + Quote(folder + "t.txt") + " " +
+                           Quote(folder + "out.json"),
+                       &fixed),
+            0);
+  EXPECT_EQ(fixed, "Дом построен в 1913–1914 годах.\nОн пришёл и ушёл, (скобка\n");
+}
+
 }  // namespace
 }  // namespace lumek
