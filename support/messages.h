@@ -274,6 +274,8 @@ inline constexpr auto kCorrectionNoTab = W1251("нет табуляции меж
 inline constexpr auto kCorrectionNoFragment = W1251("пустой фрагмент перед табуляцией");
 inline constexpr auto kCorrectionTwoTabs = W1251("вторая табуляция в строке");
 inline constexpr auto kFrequencyNoCount = W1251("нужны слово, табуляция и число");
+// A comment on a finding in a document offers its replacements after this.
+inline constexpr auto kCommentReplacements = W1251("Исправить на: ");
 
 }  // namespace lumek::msg
 
