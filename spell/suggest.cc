@@ -91,7 +91,8 @@ const Slips& SlipTables() {
           }
     // What OCR reads for one letter (or two), then the letter(s).
     constexpr auto kSplits = W1251(
-        "пл м лл м ии ш пи ш ьл ы ьі ы ио ю кл ю ги н хк ж ср ф п ри л ли тъ ть гп т");
+        "пл м лл м ии ш пи ш ьл ы ьі ы ио ю кл ю ги н хк ж ср ф п ри л ли тъ ть гп т ки ю кн ю ци ш цн ш "
+        "лн ш жи ю ик ш");
     std::string_view splits = kSplits.view();
     std::vector<std::string> parts;
     while (!splits.empty()) {
@@ -499,7 +500,9 @@ const std::vector<Suggester::Candidate>& Suggester::WordCandidates(const std::st
 }
 
 void Suggester::HunspellCandidates(const std::string& small, std::vector<Candidate>* out) {
-  if (lexicon_ == nullptr || !budget_.hunspell || small.size() > kLongestEdited) return;
+  // hunspell helps most with long words damaged twice or more (слелукищих:
+  // следующих); on short ones it guesses, so the budget goes to long ones.
+  if (lexicon_ == nullptr || !budget_.hunspell || small.size() > kLongestEdited || small.size() < 6) return;
   if (hunspell_calls_ >= budget_.hunspell_words || hunspell_spent_ >= budget_.hunspell_time) return;
   const auto start = std::chrono::steady_clock::now();
   const std::vector<std::string> suggested = lexicon_->Suggest(small);
@@ -528,14 +531,18 @@ void Suggester::LatinReadings(const std::string& word, std::vector<Candidate>* f
   // A walk over the readings letter by letter, only along prefixes of the
   // model's Latin words, with a bound on the steps; one slip of OCR beyond
   // the look-alikes is allowed (a letter lost, added, or read as another).
+  // The model counts English messages too: a Latin word's frequency weighs
+  // less than a Russian one's.
   constexpr double kSlip = 0.8;
+  constexpr double kLatinFrequencyWeight = kFrequencyWeight;
   int steps = 0;
   std::string reading, key;
   const auto walk = [&](auto&& self, std::size_t at, bool slip_left) -> void {
     if (++steps > 5000) return;
     if (at == word.size()) {
       if (const std::int64_t n = data_.Count(key); n > 0 && key.size() >= 2)
-        out->push_back({reading, 0.6 + (slip_left ? 0 : kSlip) - kFrequencyWeight * std::log1p(static_cast<double>(n))});
+        out->push_back(
+            {reading, 0.6 + (slip_left ? 0 : kSlip) - kLatinFrequencyWeight * std::log1p(static_cast<double>(n))});
       return;
     }
     const auto step = [&](std::string_view o, std::size_t next, bool left) {
