@@ -49,6 +49,10 @@ class Lexicon {
   // one е read as ё, or with ё as е. False when !ok() and for a word longer
   // than kLongestLexiconWord; so are IsNearMiss and Stems.
   bool Knows(std::string_view word);
+  // Whether the lexicon knows the word exactly as written (one question,
+  // kept): for the many variants of a replacement's search, where trying
+  // each е as ё would cost a question more per е.
+  bool KnowsAsWritten(std::string_view word);
   // Whether the dictionary has been read (by a question about a word).
   bool loaded() const { return hunspell_ != nullptr; }
   // Whether a word of small Cyrillic letters is one slip away from a word
@@ -74,6 +78,7 @@ class Lexicon {
   std::vector<std::string> added_words_;  // AddWords' words until the dictionary is read
   bool utf8_ = false;
   std::unordered_map<std::string, bool> known_;
+  std::unordered_map<std::string, bool> known_as_written_;
   std::string scratch_;
 };
 

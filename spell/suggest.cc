@@ -358,7 +358,7 @@ bool Suggester::Known(const std::string& small) {
     if (Byte(c) == kSmallYo) c = kSmallE;
   }
   if (data_.Count(small_key_) > 0) return true;
-  return lexicon_ != nullptr && lexicon_->Knows(small);
+  return lexicon_ != nullptr && lexicon_->KnowsAsWritten(small);
 }
 
 double Suggester::Score(const Candidate& c) {
@@ -443,15 +443,17 @@ void Suggester::EditCandidates(const std::string& w, double base, bool deep, std
   }
 }
 
-const std::vector<Suggester::Candidate>& Suggester::WordCandidates(const std::string& small) {
-  if (const auto it = cache_.find(small); it != cache_.end()) return it->second;
+const std::vector<Suggester::Candidate>& Suggester::WordCandidates(const std::string& small, bool lexicon) {
+  const std::string cache_key = lexicon ? small : small + '\x01';
+  if (const auto it = cache_.find(cache_key); it != cache_.end()) return it->second;
   std::vector<Candidate> found;
   // The frequency model first: a hash look-up a variant. The lexicon (a
   // hunspell call a variant) only when the model knows none of them.
   frequent_only_ = true;
   EditCandidates(small, 0, /*deep=*/true, &found);
+  frequent_only_ = !lexicon;
+  if (found.empty() && lexicon) EditCandidates(small, 0, /*deep=*/true, &found);
   frequent_only_ = false;
-  if (found.empty()) EditCandidates(small, 0, /*deep=*/true, &found);
   // Two OCR confusions in one word, only where one left none: each
   // reading of the first kind followed by any of a second.
   if (found.empty() && small.size() >= 5 && small.size() <= kLongestEdited && AllCyrillic(small)) {
@@ -486,7 +488,7 @@ const std::vector<Suggester::Candidate>& Suggester::WordCandidates(const std::st
       }
     }
   }
-  if (found.empty()) HunspellCandidates(small, &found);
+  if (found.empty() && lexicon) HunspellCandidates(small, &found);
   // Best first, each text once.
   std::stable_sort(found.begin(), found.end(),
                    [&](const Candidate& a, const Candidate& b) { return Score(a) < Score(b); });
@@ -496,7 +498,7 @@ const std::vector<Suggester::Candidate>& Suggester::WordCandidates(const std::st
       unique.push_back(std::move(c));
     if (unique.size() == kMaxReplacements) break;
   }
-  return cache_.emplace(small, std::move(unique)).first->second;
+  return cache_.emplace(cache_key, std::move(unique)).first->second;
 }
 
 void Suggester::HunspellCandidates(const std::string& small, std::vector<Candidate>* out) {
@@ -541,8 +543,10 @@ void Suggester::LatinReadings(const std::string& word, std::vector<Candidate>* f
     if (++steps > 5000) return;
     if (at == word.size()) {
       if (const std::int64_t n = data_.Count(key); n > 0 && key.size() >= 2)
-        out->push_back(
-            {reading, 0.6 + (slip_left ? 0 : kSlip) - kLatinFrequencyWeight * std::log1p(static_cast<double>(n))});
+        out->push_back({reading,
+                        0.6 + (slip_left || word.size() < 4 ? 0 : kSlip) -
+                            kLatinFrequencyWeight * std::log1p(static_cast<double>(n)),
+                        slip_left});
       return;
     }
     const auto step = [&](std::string_view o, std::size_t next, bool left) {
@@ -565,6 +569,8 @@ void Suggester::LatinReadings(const std::string& word, std::vector<Candidate>* f
     if (at > 0) step("", at + 1, false);  // added
   };
   walk(walk, 0, word.size() >= 4);
+  if (word.size() < 4)  // no slip was allowed: every reading is exact
+    for (Candidate& c : cached) c.exact = true;
   found->insert(found->end(), cached.begin(), cached.end());
 }
 
@@ -738,7 +744,16 @@ void Suggester::SuggestUncached(std::string_view line, const Finding& f, std::ve
                                         : small;
           if (Known(small)) put(b, e, lower, -1);
         }
-        if (!Known(small) || f.kind != FindingKind::kCapitalsInsideLine) put_word(WordCandidates(small), 0);
+        // A word that reads exactly as a known Latin word is most likely
+        // one: its Cyrillic neighbours are asked of the frequency model only.
+        bool latin_exact = false;
+        if (f.kind != FindingKind::kCapitalsInsideLine && f.kind != FindingKind::kCapitalInsideWord) {
+          std::vector<Candidate> latin;
+          LatinReadings(word, &latin);
+          latin_exact = std::any_of(latin.begin(), latin.end(), [](const Candidate& c) { return c.exact; });
+        }
+        if (!Known(small) || f.kind != FindingKind::kCapitalsInsideLine)
+          put_word(WordCandidates(small, /*lexicon=*/!latin_exact), 0);
       } else {
         // Look-alike letters and digits put back: a known reading first;
         // else the slips around each reading.

@@ -120,6 +120,7 @@ class Suggester {
   struct Candidate {
     std::string text;  // small letters
     double cost = 0;   // how unlikely the damage is that makes the word from it
+    bool exact = false;  // a Latin reading with no slip beyond the look-alikes
   };
 
  private:
@@ -127,7 +128,9 @@ class Suggester {
   void SuggestUncached(std::string_view line, const Finding& f, std::vector<Replacement>* out);
   double Score(const Candidate& c);
   // Ranked candidates for a word (small letters, no case), from a cache.
-  const std::vector<Candidate>& WordCandidates(const std::string& small);
+  // `lexicon` false: the frequency model alone is asked (a word that reads
+  // exactly as a known Latin word needs no hunspell call to be placed).
+  const std::vector<Candidate>& WordCandidates(const std::string& small, bool lexicon = true);
   void EditCandidates(const std::string& small, double base_cost, bool deep, std::vector<Candidate>* out);
   void HunspellCandidates(const std::string& small, std::vector<Candidate>* out);
   // The Latin words of the model that the word's letters can be a reading
