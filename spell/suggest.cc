@@ -358,7 +358,9 @@ bool Suggester::Known(const std::string& small) {
     if (Byte(c) == kSmallYo) c = kSmallE;
   }
   if (data_.Count(small_key_) > 0) return true;
-  return lexicon_ != nullptr && lexicon_->KnowsAsWritten(small);
+  if (lexicon_ == nullptr || lexicon_questions_ >= budget_.lexicon_questions) return false;
+  ++lexicon_questions_;
+  return lexicon_->KnowsAsWritten(small);
 }
 
 double Suggester::Score(const Candidate& c) {

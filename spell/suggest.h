@@ -94,6 +94,10 @@ struct SuggestBudget {
   int hunspell_words = 40;
   // Time all those calls may take together, per run.
   std::chrono::milliseconds hunspell_time{200};
+  // Questions to the lexicon about variants, per run (a few microseconds
+  // each): past them only the frequency model decides, so that a text of
+  // endless distinct garbage words costs a bounded time.
+  std::int64_t lexicon_questions = 2'000'000;
 };
 
 // Makes replacements. One per check run and thread: it keeps the answers
@@ -150,6 +154,7 @@ class Suggester {
   std::string small_key_;
   bool frequent_only_ = false;  // EditCandidates asks the frequency model alone
   int hunspell_calls_ = 0;
+  std::int64_t lexicon_questions_ = 0;
   std::chrono::nanoseconds hunspell_spent_{0};
 };
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "spell/lexicon.h"
 #include "tests/test_util.h"
 
 namespace lumek {
@@ -124,6 +125,30 @@ TEST(SuggestTest, NoReplacementRepeatsTheTextItReplaces) {
   std::vector<Replacement> out;
   suggester.Suggest(line, f, &out);
   for (const Replacement& r : out) EXPECT_NE(U(r.text), "стол");
+}
+
+// With hunspell-ru: a variant the frequency model lacks is taken when the
+// lexicon knows it, until the run's questions to the lexicon are spent.
+TEST(SuggestTest, LexiconKnowsWhatTheModelLacksWithinTheBudget) {
+  Lexicon lexicon;
+  if (!lexicon.ok()) GTEST_SKIP() << "hunspell-ru is not installed";
+  SuggestData empty;
+  const std::string line = W("примерно прибпизительно");
+  Finding f;
+  f.kind = FindingKind::kUnknownWord;
+  f.column = 10;
+  f.length = 14;
+  std::vector<Replacement> out;
+  SuggestBudget budget;
+  budget.hunspell = false;
+  Suggester asked(empty, &lexicon, budget);
+  asked.Suggest(line, f, &out);
+  ASSERT_FALSE(out.empty());
+  EXPECT_EQ(U(out.front().text), "приблизительно");
+  budget.lexicon_questions = 0;
+  Suggester spent(empty, &lexicon, budget);
+  spent.Suggest(line, f, &out);
+  EXPECT_TRUE(out.empty()) << U(out.front().text);
 }
 
 struct CorrectionsRow {
