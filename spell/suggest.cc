@@ -469,19 +469,25 @@ const std::vector<Suggester::Candidate>& Suggester::WordCandidates(const std::st
           v[i] = c;
           firsts.push_back(v);
         }
+    // The readings of one letter as two are few and typical of heavy OCR
+    // damage (позволякицая: ки for ю, ц for щ): their second slip is also
+    // asked of the lexicon, the many others' of the frequency model only.
+    const std::size_t letter_swaps = firsts.size();
     for (const auto& [read, right] : slips.two_for_one)
       for (std::size_t at = small.find(read); at != std::string::npos; at = small.find(read, at + 1)) {
         v = small;
         v.replace(at, read.size(), right);
         firsts.push_back(v);
       }
-    for (const std::string& f : firsts) {
+    for (std::size_t k = 0; k < firsts.size(); ++k) {
+      const std::string& f = firsts[k];
+      const bool ask = lexicon && k >= letter_swaps && small.size() >= 6;
       for (std::size_t i = 0; i < f.size(); ++i)
         for (const char c : slips.letters)
           if (c != f[i] && slips.ocr[Index(f[i])][Index(c)]) {
             v = f;
             v[i] = c;
-            if (v != small && data_.Count(Key(v)) > 0) found.push_back({v, 2.1});
+            if (v != small && (ask ? Known(v) : data_.Count(Key(v)) > 0)) found.push_back({v, 2.1});
           }
       for (std::size_t i = 0; i < f.size(); ++i) {
         v = f;
