@@ -77,6 +77,7 @@ dictionaries:
 	scripts/install-dict-deps.sh
 	python3 dict/eval/corpus.py dict/eval/.work/corpus
 	python3 dict/build/generate.py
+	python3 dict/build/frequencies.py
 
 # Measures the dictionaries on OCR output and typing errors; see dict/README.md.
 measure-dictionaries:

@@ -91,6 +91,7 @@ struct CheckOptions {
   std::vector<std::string> sets;  // KEY=VALUE, applied in order
   bool open = false;              // hand the report to xdg-open
   bool quiet = false;             // no progress bar
+  bool no_replacements = false;   // findings without replacements
   std::string accept;             // the accept list (default: the data folder's, when there is one)
   bool fail_on_findings = false;  // exit 3 when problems were found
   std::string format = "text";    // text (the report), gnu or json (findings on --output)

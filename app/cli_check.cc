@@ -223,6 +223,7 @@ int RunCheck(const CheckOptions& given, bool file_given) {
   ApplyExtraSettings(extra, &request.run);
   request.run.data_folder = DataFolder(ProgramFolder());
   request.run.accept_file = AcceptFile(given.accept);
+  request.run.replacements = !given.no_replacements;
   // Read once here, so that a list that cannot be read is told once, not
   // by each file's run (each run reads it again).
   if (!request.run.accept_file.empty()) {
@@ -360,6 +361,8 @@ void AddCheckCommand(CLI::App& app, CheckOptions* options, int* status) {
   cmd->add_flag("--open", options->open, "Открыть готовый отчёт программой рабочего стола по умолчанию (xdg-open)");
   cmd->add_flag("--quiet", options->quiet, "Без полосы хода проверки и без итога");
   AddNoCacheFlag(*cmd);
+  cmd->add_flag("--no-replacements", options->no_replacements,
+                "Без вариантов исправления у находок gnu, json и примечаний");
   cmd->add_option("--accept", options->accept,
                   "Список допустимых слов, которые не считаются ошибкой: по слову в строке, в любой кодировке "
                   "текста; список, который не читается, — ошибка (по умолчанию: accept.txt в папке данных, если он есть)")

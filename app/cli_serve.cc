@@ -20,6 +20,7 @@ namespace {
 struct ServeOptions {
   std::string listen = "127.0.0.1:8081";
   bool deep = false;
+  bool hunspell_suggestions = false;
   std::string accept;
   bool allow_words = false;
   int threads = 0;
@@ -90,6 +91,7 @@ int RunServe(const ServeOptions& given) {
   settings.max_connections = given.max_connections;
   settings.threads = given.threads;
   settings.deep = given.deep;
+  settings.hunspell_suggestions = given.hunspell_suggestions;
   settings.accept_file = AcceptFile(given.accept);
   settings.words_writable = given.allow_words;
   settings.dictionary_folder = DictionaryFolder(given.dict_dir);
@@ -129,6 +131,8 @@ void AddServeCommand(CLI::App& app, int* status) {
                   "chrome-extension://… (можно несколько раз; * — любой); без него запросы с Origin отклоняются")
       ->type_name("ORIGIN");
   cmd->add_flag("--deep", options->deep, "Глубокая проверка каждого запроса (запрос с level=picky просит её сам)");
+  cmd->add_flag("--hunspell-suggestions", options->hunspell_suggestions,
+                "Предлагать и замены hunspell (медленнее: десятки миллисекунд на слово)");
   cmd->add_option("--accept", options->accept,
                   "Список допустимых слов (по умолчанию: accept.txt в папке данных, если он есть)")
       ->type_name("FILE");

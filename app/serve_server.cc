@@ -469,6 +469,7 @@ struct Server::Impl {
     request.text = text.utf8;
     request.run = settings.run;
     request.run.deep = settings.deep || params.picky;
+    request.run.hunspell_suggestions = settings.hunspell_suggestions;
     // A list that /v2/words may make is not there until its first word.
     struct stat st;
     const bool no_list = settings.words_writable && stat(settings.accept_file.c_str(), &st) != 0 && errno == ENOENT;

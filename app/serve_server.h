@@ -47,6 +47,9 @@ struct ServerSettings {
   // The deep mode for every request (level=picky asks for it per request);
   // with it every checker reads its lexicon before the first request.
   bool deep = false;
+  // hunspell's own suggestions among the replacements: dear (tens of
+  // milliseconds a word), so off unless asked.
+  bool hunspell_suggestions = false;
   // The accept list; /v2/words changes it only with `words_writable`.
   std::string accept_file;
   bool words_writable = false;

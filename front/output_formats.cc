@@ -374,7 +374,9 @@ void FindingPrinter::Print(std::int64_t line_no, std::string_view line_as_read, 
       if (document != nullptr && document->xml_is_the_file && source.first > 0) {
         out_ << file_ << ':' << source.first << ':';
         if (f.column > 0) out_ << source.second << ':';
-        out_ << ' ' << KindId(f.kind) << ": " << MessageOf(f, line_as_read, cp) << " «" << fragment << "»\n";
+        out_ << ' ' << KindId(f.kind) << ": " << MessageOf(f, line_as_read, cp) << " «" << fragment << "»";
+        if (!f.replacements.empty()) out_ << " → " << Utf8(f.replacements.front().text);
+        out_ << '\n';
         continue;
       }
       out_ << file_ << ':' << first_line << ':';
@@ -382,7 +384,9 @@ void FindingPrinter::Print(std::int64_t line_no, std::string_view line_as_read, 
       if (f.column > 0 && !pieces.empty()) {
         out_ << GnuColumnFrom(cp, LineStart(*origin, first_line), first_column) << ':';
       }
-      out_ << ' ' << KindId(f.kind) << ": " << MessageOf(f, line_as_read, cp) << " «" << fragment << "»\n";
+      out_ << ' ' << KindId(f.kind) << ": " << MessageOf(f, line_as_read, cp) << " «" << fragment << "»";
+      if (!f.replacements.empty()) out_ << " → " << Utf8(f.replacements.front().text);
+      out_ << '\n';
       continue;
     }
     // Written by hand in the order of the keys' names, as a JSON object of
@@ -437,6 +441,28 @@ void FindingPrinter::Print(std::int64_t line_no, std::string_view line_as_read, 
       }
       line += ']';
     }
+    line += ",\"replacements\":[";
+    bool first_replacement = true;
+    for (const Replacement& rep : f.replacements) {
+      int column = rep.column, length = rep.length;
+      if (!pieces.empty()) {
+        // In a paragraph joined from lines, a replacement is a span of the
+        // finding's first line; one across a line end cannot be written so.
+        const std::vector<LinePiece> in_lines = PiecesOf(*origin, rep.column, rep.length);
+        if (in_lines.size() != 1 || in_lines.front().line != first_line) continue;
+        column = in_lines.front().column;
+        length = in_lines.front().length;
+      }
+      line += first_replacement ? "{\"column\":" : ",{\"column\":";
+      first_replacement = false;
+      line += std::to_string(column);
+      line += ",\"length\":";
+      line += std::to_string(length);
+      line += ",\"text\":";
+      AppendJsonString(Utf8(rep.text), &line, /*well_formed=*/true);
+      line += '}';
+    }
+    line += ']';
     line += ",\"series\":";
     if (pieces.empty()) {
       line += std::to_string(series_.Assign(f, line_no));

@@ -13,6 +13,7 @@
 #include "run/office_document_source.h"
 #include "run/paragraphs.h"
 #include "run/word_collector.h"
+#include "spell/suggest.h"
 #include "support/cp1251.h"
 #include "support/messages.h"
 #include "support/typography.h"
@@ -185,6 +186,21 @@ RunResult CheckRun::Run(const RunOptions& options, RunHost& host, LineSink* sink
   // the classic report alone keeps the checker's early stops.
   checker_.SetEveryFinding(wants_findings);
   step.SetEveryFinding(wants_findings);
+  // Replacements for the outputs that take findings, checked against the
+  // lexicon, with one run's caches and budget.
+  std::optional<Suggester> suggester;
+  if (wants_findings && options.replacements) {
+    Status loaded;
+    const SuggestData& data = checker_.Suggestions(&loaded);
+    if (!loaded.ok()) {
+      source->Close();
+      return finish(RunOutcome::kSourceFailed, std::move(loaded), 0, 0);
+    }
+    SuggestBudget budget;
+    budget.hunspell = options.hunspell_suggestions;
+    suggester.emplace(data, checker_.SuggestionLexicon(), budget);
+    step.SetSuggester(&*suggester);
+  }
   // A file can be read twice: the deep mode counts its words first, so that
   // a word the text has more than once (a name, a term) is not reported.
   // Standard input and the open document are counted as they are checked.

@@ -131,7 +131,7 @@ pugi::xml_node SplitData(pugi::xml_node text, std::uint32_t at) {
 // paragraph's text; begin == end == npos when the paragraph has none.
 struct Anchor {
   int id = 0;
-  FindingKind kind = FindingKind::kCount;
+  const Finding* finding = nullptr;  // in the findings being annotated
   std::size_t begin = 0;
   std::size_t end = 0;
 };
@@ -154,7 +154,7 @@ class Marker {
   virtual Point After(const document_xml::CharacterOrigin& o) = 0;
   virtual Point ParagraphStart(pugi::xml_node paragraph) = 0;
   Point ParagraphEnd(pugi::xml_node paragraph) { return {paragraph, pugi::xml_node()}; }
-  virtual void Start(const Point& at, int id, FindingKind kind) = 0;
+  virtual void Start(const Point& at, int id, const Finding& finding) = 0;
   virtual void End(const Point& at, int id) = 0;
 };
 
@@ -228,8 +228,8 @@ void MarkParagraph(ParagraphOrigins& p, const std::vector<Anchor>& anchors, Mark
   }
   std::vector<CharacterOrigin>& origins = p.origins;
   CutDataAtBoundaries(boundaries, &origins);
-  std::map<int, FindingKind> kinds;
-  for (const Anchor& a : anchors) kinds[a.id] = a.kind;
+  std::map<int, const Finding*> kinds;
+  for (const Anchor& a : anchors) kinds[a.id] = a.finding;
   if (!at_end.ends.empty()) {
     const Point end = marker.ParagraphEnd(p.paragraph);
     for (int id : at_end.ends) marker.End(end, id);
@@ -239,7 +239,7 @@ void MarkParagraph(ParagraphOrigins& p, const std::vector<Anchor>& anchors, Mark
     if (!b.starts.empty()) {
       const Point at = position < origins.size() ? marker.Before(origins[position])
                                                  : marker.ParagraphEnd(p.paragraph);
-      for (int id : b.starts) marker.Start(at, id, kinds[id]);
+      for (int id : b.starts) marker.Start(at, id, *kinds[id]);
     }
     if (!b.ends.empty()) {
       const Point at = position > 0 ? marker.After(origins[position - 1]) : marker.ParagraphStart(p.paragraph);
@@ -248,7 +248,7 @@ void MarkParagraph(ParagraphOrigins& p, const std::vector<Anchor>& anchors, Mark
   }
   if (!at_start.starts.empty()) {
     const Point start = marker.ParagraphStart(p.paragraph);
-    for (int id : at_start.starts) marker.Start(start, id, kinds[id]);
+    for (int id : at_start.starts) marker.Start(start, id, *kinds[id]);
   }
 }
 
@@ -290,9 +290,9 @@ class DocxMarker : public Marker {
     return {paragraph, first};
   }
 
-  void Start(const Point& at, int id, FindingKind kind) override {
+  void Start(const Point& at, int id, const Finding& finding) override {
     Insert(at, Name("commentRangeStart").c_str()).append_attribute(Name("id").c_str()).set_value(id);
-    Comment(id, kind);
+    Comment(id, finding);
   }
 
   void End(const Point& at, int id) override {
@@ -357,8 +357,13 @@ class DocxMarker : public Marker {
     return BeforeNode(rest);
   }
 
-  void Comment(int id, FindingKind kind) {
-    std::string& after_id = comment_after_id_[static_cast<std::size_t>(kind)];
+  void Comment(int id, const Finding& finding) {
+    const FindingKind kind = finding.kind;
+    // A comment with replacements is a comment of its own; one without is
+    // the kind's, made once.
+    std::string own_after_id;
+    std::string& after_id =
+        finding.replacements.empty() ? comment_after_id_[static_cast<std::size_t>(kind)] : own_after_id;
     if (after_id.empty()) {
       // The kind's comment as a tree of its own would print, cut at its id.
       pugi::xml_document one;
@@ -366,7 +371,7 @@ class DocxMarker : public Marker {
       c.append_attribute(CommentName("id").c_str()).set_value(0);
       c.append_attribute(CommentName("author").c_str()).set_value(std::string(kAnnotationAuthor).c_str());
       c.append_attribute(CommentName("initials").c_str()).set_value(std::string(kAnnotationAuthor).c_str());
-      for (const std::string& text : AnnotationParagraphs(kind)) {
+      for (const std::string& text : AnnotationParagraphs(finding)) {
         pugi::xml_node t = c.append_child(CommentName("p").c_str())
                                .append_child(CommentName("r").c_str())
                                .append_child(CommentName("t").c_str());
@@ -410,11 +415,11 @@ class OdfMarker : public Marker {
   }
   Point ParagraphStart(pugi::xml_node paragraph) override { return {paragraph, paragraph.first_child()}; }
 
-  void Start(const Point& at, int id, FindingKind kind) override {
+  void Start(const Point& at, int id, const Finding& finding) override {
     pugi::xml_node a = Insert(at, (office_ + ":annotation").c_str());
     a.append_attribute((office_ + ":name").c_str()).set_value(Name(id).c_str());
     a.append_child((dc_ + ":creator").c_str()).text().set(std::string(kAnnotationAuthor).c_str());
-    for (const std::string& text : AnnotationParagraphs(kind))
+    for (const std::string& text : AnnotationParagraphs(finding))
       a.append_child((text_ + ":p").c_str()).text().set(text.c_str());
   }
   void End(const Point& at, int id) override {
@@ -477,7 +482,7 @@ std::map<std::size_t, std::vector<Anchor>> AnchorsByParagraph(const std::vector<
     if (f.line_no < 1 || static_cast<std::uint64_t>(f.line_no) > paragraphs.size()) continue;
     const std::size_t index = static_cast<std::size_t>(f.line_no - 1);
     const ParagraphOrigins& p = paragraphs[index];
-    Anchor a{id++, f.finding.kind, kNoCharacters, kNoCharacters};
+    Anchor a{id++, &f.finding, kNoCharacters, kNoCharacters};
     if (!p.origins.empty()) {
       if (starts_of != index) {
         starts = CharacterStarts(p.utf8);
@@ -765,6 +770,16 @@ std::vector<std::string> AnnotationParagraphs(FindingKind kind) {
   return {Cp1251ToUtf8(KindMessage(kind)), Cp1251ToUtf8(KindExplanation(kind))};
 }
 
+std::vector<std::string> AnnotationParagraphs(const Finding& finding) {
+  std::vector<std::string> paragraphs = AnnotationParagraphs(finding.kind);
+  if (finding.replacements.empty()) return paragraphs;
+  std::string offered = Cp1251ToUtf8(msg::kCommentReplacements.view());
+  for (std::size_t i = 0; i < finding.replacements.size() && i < kCommentReplacements; ++i)
+    offered += (i == 0 ? "\xC2\xAB" : ", \xC2\xAB") + Cp1251ToUtf8(finding.replacements[i].text) + "\xC2\xBB";
+  paragraphs.push_back(std::move(offered));
+  return paragraphs;
+}
+
 void FindingCodePoints(std::string_view utf8, int column, int length, std::size_t* begin, std::size_t* end) {
   FindingCodePointsOf(CharacterStarts(utf8), column, length, begin, end);
 }
@@ -889,7 +904,7 @@ Status AnnotateOpenDocument(OfficeApp& office, std::span<const LineFinding> find
       // The office's cursor counts code points, as the places here do.
       FindingCodePointsOf(starts, f->column, f->length, &begin, &end);
       std::string comment;
-      for (const std::string& p : AnnotationParagraphs(f->kind)) comment += (comment.empty() ? "" : "\n") + p;
+      for (const std::string& p : AnnotationParagraphs(*f)) comment += (comment.empty() ? "" : "\n") + p;
       annotations.push_back(
           {static_cast<int>(line_no), static_cast<int>(begin), static_cast<int>(end - begin), Utf16Of(comment)});
     }

@@ -63,6 +63,11 @@ inline constexpr std::string_view kAnnotationAuthor = "\xD0\x9B\xD0\xA3\xD0\x9C\
 // The paragraphs of a comment on a finding of `kind` (UTF-8): its message,
 // then its explanation.
 std::vector<std::string> AnnotationParagraphs(FindingKind kind);
+// A comment's paragraphs on `finding` (UTF-8): those of its kind, then,
+// when it has replacements, one offering the first kCommentReplacements
+// of them: Исправить на: «слово», «слова».
+inline constexpr std::size_t kCommentReplacements = 3;
+std::vector<std::string> AnnotationParagraphs(const Finding& finding);
 
 // A finding's place in a line, its 1-based column and length in characters
 // of the line as read (Utf8LineToCp1251 of `utf8`), as a range of code

@@ -4,6 +4,7 @@
 
 #include "run/line_checks.h"
 #include "spell/spell.h"
+#include "spell/suggest.h"
 #include "support/typography.h"
 
 namespace lumek {
@@ -34,6 +35,7 @@ int LineStep::Check(LineChecker& checker, std::string_view line, const OffsetMap
     // The run's own checks again under the modern outputs' characters.
     modern_.assign(findings_.begin(), findings_.begin() + static_cast<std::ptrdiff_t>(checker_findings_));
     LineCheckFindings(checked_, options_, modern_allowed_.chars, &modern_, true, modern_allowed_.numbers_quiet);
+    Suggest(checked_);
     if (!modern_.empty()) PlaceInLineAsRead(modern_, checked_, normalized_, line, nullptr, columns);
   }
   if (!findings_.empty()) PlaceInLineAsRead(findings_, checked_, normalized_, line, nullptr, columns);
@@ -53,7 +55,13 @@ void LineStep::CheckWithoutMarks(LineChecker& checker, const OffsetMap* columns)
   modern_.clear();
   if (result >= 0) modern_ = checker.LastFindings();
   LineCheckFindings(checked, options_, modern_allowed_.chars, &modern_, true, modern_allowed_.numbers_quiet);
+  Suggest(checked);
   if (!modern_.empty()) PlaceInLineAsRead(modern_, checked, clean_normalized_, clean_, &clean_to_line_, columns);
+}
+
+void LineStep::Suggest(std::string_view checked) {
+  if (suggester_ == nullptr) return;
+  for (Finding& f : modern_) suggester_->Suggest(checked, f, &f.replacements);
 }
 
 void LineStep::CountWords(LineChecker& checker, std::string_view line, const OffsetMap* columns,
@@ -89,6 +97,13 @@ void LineStep::PlaceInLineAsRead(std::span<Finding> findings, std::string_view c
     const std::size_t from = as_read(first);
     f.column = static_cast<int>(from) + 1;
     f.length = f.length == 0 ? 0 : static_cast<int>(as_read(last) - from) + 1;
+    for (Replacement& r : f.replacements) {
+      const std::size_t r_first = trim + static_cast<std::size_t>(r.column) - 1;
+      const std::size_t r_from = as_read(r_first);
+      const std::size_t r_last = as_read(r_first + static_cast<std::size_t>(std::max(r.length, 1)) - 1);
+      r.column = static_cast<int>(r_from) + 1;
+      r.length = r.length == 0 ? 0 : static_cast<int>(r_last - r_from) + 1;
+    }
   }
 }
 

@@ -20,6 +20,7 @@
 namespace lumek {
 
 class LineChecker;
+class Suggester;
 
 class LineStep {
  public:
@@ -58,6 +59,9 @@ class LineStep {
   // Whether findings() keeps what the classic report hides (the checker
   // must be asked the same, LineChecker::SetEveryFinding); off by default.
   void SetEveryFinding(bool on) { every_ = on; }
+  // With every finding: each finding gets its replacements from
+  // `suggester` (null: none, the default); it outlives the step.
+  void SetSuggester(Suggester* suggester) { suggester_ = suggester; }
   // With every finding: the findings of the modern outputs (findings() of
   // the line without its layout marks, the run's own checks under
   // ModernAllowedChars) with those whose places overlap merged into one
@@ -77,6 +81,8 @@ class LineStep {
                          std::string_view made, const OffsetMap* to_line, const OffsetMap* columns);
   // The modern findings of a line whose layout marks came out as clean_.
   void CheckWithoutMarks(LineChecker& checker, const OffsetMap* columns);
+  // The modern findings' replacements, from `checked`, the line they were found in.
+  void Suggest(std::string_view checked);
 
   const RunOptions& options_;
   const CharSet& allowed_;
@@ -90,6 +96,7 @@ class LineStep {
   Findings findings_;
   Findings merged_;
   bool every_ = false;
+  Suggester* suggester_ = nullptr;
   std::size_t checker_findings_ = 0;
   OffsetMap origins_;
 };

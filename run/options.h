@@ -123,6 +123,12 @@ struct RunOptions {
 
   // The deep mode (--deep): the line checker's deep findings and refinements.
   bool deep = false;
+  // Replacements on the findings of the outputs that take findings (gnu,
+  // json, comments); lumek-cli --no-replacements turns them off.
+  bool replacements = true;
+  // Whether replacements may come from hunspell's own suggestions (within
+  // SuggestBudget) when ours are none.
+  bool hunspell_suggestions = true;
   // The accept list's file (--accept, or the data folder's accept.txt);
   // empty for none. Read at the start of the run.
   std::string accept_file;

@@ -413,7 +413,13 @@ void MergeOverlapping(Findings* findings) {
     const bool classic = g.classic || f.classic;
     const int column = std::min(g.column, f.column);
     group_end = std::max(group_end, end);
-    if (KindRank(f.kind) < KindRank(g.kind)) g = std::move(f);
+    // The replacements of the kind that names the damage, else the other's.
+    if (KindRank(f.kind) < KindRank(g.kind)) {
+      if (f.replacements.empty()) f.replacements = std::move(g.replacements);
+      g = std::move(f);
+    } else if (g.replacements.empty()) {
+      g.replacements = std::move(f.replacements);
+    }
     g.also = kinds & ~Bit(g.kind);
     g.classic = classic;
     g.column = column;

@@ -102,6 +102,7 @@ std::size_t Lexicon::AddWords(const std::string& path) {
     ++added;
   }
   known_.clear();
+  known_as_written_.clear();
   return added;
 }
 
@@ -133,6 +134,16 @@ bool Lexicon::Knows(std::string_view word) {
     known = Ask(w);
   }
   known_.emplace(std::string(word), known);
+  return known;
+}
+
+bool Lexicon::KnowsAsWritten(std::string_view word) {
+  if (!present_ || word.empty() || word.size() > kLongestLexiconWord) return false;
+  scratch_.assign(word);
+  if (const auto it = known_.find(scratch_); it != known_.end()) return it->second;
+  if (const auto it = known_as_written_.find(scratch_); it != known_as_written_.end()) return it->second;
+  const bool known = Ask(scratch_);
+  known_as_written_.emplace(scratch_, known);
   return known;
 }
 
@@ -204,6 +215,14 @@ std::vector<std::string> Lexicon::Stems(std::string_view word) {
   const std::string w = LowerCase(word);
   for (const std::string& s : Loaded().stem(utf8_ ? Cp1251ToUtf8(w) : w))
     out.push_back(LowerCase(utf8_ ? Utf8ToCp1251(s) : s));
+  return out;
+}
+
+std::vector<std::string> Lexicon::Suggest(std::string_view word) {
+  std::vector<std::string> out;
+  if (!present_ || word.empty() || word.size() > kLongestLexiconWord) return out;
+  const std::string w(word);
+  for (const std::string& s : Loaded().suggest(utf8_ ? Cp1251ToUtf8(w) : w)) out.push_back(utf8_ ? Utf8ToCp1251(s) : s);
   return out;
 }
 

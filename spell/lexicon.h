@@ -49,6 +49,10 @@ class Lexicon {
   // one е read as ё, or with ё as е. False when !ok() and for a word longer
   // than kLongestLexiconWord; so are IsNearMiss and Stems.
   bool Knows(std::string_view word);
+  // Whether the lexicon knows the word exactly as written (one question,
+  // kept): for the many variants of a replacement's search, where trying
+  // each е as ё would cost a question more per е.
+  bool KnowsAsWritten(std::string_view word);
   // Whether the dictionary has been read (by a question about a word).
   bool loaded() const { return hunspell_ != nullptr; }
   // Whether a word of small Cyrillic letters is one slip away from a word
@@ -59,6 +63,9 @@ class Lexicon {
   // The stems of the word (Windows-1251, small letters), as the lexicon
   // derives them; empty when it knows none.
   std::vector<std::string> Stems(std::string_view word);
+  // hunspell's own suggestions for the word (Windows-1251), best first;
+  // empty when !ok(). Slow (tens of milliseconds) and not interruptible.
+  std::vector<std::string> Suggest(std::string_view word);
 
  private:
   bool Ask(const std::string& cp1251);
@@ -74,6 +81,7 @@ class Lexicon {
   bool utf8_ = false;
   std::unordered_map<std::string, bool> known_;
   std::unordered_map<std::string, bool> near_misses_;  // IsNearMiss's answers
+  std::unordered_map<std::string, bool> known_as_written_;
   std::string scratch_;
 };
 

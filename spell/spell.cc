@@ -430,6 +430,15 @@ bool LineChecker::LexiconKnows(std::string_view word) {
   return lexicon != nullptr && lexicon->Knows(word);
 }
 
+const SuggestData& LineChecker::Suggestions(Status* status) {
+  if (!suggest_data_) {
+    suggest_data_ = std::make_unique<SuggestData>();
+    suggest_status_ = suggest_data_->Load(dictionaries_->folder());
+  }
+  *status = suggest_status_;
+  return *suggest_data_;
+}
+
 bool LineChecker::InAcceptedWord(std::size_t first, std::size_t end) {
   const auto letter = [](char c) { return IsCyrillic(c) || IsLatin(c) || IsDigit(c); };
   for (std::size_t i = first; i < end; ++i)

@@ -18,6 +18,7 @@
 #include "spell/finding.h"
 #include "spell/lexicon.h"
 #include "spell/pattern_set.h"
+#include "spell/suggest.h"
 #include "support/offset_map.h"
 #include "support/status.h"
 
@@ -112,6 +113,13 @@ class LineChecker {
   // Whether the deep mode's lexicon knows the word (Windows-1251) as
   // Lexicon::Knows; false outside the deep mode and without a lexicon.
   bool LexiconKnows(std::string_view word);
+  // The lexicon (read when a word is first asked about), null when it
+  // cannot be read: what replacements are checked against, in the deep
+  // mode and without it.
+  Lexicon* SuggestionLexicon() { return EnsureLexicon(); }
+  // The frequency model and corrections beside the dictionaries, read at
+  // the first call and kept; *status says whether they could be read.
+  const SuggestData& Suggestions(Status* status);
 
   // Replaces how the lists are searched (by default, each list's compiled
   // automaton); tests and benchmarks put a plain scan here to compare.
@@ -184,6 +192,8 @@ class LineChecker {
   std::string lexicon_base_ = std::string(kDefaultLexicon);
   std::unique_ptr<Lexicon> lexicon_;
   std::unique_ptr<DeepCheck> deep_check_;
+  std::unique_ptr<SuggestData> suggest_data_;
+  Status suggest_status_;
   std::vector<DeepHit> deep_hits_;
   std::vector<std::pair<std::size_t, std::size_t>> listed_;  // the line's list hits, for the deep mode
 };

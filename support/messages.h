@@ -322,6 +322,16 @@ inline constexpr auto kOfficeRunning =
 inline constexpr auto kOfficeNotSetUp = W1251("этот профиль LibreOffice не настраивался командой office-setup: нечего отменять в ");
 inline constexpr auto kOfficeSetUpDone = W1251("LibreOffice будет проверять текст через сервер ");
 inline constexpr auto kOfficeUndone = W1251("настройки LibreOffice возвращены, как были до office-setup");
+// The files of replacements beside the dictionaries: "Ошибка в файле
+// "LumekCorrections.txt", строка 3: нет табуляции между фрагментом и исправлением".
+inline constexpr auto kCorrectionsFaulty = W1251("Ошибка в файле ");
+inline constexpr auto kCorrectionsLine = W1251(", строка ");
+inline constexpr auto kCorrectionNoTab = W1251("нет табуляции между фрагментом и исправлением");
+inline constexpr auto kCorrectionNoFragment = W1251("пустой фрагмент перед табуляцией");
+inline constexpr auto kCorrectionTwoTabs = W1251("вторая табуляция в строке");
+inline constexpr auto kFrequencyNoCount = W1251("нужны слово, табуляция и число");
+// A comment on a finding in a document offers its replacements after this.
+inline constexpr auto kCommentReplacements = W1251("Исправить на: ");
 
 }  // namespace lumek::msg
 

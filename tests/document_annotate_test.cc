@@ -352,6 +352,31 @@ TEST(DocumentAnnotate, CommentSaysTheMessageAndTheExplanation) {
   }
 }
 
+// A finding's replacements: the comment offers the first three after the
+// kind's texts; two findings of one kind, one with replacements and one
+// without, each get their own text (in both formats).
+TEST(DocumentAnnotate, CommentOffersTheFirstThreeReplacements) {
+  LineFinding with = At(1, 1, 5, FindingKind::kDigitInsideWord);
+  with.finding.replacements = {{1, 5, W("Глава")}, {1, 5, W("Глаза")}, {1, 5, W("Глеба")}, {1, 5, W("Глыба")}};
+  const LineFinding without = At(1, 7, 4, FindingKind::kDigitInsideWord);
+  const std::string kind = Cp1251ToUtf8(KindMessage(FindingKind::kDigitInsideWord)) + "\n" +
+                           Cp1251ToUtf8(KindExplanation(FindingKind::kDigitInsideWord));
+  const std::vector<LineFinding> findings = {with, without};
+  const std::vector<Comment> docx = DocxComments(
+      Annotate(test::MakeDocx(test::DocxDocumentXml("<w:p><w:r><w:t>Гл0ва пя7ь</w:t></w:r></w:p>")),
+               DocumentFormat::kDocx, findings));
+  const std::vector<Comment> odt = OdfComments(Entries(Annotate(test::MakeOdt(test::OdtContentXml(
+                                                                    "<text:p>Гл0ва пя7ь</text:p>")),
+                                                                DocumentFormat::kOdt, findings))
+                                                   .at("content.xml")
+                                                   .bytes);
+  for (const std::vector<Comment>* comments : {&docx, &odt}) {
+    ASSERT_EQ(comments->size(), 2u);
+    EXPECT_EQ((*comments)[0].text, kind + "\nИсправить на: «Глава», «Глаза», «Глеба»");
+    EXPECT_EQ((*comments)[1].text, kind);
+  }
+}
+
 TEST(DocumentAnnotate, PartsTheCommentsDoNotTouchAreCopiedAsStored) {
   const std::string styles = "<?xml version=\"1.0\"?><w:styles xmlns:w=\"urn:x\">" + std::string(2000, ' ') + "</w:styles>";
   const std::string document = test::DocxDocumentXml("<w:p><w:r><w:t>Гл0ва</w:t></w:r></w:p>");

@@ -4,6 +4,9 @@
 // group them in series.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -325,6 +328,76 @@ TEST(EveryFinding, MergeOverlapping) {
   EXPECT_EQ(KindsOf(findings[2]), (std::vector<FindingKind>{FindingKind::kLoneCharacter, FindingKind::kRepeat}));
   EXPECT_EQ(findings[2].length, 5);
   EXPECT_EQ(findings[3].kind, FindingKind::kBrackets);
+}
+
+// A merged finding keeps the replacements of its main kind, or, when that
+// finding has none, those of the other.
+TEST(EveryFinding, MergeOverlappingKeepsReplacements) {
+  const auto at = [](FindingKind kind, int column, std::vector<Replacement> replacements) {
+    Finding f;
+    f.kind = kind;
+    f.column = column;
+    f.length = 3;
+    f.replacements = std::move(replacements);
+    return f;
+  };
+  const std::vector<Replacement> main = {{1, 4, "main"}};
+  const std::vector<Replacement> other = {{2, 3, "other"}};
+  const struct {
+    const char* name;
+    Findings findings;
+    std::vector<Replacement> expected;
+  } rows[] = {
+      {"main_first_with", {at(FindingKind::kDigitInsideWord, 1, main), at(FindingKind::kExtraCharacters, 2, other)},
+       main},
+      {"main_second_with", {at(FindingKind::kExtraCharacters, 1, other), at(FindingKind::kDigitInsideWord, 2, main)},
+       main},
+      {"main_first_without", {at(FindingKind::kDigitInsideWord, 1, {}), at(FindingKind::kExtraCharacters, 2, other)},
+       other},
+      {"main_second_without", {at(FindingKind::kExtraCharacters, 1, other), at(FindingKind::kDigitInsideWord, 2, {})},
+       other},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    Findings findings = row.findings;
+    MergeOverlapping(&findings);
+    ASSERT_EQ(findings.size(), 1u);
+    EXPECT_EQ(findings[0].kind, FindingKind::kDigitInsideWord);
+    EXPECT_EQ(findings[0].replacements, row.expected);
+  }
+}
+
+// Replacements are placed in the line as read, like the findings: after
+// characters the typography step widens (… is three bytes) or changes.
+TEST(EveryFinding, ReplacementsArePlacedInTheLineAsRead) {
+  const std::string folder = test::MakeTempFolder();
+  const std::string line = "«Он» пришёл… и и ушёл в 191301914 году";
+  test::WriteFile(folder + "t.txt", line + "\n");
+  const test::CliResult r = test::RunProgram(
+      LUMEK_CLI, "check --quiet --report /dev/null --format json " + test::Quote(folder + "t.txt"));
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::u32string chars;
+  for (std::size_t i = 0; i < line.size();) {  // code points of the UTF-8 line
+    const unsigned char b = static_cast<unsigned char>(line[i]);
+    const int n = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
+    chars.push_back(static_cast<char32_t>(i));
+    i += static_cast<std::size_t>(n);
+  }
+  chars.push_back(static_cast<char32_t>(line.size()));
+  std::map<std::string, std::string> replaced;  // text -> what it replaces
+  for (std::size_t i = 0; i < r.out.size();) {
+    const std::size_t lf = r.out.find('\n', i);
+    const nlohmann::json j = nlohmann::json::parse(r.out.substr(i, lf - i));
+    i = lf + 1;
+    if (j["type"] != "finding") continue;
+    for (const nlohmann::json& rep : j["replacements"]) {
+      const std::size_t from = chars[rep["column"].get<std::size_t>() - 1];
+      const std::size_t to = chars[rep["column"].get<std::size_t>() - 1 + rep["length"].get<std::size_t>()];
+      replaced[rep["text"].get<std::string>()] = line.substr(from, to - from);
+    }
+  }
+  EXPECT_EQ(replaced["и"], "и и");
+  EXPECT_EQ(replaced["1913–1914"], "191301914");
 }
 
 TEST(EveryFinding, SeriesFoldCaseAndYo) {

@@ -338,7 +338,8 @@ TEST(FindingFormats, OneFindingPerDamageAndSeries) {
 
   const CliResult gnu = Cli("check --quiet " + kDict + " --format gnu --modern-chars classic " + Quote(folder + "t.txt"));
   ASSERT_EQ(gnu.status, 0) << gnu.err;
-  EXPECT_EQ(Lines(gnu.out)[0], folder + "t.txt:1:16: year-range: Диапазон лет без тире (также: Лишние символы; Число) «191301914»");
+  EXPECT_EQ(Lines(gnu.out)[0],
+            folder + "t.txt:1:16: year-range: Диапазон лет без тире (также: Лишние символы; Число) «191301914» → 1913–1914");
 
   RunResult result;
   result.counts_by_kind = {{"year-range", 1}, {"number", 1}};
@@ -636,10 +637,81 @@ TEST(FindingFormats, JsonStringsAsTheLibraryPrintsThem) {
     expected["length"] = nullptr;
     expected["line"] = 1;
     expected["message"] = U(std::string(KindMessage(f.kind)));
+    expected["replacements"] = nlohmann::json::array();
     expected["series"] = 1;
     expected["type"] = "finding";
     EXPECT_EQ(out.str(), expected.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n");
   }
+}
+
+// The replacements of a finding: every one in json, in order, with its own
+// place and its text quoted as the library quotes it; the first after the
+// fragment in gnu; none gives an empty list and no arrow.
+TEST(FindingFormats, ReplacementsInJsonAndGnu) {
+  struct NoHost : RunObserver {
+    void PhaseChanged(RunPhase) override {}
+    void Progress(const RunProgress&) override {}
+    bool StopRequested() override { return false; }
+    bool RetryUnreadableParagraph() override { return false; }
+  } host;
+  const std::string line = "вот слво и \"так\"";
+  Finding f;
+  f.kind = FindingKind::kUnknownWord;
+  f.fragment = W("слво");
+  f.column = 5;
+  f.length = 4;
+  f.replacements = {{5, 4, W("слово")}, {5, 4, W("слов")}, {1, 9, W("вот \"с\\\"")}};
+  Finding none = f;
+  none.column = 12;
+  none.length = 1;
+  none.replacements.clear();
+  const std::vector<Finding> findings = {f, none};
+
+  std::ostringstream json;
+  front::FindingPrinter(host, front::OutputFormat::kJson, "t.txt", json).LineFindings(3, line, findings);
+  const std::vector<std::string> rows = Lines(json.str());
+  ASSERT_EQ(rows.size(), 2u);
+  const nlohmann::json first = nlohmann::json::parse(rows[0]);
+  EXPECT_EQ(first["replacements"], nlohmann::json::parse(R"([{"column":5,"length":4,"text":"слово"},)"
+                                                         R"({"column":5,"length":4,"text":"слов"},)"
+                                                         R"({"column":1,"length":9,"text":"вот \"с\\\""}])"));
+  EXPECT_EQ(rows[0], first.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+  EXPECT_EQ(nlohmann::json::parse(rows[1])["replacements"], nlohmann::json::array());
+
+  std::ostringstream gnu;
+  front::FindingPrinter(host, front::OutputFormat::kGnu, "t.txt", gnu).LineFindings(3, line, findings);
+  const std::vector<std::string> gnu_rows = Lines(gnu.str());
+  ASSERT_EQ(gnu_rows.size(), 2u);
+  EXPECT_EQ(gnu_rows[0], "t.txt:3:5: unknown-word: Нет в словаре «слво» → слово");
+  EXPECT_EQ(gnu_rows[1].find("→"), std::string::npos) << gnu_rows[1];
+}
+
+// The README's script that applies the first replacements, run on the
+// json of a text with a repeat and a year range: the copy has the text mended.
+TEST(FindingFormats, ReadmeScriptAppliesTheFirstReplacements) {
+  const std::string readme = ReadFile(std::string(LUMEK_TESTDATA) + "/../../README.md");
+  const std::size_t at = readme.find("    # apply_first.py:");
+  ASSERT_NE(at, std::string::npos);
+  std::string script;
+  for (std::size_t i = at; i < readme.size();) {
+    const std::size_t lf = readme.find('\n', i);
+    const std::string line = readme.substr(i, lf - i);
+    if (line.rfind("    ", 0) != 0 && !line.empty()) break;
+    script += (line.empty() ? "" : line.substr(4)) + "\n";
+    i = lf + 1;
+  }
+  const std::string folder = MakeTempFolder();
+  WriteFile(folder + "apply_first.py", script);
+  WriteFile(folder + "t.txt", "Дом построен в 191301914 годах.\nОн пришёл и и ушёл, (скобка\n");
+  const CliResult r = Cli("check --quiet --report /dev/null --format json --output " + Quote(folder + "out.json") +
+                          " " + Quote(folder + "t.txt"));
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::string fixed;
+  ASSERT_EQ(RunCommand("python3 " + Quote(folder + "apply_first.py") + " " + Quote(folder + "t.txt") + " " +
+                           Quote(folder + "out.json"),
+                       &fixed),
+            0);
+  EXPECT_EQ(fixed, "Дом построен в 1913–1914 годах.\nОн пришёл и ушёл, (скобка\n");
 }
 
 }  // namespace

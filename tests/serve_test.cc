@@ -193,37 +193,38 @@ TEST_F(ServeTest, ChecksTextsAndDataAsClientsSendThem) {
     std::string body;
     std::vector<Seen> expected;
   };
+  // "пр0шли": the match covers its replacement "прошли", the whole word.
   const std::vector<Row> rows = {
       {"an encoded text", "language=ru-RU&text=" + Encoded("Мы пр0шли мимо."),
-       {{"digit-inside-word", 4, 3, "TYPOS"}}},
+       {{"digit-inside-word", 3, 6, "TYPOS"}}},
       // LibreOffice 7.4 sends the paragraph as it stands: cut at '&' it
       // would lose the damage after it.
       // & is no damage in the modern outputs; the damage after it shows the
       // text came whole.
       {"an unencoded text with &", "text=Мы & они пр0шли мимо.&language=ru-RU",
-       {{"digit-inside-word", 10, 3, "TYPOS"}}},
+       {{"digit-inside-word", 9, 6, "TYPOS"}}},
       {"an unencoded text with & and credentials", "text=Мы & они пр0шли мимо.&language=ru-RU&username=u&apiKey=k",
-       {{"digit-inside-word", 10, 3, "TYPOS"}}},
+       {{"digit-inside-word", 9, 6, "TYPOS"}}},
       // Two code units for each emoji.
       {"emoji before the damage", "language=ru-RU&text=" + Encoded("😀😀 Мы пр0шли мимо."),
-       {{"extra-characters", 0, 4, "PUNCTUATION"}, {"digit-inside-word", 9, 3, "TYPOS"}}},
+       {{"extra-characters", 0, 4, "PUNCTUATION"}, {"digit-inside-word", 8, 6, "TYPOS"}}},
       {"the second paragraph", "language=ru-RU&text=" + Encoded("Первая строка.\nМы пр0шли мимо."),
-       {{"digit-inside-word", 19, 3, "TYPOS"}}},
+       {{"digit-inside-word", 18, 6, "TYPOS"}}},
       {"CR LF between paragraphs", "language=ru-RU&text=" + Encoded("Первая строка.\r\nМы пр0шли мимо."),
-       {{"digit-inside-word", 20, 3, "TYPOS"}}},
+       {{"digit-inside-word", 19, 6, "TYPOS"}}},
       {"data with markup", "language=ru-RU&data=" + Encoded(R"({"annotation":[{"markup":"<b>"},)"
                                                             R"({"text":"Мы пр0шли мимо."},{"markup":"</b>"}]})"),
-       {{"digit-inside-word", 7, 3, "TYPOS"}}},
+       {{"digit-inside-word", 6, 6, "TYPOS"}}},
       {"data with markup read as a paragraph's end",
        "language=ru-RU&data=" + Encoded(R"({"annotation":[{"text":"Первая строка."},)"
                                         R"({"markup":"<p/>","interpretAs":"\n"},{"text":"Мы пр0шли мимо."}]})"),
-       {{"digit-inside-word", 22, 3, "TYPOS"}}},
+       {{"digit-inside-word", 21, 6, "TYPOS"}}},
       {"a rule disabled", "language=ru-RU&disabledRules=extra-characters,lone-quote&text=" +
                               Encoded("😀 Мы пр0шли мимо. Кот \" сидел."),
-       {{"digit-inside-word", 7, 3, "TYPOS"}, {"odd-quotes", 0, 31, "PUNCTUATION"}}},
+       {{"digit-inside-word", 6, 6, "TYPOS"}, {"odd-quotes", 0, 31, "PUNCTUATION"}}},
       {"a category disabled", "language=ru-RU&disabledCategories=PUNCTUATION&text=" +
                                   Encoded("😀 Мы пр0шли мимо. Кот \" сидел."),
-       {{"digit-inside-word", 7, 3, "TYPOS"}}},
+       {{"digit-inside-word", 6, 6, "TYPOS"}}},
       {"only the rules enabled", "language=ru-RU&enabledOnly=true&enabledRules=lone-quote&text=" +
                                      Encoded("Мы пр0шли мимо. Кот \" сидел."),
        {{"lone-quote", 20, 1, "PUNCTUATION"}}},
@@ -231,7 +232,7 @@ TEST_F(ServeTest, ChecksTextsAndDataAsClientsSendThem) {
       {"picky: the deep mode", "language=ru-RU&level=picky&text=" + Encoded("Мы прошли мимо преведа."),
        {{"unknown-word", 15, 7, "TYPOS"}}},
       {"the language as a short code", "language=ru&text=" + Encoded("Мы пр0шли."),
-       {{"digit-inside-word", 4, 3, "TYPOS"}}},
+       {{"digit-inside-word", 3, 6, "TYPOS"}}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);

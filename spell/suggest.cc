@@ -1,0 +1,828 @@
+#include "spell/suggest.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <fstream>
+#include <sstream>
+#include <utility>
+
+#include "spell/lexicon.h"
+#include "support/cp1251.h"
+#include "support/messages.h"
+
+namespace lumek {
+namespace {
+
+constexpr char kSmallE = static_cast<char>(0xE5);
+constexpr char kEnDash = static_cast<char>(0x96);
+constexpr char kEmDash = static_cast<char>(0x97);
+// Words longer than this get no edits: their variants would cost the
+// square of their length, and damage that long is rarely one slip.
+constexpr std::size_t kLongestEdited = 30;
+// How much a word's frequency weighs against the damage that makes it.
+constexpr double kFrequencyWeight = 0.3;
+
+bool IsWordByte(char c) { return IsCyrillic(c) || IsLatin(c) || IsDigit(c); }
+
+// Small letters, ё as е: the frequency model's key.
+std::string Key(std::string_view word) {
+  std::string k = LowerCase(word);
+  for (char& c : k)
+    if (Byte(c) == kSmallYo) c = kSmallE;
+  return k;
+}
+
+// The word's case given to a candidate in small letters: capitals only
+// (two letters or more), a capital first letter, or as it is.
+std::string Recase(std::string_view small, std::string_view original) {
+  int letters = 0, capitals = 0;
+  for (const char c : original) {
+    if (IsCyrillic(c) || IsLatin(c)) {
+      ++letters;
+      if (IsCyrillicCapital(c) || (c >= 'A' && c <= 'Z')) ++capitals;
+    }
+  }
+  std::string out(small);
+  if (letters >= 2 && capitals == letters) {
+    for (char& c : out) c = ToUpper(c);
+  } else if (!original.empty() && (IsCyrillicCapital(original[0]) || (original[0] >= 'A' && original[0] <= 'Z'))) {
+    if (!out.empty()) out[0] = ToUpper(out[0]);
+  }
+  return out;
+}
+
+// The tables of the slips undone, over the small letters а..я (0..31) and ё (32).
+struct Slips {
+  std::array<std::array<bool, 33>, 33> ocr{};   // letters OCR confuses, both ways
+  std::array<std::array<bool, 33>, 33> near{};  // neighbouring keys of the ЙЦУКЕН layout
+  std::array<std::array<bool, 33>, 33> sound{};  // letters a writer confuses by their sound
+  std::vector<std::pair<std::string, std::string>> two_for_one;  // (read, right)
+  std::string letters;                                           // а..я, ё
+};
+
+int Index(char c) { return Byte(c) == kSmallYo ? 32 : Byte(c) - 0xE0; }
+
+const Slips& SlipTables() {
+  static const Slips table = [] {
+    Slips t;
+    constexpr auto kPairs = W1251(
+        "ин пн пи шщ ьъ ес вз лп оа ос ад нк ий цщ ци тг зэ жх кх бв бь уч ял лд "
+        "ео еа мн ыь ъь пв юо хж ая дл кж шт вн аи тп оэ ли");
+    const std::string_view pairs = kPairs.view();
+    for (std::size_t i = 0; i + 1 < pairs.size(); i += 3)
+      t.ocr[Index(pairs[i])][Index(pairs[i + 1])] = t.ocr[Index(pairs[i + 1])][Index(pairs[i])] = true;
+    constexpr auto kSound = W1251("зс бп вф гк дт жш еи оа ая ёо");
+    const std::string_view sound = kSound.view();
+    for (std::size_t i = 0; i + 1 < sound.size(); i += 3)
+      t.sound[Index(sound[i])][Index(sound[i + 1])] = t.sound[Index(sound[i + 1])][Index(sound[i])] = true;
+    constexpr auto kRow0 = W1251("йцукенгшщзхъ");
+    constexpr auto kRow1 = W1251("фывапролджэ");
+    constexpr auto kRow2 = W1251("ячсмитьбю");
+    const std::array<std::string_view, 3> rows = {kRow0.view(), kRow1.view(), kRow2.view()};
+    for (int r = 0; r < 3; ++r)
+      for (int c = 0; c < static_cast<int>(rows[r].size()); ++c)
+        for (int r2 = 0; r2 < 3; ++r2)
+          for (int c2 = 0; c2 < static_cast<int>(rows[r2].size()); ++c2) {
+            if (r == r2 && c == c2) continue;
+            const double d = (c2 - c) + 0.5 * (r2 - r);  // rows are shifted by half a key
+            if (std::abs(r - r2) <= 1 && d >= -1 && d <= 1)
+              t.near[Index(rows[r][c])][Index(rows[r2][c2])] = true;
+          }
+    // What OCR reads for one letter (or two), then the letter(s).
+    constexpr auto kSplits = W1251(
+        "пл м лл м ии ш пи ш ьл ы ьі ы ио ю кл ю ги н хк ж ср ф п ри л ли тъ ть гп т ки ю кн ю ци ш цн ш "
+        "лн ш жи ю ик ш");
+    std::string_view splits = kSplits.view();
+    std::vector<std::string> parts;
+    while (!splits.empty()) {
+      const std::size_t blank = splits.find(' ');
+      parts.emplace_back(splits.substr(0, blank));
+      splits = blank == std::string_view::npos ? std::string_view() : splits.substr(blank + 1);
+    }
+    for (std::size_t i = 0; i + 1 < parts.size(); i += 2) t.two_for_one.emplace_back(parts[i], parts[i + 1]);
+    for (int b = 0xE0; b <= 0xFF; ++b) t.letters.push_back(static_cast<char>(b));
+    return t;
+  }();
+  return table;
+}
+
+// The Cyrillic letters a Latin letter inside a Cyrillic word stands for,
+// the likeliest first; empty when it looks like none.
+std::string_view CyrillicFor(char c) {
+  static const auto table = [] {
+    std::array<std::string, 128> t;
+    constexpr auto kMap = W1251(
+        "AА BВ CС EЕ HН KК MМ OО PР TТ XХ YУ aа cс eе oо pр xх yу kк mтм nпн uи rг bьв hн");
+    const std::string_view map = kMap.view();
+    for (std::size_t i = 0; i < map.size();) {
+      const std::size_t blank = std::min(map.find(' ', i), map.size());
+      t[static_cast<unsigned char>(map[i])] = std::string(map.substr(i + 1, blank - i - 1));
+      i = blank + 1;
+    }
+    return t;
+  }();
+  return Byte(c) < 128 ? std::string_view(table[Byte(c)]) : std::string_view();
+}
+
+// The letters OCR reads as a digit (small; capitals are made by Recase).
+std::string_view LettersForDigit(char d) {
+  static const auto table = [] {
+    std::array<std::string, 10> t;
+    constexpr auto kMap = W1251("0о 1ли 2з 3зэ 4ч 5б 6б 7т 8в 9д");
+    const std::string_view map = kMap.view();
+    for (std::size_t i = 0; i < map.size();) {
+      const std::size_t blank = std::min(map.find(' ', i), map.size());
+      t[static_cast<std::size_t>(map[i] - '0')] = std::string(map.substr(i + 1, blank - i - 1));
+      i = blank + 1;
+    }
+    return t;
+  }();
+  return IsDigit(d) ? std::string_view(table[static_cast<std::size_t>(d - '0')]) : std::string_view();
+}
+
+// The Latin letter a Cyrillic capital or small letter looks like; 0: none.
+char LatinFor(char c) {
+  constexpr auto kFrom = W1251("АВСЕНКМОРТХУасеорхук");
+  constexpr std::string_view kTo = "ABCEHKMOPTXYaceopxyk";
+  const std::size_t at = kFrom.view().find(c);
+  return at == std::string_view::npos ? '\0' : kTo[at];
+}
+
+// Every reading of a word with its look-alike letters and digits put back
+// into Cyrillic (at most `limit`), with how many letters changed.
+void CyrillicReadings(std::string_view word, std::size_t limit, std::vector<std::string>* out) {
+  out->assign(1, std::string());
+  for (const char c : word) {
+    std::string_view options;
+    std::string upper;
+    if (IsLatin(c)) {
+      options = CyrillicFor(c);
+    } else if (IsDigit(c)) {
+      options = LettersForDigit(c);
+    }
+    if (options.empty()) {
+      for (std::string& s : *out) s.push_back(c);
+      continue;
+    }
+    std::vector<std::string> next;
+    for (const std::string& s : *out)
+      for (const char o : options)
+        if (next.size() < limit) next.push_back(s + o);
+    *out = std::move(next);
+  }
+}
+
+// The Latin letters a Cyrillic letter (or a digit) can be OCR's reading of,
+// in small letters; a capital's options follow it as capitals.
+const std::array<std::vector<std::string>, 256>& LatinOptions() {
+  static const auto table = [] {
+    std::array<std::vector<std::string>, 256> t;
+    constexpr auto kSmall = W1251(
+        "а:a б:b в:b г:r д:d,g е:e ё:e з:s,z и:u,n,li й:u к:k л:l м:m,rn н:h,n о:o п:n,h,ll р:p с:c т:t,m,r "
+        "у:y,v ф:f х:x ц:u ш:w,ni,m ъ:b ы:bl ь:b ю:io і:i 0:o 1:l,i 5:s");
+    constexpr auto kCapital = W1251(
+        "А:A Б:B В:B,R Г:F Д:D Е:E,F З:S И:N,U Й:U К:K,R Л:L М:M,W Н:H,N О:O,D,Q П:N,P Р:P С:C,G Т:T У:Y,V,U "
+        "Ф:F Х:X Ц:U Ш:W Ь:b Ъ:b Ю:IO");
+    for (const std::string_view map : {kSmall.view(), kCapital.view()}) {
+      for (std::size_t i = 0; i < map.size();) {
+        const std::size_t blank = std::min(map.find(' ', i), map.size());
+        const unsigned char key = Byte(map[i]);
+        std::string_view rest = map.substr(i + 2, blank - i - 2);
+        while (!rest.empty()) {
+          const std::size_t comma = rest.find(',');
+          t[key].emplace_back(rest.substr(0, comma));
+          rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
+        }
+        i = blank + 1;
+      }
+    }
+    for (char c = 'A'; c <= 'Z'; ++c) t[Byte(c)] = {std::string(1, c)};
+    for (char c = 'a'; c <= 'z'; ++c) t[Byte(c)] = {std::string(1, c)};
+    return t;
+  }();
+  return table;
+}
+
+// Letters changed, added or left out between two words (Levenshtein).
+std::size_t EditDistance(std::string_view a, std::string_view b) {
+  std::vector<std::size_t> row(b.size() + 1);
+  for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
+  for (std::size_t i = 1; i <= a.size(); ++i) {
+    std::size_t diagonal = row[0];
+    row[0] = i;
+    for (std::size_t j = 1; j <= b.size(); ++j) {
+      const std::size_t up = row[j];
+      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+      diagonal = up;
+    }
+  }
+  return row[b.size()];
+}
+
+bool AllCyrillic(std::string_view w) {
+  return !w.empty() && std::all_of(w.begin(), w.end(), [](char c) { return IsCyrillic(c); });
+}
+
+struct Ranked {
+  std::size_t begin = 0, end = 0;  // 0-based bytes of the line
+  std::string text;
+  double score = 0;
+};
+
+}  // namespace
+
+Status ParseCorrections(std::string_view text, std::string_view name, std::vector<Correction>* out) {
+  std::vector<Correction> rows;
+  std::size_t line_no = 0;
+  while (!text.empty()) {
+    const std::size_t lf = text.find('\n');
+    std::string_view line = text.substr(0, lf);
+    text = lf == std::string_view::npos ? std::string_view() : text.substr(lf + 1);
+    ++line_no;
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (line.empty()) continue;
+    const std::size_t tab = line.find('\t');
+    std::string fault;
+    if (tab == std::string_view::npos) {
+      fault = msg::kCorrectionNoTab.str();
+    } else if (tab == 0) {
+      fault = msg::kCorrectionNoFragment.str();
+    } else if (line.find('\t', tab + 1) != std::string_view::npos) {
+      fault = msg::kCorrectionTwoTabs.str();
+    }
+    if (!fault.empty()) {
+      out->clear();
+      return Status::Error(msg::kCorrectionsFaulty.str() + "\"" + std::string(name) + "\"" +
+                           msg::kCorrectionsLine.str() + std::to_string(line_no) + ": " + fault);
+    }
+    rows.push_back({std::string(line.substr(0, tab)), std::string(line.substr(tab + 1))});
+  }
+  *out = std::move(rows);
+  return Status::Ok();
+}
+
+Status SuggestData::Load(const std::string& folder) {
+  counts_.clear();
+  corrections_.clear();
+  const auto read = [](const std::string& path, std::string* bytes, bool* present) {
+    std::ifstream in(path, std::ios::binary);
+    *present = static_cast<bool>(in);
+    if (!in) return true;
+    std::ostringstream s;
+    s << in.rdbuf();
+    *bytes = std::move(s).str();
+    return !in.bad();
+  };
+  std::string bytes;
+  bool present = false;
+  const std::string corrections_path = folder + std::string(kCorrectionsFileName);
+  if (!read(corrections_path, &bytes, &present))
+    return Status::Error(msg::kCannotReadFile.str() + "\"" + corrections_path + "\"");
+  if (present) {
+    std::vector<Correction> rows;
+    if (Status s = ParseCorrections(bytes, std::string(kCorrectionsFileName), &rows); !s.ok()) return s;
+    SetCorrections(rows);
+  }
+  const std::string frequency_path = folder + std::string(kFrequencyFileName);
+  bytes.clear();
+  if (!read(frequency_path, &bytes, &present))
+    return Status::Error(msg::kCannotReadFile.str() + "\"" + frequency_path + "\"");
+  std::string_view text = bytes;
+  std::size_t line_no = 0;
+  counts_.reserve(bytes.size() / 12);
+  while (!text.empty()) {
+    const std::size_t lf = text.find('\n');
+    std::string_view line = text.substr(0, lf);
+    text = lf == std::string_view::npos ? std::string_view() : text.substr(lf + 1);
+    ++line_no;
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (line.empty()) continue;
+    const std::size_t tab = line.find('\t');
+    std::int64_t count = 0;
+    bool number = tab != std::string_view::npos && tab > 0 && tab + 1 < line.size();
+    for (std::size_t i = tab + 1; number && i < line.size(); ++i) {
+      number = IsDigit(line[i]) && count < (std::int64_t{1} << 50);
+      count = count * 10 + (line[i] - '0');
+    }
+    if (!number) {
+      counts_.clear();
+      corrections_.clear();
+      return Status::Error(msg::kCorrectionsFaulty.str() + "\"" + std::string(kFrequencyFileName) + "\"" +
+                           msg::kCorrectionsLine.str() + std::to_string(line_no) + ": " +
+                           msg::kFrequencyNoCount.str());
+    }
+    counts_[std::string(line.substr(0, tab))] += count;
+  }
+  IndexLatin();
+  return Status::Ok();
+}
+
+void SuggestData::SetCounts(std::unordered_map<std::string, std::int64_t> counts) {
+  counts_.clear();
+  for (auto& [word, count] : counts) counts_.emplace(word, count);
+  IndexLatin();
+}
+
+void SuggestData::IndexLatin() {
+  latin_prefixes_.clear();
+  for (const auto& [word, count] : counts_) {
+    if (word.empty() || !std::all_of(word.begin(), word.end(), [](char c) { return c >= 'a' && c <= 'z'; })) continue;
+    for (std::size_t n = 1; n <= word.size(); ++n) latin_prefixes_.insert(word.substr(0, n));
+  }
+}
+
+std::int64_t SuggestData::Count(std::string_view key) const {
+  const auto it = counts_.find(key);
+  return it == counts_.end() ? 0 : it->second;
+}
+
+const std::string* SuggestData::CorrectionOf(std::string_view fragment) const {
+  const auto it = corrections_.find(fragment);
+  return it == corrections_.end() ? nullptr : &it->second;
+}
+
+void SuggestData::SetCorrections(const std::vector<Correction>& corrections) {
+  corrections_.clear();
+  for (const Correction& c : corrections) corrections_.emplace(c.fragment, c.correction);
+}
+
+Suggester::Suggester(const SuggestData& data, Lexicon* lexicon, SuggestBudget budget)
+    : data_(data), lexicon_(lexicon != nullptr && lexicon->ok() ? lexicon : nullptr), budget_(budget) {}
+
+bool Suggester::Known(const std::string& small) {
+  if (small.empty()) return false;
+  small_key_.assign(small);
+  for (char& c : small_key_) {
+    c = ToLower(c);
+    if (Byte(c) == kSmallYo) c = kSmallE;
+  }
+  if (data_.Count(small_key_) > 0) return true;
+  if (lexicon_ == nullptr || lexicon_questions_ >= budget_.lexicon_questions) return false;
+  ++lexicon_questions_;
+  return lexicon_->KnowsAsWritten(small);
+}
+
+double Suggester::Score(const Candidate& c) {
+  return c.cost - kFrequencyWeight * std::log1p(static_cast<double>(data_.Count(Key(c.text))));
+}
+
+void Suggester::EditCandidates(const std::string& w, double base, bool deep, std::vector<Candidate>* out) {
+  if (w.empty() || w.size() > kLongestEdited || !AllCyrillic(w)) return;
+  const Slips& slips = SlipTables();
+  std::string v;
+  // The likely slips are asked of the lexicon; the rest (any letter added,
+  // any letter for another) only of the frequency model, since the lexicon
+  // costs a hunspell call a word and they are many.
+  const auto take = [&](double cost) {
+    if (frequent_only_ ? data_.Count(Key(v)) > 0 : Known(v)) out->push_back({v, base + cost});
+  };
+  const auto take_frequent = [&](double cost) {
+    if (data_.Count(Key(v)) > 0) out->push_back({v, base + cost});
+  };
+  for (std::size_t i = 0; i < w.size(); ++i) {
+    // A letter added: doubled, or a key next to its neighbour's, or any.
+    v = w;
+    v.erase(i, 1);
+    const bool doubled = (i > 0 && w[i] == w[i - 1]) || (i + 1 < w.size() && w[i] == w[i + 1]);
+    const bool beside = (i > 0 && slips.near[Index(w[i - 1])][Index(w[i])]) ||
+                        (i + 1 < w.size() && slips.near[Index(w[i + 1])][Index(w[i])]);
+    if (v.size() >= 1) take(doubled ? 0.9 : beside ? 1.1 : 1.6);
+    if (i + 1 < w.size() && w[i] != w[i + 1]) {
+      v = w;
+      std::swap(v[i], v[i + 1]);
+      take(1.0);
+    }
+    // A letter read or typed for another.
+    for (const char c : slips.letters) {
+      if (c == w[i]) continue;
+      const bool ocr = slips.ocr[Index(w[i])][Index(c)];
+      const bool near = slips.near[Index(w[i])][Index(c)];
+      const bool sound = slips.sound[Index(w[i])][Index(c)];
+      if (!ocr && !near && !sound && !deep) continue;
+      v = w;
+      v[i] = c;
+      if (ocr || near || sound) {
+        take(ocr || near ? 1.0 : 1.1);
+      } else {
+        take_frequent(2.4);
+      }
+    }
+  }
+  // A letter left out.
+  for (std::size_t i = 0; i <= w.size(); ++i) {
+    for (const char c : slips.letters) {
+      v = w;
+      v.insert(v.begin() + static_cast<std::ptrdiff_t>(i), c);
+      // A letter left out next to its neighbour's key, or doubled, is asked.
+      const bool likely = (i > 0 && (slips.near[Index(w[i - 1])][Index(c)] || w[i - 1] == c)) ||
+                          (i < w.size() && (slips.near[Index(w[i])][Index(c)] || w[i] == c));
+      if (likely) {
+        take(1.3);
+      } else {
+        take_frequent(1.3);
+      }
+    }
+  }
+  // One letter read as two, or two as one.
+  for (const auto& [read, right] : slips.two_for_one) {
+    for (std::size_t at = w.find(read); at != std::string::npos; at = w.find(read, at + 1)) {
+      v = w;
+      v.replace(at, read.size(), right);
+      take(0.9);
+    }
+  }
+  // A blank lost: two words the frequency model has met (a one-letter part
+  // only a preposition, conjunction or particle); the lexicon alone takes
+  // too many rare forms (брел оку for брелоку).
+  constexpr auto kOneLetterWords = W1251("вксуоияаж");
+  for (std::size_t i = 1; i < w.size(); ++i) {
+    const std::string a = w.substr(0, i), b = w.substr(i);
+    const auto word_ok = [&](const std::string& part) {
+      return part.size() > 1 ? data_.Count(Key(part)) >= 3 : kOneLetterWords.view().find(part[0]) != std::string_view::npos;
+    };
+    if (word_ok(a) && word_ok(b)) out->push_back({a + " " + b, base + 1.2});
+  }
+}
+
+const std::vector<Suggester::Candidate>& Suggester::WordCandidates(const std::string& small, bool lexicon) {
+  const std::string cache_key = lexicon ? small : small + '\x01';
+  if (const auto it = cache_.find(cache_key); it != cache_.end()) return it->second;
+  std::vector<Candidate> found;
+  // The frequency model first: a hash look-up a variant. The lexicon (a
+  // hunspell call a variant) only when the model knows none of them.
+  frequent_only_ = true;
+  EditCandidates(small, 0, /*deep=*/true, &found);
+  frequent_only_ = !lexicon;
+  if (found.empty() && lexicon) EditCandidates(small, 0, /*deep=*/true, &found);
+  frequent_only_ = false;
+  // Two OCR confusions in one word, only where one left none: each
+  // reading of the first kind followed by any of a second.
+  if (found.empty() && small.size() >= 5 && small.size() <= kLongestEdited && AllCyrillic(small)) {
+    const Slips& slips = SlipTables();
+    std::vector<std::string> firsts;
+    std::string v;
+    for (std::size_t i = 0; i < small.size(); ++i)
+      for (const char c : slips.letters)
+        if (c != small[i] && (slips.ocr[Index(small[i])][Index(c)] || slips.near[Index(small[i])][Index(c)])) {
+          v = small;
+          v[i] = c;
+          firsts.push_back(v);
+        }
+    // The readings of one letter as two are few and typical of heavy OCR
+    // damage (позволякицая: ки for ю, ц for щ): their second slip is also
+    // asked of the lexicon, the many others' of the frequency model only.
+    const std::size_t letter_swaps = firsts.size();
+    for (const auto& [read, right] : slips.two_for_one)
+      for (std::size_t at = small.find(read); at != std::string::npos; at = small.find(read, at + 1)) {
+        v = small;
+        v.replace(at, read.size(), right);
+        firsts.push_back(v);
+      }
+    for (std::size_t k = 0; k < firsts.size(); ++k) {
+      const std::string& f = firsts[k];
+      const bool ask = lexicon && k >= letter_swaps && small.size() >= 6;
+      for (std::size_t i = 0; i < f.size(); ++i)
+        for (const char c : slips.letters)
+          if (c != f[i] && slips.ocr[Index(f[i])][Index(c)]) {
+            v = f;
+            v[i] = c;
+            if (v != small && (ask ? Known(v) : data_.Count(Key(v)) > 0)) found.push_back({v, 2.1});
+          }
+      for (std::size_t i = 0; i < f.size(); ++i) {
+        v = f;
+        v.erase(i, 1);
+        if (data_.Count(Key(v)) > 0) found.push_back({v, 2.4});
+      }
+    }
+  }
+  if (found.empty() && lexicon) HunspellCandidates(small, &found);
+  // Best first, each text once.
+  std::stable_sort(found.begin(), found.end(),
+                   [&](const Candidate& a, const Candidate& b) { return Score(a) < Score(b); });
+  std::vector<Candidate> unique;
+  for (Candidate& c : found) {
+    if (std::none_of(unique.begin(), unique.end(), [&](const Candidate& u) { return u.text == c.text; }))
+      unique.push_back(std::move(c));
+    if (unique.size() == kMaxReplacements) break;
+  }
+  return cache_.emplace(cache_key, std::move(unique)).first->second;
+}
+
+void Suggester::HunspellCandidates(const std::string& small, std::vector<Candidate>* out) {
+  // hunspell helps most with long words damaged twice or more (слелукищих:
+  // следующих); on short ones it guesses, so the budget goes to long ones.
+  if (lexicon_ == nullptr || !budget_.hunspell || small.size() > kLongestEdited || small.size() < 6) return;
+  if (hunspell_calls_ >= budget_.hunspell_words || hunspell_spent_ >= budget_.hunspell_time) return;
+  const auto start = std::chrono::steady_clock::now();
+  const std::vector<std::string> suggested = lexicon_->Suggest(small);
+  hunspell_spent_ += std::chrono::steady_clock::now() - start;
+  ++hunspell_calls_;
+  double cost = 3.0;
+  for (const std::string& s : suggested) {
+    const std::string lower = LowerCase(s);
+    // hunspell also offers words far from the one asked about (МосТранса:
+    // Демонстрант); only those a slip or two away are taken.
+    if (s.find('-') != std::string::npos || EditDistance(lower, small) > 2) continue;
+    out->push_back({lower, cost});
+    cost += 0.5;
+  }
+}
+
+void Suggester::LatinReadings(const std::string& word, std::vector<Candidate>* found) {
+  if (word.empty() || word.size() > kLongestEdited) return;
+  if (const auto it = latin_cache_.find(word); it != latin_cache_.end()) {
+    found->insert(found->end(), it->second.begin(), it->second.end());
+    return;
+  }
+  std::vector<Candidate>& cached = latin_cache_[word];
+  std::vector<Candidate>* out = &cached;
+  const auto& options = LatinOptions();
+  // A walk over the readings letter by letter, only along prefixes of the
+  // model's Latin words, with a bound on the steps; one slip of OCR beyond
+  // the look-alikes is allowed (a letter lost, added, or read as another).
+  // The model counts English messages too: a Latin word's frequency weighs
+  // less than a Russian one's.
+  constexpr double kSlip = 0.8;
+  constexpr double kLatinFrequencyWeight = kFrequencyWeight;
+  int steps = 0;
+  std::string reading, key;
+  const auto walk = [&](auto&& self, std::size_t at, bool slip_left) -> void {
+    if (++steps > 5000) return;
+    if (at == word.size()) {
+      if (const std::int64_t n = data_.Count(key); n > 0 && key.size() >= 2)
+        out->push_back({reading,
+                        0.6 + (slip_left || word.size() < 4 ? 0 : kSlip) -
+                            kLatinFrequencyWeight * std::log1p(static_cast<double>(n)),
+                        slip_left});
+      return;
+    }
+    const auto step = [&](std::string_view o, std::size_t next, bool left) {
+      const std::size_t r = reading.size(), k = key.size();
+      reading += o;
+      for (const char c : o) key.push_back(AsciiLower(c));
+      if (data_.LatinPrefix(key)) self(self, next, left);
+      reading.resize(r);
+      key.resize(k);
+    };
+    for (const std::string& o : options[Byte(word[at])]) step(o, at + 1, slip_left);
+    if (!slip_left) return;
+    const bool capital = IsCyrillicCapital(word[at]) || (word[at] >= 'A' && word[at] <= 'Z');
+    char letter[2] = {0, 0};
+    for (char c = 'a'; c <= 'z'; ++c) {
+      letter[0] = capital ? static_cast<char>(c - 32) : c;
+      step(std::string_view(letter, 1), at + 1, false);  // read as another
+      step(std::string_view(letter, 1), at, false);      // lost
+    }
+    if (at > 0) step("", at + 1, false);  // added
+  };
+  walk(walk, 0, word.size() >= 4);
+  if (word.size() < 4)  // no slip was allowed: every reading is exact
+    for (Candidate& c : cached) c.exact = true;
+  found->insert(found->end(), cached.begin(), cached.end());
+}
+
+void Suggester::Suggest(std::string_view line, const Finding& f, std::vector<Replacement>* out) {
+  out->clear();
+  if (f.column <= 0 || static_cast<std::size_t>(f.column) > line.size()) return;
+  // The text the search reads: the word of the finding, what separates it
+  // from the words before and after (up to three characters) and those
+  // words, and one character more on each side.
+  const std::size_t first = static_cast<std::size_t>(f.column) - 1;
+  const std::size_t end = std::min(line.size(), first + static_cast<std::size_t>(std::max(f.length, 1)));
+  std::size_t from = first, to = end;
+  const auto back = [&](bool word, std::size_t limit) {
+    for (std::size_t n = 0; from > 0 && IsWordByte(line[from - 1]) == word && n < limit; ++n) --from;
+  };
+  const auto forth = [&](bool word, std::size_t limit) {
+    for (std::size_t n = 0; to < line.size() && IsWordByte(line[to]) == word && n < limit; ++n) ++to;
+  };
+  const std::size_t kWord = static_cast<std::size_t>(kMaxQuotedWord) + 1;
+  back(true, kWord), back(false, 3), back(true, kWord), back(false, 1);
+  forth(true, kWord), forth(false, 3), forth(true, kWord), forth(false, 1);
+  if (to - from > 400) {
+    SuggestUncached(line, f, out);
+    return;
+  }
+  key_.assign(1, static_cast<char>(f.kind));
+  key_ += std::to_string(first - from) + ',' + std::to_string(end - first) + ',';
+  key_ += f.fragment;
+  key_ += '\n';
+  key_.append(line.substr(from, to - from));
+  if (const auto it = results_.find(key_); it != results_.end()) {
+    *out = it->second;
+    for (Replacement& r : *out) r.column += static_cast<int>(from);
+    return;
+  }
+  SuggestUncached(line, f, out);
+  if (results_.size() > 200000) results_.clear();  // a bound for a text of endless distinct places
+  std::vector<Replacement>& kept = results_[key_];
+  kept = *out;
+  for (Replacement& r : kept) r.column -= static_cast<int>(from);
+}
+
+void Suggester::SuggestUncached(std::string_view line, const Finding& f, std::vector<Replacement>* out) {
+  out->clear();
+  const std::size_t first = static_cast<std::size_t>(f.column) - 1;
+  const std::size_t end = std::min(line.size(), first + static_cast<std::size_t>(std::max(f.length, 1)));
+  std::vector<Ranked> ranked;
+  const auto put = [&](std::size_t b, std::size_t e, std::string text, double score) {
+    if (line.substr(b, e - b) == text) return;
+    ranked.push_back({b, e, std::move(text), score});
+  };
+  const std::string_view frag = line.substr(first, end - first);
+
+  switch (f.kind) {
+    case FindingKind::kYearRange: {
+      // 191301914, 1913 01914, 19130 1914, 1913 0 1914: the years with a dash.
+      std::string years;
+      for (const char c : frag)
+        if (c != ' ') years.push_back(c);
+      if (years.size() == 9 && years[4] == '0') put(first, end, years.substr(0, 4) + kEnDash + years.substr(5), 0);
+      break;
+    }
+    case FindingKind::kLoneCharacter:
+      if (frag == "0") {
+        // A lone 0 between two numbers is a dash read as 0; between two
+        // words, the letter о; elsewhere (значение 0) nothing is offered.
+        const bool number_before = first >= 2 && line[first - 1] == ' ' && IsDigit(line[first - 2]);
+        const bool number_after = end + 1 < line.size() && line[end] == ' ' && IsDigit(line[end + 1]);
+        if (number_before && number_after) {
+          put(first, end, std::string(1, kEmDash), 0);
+          break;
+        }
+        const bool word_before = first >= 2 && line[first - 1] == ' ' && IsCyrillic(line[first - 2]);
+        const bool word_after = end + 1 < line.size() && line[end] == ' ' && IsCyrillic(line[end + 1]);
+        if (!word_before || !word_after) return;
+      }
+      break;
+    case FindingKind::kRepeat: {
+      // The words once: the span up to where the words repeat.
+      std::size_t words = 1 + static_cast<std::size_t>(std::count(f.fragment.begin(), f.fragment.end(), ' '));
+      std::size_t i = first;
+      for (; i < end && words > 0; --words) {
+        while (i < end && IsCyrillic(line[i])) ++i;
+        if (words > 1)
+          while (i < end && !IsCyrillic(line[i])) ++i;
+      }
+      if (i < end) put(first, end, std::string(line.substr(first, i - first)), 0);
+      break;
+    }
+    case FindingKind::kLoneSpeck:
+      // The speck and the blank before it go.
+      if (first > 0 && line[first - 1] == ' ') {
+        put(first - 1, end, std::string(), 0);
+      } else if (end < line.size() && line[end] == ' ') {
+        put(first, end + 1, std::string(), 0);
+      }
+      break;
+    case FindingKind::kPeriodBeforeSmall:
+      put(first, end, std::string(), 0);
+      put(first, end, ",", 0.5);
+      break;
+    case FindingKind::kYearWithoutBlankAndDot:
+    case FindingKind::kYearWithoutDot: {
+      // 1990г and 1990 г: the year, a blank and г.
+      std::size_t e = first;
+      while (e < line.size() && IsDigit(line[e])) ++e;
+      std::size_t g = e;
+      while (g < line.size() && line[g] == ' ') ++g;
+      if (g < line.size() && IsCyrillicSmall(line[g]) && (g + 1 == line.size() || line[g + 1] != '.'))
+        put(first, g + 1, std::string(line.substr(first, e - first)) + " " + line[g] + ".", 0);
+      break;
+    }
+    case FindingKind::kLatinFragmentRead:
+      if (frag == W1251("х").view()) put(first, end, "x", 0.5);
+      break;
+    default:
+      break;
+  }
+
+  const bool word_kind =
+      f.kind == FindingKind::kUnknownWord || f.kind == FindingKind::kLatinInsideCyrillic ||
+      f.kind == FindingKind::kLatinLookalikeWord || f.kind == FindingKind::kDigitAtWordStart ||
+      f.kind == FindingKind::kDigitInsideWord || f.kind == FindingKind::kDigitAtWordEnd ||
+      f.kind == FindingKind::kDigitsAmongLetters || f.kind == FindingKind::kCapitalInsideWord ||
+      f.kind == FindingKind::kCapitalsInsideLine || f.kind == FindingKind::kLatinReadAsCyrillic ||
+      f.kind == FindingKind::kLoneCharacter || (f.kind >= FindingKind::kDictionaryCase &&
+                                                f.kind <= FindingKind::kDictionaryAdvanced);
+  if (word_kind && ranked.empty()) {
+    std::size_t b = first, e = end;
+    while (b > 0 && IsWordByte(line[b - 1])) --b;
+    while (e < line.size() && IsWordByte(line[e])) ++e;
+    while (b < e && !IsWordByte(line[b])) ++b;
+    while (e > b && !IsWordByte(line[e - 1])) --e;
+    if (b < e && e - b <= kMaxQuotedWord) {
+      const std::string word(line.substr(b, e - b));
+      const std::string small = LowerCase(word);
+      const auto put_word = [&](const std::vector<Candidate>& found, double extra) {
+        for (const Candidate& c : found) put(b, e, Recase(c.text, word), Score(c) + extra);
+      };
+      // The lists' own corrections.
+      if (f.kind >= FindingKind::kDictionaryCase && f.kind <= FindingKind::kDictionaryAdvanced) {
+        if (const std::string* correction = data_.CorrectionOf(f.fragment)) {
+          const std::string padded = " " + (f.kind == FindingKind::kDictionaryCase ? word : small) + " ";
+          const std::size_t at = padded.find(f.fragment);
+          if (at != std::string::npos) {
+            std::string fixed = padded;
+            fixed.replace(at, f.fragment.size(), *correction);
+            const std::size_t s = fixed.find_first_not_of(' ');
+            const std::size_t t = fixed.find_last_not_of(' ');
+            if (s != std::string::npos) put(b, e, Recase(LowerCase(fixed.substr(s, t - s + 1)), word), -10);
+          }
+        }
+      }
+      if (f.kind == FindingKind::kLatinReadAsCyrillic) {
+        // A Latin word read as Cyrillic: back, when every letter has a look-alike.
+        std::string latin;
+        for (const char c : word) {
+          const char l = IsCyrillic(c) ? LatinFor(c) : c;
+          if (l == '\0') {
+            latin.clear();
+            break;
+          }
+          latin.push_back(l);
+        }
+        if (!latin.empty()) put(b, e, latin, 3);
+      } else if (AllCyrillic(word)) {
+        if (f.kind == FindingKind::kCapitalsInsideLine || f.kind == FindingKind::kCapitalInsideWord) {
+          // Capitals read or typed for small letters.
+          const std::string lower = f.kind == FindingKind::kCapitalInsideWord && IsCyrillicCapital(word[0])
+                                        ? word.substr(0, 1) + small.substr(1)
+                                        : small;
+          if (Known(small)) put(b, e, lower, -1);
+        }
+        // A word that reads exactly as a known Latin word is most likely
+        // one: its Cyrillic neighbours are asked of the frequency model only.
+        bool latin_exact = false;
+        if (f.kind != FindingKind::kCapitalsInsideLine && f.kind != FindingKind::kCapitalInsideWord) {
+          std::vector<Candidate> latin;
+          LatinReadings(word, &latin);
+          latin_exact = std::any_of(latin.begin(), latin.end(), [](const Candidate& c) { return c.exact; });
+        }
+        if (!Known(small) || f.kind != FindingKind::kCapitalsInsideLine)
+          put_word(WordCandidates(small, /*lexicon=*/!latin_exact), 0);
+      } else {
+        // Look-alike letters and digits put back: a known reading first;
+        // else the slips around each reading.
+        std::vector<std::string> readings;
+        CyrillicReadings(small, 16, &readings);
+        std::vector<Candidate> found;
+        for (const std::string& r : readings)
+          if (AllCyrillic(r) && Known(r)) found.push_back({r, 0.2});
+        // A digit at a word's edge is as often a number glued to a word
+        // (5кг): only a reading the lists know is offered there.
+        const bool edge = f.kind == FindingKind::kDigitAtWordStart || f.kind == FindingKind::kDigitAtWordEnd;
+        if (found.empty() && !edge) {
+          for (const std::string& r : readings) {
+            if (!AllCyrillic(r)) continue;
+            const std::vector<Candidate>& near = WordCandidates(r);
+            for (const Candidate& c : near) found.push_back({c.text, c.cost + 0.5});
+          }
+        }
+        put_word(found, 0);
+        // Latin look-alikes alone are read back even when no list knows the word.
+        if (found.empty() && !readings.empty() && AllCyrillic(readings[0]) &&
+            std::none_of(word.begin(), word.end(), [](char c) { return IsDigit(c); }))
+          put(b, e, Recase(readings[0], word), 3);
+      }
+      // A Latin word read with Cyrillic look-alikes (and digits).
+      if (f.kind != FindingKind::kCapitalsInsideLine && f.kind != FindingKind::kCapitalInsideWord &&
+          f.kind != FindingKind::kDigitAtWordStart && f.kind != FindingKind::kDigitAtWordEnd &&
+          std::any_of(word.begin(), word.end(), [](char c) { return IsCyrillic(c); })) {
+        std::vector<Candidate> latin;
+        LatinReadings(word, &latin);
+        const double bonus = f.kind == FindingKind::kLatinReadAsCyrillic || f.kind == FindingKind::kLatinFragmentRead
+                                 ? -0.5
+                                 : 0.0;
+        for (const Candidate& c : latin) put(b, e, c.text, c.cost + bonus);
+      }
+      // A blank or a speck added: the word joined with its neighbour.
+      if (AllCyrillic(word) && f.kind != FindingKind::kCapitalsInsideLine) {
+        const auto joinable = [](char c) { return c == ' ' || c == '.' || c == ',' || c == '\''; };
+        if (e + 1 < line.size() && joinable(line[e]) && IsCyrillicSmall(line[e + 1])) {
+          std::size_t n = e + 1;
+          while (n < line.size() && IsCyrillic(line[n])) ++n;
+          const std::string joined = small + LowerCase(line.substr(e + 1, n - e - 1));
+          if (n - e - 1 <= kMaxQuotedWord && Known(joined)) put(b, n, Recase(joined, word), 0.8 - 0.3 * std::log1p(data_.Count(Key(joined))));
+        }
+        if (b >= 2 && joinable(line[b - 1]) && IsCyrillic(line[b - 2])) {
+          std::size_t p = b - 1;
+          while (p > 0 && IsCyrillic(line[p - 1])) --p;
+          const std::string before(line.substr(p, b - 1 - p));
+          const std::string joined = LowerCase(before) + small;
+          if (b - 1 - p <= kMaxQuotedWord && Known(joined)) put(p, e, Recase(joined, before), 0.8 - 0.3 * std::log1p(data_.Count(Key(joined))));
+        }
+      }
+    }
+  }
+
+  std::stable_sort(ranked.begin(), ranked.end(), [](const Ranked& a, const Ranked& b) { return a.score < b.score; });
+  for (const Ranked& r : ranked) {
+    if (out->size() == kMaxReplacements) break;
+    Replacement rep{static_cast<int>(r.begin) + 1, static_cast<int>(r.end - r.begin), r.text};
+    if (std::find(out->begin(), out->end(), rep) == out->end()) out->push_back(std::move(rep));
+  }
+}
+
+}  // namespace lumek

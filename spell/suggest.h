@@ -1,0 +1,163 @@
+// Replacements for findings: the likely right text for each, best first.
+// Candidates come from the finding's own pattern (look-alike letters of the
+// other script, digits read for letters, a dash read as 0, a repeat), from
+// the corrections file beside the dictionaries, from the letter confusions
+// of OCR and the slips of typing (kept only when a word list knows the
+// result), and last from hunspell's own suggestions within a budget. They
+// are ranked by how likely the damage is and how frequent the word is.
+// Text is Windows-1251; columns are 1-based characters of the line given.
+#ifndef LUMEK_SPELL_SUGGEST_H_
+#define LUMEK_SPELL_SUGGEST_H_
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "spell/finding.h"
+#include "support/status.h"
+
+namespace lumek {
+
+class Lexicon;
+
+// Beside the pattern dictionaries: how often each word form is met in
+// Russian text (`form<TAB>count`, small letters, ё as е), and the
+// corrections of the lists' entries (`fragment<TAB>correction`).
+inline constexpr std::string_view kFrequencyFileName = "LumekFreq.txt";
+inline constexpr std::string_view kCorrectionsFileName = "LumekCorrections.txt";
+// At most this many replacements per finding.
+inline constexpr std::size_t kMaxReplacements = 5;
+
+// One line of the corrections file: a fragment as a list holds it (its
+// blanks mark a word's start or end) and the text that replaces it.
+struct Correction {
+  std::string fragment;
+  std::string correction;
+  friend bool operator==(const Correction&, const Correction&) = default;
+};
+
+// Reads the text of a corrections file (Windows-1251, one
+// `fragment<TAB>correction` a line, LF or CR LF; empty lines are skipped).
+// A line without a tab, with an empty fragment, or with a second tab is an
+// error naming `name` and the line's number; *out keeps nothing then.
+Status ParseCorrections(std::string_view text, std::string_view name, std::vector<Correction>* out);
+
+// A string hash that also takes a string_view, so that a look-up makes no
+// string.
+struct TextHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
+};
+template <typename V>
+using TextMap = std::unordered_map<std::string, V, TextHash, std::equal_to<>>;
+using TextSet = std::unordered_set<std::string, TextHash, std::equal_to<>>;
+
+// The frequency model and the corrections of one dictionary folder.
+// Read-only once loaded, so several threads may share one.
+class SuggestData {
+ public:
+  // Reads both files from `folder` (ending in '/'). A missing file leaves
+  // its table empty; a corrections file that cannot be read or parsed, or
+  // a malformed frequency file, is an error (the tables are then empty).
+  Status Load(const std::string& folder);
+  // The counts of a form, given in small letters with ё as е; 0 unknown.
+  std::int64_t Count(std::string_view key) const;
+  // The correction of a fragment exactly as the lists hold it; null: none.
+  const std::string* CorrectionOf(std::string_view fragment) const;
+  std::size_t forms() const { return counts_.size(); }
+  // Whether a Latin word of the model begins with `prefix` (small letters).
+  bool LatinPrefix(std::string_view prefix) const { return latin_prefixes_.contains(prefix); }
+
+  // For tests and tools: the tables set directly.
+  void SetCounts(std::unordered_map<std::string, std::int64_t> counts);
+  void SetCorrections(const std::vector<Correction>& corrections);
+
+ private:
+  TextMap<std::int64_t> counts_;
+  TextMap<std::string> corrections_;
+  TextSet latin_prefixes_;  // of the Latin words of counts_
+  void IndexLatin();
+};
+
+// How much of a run hunspell's suggestions may take: its call cannot be
+// interrupted, so the time is checked before each call and a slow call
+// finishes; each distinct word is asked once.
+struct SuggestBudget {
+  // Whether hunspell's suggestions are asked at all (when ours are none).
+  bool hunspell = true;
+  // Distinct words asked of hunspell per run.
+  int hunspell_words = 40;
+  // Time all those calls may take together, per run.
+  std::chrono::milliseconds hunspell_time{200};
+  // Questions to the lexicon about variants, per run (a few microseconds
+  // each): past them only the frequency model decides, so that a text of
+  // endless distinct garbage words costs a bounded time.
+  std::int64_t lexicon_questions = 2'000'000;
+};
+
+// Makes replacements. One per check run and thread: it keeps the answers
+// per distinct word and the budget's use, and asks `lexicon` (owned by the
+// caller's checker, one per thread) from its own thread only.
+class Suggester {
+ public:
+  // `lexicon` may be null (no deep mode): the frequency model alone then
+  // decides which words are known, and hunspell is not asked.
+  Suggester(const SuggestData& data, Lexicon* lexicon, SuggestBudget budget = {});
+
+  Suggester(const Suggester&) = delete;  // holds one run's caches and budget
+  Suggester& operator=(const Suggester&) = delete;
+
+  // The replacements of finding `f` (placed in columns of `line`, the line
+  // the checker was given), into *out (cleared), best first, each placed in
+  // columns of `line`. None for a finding about the whole line.
+  void Suggest(std::string_view line, const Finding& f, std::vector<Replacement>* out);
+
+  // How many words hunspell was asked for suggestions, and how long that took.
+  int hunspell_calls() const { return hunspell_calls_; }
+  std::chrono::nanoseconds hunspell_time() const { return hunspell_spent_; }
+
+  struct Candidate {
+    std::string text;  // small letters
+    double cost = 0;   // how unlikely the damage is that makes the word from it
+    bool exact = false;  // a Latin reading with no slip beyond the look-alikes
+  };
+
+ private:
+  bool Known(const std::string& small);
+  void SuggestUncached(std::string_view line, const Finding& f, std::vector<Replacement>* out);
+  double Score(const Candidate& c);
+  // Ranked candidates for a word (small letters, no case), from a cache.
+  // `lexicon` false: the frequency model alone is asked (a word that reads
+  // exactly as a known Latin word needs no hunspell call to be placed).
+  const std::vector<Candidate>& WordCandidates(const std::string& small, bool lexicon = true);
+  void EditCandidates(const std::string& small, double base_cost, bool deep, std::vector<Candidate>* out);
+  void HunspellCandidates(const std::string& small, std::vector<Candidate>* out);
+  // The Latin words of the model that the word's letters can be a reading
+  // of (a Latin word read with Cyrillic look-alikes), with their case.
+  void LatinReadings(const std::string& word, std::vector<Candidate>* out);
+
+  const SuggestData& data_;
+  Lexicon* lexicon_;
+  SuggestBudget budget_;
+  std::unordered_map<std::string, std::vector<Candidate>> cache_;
+  std::unordered_map<std::string, std::vector<Candidate>> latin_cache_;
+  // The replacements of a finding's kind and the text around it (the
+  // words it and its neighbours take), placed from that text's start: a
+  // text that repeats itself costs one search per distinct place.
+  TextMap<std::vector<Replacement>> results_;
+  std::string key_;
+  std::string small_key_;
+  bool frequent_only_ = false;  // EditCandidates asks the frequency model alone
+  int hunspell_calls_ = 0;
+  std::int64_t lexicon_questions_ = 0;
+  std::chrono::nanoseconds hunspell_spent_{0};
+};
+
+}  // namespace lumek
+
+#endif  // LUMEK_SPELL_SUGGEST_H_

@@ -1,0 +1,211 @@
+// Replacements: what each kind of finding gets first (its own pattern, the
+// corrections, the OCR and typing slips checked against a word list), the
+// corrections file's reader and its Russian errors, and the files' loading.
+// The word list here is a small frequency model, so no row depends on
+// hunspell.
+#include "spell/suggest.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "spell/lexicon.h"
+#include "tests/test_util.h"
+
+namespace lumek {
+namespace {
+
+using test::U;
+using test::W;
+
+SuggestData SmallModel() {
+  SuggestData data;
+  std::unordered_map<std::string, std::int64_t> counts;
+  for (const char* w : {"привет", "солнце", "здесь", "быть", "таких", "поможет", "приблизительно", "на", "диске",
+                        "применение", "вызов", "дом", "домой", "сообщение", "щука", "много", "мир", "число",
+                        "почти", "шаг", "ключ", "стол", "слон", "стон", "о", "том", "debian", "mac", "skr", "делать"})
+    counts[W(w)] = 10;
+  counts[W("слова")] = 1000;  // more frequent than its neighbour слава
+  counts[W("слава")] = 5;
+  counts[W("сделать")] = 50;
+  data.SetCounts(std::move(counts));
+  data.SetCorrections({{W(" тахих "), W(" таких ")}});
+  return data;
+}
+
+struct Row {
+  const char* name;
+  FindingKind kind;
+  const char* line;      // UTF-8; the finding's place is `fragment` in it
+  const char* fragment;  // where the finding stands (the first occurrence); its text for a dictionary hit
+  const char* text;      // the first replacement; "" for none
+  const char* replaced;  // what the first replacement covers in the line
+};
+
+TEST(SuggestTest, FirstReplacementOfEachSource) {
+  const Row rows[] = {
+      {"latin_in_cyrillic", FindingKind::kLatinInsideCyrillic, "Пpивет, мир", "Пpи", "Привет", "Пpивет"},
+      {"latin_word_read_as_cyrillic", FindingKind::kLatinReadAsCyrillic, "файл ТЕХТ готов", "ТЕХТ", "TEXT", "ТЕХТ"},
+      {"digit_inside", FindingKind::kDigitInsideWord, "яркое с0лнце", "с0л", "солнце", "с0лнце"},
+      {"digit_at_start", FindingKind::kDigitAtWordStart, "3десь нет", "3де", "здесь", "3десь"},
+      {"digit_six", FindingKind::kDigitAtWordStart, "может 6ыть", "6ыт", "быть", "6ыть"},
+      {"digit_at_end", FindingKind::kDigitAtWordEnd, "иду дом0й", "м0й", "домой", "дом0й"},
+      {"number_glued_to_a_unit", FindingKind::kDigitAtWordStart, "груз 5кг", "5кг", "", ""},
+      {"sound_confusion", FindingKind::kDictionaryMain, "надо зделать", "здел", "сделать", "зделать"},
+      {"year_range", FindingKind::kYearRange, "в 1990 01995 годах", "1990 01995", "1990\xE2\x80\x93" "1995",
+       "1990 01995"},
+      {"year_range_glued", FindingKind::kYearRange, "в 191301914 годах", "191301914", "1913\xE2\x80\x93" "1914",
+       "191301914"},
+      {"zero_in_range", FindingKind::kLoneCharacter, "от 5 0 10 штук", "0", "\xE2\x80\x94", "0"},
+      {"zero_between_words", FindingKind::kLoneCharacter, "говорить 0 том", "0", "о", "0"},
+      {"zero_after_a_value", FindingKind::kLoneCharacter, "значение 0, иначе", "0", "", ""},
+      {"latin_reading", FindingKind::kLatinReadAsCyrillic, "адрес МАС узла", "МАС", "MAC", "МАС"},
+      {"latin_reading_with_capital_and_mixed", FindingKind::kUnknownWord, "пакет Оеbiап", "Оеbiап", "Debian",
+       "Оеbiап"},
+      {"repeat", FindingKind::kRepeat, "и и всё", "и и", "и", "и и"},
+      {"repeat_pair", FindingKind::kRepeat, "как бы как бы так", "как бы как бы", "как бы", "как бы как бы"},
+      {"correction", FindingKind::kDictionaryMain, "много тахих слов", " тахих ", "таких", "тахих"},
+      {"ocr_l_read_as_p", FindingKind::kUnknownWord, "примерно прибпизительно", "прибпизительно",
+       "приблизительно", "прибпизительно"},
+      {"typing_added_letter", FindingKind::kUnknownWord, "это поможнет", "поможнет", "поможет", "поможнет"},
+      {"ocr_two_for_one", FindingKind::kUnknownWord, "это сообщеиие", "сообщеиие", "сообщение", "сообщеиие"},
+      {"frequency_decides", FindingKind::kUnknownWord, "эти слова слрва", "слрва", "слова", "слрва"},
+      {"lost_blank", FindingKind::kUnknownWord, "файл надиске", "надиске", "на диске", "надиске"},
+      {"added_blank", FindingKind::kUnknownWord, "его примен ение", "примен", "применение", "примен ение"},
+      {"capital_word_kept_capital", FindingKind::kUnknownWord, "Прибпизительно так", "Прибпизительно",
+       "Приблизительно", "Прибпизительно"},
+      {"capitals_inside_line", FindingKind::kCapitalsInsideLine, "его ВЫЗОВ здесь", "ВЫЗОВ", "вызов", "ВЫЗОВ"},
+      {"lone_speck", FindingKind::kLoneSpeck, "слово . другое", ".", "", " ."},
+      {"unknown_with_no_neighbour", FindingKind::kUnknownWord, "это ъъъъъ", "ъъъъъ", "", ""},
+      {"bracket_has_none", FindingKind::kBrackets, "(а", "(", "", ""},
+  };
+  const SuggestData data = SmallModel();
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Suggester suggester(data, nullptr);
+    const std::string line = W(row.line);
+    const std::string fragment = W(row.fragment);
+    Finding f;
+    f.kind = row.kind;
+    f.fragment = fragment;
+    const std::size_t at = line.find(fragment.front() == ' ' ? fragment.substr(1, fragment.size() - 2) : fragment);
+    ASSERT_NE(at, std::string::npos);
+    f.column = static_cast<int>(at) + 1;
+    f.length = static_cast<int>(fragment.front() == ' ' ? fragment.size() - 2 : fragment.size());
+    if (row.kind == FindingKind::kBrackets) f.column = 0;
+    if (row.kind == FindingKind::kRepeat) f.fragment = W(row.text);  // the checker's: the words once
+    std::vector<Replacement> out;
+    suggester.Suggest(line, f, &out);
+    if (std::string(row.text).empty() && std::string(row.replaced).empty()) {
+      EXPECT_TRUE(out.empty()) << U(out.front().text);
+      continue;
+    }
+    if (out.empty()) {
+      ADD_FAILURE() << "no replacement";
+      continue;
+    }
+    EXPECT_EQ(U(out.front().text), row.text);
+    EXPECT_EQ(U(line.substr(static_cast<std::size_t>(out.front().column - 1),
+                            static_cast<std::size_t>(out.front().length))),
+              row.replaced);
+    EXPECT_LE(out.size(), kMaxReplacements);
+  }
+}
+
+TEST(SuggestTest, NoReplacementRepeatsTheTextItReplaces) {
+  const SuggestData data = SmallModel();
+  Suggester suggester(data, nullptr);
+  // стол is known and one slip from слон and стон: they may come, стол itself not.
+  const std::string line = W("на стол");
+  Finding f;
+  f.kind = FindingKind::kUnknownWord;
+  f.column = 4;
+  f.length = 4;
+  std::vector<Replacement> out;
+  suggester.Suggest(line, f, &out);
+  for (const Replacement& r : out) EXPECT_NE(U(r.text), "стол");
+}
+
+// With hunspell-ru: a variant the frequency model lacks is taken when the
+// lexicon knows it, until the run's questions to the lexicon are spent.
+TEST(SuggestTest, LexiconKnowsWhatTheModelLacksWithinTheBudget) {
+  Lexicon lexicon;
+  if (!lexicon.ok()) GTEST_SKIP() << "hunspell-ru is not installed";
+  SuggestData empty;
+  const std::string line = W("примерно прибпизительно");
+  Finding f;
+  f.kind = FindingKind::kUnknownWord;
+  f.column = 10;
+  f.length = 14;
+  std::vector<Replacement> out;
+  SuggestBudget budget;
+  budget.hunspell = false;
+  Suggester asked(empty, &lexicon, budget);
+  asked.Suggest(line, f, &out);
+  ASSERT_FALSE(out.empty());
+  EXPECT_EQ(U(out.front().text), "приблизительно");
+  budget.lexicon_questions = 0;
+  Suggester spent(empty, &lexicon, budget);
+  spent.Suggest(line, f, &out);
+  EXPECT_TRUE(out.empty()) << U(out.front().text);
+}
+
+struct CorrectionsRow {
+  const char* name;
+  const char* text;  // UTF-8
+  std::vector<Correction> expected;
+  const char* error;  // "" for none
+};
+
+TEST(SuggestTest, CorrectionsFileReader) {
+  const CorrectionsRow rows[] = {
+      {"two_rows_crlf", " тахих \t таких \r\nмопч\tмолч\r\n", {{W(" тахих "), W(" таких ")}, {W("мопч"), W("молч")}},
+       ""},
+      {"empty_lines_skipped", "\nабв\tабг\n\n", {{W("абв"), W("абг")}}, ""},
+      {"empty_correction_deletes", "аа\t\n", {{W("аа"), ""}}, ""},
+      {"no_tab", "абв\tабг\nабв абг\n", {}, "Ошибка в файле \"LumekCorrections.txt\", строка 2: нет табуляции между фрагментом и исправлением"},
+      {"empty_fragment", "\tабг\n", {}, "Ошибка в файле \"LumekCorrections.txt\", строка 1: пустой фрагмент перед табуляцией"},
+      {"two_tabs", "а\tб\tв\n", {}, "Ошибка в файле \"LumekCorrections.txt\", строка 1: вторая табуляция в строке"},
+  };
+  for (const CorrectionsRow& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::vector<Correction> out = {{"x", "y"}};
+    const Status s = ParseCorrections(W(row.text), "LumekCorrections.txt", &out);
+    if (std::string(row.error).empty()) {
+      ASSERT_TRUE(s.ok()) << U(s.message());
+      EXPECT_EQ(out, row.expected);
+    } else {
+      ASSERT_FALSE(s.ok());
+      EXPECT_EQ(U(s.message()), row.error);
+      EXPECT_TRUE(out.empty());
+    }
+  }
+}
+
+TEST(SuggestTest, LoadsBothFilesBesideTheDictionaries) {
+  const std::string folder = test::MakeTempFolder();
+  SuggestData data;
+  ASSERT_TRUE(data.Load(folder).ok());  // neither file: no error, empty tables
+  EXPECT_EQ(data.forms(), 0u);
+  test::WriteFile(folder + "LumekFreq.txt", W("дом\t7\r\nслово\t12\n"));
+  test::WriteFile(folder + "LumekCorrections.txt", W(" тахих \t таких \n"));
+  ASSERT_TRUE(data.Load(folder).ok());
+  EXPECT_EQ(data.Count(W("слово")), 12);
+  EXPECT_EQ(data.Count(W("дом")), 7);
+  ASSERT_NE(data.CorrectionOf(W(" тахих ")), nullptr);
+  EXPECT_EQ(U(*data.CorrectionOf(W(" тахих "))), " таких ");
+
+  test::WriteFile(folder + "LumekFreq.txt", W("дом\t7\nслово\n"));
+  const Status s = data.Load(folder);
+  ASSERT_FALSE(s.ok());
+  EXPECT_EQ(U(s.message()), "Ошибка в файле \"LumekFreq.txt\", строка 2: нужны слово, табуляция и число");
+  EXPECT_EQ(data.forms(), 0u);
+
+  test::WriteFile(folder + "LumekFreq.txt", "");
+  test::WriteFile(folder + "LumekCorrections.txt", W("без табуляции\n"));
+  EXPECT_FALSE(data.Load(folder).ok());
+}
+
+}  // namespace
+}  // namespace lumek
