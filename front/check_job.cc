@@ -1,6 +1,5 @@
 #include "front/check_job.h"
 
-#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,6 +21,7 @@
 #include "run/document_file.h"
 #include "run/file_formats.h"
 #include "run/text_in_memory.h"
+#include "support/cores.h"
 #include "support/cp1251.h"
 #include "support/errors.h"
 #include "support/messages.h"
@@ -474,9 +474,11 @@ JobResult RunManyJob(const CheckRequest& request, const std::vector<std::string>
   std::size_t written = 0;
   std::mutex parts_mutex;
   std::atomic<std::size_t> next{0};
-  // Workers that already keep every core busy file their words in line:
-  // a filing thread each would only take turns with them.
-  const bool word_thread = workers == 1 || 2 * workers <= cores;
+  // Each worker keeps a core busy. A core left over (fewer workers than
+  // cores, or a worker out of files) files the words of a run beside its
+  // checks; workers that keep every core busy file them in line, as a
+  // filing thread each would only take turns with them.
+  CoreBudget spare(cores > workers ? cores - workers : 0);
   const bool shared_loaded = context.shared != nullptr;
   const auto work = [&] {
     std::optional<LineChecker> checker;
@@ -498,7 +500,7 @@ JobResult RunManyJob(const CheckRequest& request, const std::vector<std::string>
       HostOfRun run_host(host, sinks);
       SinksOfRun run_sinks(sinks);
       CheckRun run(*checker, report.sink());
-      run.SetWordThread(word_thread);
+      run.SetWordBudget(&spare);
       RunResult result;
       double seconds = 0;
       if (TextFileMissing(inputs[i])) {
@@ -527,6 +529,7 @@ JobResult RunManyJob(const CheckRequest& request, const std::vector<std::string>
       }
       host.FileDone(i);
     }
+    spare.Give();  // no more files for this worker: its core is free
   };
   std::vector<std::thread> threads;
   for (unsigned j = 1; j < workers; ++j) threads.emplace_back(work);
@@ -561,18 +564,7 @@ JobResult RunManyJob(const CheckRequest& request, const std::vector<std::string>
   return out;
 }
 
-unsigned AllowedCores() {
-  // A set sized for any machine: CPU_SETSIZE (1024) is too small for some.
-  const unsigned configured = std::max(1u, std::thread::hardware_concurrency());
-  const std::size_t count = std::max<std::size_t>(configured, CPU_SETSIZE);
-  cpu_set_t* set = CPU_ALLOC(count);
-  if (set == nullptr) return configured;
-  const std::size_t size = CPU_ALLOC_SIZE(count);
-  unsigned allowed = configured;
-  if (sched_getaffinity(0, size, set) == 0) allowed = static_cast<unsigned>(CPU_COUNT_S(size, set));
-  CPU_FREE(set);
-  return std::max(1u, allowed);
-}
+unsigned AllowedCores() { return lumek::AllowedCores(); }
 
 unsigned WorkerCount(int requested, std::size_t inputs, unsigned cores) {
   std::size_t jobs = std::max(1u, cores);

@@ -170,7 +170,7 @@ RunResult CheckRun::Run(const RunOptions& options, RunHost& host, LineSink* sink
   host.PhaseChanged(RunPhase::kRunning);
   RunProgress progress;
   progress.line_count = line_count;
-  std::optional<WordCollector> words(std::in_place, options, /*background=*/word_thread_);
+  std::optional<WordCollector> words(std::in_place, options, /*background=*/word_thread_, word_budget_);
   const bool wants_findings = sink != nullptr && sink->WantsFindings();
   if (wants_findings) words->TrackWords();
   std::vector<std::string> check_lines;
