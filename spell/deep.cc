@@ -1,6 +1,10 @@
 #include "spell/deep.h"
 
+#include <xxhash.h>
+
+#include <algorithm>
 #include <array>
+#include <utility>
 
 #include "spell/accept_list.h"
 #include "spell/lexicon.h"
@@ -505,8 +509,39 @@ DeepCheck::WordCounts& DeepCheck::Entry(std::string_view word) {
     const char c = ToLower(word[i]);
     key_[i + (capitals ? 1 : 0)] = Byte(c) == kSmallYo ? kSmallE : c;
   }
-  if (const auto it = seen_.find(key_); it != seen_.end()) return it->second;
-  return seen_.emplace(key_, WordCounts{.stem = &FormsOfKey()}).first->second;
+  return seen_.Find(key_, [this] { return WordCounts{.stem = &FormsOfKey()}; });
+}
+
+template <typename Make>
+DeepCheck::WordCounts& DeepCheck::WordTable::Find(const std::string& key, const Make& make) {
+  if (2 * (entries_.size() + 1) > slots_.size()) Grow();
+  const std::uint64_t hash = XXH3_64bits(key.data(), key.size()) >> 32;
+  const std::size_t mask = slots_.size() - 1;
+  std::size_t i = hash & mask;
+  for (;; i = (i + 1) & mask) {
+    const std::uint64_t slot = slots_[i];
+    if (slot == 0) break;
+    if (slot >> 32 == hash) {
+      auto& [entry_key, counts] = entries_[(slot & 0xFFFFFFFFu) - 1];
+      if (entry_key == key) return counts;
+    }
+  }
+  WordCounts counts = make();  // may use key_, which `key` may be
+  entries_.emplace_back(key, counts);
+  slots_[i] = hash << 32 | entries_.size();
+  return entries_.back().second;
+}
+
+void DeepCheck::WordTable::Grow() {
+  std::vector<std::uint64_t> slots(std::max<std::size_t>(1024, 2 * slots_.size()), 0);
+  const std::size_t mask = slots.size() - 1;
+  for (const std::uint64_t slot : slots_) {
+    if (slot == 0) continue;
+    std::size_t i = (slot >> 32) & mask;
+    while (slots[i] != 0) i = (i + 1) & mask;
+    slots[i] = slot;
+  }
+  slots_ = std::move(slots);
 }
 
 DeepCheck::WordCounts& DeepCheck::See(std::string_view word) {
