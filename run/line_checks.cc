@@ -117,6 +117,11 @@ void NumberCheck(std::string_view line, bool numbers_allowed, bool report_zero, 
   // With `every`, the walk goes on: each run of digits gives the hit the
   // classic walk would meet first in it, hidden from the classic report
   // but for the one nearest the end.
+  // Every hit holds a digit, and most lines have none: one pass without a
+  // branch per character says so first.
+  unsigned char digits = 0;
+  for (const char c : line) digits |= static_cast<unsigned char>(static_cast<unsigned char>(c - '0') < 10);
+  if (digits == 0) return;
   bool classic = true;
   for (std::size_t i = line.size() + 1; i >= 2; --i) {
     const char current = line[i - 2];

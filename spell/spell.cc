@@ -150,10 +150,21 @@ std::string FoldLine(std::string_view search_line) {
 }
 
 void FoldLine(std::string_view search_line, std::string* out) {
-  out->assign(search_line);
-  std::string& s = *out;
-  for (std::size_t i = 0; i + 1 < s.size(); ++i)
-    if (IsCyrillicCapital(s[i]) && IsCyrillicSmall(s[i + 1])) s[i] = ToLower(s[i]);
+  // Each character from the line's own (never from one folded before it),
+  // without a branch, so that the compiler may take many at once.
+  const std::size_t n = search_line.size();
+  out->resize(n);
+  if (n == 0) return;
+  const unsigned char* in = reinterpret_cast<const unsigned char*>(search_line.data());
+  unsigned char* o = reinterpret_cast<unsigned char*>(out->data());
+  for (std::size_t i = 0; i + 1 < n; ++i) {
+    const unsigned char c = in[i], next = in[i + 1];
+    const bool capital = (c >= 0xC0 && c <= 0xDF) | (c == kCapitalYo);
+    const bool small = (next >= 0xE0) | (next == kSmallYo);
+    const unsigned char lower = c == kCapitalYo ? kSmallYo : static_cast<unsigned char>(c + 0x20);
+    o[i] = capital & small ? lower : c;
+  }
+  o[n - 1] = in[n - 1];
 }
 
 std::string HitContext(std::string_view searched, std::size_t position, int report_mode) {
