@@ -239,7 +239,7 @@ RunResult CheckRun::Run(const RunOptions& options, RunHost& host, LineSink* sink
     return problems;
   };
 
-  CharSet document_chars;  // every character of every line, untrimmed
+  CharTally document_chars;  // every character of every line, untrimmed
   std::string line;
   std::int64_t line_no = 1;
   while (source->Next(&line)) {
@@ -265,7 +265,7 @@ RunResult CheckRun::Run(const RunOptions& options, RunHost& host, LineSink* sink
   }
 
   RunWordLists& lists = words->Finish();
-  lists.document_chars = document_chars;
+  lists.document_chars = document_chars.ToSet();
   const bool written =
       WriteAppendix(lists, options, &report, [&host] { host.PhaseChanged(RunPhase::kAppendix); });
   if (written && wants_findings) result.appendix = AppendixEntries(lists, options);
