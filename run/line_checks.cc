@@ -1,5 +1,6 @@
 #include "run/line_checks.h"
 
+#include <algorithm>
 #include <array>
 
 namespace lumek {
@@ -66,29 +67,48 @@ void CheckBeginEnd(std::string_view line, Findings* out) {
 void CollectCapitalWords(std::string_view line, SortedWordList* capital) {
   // A word is a Cyrillic letter and the Cyrillic letters and hyphens after
   // it. Only words that begin with a capital matter, and capitals are few:
-  // one pass keeps the last letter and the last sentence-end mark seen,
-  // without a branch per character, and stops only at capitals.
-  constexpr std::size_t kNone = std::string_view::npos;
-  std::size_t last_letter = kNone;  // the last Cyrillic letter before i
-  std::size_t last_mark = kNone;    // the last sentence-end mark before i
-  for (std::size_t i = 0; i < line.size(); ++i) {
-    const char c = line[i];
-    if (IsCyrillicCapital(c)) [[unlikely]] {
+  // blocks of the line without one are passed over in a pass that the
+  // compiler can take many bytes at a time, and only at a capital is the
+  // text before it looked at.
+  constexpr std::size_t kBlock = 16;
+  const std::size_t n = line.size();
+  const auto capital_at = [&line](std::size_t i) {
+    const unsigned char b = Byte(line[i]);
+    return static_cast<unsigned char>((b >= 0xC0 && b <= 0xDF) | (b == kCapitalYo));
+  };
+  for (std::size_t i = 0; i < n;) {
+    if (i + kBlock <= n) {
+      unsigned char any = 0;
+      for (std::size_t k = 0; k < kBlock; ++k) any |= capital_at(i + k);
+      if (any == 0) {
+        i += kBlock;
+        continue;
+      }
+    }
+    const std::size_t stop = std::min(n, i + kBlock);
+    for (; i < stop; ++i) {
+      if (capital_at(i) == 0) continue;
       // Inside a word when only hyphens stand between it and a letter.
       std::size_t j = i;
       while (j > 0 && line[j - 1] == '-') --j;
-      const bool word_start = j == 0 || !IsCyrillic(line[j - 1]);
-      if (word_start) {
-        // The line's first word, or a mark after the previous word (its
-        // letters and hyphens hold no mark).
-        const bool sentence_start = last_letter == kNone || (last_mark != kNone && last_mark > last_letter);
-        std::size_t end = i + 1;
-        while (end < line.size() && (IsCyrillic(line[end]) || line[end] == '-')) ++end;
-        if (!sentence_start) capital->Add(line.substr(i, end - i));
+      if (j > 0 && IsCyrillic(line[j - 1])) continue;
+      // The line's first word, or a sentence-end mark after the previous
+      // word: the nearest letter or mark before it says which (hyphens are
+      // neither).
+      bool sentence_start = true;
+      for (std::size_t k = j; k > 0; --k) {
+        const char c = line[k - 1];
+        if (IsCyrillic(c)) {
+          sentence_start = false;
+          break;
+        }
+        if (IsSentenceEnd(c)) break;
       }
+      if (sentence_start) continue;
+      std::size_t end = i + 1;
+      while (end < n && (IsCyrillic(line[end]) || line[end] == '-')) ++end;
+      capital->Add(line.substr(i, end - i));
     }
-    last_letter = IsCyrillic(c) ? i : last_letter;
-    last_mark = IsSentenceEnd(c) ? i : last_mark;
   }
 }
 
