@@ -266,6 +266,11 @@ RunResult CheckRun::Run(const RunOptions& options, RunHost& host, LineSink* sink
 
   RunWordLists& lists = words->Finish();
   lists.document_chars = document_chars.ToSet();
+  if (lists_out_ != nullptr) {  // a piece of a text: the appendix is the whole text's
+    *lists_out_ = std::move(lists);
+    words.reset();
+    return finish(RunOutcome::kFinished, Status::Ok(), line_no - 1, progress.problems);
+  }
   const bool written =
       WriteAppendix(lists, options, &report, [&host] { host.PhaseChanged(RunPhase::kAppendix); });
   if (written && wants_findings) result.appendix = AppendixEntries(lists, options);

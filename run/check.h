@@ -168,6 +168,10 @@ class CheckRun {
   // Where that thread's core comes from, when runs side by side share the
   // cores (WordCollector); none by default. Outlives the run.
   void SetWordBudget(CoreBudget* budget) { word_budget_ = budget; }
+  // A run over a piece of a text (run/file_piece.h): no appendix is
+  // written, and the word lists (with the characters met) go to *lists
+  // when the source ends. Outlives the run.
+  void HandOverWordLists(RunWordLists* lists) { lists_out_ = lists; }
 
   // The run's first step: the report made anew (empty). A front end that
   // asks about a missing file does so after this step; Run makes the
@@ -193,6 +197,7 @@ class CheckRun {
   bool report_closed_ = false;
   bool word_thread_ = true;
   CoreBudget* word_budget_ = nullptr;
+  RunWordLists* lists_out_ = nullptr;
 };
 
 }  // namespace lumek
