@@ -15,7 +15,7 @@ namespace {
 
 constexpr char kSmallE = static_cast<char>(0xE5);
 
-bool IsWordChar(char c) { return IsCyrillic(c) || IsLatin(c) || IsDigit(c); }
+constexpr bool IsWordChar(char c) { return IsCyrillic(c) || IsLatin(c) || IsDigit(c); }
 
 // The Cyrillic letter a Latin letter is read for; 0 when it has none.
 // Small n, u, r and m are OCR's readings of п, и, г and т.
@@ -42,25 +42,35 @@ bool IsLookalikeCapital(char c) {
 
 using Token = DeepToken;
 
+// What Tokens asks of a character, one look-up: a word character, a
+// Cyrillic letter, a Latin letter.
+constexpr std::uint8_t kWordBit = 1, kCyrillicBit = 2, kLatinBit = 4;
+constexpr std::array<std::uint8_t, 256> kTokenClass = [] {
+  std::array<std::uint8_t, 256> t{};
+  for (unsigned c = 0; c < 256; ++c) {
+    const char ch = static_cast<char>(c);
+    t[c] = static_cast<std::uint8_t>((IsWordChar(ch) ? kWordBit : 0) | (IsCyrillic(ch) ? kCyrillicBit : 0) |
+                                     (IsLatin(ch) ? kLatinBit : 0));
+  }
+  return t;
+}();
+
 // The word tokens of the working line: runs of letters and digits.
 void Tokens(std::string_view w, std::vector<Token>* out) {
   out->clear();
   const std::size_t n = w.size();
   for (std::size_t i = 0; i < n;) {
-    if (!IsWordChar(w[i])) {
+    if ((kTokenClass[Byte(w[i])] & kWordBit) == 0) {
       ++i;
       continue;
     }
     Token t;
     t.first = i;
-    bool cyr = true, lat = true;
-    for (; i < n && IsWordChar(w[i]); ++i) {
-      cyr &= IsCyrillic(w[i]);
-      lat &= IsLatin(w[i]);
-    }
+    std::uint8_t all = kCyrillicBit | kLatinBit;
+    for (std::uint8_t c; i < n && ((c = kTokenClass[Byte(w[i])]) & kWordBit) != 0; ++i) all &= c;
     t.end = i;
-    t.cyrillic = cyr;
-    t.latin = lat;
+    t.cyrillic = (all & kCyrillicBit) != 0;
+    t.latin = (all & kLatinBit) != 0;
     out->push_back(t);
   }
 }
