@@ -403,6 +403,16 @@ TEST(SearchLineTest, OnePassHelpersMatchTheirDefinitions) {
       ASSERT_EQ(folded[i], fold ? ToLower(search[i]) : search[i]) << "at " << i;
     }
   }
+  // Long lines, and words that are no Cyrillic word (Latin letters,
+  // digits) between the repeats: the search passes over runs of the
+  // line many characters at a time.
+  const std::vector<std::string> long_pieces = {W("и и"), W("Он он"), W("как бы как бы"), W("кот"), W("Кот"),
+                                                "x", "a1", "7", " ", ", ", W("Ёж ёж")};
+  for (int round = 0; round < 400; ++round) {
+    const std::string line = " " + gen.Line(long_pieces, gen.Int(0, round % 4 == 0 ? 3000 : 200)) + " ";
+    SCOPED_TRACE(U(line.substr(0, 200)));
+    ASSERT_EQ(FindRepeat(line), ReferenceFindRepeat(line));
+  }
 }
 
 // Two checkers on the same random dictionaries, one searching with the
