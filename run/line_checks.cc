@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 
 namespace lumek {
 namespace {
@@ -32,7 +33,20 @@ const CharSet& EndChars() {
 
 bool IsSentenceEnd(char c) { return c == '!' || c == '.' || c == '?' || Byte(c) == kEllipsis; }
 
-bool IsWordChar(char c) { return c == '-' || IsLatin(c) || IsCyrillic(c); }
+constexpr bool IsWordChar(char c) { return c == '-' || IsLatin(c) || IsCyrillic(c); }
+
+// What the word lists ask of a character, one look-up: a word character,
+// a Latin letter, a Latin letter that is no Roman numeral's.
+constexpr std::uint8_t kWordCharBit = 1, kLatinBit = 2, kOtherLatinBit = 4;
+constexpr std::array<std::uint8_t, 256> kWordClasses = [] {
+  std::array<std::uint8_t, 256> t{};
+  for (unsigned b = 0; b < 256; ++b) {
+    const char c = static_cast<char>(b);
+    t[b] = static_cast<std::uint8_t>((IsWordChar(c) ? kWordCharBit : 0) | (IsLatin(c) ? kLatinBit : 0) |
+                                     (IsLatin(c) && !IsRomanLetter(c) ? kOtherLatinBit : 0));
+  }
+  return t;
+}();
 
 }  // namespace
 
@@ -171,16 +185,19 @@ void CollectWords(std::string_view line, const RunOptions& options, RunWordLists
   struct Pending {
     std::string_view word;
     SortedWordList::Key key;
+    std::uint8_t classes;  // the kWord... bits of its characters, or-ed
   };
   std::array<Pending, kAhead> ahead;
   std::size_t first = 0, pending = 0, i = 0;
   const auto read_ahead = [&] {
-    while (i < line.size() && !IsWordChar(line[i])) ++i;
+    while (i < line.size() && (kWordClasses[Byte(line[i])] & kWordCharBit) == 0) ++i;
     if (i == line.size()) return false;
     const std::size_t start = i;
-    while (i < line.size() && IsWordChar(line[i])) ++i;
+    std::uint8_t classes = 0;
+    for (std::uint8_t c; i < line.size() && ((c = kWordClasses[Byte(line[i])]) & kWordCharBit) != 0; ++i) classes |= c;
     Pending& p = ahead[(first + pending) % kAhead];
     p.word = line.substr(start, i - start);
+    p.classes = classes;
     p.key = SortedWordList::KeyOf(p.word);
     lists->all_words.Prefetch(p.key);
     ++pending;
@@ -195,13 +212,8 @@ void CollectWords(std::string_view line, const RunOptions& options, RunWordLists
     read_ahead();
     const std::string_view word = current.word;
 
-    bool has_latin = false;
-    bool roman_only = true;
-    for (char c : word) {
-      if (!IsLatin(c)) continue;
-      has_latin = true;
-      if (!IsRomanLetter(c)) roman_only = false;
-    }
+    const bool has_latin = (current.classes & kLatinBit) != 0;
+    const bool roman_only = (current.classes & kOtherLatinBit) == 0;
     // Roman capitals are skipped, the same letters in small ones are not:
     // this depends on the spelling, the rest only on the word.
     const bool latin = has_latin && options.list_latin && !(options.latin_skip_roman && roman_only);
