@@ -248,16 +248,26 @@ struct FilePlan {
   // Where its pieces begin, then its size (PieceBounds); fewer than three:
   // the file is checked whole.
   std::vector<std::uint64_t> bounds;
-  // Per piece: its run's result, report lines, word lists, and whether
-  // the text ended inside it.
+  // Per piece: its run's result, report lines, word lists, whether it ran,
+  // and whether the text ended inside it.
   std::vector<RunResult> results;
   std::vector<std::string> bodies;
   std::vector<RunWordLists> lists;
   std::vector<char> ran;  // not vector<bool>: pieces run side by side
   std::unique_ptr<bool[]> ended_text;
   std::atomic<unsigned> left{0};  // its tasks not yet done
-};
 
+  // The report as it is written: each piece's lines as soon as those of
+  // the pieces before it are out, its word lists merged then.
+  std::mutex writing;
+  std::size_t written = 0;       // pieces handled, in order
+  bool text_over = false;        // a piece ended the text (or the run): the rest is no part of it
+  std::unique_ptr<ReportTarget> target;
+  Status created;                // the report could not be made
+  Status write;                  // the first failed write
+  RunWordLists merged;
+  RunResult result;              // the counts added up, the outcome so far
+};
 // The tasks of a many-file check: (file, piece), the first pieces of every
 // file first. A file is split when the request's outputs allow it (the
 // classic report only, no deep mode) and it is large next to the others:
@@ -317,49 +327,63 @@ void PlanPieces(const std::string& path, TextEncoding encoding, FilePlan* plan) 
   plan->ended_text = std::make_unique<bool[]>(pieces);
 }
 
-// The report of a file checked in pieces, as one run over it writes it:
-// the pieces' lines in order, then the appendix of their word lists
-// merged in order; and the run's result. A piece that did not finish (a
-// Stop, a failed read) ends the text there, as a run that stops there.
-RunResult WriteSplitReport(FilePlan& plan, const RunOptions& options, const std::string& path,
-                           ReportEncoding encoding, TemporaryFileRegistry* temporaries) {
-  RunResult result;
-  ReportTarget target(path, encoding, temporaries);
-  ReportSink& sink = target.sink();
-  result.report_path = sink.path();
-  if (Status s = sink.Create(); !s.ok()) {
-    result.outcome = RunOutcome::kNoReport;
-    result.status = Status::Error(msg::kCloseReport.str(), s.message());
-    return result;
-  }
-  RunOutcome outcome = RunOutcome::kFinished;
-  Status status;
-  Status write;
-  RunWordLists lists;
-  for (std::size_t k = 0; k < plan.results.size(); ++k) {
-    if (!plan.ran[k]) {  // a Stop before this piece began
-      outcome = RunOutcome::kStopped;
-      break;
+// Writes the pieces of a split file whose turn has come (those after the
+// pieces already written that have run), as one run over the file writes
+// them: their report lines in order, their word lists merged in order, the
+// counts added up. A piece that did not finish (a Stop, a failed read) or
+// that a Ctrl-Z ended ends the text there. Called with plan.writing held.
+void WriteReadyPieces(FilePlan& plan, const std::string& path, ReportEncoding encoding,
+                      TemporaryFileRegistry* temporaries) {
+  for (; plan.written < plan.results.size() && plan.ran[plan.written]; ++plan.written) {
+    const std::size_t k = plan.written;
+    RunWordLists lists = std::move(plan.lists[k]);
+    std::string body = std::move(plan.bodies[k]);
+    if (plan.text_over) continue;
+    if (!plan.target) {
+      plan.target = std::make_unique<ReportTarget>(path, encoding, temporaries);
+      plan.result.report_path = plan.target->sink().path();
+      plan.created = plan.target->sink().Create();
     }
-    RunResult& piece = plan.results[k];
+    if (!plan.created.ok()) {
+      plan.text_over = true;
+      continue;
+    }
+    const RunResult& piece = plan.results[k];
+    RunResult& result = plan.result;
     result.lines_checked += piece.lines_checked;
     result.problem_count += piece.problem_count;
     result.finding_count += piece.finding_count;
     result.dictionaries_failed = result.dictionaries_failed || piece.dictionaries_failed;
     for (const auto& [kind, count] : piece.counts_by_kind) result.counts_by_kind[kind] += count;
-    if (write.ok()) write = sink.Write(plan.bodies[k]);
-    std::string().swap(plan.bodies[k]);
+    if (plan.write.ok()) plan.write = plan.target->sink().Write(body);
     if (piece.outcome != RunOutcome::kFinished) {
-      outcome = piece.outcome;
-      status = piece.status;
-      break;
+      result.outcome = piece.outcome;
+      result.status = piece.status;
+      plan.text_over = true;
+      continue;
     }
-    MergeWordLists(std::move(plan.lists[k]), &lists);
-    if (plan.ended_text[k]) break;  // a Ctrl-Z ended the text in this piece
+    MergeWordLists(std::move(lists), &plan.merged);
+    if (plan.ended_text[k]) plan.text_over = true;  // a Ctrl-Z ended the text in this piece
   }
+}
+
+// The end of a split file once every piece has been written: the appendix
+// of the merged lists, the report closed (or discarded, as a run's is),
+// and the run's result.
+RunResult FinishSplitReport(FilePlan& plan, const RunOptions& options) {
+  RunResult result = std::move(plan.result);
+  if (!plan.created.ok()) {
+    result.outcome = RunOutcome::kNoReport;
+    result.status = Status::Error(msg::kCloseReport.str(), plan.created.message());
+    return result;
+  }
+  ReportSink& sink = plan.target->sink();
+  RunOutcome outcome = result.outcome;
+  Status status = std::move(result.status);
+  Status write = plan.write;
   if (outcome == RunOutcome::kFinished && write.ok()) {
     ReportWriter report(sink);
-    WriteAppendix(lists, options, &report, [] {});
+    WriteAppendix(plan.merged, options, &report, [] {});
     write = report.status();
   }
   Status closed;
@@ -373,6 +397,7 @@ RunResult WriteSplitReport(FilePlan& plan, const RunOptions& options, const std:
   if (!status.ok() && outcome != RunOutcome::kSourceFailed) outcome = RunOutcome::kWriteFailed;
   result.outcome = outcome;
   result.status = std::move(status);
+  plan.target.reset();
   return result;
 }
 
@@ -713,13 +738,20 @@ JobResult RunManyJob(const CheckRequest& request, const std::vector<std::string>
       });
       const std::vector<FindingSink*> no_sinks;
       HostOfRun run_host(host, no_sinks);
-      plan.results[k] = run.Run(options_of(i), run_host, nullptr);
+      RunResult result = run.Run(options_of(i), run_host, nullptr);
+      std::lock_guard<std::mutex> lock(plan.writing);
+      plan.results[k] = std::move(result);
       plan.bodies[k] = std::move(body.bytes());
       plan.ran[k] = true;
+      WriteReadyPieces(plan, out.reports[i], request.report_encoding, request.temporaries);
     }
     if (plan.left.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
-    record(i, WriteSplitReport(plan, options_of(i), out.reports[i], request.report_encoding, request.temporaries),
-           std::string());
+    RunResult result;
+    {
+      std::lock_guard<std::mutex> lock(plan.writing);
+      result = FinishSplitReport(plan, options_of(i));
+    }
+    record(i, std::move(result), std::string());
   };
   const auto work = [&] {
     std::optional<LineChecker> checker;
