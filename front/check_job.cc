@@ -327,6 +327,15 @@ void PlanPieces(const std::string& path, TextEncoding encoding, FilePlan* plan) 
   plan->ended_text = std::make_unique<bool[]>(pieces);
 }
 
+// The report of a split file made (empty), when it is not yet.
+void MakeSplitReport(FilePlan& plan, const std::string& path, ReportEncoding encoding,
+                     TemporaryFileRegistry* temporaries) {
+  if (plan.target) return;
+  plan.target = std::make_unique<ReportTarget>(path, encoding, temporaries);
+  plan.result.report_path = plan.target->sink().path();
+  plan.created = plan.target->sink().Create();
+}
+
 // Writes the pieces of a split file whose turn has come (those after the
 // pieces already written that have run), as one run over the file writes
 // them: their report lines in order, their word lists merged in order, the
@@ -339,11 +348,7 @@ void WriteReadyPieces(FilePlan& plan, const std::string& path, ReportEncoding en
     RunWordLists lists = std::move(plan.lists[k]);
     std::string body = std::move(plan.bodies[k]);
     if (plan.text_over) continue;
-    if (!plan.target) {
-      plan.target = std::make_unique<ReportTarget>(path, encoding, temporaries);
-      plan.result.report_path = plan.target->sink().path();
-      plan.created = plan.target->sink().Create();
-    }
+    MakeSplitReport(plan, path, encoding, temporaries);
     if (!plan.created.ok()) {
       plan.text_over = true;
       continue;
@@ -367,10 +372,16 @@ void WriteReadyPieces(FilePlan& plan, const std::string& path, ReportEncoding en
   }
 }
 
-// The end of a split file once every piece has been written: the appendix
-// of the merged lists, the report closed (or discarded, as a run's is),
-// and the run's result.
-RunResult FinishSplitReport(FilePlan& plan, const RunOptions& options) {
+// The end of a split file once every piece has been written, or once the
+// job stopped with pieces that never ran (which end the text there, as a
+// run stops): the appendix of the merged lists after a whole text, the
+// report closed (or discarded, as a run's is), and the run's result.
+RunResult FinishSplitReport(FilePlan& plan, const RunOptions& options, const std::string& path,
+                            ReportEncoding encoding, TemporaryFileRegistry* temporaries) {
+  MakeSplitReport(plan, path, encoding, temporaries);
+  if (!plan.text_over && plan.written < plan.results.size() && plan.result.outcome == RunOutcome::kFinished) {
+    plan.result.outcome = RunOutcome::kStopped;
+  }
   RunResult result = std::move(plan.result);
   if (!plan.created.ok()) {
     result.outcome = RunOutcome::kNoReport;
@@ -749,7 +760,7 @@ JobResult RunManyJob(const CheckRequest& request, const std::vector<std::string>
     RunResult result;
     {
       std::lock_guard<std::mutex> lock(plan.writing);
-      result = FinishSplitReport(plan, options_of(i));
+      result = FinishSplitReport(plan, options_of(i), out.reports[i], request.report_encoding, request.temporaries);
     }
     record(i, std::move(result), std::string());
   };
@@ -780,6 +791,15 @@ JobResult RunManyJob(const CheckRequest& request, const std::vector<std::string>
   for (unsigned j = 1; j < workers; ++j) threads.emplace_back(work);
   work();
   for (std::thread& t : threads) t.join();
+  // A Stop left pieces of a split file that never ran: the file ends with
+  // the pieces that did, as a run that stops there.
+  for (std::size_t i = 0; i < n; ++i) {
+    FilePlan& plan = plans[i];
+    if (plan.results.empty() || plan.left.load() == 0 || std::none_of(plan.ran.begin(), plan.ran.end(), [](char r) { return r != 0; }))
+      continue;
+    record(i, FinishSplitReport(plan, options_of(i), out.reports[i], request.report_encoding, request.temporaries),
+           std::string());
+  }
   // The total over the files whose parts went out (all but after a Stop).
   if (streams && request.format->total != nullptr && stream != nullptr) {
     request.format->total(*stream, std::span<const std::string>(inputs.data(), written),

@@ -27,22 +27,30 @@ using test::WriteFile;
 
 const std::string kDict = std::string(LUMEK_TESTDATA) + "/check/dict/";
 
-// Remembers the highest line number a run reported: a piece counts its
-// lines from 1.
+// Remembers the highest line number a run reported (a piece counts its
+// lines from 1); with `stop_after`, asks to stop once that many lines were
+// handled in all.
 class LineNumberHost : public front::JobHost {
  public:
+  explicit LineNumberHost(std::int64_t stop_after = 0) : stop_after_(stop_after) {}
   void PhaseChanged(RunPhase) override {}
   void Progress(const RunProgress& progress) override {
     std::lock_guard<std::mutex> lock(mutex_);
     highest_ = std::max(highest_, progress.line_no);
+    ++handled_;
   }
-  bool StopRequested() override { return false; }
+  bool StopRequested() override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return stop_after_ > 0 && handled_ >= stop_after_;
+  }
   bool RetryUnreadableParagraph() override { return false; }
   std::int64_t highest() const { return highest_; }
 
  private:
   std::mutex mutex_;
+  std::int64_t stop_after_;
   std::int64_t highest_ = 0;
+  std::int64_t handled_ = 0;
 };
 
 // A number in small letters (UTF-8): a word of its own for each.
@@ -94,9 +102,11 @@ struct ManyRun {
 };
 
 ManyRun CheckMany(const std::string& folder, const std::string& file, const RunOptions& options,
-              ReportEncoding encoding, unsigned workers, const std::string& out) {
+                  ReportEncoding encoding, unsigned workers, const std::string& out,
+                  std::vector<std::string> others = {"small.txt"}, std::int64_t stop_after = 0) {
   front::CheckRequest request;
-  request.inputs = {file, folder + "small.txt"};
+  request.inputs = {file};
+  for (const std::string& other : others) request.inputs.push_back(folder + other);
   request.report_dir = out;
   request.report_encoding = encoding;
   request.run = options;
@@ -110,7 +120,7 @@ ManyRun CheckMany(const std::string& folder, const std::string& file, const RunO
   context.shared = &shared;
   context.data_folder = folder;
   context.least_piece_bytes = 512;
-  LineNumberHost host;
+  LineNumberHost host(stop_after);
   ManyRun run;
   run.job = front::RunManyJob(request, request.inputs, context, host, workers);
   run.report = ReadFile(run.job.reports.at(0));
@@ -197,6 +207,29 @@ TEST(SplitFile, TheReportIsTheFilesOwnRunsAtEveryOptionSet) {
     // Whether the file was checked in pieces: a piece's lines count from 1.
     EXPECT_EQ(split.highest_line_no < a.lines_checked, r.split);
   }
+}
+
+TEST(SplitFile, AStopEndsTheFileWithThePiecesThatRan) {
+  // Two workers, the large file's two pieces and two one-line files: a
+  // Stop once a line was handled (by either worker) leaves the large
+  // file's second piece never begun. The file still ends as a run that
+  // stops there does: it is in the result, stopped, and its report holds
+  // the text's first lines (a beginning of the whole run's report) and no
+  // appendix.
+  const std::string folder = MakeTempFolder();
+  const std::string large = folder + "large.txt";
+  WriteFile(large, Text(3000, "\n"));
+  WriteFile(folder + "one.txt", W("Одна строка.\n"));
+  WriteFile(folder + "two.txt", W("Ещё строка.\n"));
+  const RunOptions options = Options().Snapshot();
+  const ManyRun whole = CheckMany(folder, large, options, ReportEncoding::kCp1251, 1, folder + "whole/");
+  const ManyRun split =
+      CheckMany(folder, large, options, ReportEncoding::kCp1251, 2, folder + "split/", {"one.txt", "two.txt"}, 1);
+  ASSERT_GE(split.job.checked, 1u);
+  EXPECT_EQ(split.job.files.at(0).outcome, RunOutcome::kStopped);
+  EXPECT_LE(split.job.files[0].lines_checked, 1);
+  EXPECT_TRUE(whole.report.starts_with(split.report));
+  EXPECT_EQ(split.report.find(W("Набор символов документа:")), std::string::npos);
 }
 
 TEST(SplitFile, PiecesBeginAtLineStarts) {
