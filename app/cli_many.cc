@@ -44,6 +44,9 @@ class ManyProgress {
   explicit ManyProgress(bool shown) : shown_(shown) {}
   void SetFiles(std::size_t files) { files_ = files; }
   void AddLine() {
+    // Every worker's every line: a bar nobody sees counts nothing, so that
+    // the workers do not take the counter's cache line from each other.
+    if (!shown_) return;
     lines_.fetch_add(1, std::memory_order_relaxed);
     Draw(false);
   }

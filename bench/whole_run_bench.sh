@@ -4,7 +4,8 @@
 # with the shipped lists' 161,000 entries, and on a hit-heavy list (the
 # 22,600 commonest fragments of the corpus's words, which hit nearly every
 # line) against `grep -o -F -f | wc -l`... as `grep -o -F -f` counted by
-# its output lines. Medians of RUNS alternating runs (bench/measure.py).
+# its output lines; then the shipped lists with --deep against the same
+# run without it. Medians of RUNS alternating runs (bench/measure.py).
 #
 #   bench/whole_run_bench.sh [BUILD_DIR [RUNS [OLD_LUMEK_CLI]]]
 #
@@ -65,8 +66,8 @@ cat "$corpus" > /dev/null
 
 lists="--set rbAdv=1 --set cbRepDicTire=1 --set cbRepDicLike=1 --set cbRepDicLat=1 --set cbRepDicLatRim=1 \
 --set cbRepDicBig=1 --set cbRepDicOne=1"
-lumek() {  # lumek BINARY DICT_FOLDER
-  echo "$1 check --quiet --dict-dir $2 --report $data/Report.doc $lists $corpus"
+lumek() {  # lumek BINARY DICT_FOLDER [OPTION]
+  echo "$1 check --quiet ${3:-} --dict-dir $2 --report $data/Report.doc $lists $corpus"
 }
 for program in "$bin/lumek-cli" $old; do  # the caches warm
   $(lumek "$program" "$bin") > /dev/null
@@ -82,4 +83,8 @@ echo "== the hit-heavy list"
 # grep -o's output lines are counted by wc -l, in measure.py's output file.
 args=(grep "env LC_ALL=C grep -o -F -f $data/hits.txt $corpus" lumek "$(lumek "$bin/lumek-cli" "$data/hits")")
 [ -n "$old" ] && args+=(old "$(lumek "$old" "$data/hits")")
+python3 bench/measure.py "$runs" "${args[@]}"
+echo "== the deep mode, against the same run without it"
+args=(plain "$(lumek "$bin/lumek-cli" "$bin")" deep "$(lumek "$bin/lumek-cli" "$bin" --deep)")
+[ -n "$old" ] && args+=(old-plain "$(lumek "$old" "$bin")" old-deep "$(lumek "$old" "$bin" --deep)")
 python3 bench/measure.py "$runs" "${args[@]}"

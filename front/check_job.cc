@@ -1,6 +1,5 @@
 #include "front/check_job.h"
 
-#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,6 +8,7 @@
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
+#include <limits>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -20,8 +20,10 @@
 #include "front/output_paths.h"
 #include "front/source_digest.h"
 #include "run/document_file.h"
+#include "run/file_piece.h"
 #include "run/file_formats.h"
 #include "run/text_in_memory.h"
+#include "support/cores.h"
 #include "support/cp1251.h"
 #include "support/errors.h"
 #include "support/messages.h"
@@ -224,6 +226,201 @@ class ReportTarget {
   ReportEncoding encoding_;
 };
 
+// A report kept in memory: the lines of a piece of a file until the
+// file's report is written.
+class MemoryReportSink : public ReportSink {
+ public:
+  Status Create() override {
+    bytes_.clear();
+    return Status::Ok();
+  }
+  Status Write(std::string_view bytes) override {
+    bytes_ += bytes;
+    return Status::Ok();
+  }
+  Status Close() override { return Status::Ok(); }
+  void Discard() override {}
+  std::string path() const override { return {}; }
+  std::string& bytes() { return bytes_; }
+
+ private:
+  std::string bytes_;
+};
+
+// A file of a many-file check, checked whole or in pieces.
+struct FilePlan {
+  unsigned pieces = 1;  // its tasks, as the sizes suggest
+  std::once_flag planned;
+  // Where its pieces begin, then its size (PieceBounds); fewer than three:
+  // the file is checked whole.
+  std::vector<std::uint64_t> bounds;
+  // Per piece: its run's result, report lines, word lists, whether it ran,
+  // and whether the text ended inside it.
+  std::vector<RunResult> results;
+  std::vector<std::string> bodies;
+  std::vector<RunWordLists> lists;
+  std::vector<char> ran;  // not vector<bool>: pieces run side by side
+  std::unique_ptr<bool[]> ended_text;
+  std::atomic<unsigned> left{0};  // its tasks not yet done
+
+  // The report as it is written: each piece's lines as soon as those of
+  // the pieces before it are out, its word lists merged then.
+  std::mutex writing;
+  std::size_t written = 0;       // pieces handled, in order
+  bool text_over = false;        // a piece ended the text (or the run): the rest is no part of it
+  std::unique_ptr<ReportTarget> target;
+  Status created;                // the report could not be made
+  Status write;                  // the first failed write
+  RunWordLists merged;
+  RunResult result;              // the counts added up, the outcome so far
+};
+// The tasks of a many-file check: (file, piece), the first pieces of every
+// file first. A file is split when the request's outputs allow it (the
+// classic report only, no deep mode) and it is large next to the others:
+// into pieces of about a `workers`-th of half the whole, at least
+// `least_piece` bytes (0: never), at most `workers`.
+std::vector<std::pair<std::size_t, unsigned>> PlanTasks(const CheckRequest& request,
+                                                        const std::vector<std::string>& inputs,
+                                                        std::uint64_t least_piece, unsigned workers,
+                                                        std::vector<FilePlan>* plans) {
+  const std::size_t n = inputs.size();
+  // A piece begins at a line's start: with paragraphs of several lines it
+  // could begin inside one.
+  const bool splits = least_piece > 0 && workers > 1 && !Streams(request) && !request.run.deep &&
+                      request.run.paragraphs == ParagraphMode::kLines;
+  if (splits) {
+    std::vector<std::uint64_t> sizes(n, 0);
+    std::uint64_t total = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+      struct stat st;
+      if (stat(inputs[i].c_str(), &st) == 0 && S_ISREG(st.st_mode)) sizes[i] = static_cast<std::uint64_t>(st.st_size);
+      total += sizes[i];
+    }
+    const std::uint64_t target = std::max<std::uint64_t>(least_piece, total / (2 * workers));
+    for (std::size_t i = 0; i < n; ++i) {
+      if (sizes[i] < 2 * least_piece) continue;
+      const std::uint64_t pieces = (sizes[i] + target / 2) / target;
+      (*plans)[i].pieces = static_cast<unsigned>(std::clamp<std::uint64_t>(pieces, 1, workers));
+    }
+  }
+  unsigned most = 1;
+  for (FilePlan& plan : *plans) {
+    most = std::max(most, plan.pieces);
+    plan.left.store(plan.pieces);
+  }
+  std::vector<std::pair<std::size_t, unsigned>> tasks;
+  for (unsigned k = 0; k < most; ++k)
+    for (std::size_t i = 0; i < n; ++i)
+      if (k < (*plans)[i].pieces) tasks.emplace_back(i, k);
+  return tasks;
+}
+
+// Decides how a file planned for pieces is checked: in pieces when its
+// text is read as Windows-1251 with LF line ends (the pieces' source reads
+// no other), else whole (bounds left empty).
+void PlanPieces(const std::string& path, TextEncoding encoding, FilePlan* plan) {
+  if (TextFileMissing(path)) return;
+  const std::unique_ptr<LineSource> source = MakeFileSource(path, encoding);
+  auto* text = dynamic_cast<TextFileSource*>(source.get());
+  if (text == nullptr) return;
+  std::int64_t lines = 0;
+  const bool cp1251 = text->Open(&lines).ok() && text->encoding() == TextEncoding::kCp1251;
+  text->Close();
+  if (!cp1251) return;
+  plan->bounds = PieceBounds(path, plan->pieces);
+  const std::size_t pieces = plan->bounds.size() < 2 ? 0 : plan->bounds.size() - 1;
+  plan->results.resize(pieces);
+  plan->bodies.resize(pieces);
+  plan->lists.resize(pieces);
+  plan->ran.assign(pieces, false);
+  plan->ended_text = std::make_unique<bool[]>(pieces);
+}
+
+// The report of a split file made (empty), when it is not yet.
+void MakeSplitReport(FilePlan& plan, const std::string& path, ReportEncoding encoding,
+                     TemporaryFileRegistry* temporaries) {
+  if (plan.target) return;
+  plan.target = std::make_unique<ReportTarget>(path, encoding, temporaries);
+  plan.result.report_path = plan.target->sink().path();
+  plan.created = plan.target->sink().Create();
+}
+
+// Writes the pieces of a split file whose turn has come (those after the
+// pieces already written that have run), as one run over the file writes
+// them: their report lines in order, their word lists merged in order, the
+// counts added up. A piece that did not finish (a Stop, a failed read) or
+// that a Ctrl-Z ended ends the text there. Called with plan.writing held.
+void WriteReadyPieces(FilePlan& plan, const std::string& path, ReportEncoding encoding,
+                      TemporaryFileRegistry* temporaries) {
+  for (; plan.written < plan.results.size() && plan.ran[plan.written]; ++plan.written) {
+    const std::size_t k = plan.written;
+    RunWordLists lists = std::move(plan.lists[k]);
+    std::string body = std::move(plan.bodies[k]);
+    if (plan.text_over) continue;
+    MakeSplitReport(plan, path, encoding, temporaries);
+    if (!plan.created.ok()) {
+      plan.text_over = true;
+      continue;
+    }
+    const RunResult& piece = plan.results[k];
+    RunResult& result = plan.result;
+    result.lines_checked += piece.lines_checked;
+    result.problem_count += piece.problem_count;
+    result.finding_count += piece.finding_count;
+    result.dictionaries_failed = result.dictionaries_failed || piece.dictionaries_failed;
+    for (const auto& [kind, count] : piece.counts_by_kind) result.counts_by_kind[kind] += count;
+    if (plan.write.ok()) plan.write = plan.target->sink().Write(body);
+    if (piece.outcome != RunOutcome::kFinished) {
+      result.outcome = piece.outcome;
+      result.status = piece.status;
+      plan.text_over = true;
+      continue;
+    }
+    MergeWordLists(std::move(lists), &plan.merged);
+    if (plan.ended_text[k]) plan.text_over = true;  // a Ctrl-Z ended the text in this piece
+  }
+}
+
+// The end of a split file once every piece has been written, or once the
+// job stopped with pieces that never ran (which end the text there, as a
+// run stops): the appendix of the merged lists after a whole text, the
+// report closed (or discarded, as a run's is), and the run's result.
+RunResult FinishSplitReport(FilePlan& plan, const RunOptions& options, const std::string& path,
+                            ReportEncoding encoding, TemporaryFileRegistry* temporaries) {
+  MakeSplitReport(plan, path, encoding, temporaries);
+  if (!plan.text_over && plan.written < plan.results.size() && plan.result.outcome == RunOutcome::kFinished) {
+    plan.result.outcome = RunOutcome::kStopped;
+  }
+  RunResult result = std::move(plan.result);
+  if (!plan.created.ok()) {
+    result.outcome = RunOutcome::kNoReport;
+    result.status = Status::Error(msg::kCloseReport.str(), plan.created.message());
+    return result;
+  }
+  ReportSink& sink = plan.target->sink();
+  RunOutcome outcome = result.outcome;
+  Status status = std::move(result.status);
+  Status write = plan.write;
+  if (outcome == RunOutcome::kFinished && write.ok()) {
+    ReportWriter report(sink);
+    WriteAppendix(plan.merged, options, &report, [] {});
+    write = report.status();
+  }
+  Status closed;
+  if (outcome == RunOutcome::kSourceFailed || !write.ok()) {
+    sink.Discard();
+  } else {
+    closed = sink.Close();
+  }
+  if (status.ok() && !write.ok()) status = write;
+  if (status.ok() && !closed.ok()) status = std::move(closed);
+  if (!status.ok() && outcome != RunOutcome::kSourceFailed) outcome = RunOutcome::kWriteFailed;
+  result.outcome = outcome;
+  result.status = std::move(status);
+  plan.target.reset();
+  return result;
+}
+
 }  // namespace
 
 Status ValidateRequest(const CheckRequest& request) {
@@ -397,7 +594,9 @@ JobResult RunCheckJob(const CheckRequest& request, const JobContext& context, Jo
   if (!ChecksMany(request)) return RunJob(request, context, host);
   const std::vector<std::string> inputs = ExpandInputs(request);
   host.FilesKnown(inputs.size());
-  return RunManyJob(request, inputs, context, host, WorkerCount(request.jobs, inputs.size(), AllowedCores()));
+  // As many workers as the files, or as their pieces (PlanTasks).
+  const unsigned slots = WorkerCount(request.jobs, std::numeric_limits<std::size_t>::max(), AllowedCores());
+  return RunManyJob(request, inputs, context, host, slots);
 }
 
 std::vector<std::string> ExpandInputs(const CheckRequest& request) {
@@ -493,11 +692,116 @@ JobResult RunManyJob(const CheckRequest& request, const std::vector<std::string>
   std::vector<bool> done(n, false);
   std::size_t written = 0;
   std::mutex parts_mutex;
+  // The tasks: a file, or a piece of a large one. Without a piece, the
+  // files in input order.
+  std::vector<FilePlan> plans(n);
+  const std::vector<std::pair<std::size_t, unsigned>> tasks =
+      PlanTasks(request, inputs, context.text_source == nullptr ? context.least_piece_bytes : 0, workers, &plans);
+  workers = static_cast<unsigned>(std::clamp<std::size_t>(tasks.size(), 1, workers));
   std::atomic<std::size_t> next{0};
-  // Workers that already keep every core busy file their words in line:
-  // a filing thread each would only take turns with them.
-  const bool word_thread = workers == 1 || 2 * workers <= cores;
+  // Each worker keeps a core busy. A core left over (fewer workers than
+  // cores, or a worker out of files) files the words of a run beside its
+  // checks; workers that keep every core busy file them in line, as a
+  // filing thread each would only take turns with them.
+  CoreBudget spare(cores > workers ? cores - workers : 0);
   const bool shared_loaded = context.shared != nullptr;
+  const auto options_of = [&](std::size_t i) {
+    RunOptions options = request.run;
+    options.source_kind = SourceKind::kTextFile;
+    options.file_name = inputs[i];
+    return options;
+  };
+  // A file's result in place, its part of the stream out when the parts
+  // before it are.
+  const auto record = [&](std::size_t i, RunResult result, std::string part) {
+    if (!result.status.ok()) host.FileFailed(result.status.ToString());
+    {
+      std::lock_guard<std::mutex> lock(parts_mutex);
+      out.files[i] = std::move(result);
+      parts[i] = std::move(part);
+      done[i] = true;
+      for (; written < n && done[written]; ++written) {
+        if (stream != nullptr) *stream << parts[written];
+        std::string().swap(parts[written]);
+      }
+    }
+    host.FileDone(i);
+  };
+  const auto run_whole = [&](LineChecker& checker, std::size_t i) {
+    const RunOptions options = options_of(i);
+    ReportTarget report(out.reports[i], request.report_encoding, request.temporaries);
+    std::ostringstream part;
+    std::optional<OutputFile> page;
+    std::ostream* part_stream = &part;
+    if (paged) {
+      page.emplace(pages[i], request.temporaries);
+      if (Status s = page->Create(); s.ok()) {
+        part_stream = &page->stream();
+      } else {
+        host.FileFailed(s.ToString());
+        page.reset();
+      }
+    }
+    std::unique_ptr<FindingSink> format_sink;
+    if (streams) format_sink = request.format->make(*part_stream, inputs[i]);
+    std::vector<FindingSink*> sinks;
+    if (format_sink) sinks.push_back(format_sink.get());
+    HostOfRun run_host(host, sinks);
+    SinksOfRun run_sinks(sinks);
+    CheckRun run(checker, report.sink());
+    run.SetWordBudget(&spare);
+    RunResult result;
+    double seconds = 0;
+    if (TextFileMissing(inputs[i])) {
+      result.outcome = RunOutcome::kSourceFailed;
+      const std::string question = MissingFileQuestion(inputs[i]);
+      result.status = Status::Error(question.substr(0, question.find('\r')));
+    } else {
+      for (FindingSink* s : sinks) s->RunOptionsKnown(options);
+      const auto started = std::chrono::steady_clock::now();
+      result = run.Run(options, run_host, &run_sinks);
+      seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    }
+    if (format_sink && result.outcome != RunOutcome::kSourceFailed) {
+      if (std::string digest; Sha256OfFile(inputs[i], &digest).ok()) format_sink->SourceDigest(digest);
+    }
+    for (FindingSink* s : sinks) s->Finish(result, seconds);
+    if (page) {
+      if (Status s = page->Commit(); !s.ok()) host.FileFailed(s.ToString());
+    }
+    record(i, std::move(result), std::move(part).str());
+  };
+  // One piece of a split file into memory; the last of its pieces to end
+  // writes the file's report.
+  const auto run_piece = [&](LineChecker& checker, std::size_t i, unsigned k) {
+    FilePlan& plan = plans[i];
+    if (k + 1 < plan.bounds.size()) {
+      MemoryReportSink body;
+      CheckRun run(checker, body);
+      run.SetWordBudget(&spare);
+      run.HandOverWordLists(&plan.lists[k]);
+      const std::uint64_t begin = plan.bounds[k], end = plan.bounds[k + 1];
+      bool* const ended = &plan.ended_text[k];
+      run.SetSourceFactory(SourceKind::kTextFile, [&, begin, end, ended](const RunOptions&, RetryQuestion) {
+        return std::make_unique<FilePieceSource>(inputs[i], begin, end, ended);
+      });
+      const std::vector<FindingSink*> no_sinks;
+      HostOfRun run_host(host, no_sinks);
+      RunResult result = run.Run(options_of(i), run_host, nullptr);
+      std::lock_guard<std::mutex> lock(plan.writing);
+      plan.results[k] = std::move(result);
+      plan.bodies[k] = std::move(body.bytes());
+      plan.ran[k] = true;
+      WriteReadyPieces(plan, out.reports[i], request.report_encoding, request.temporaries);
+    }
+    if (plan.left.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
+    RunResult result;
+    {
+      std::lock_guard<std::mutex> lock(plan.writing);
+      result = FinishSplitReport(plan, options_of(i), out.reports[i], request.report_encoding, request.temporaries);
+    }
+    record(i, std::move(result), std::string());
+  };
   const auto work = [&] {
     std::optional<LineChecker> checker;
     if (shared_loaded) {
@@ -505,68 +809,35 @@ JobResult RunManyJob(const CheckRequest& request, const std::vector<std::string>
     } else {
       checker.emplace(request.dictionary_folder);
     }
-    for (std::size_t i = next++; i < n && !host.StopRequested(); i = next++) {
-      RunOptions options = request.run;
-      options.source_kind = SourceKind::kTextFile;
-      options.file_name = inputs[i];
-      ReportTarget report(out.reports[i], request.report_encoding, request.temporaries);
-      std::ostringstream part;
-      std::optional<OutputFile> page;
-      std::ostream* part_stream = &part;
-      if (paged) {
-        page.emplace(pages[i], request.temporaries);
-        if (Status s = page->Create(); s.ok()) {
-          part_stream = &page->stream();
-        } else {
-          host.FileFailed(s.ToString());
-          page.reset();
-        }
+    for (std::size_t t = next++; t < tasks.size() && !host.StopRequested(); t = next++) {
+      const auto [i, k] = tasks[t];
+      FilePlan& plan = plans[i];
+      if (plan.pieces == 1) {
+        run_whole(*checker, i);
+        continue;
       }
-      std::unique_ptr<FindingSink> format_sink;
-      if (streams) format_sink = request.format->make(*part_stream, inputs[i]);
-      std::vector<FindingSink*> sinks;
-      if (format_sink) sinks.push_back(format_sink.get());
-      HostOfRun run_host(host, sinks);
-      SinksOfRun run_sinks(sinks);
-      CheckRun run(*checker, report.sink());
-      run.SetWordThread(word_thread);
-      RunResult result;
-      double seconds = 0;
-      if (TextFileMissing(inputs[i])) {
-        result.outcome = RunOutcome::kSourceFailed;
-        const std::string question = MissingFileQuestion(inputs[i]);
-        result.status = Status::Error(question.substr(0, question.find('\r')));
-      } else {
-        for (FindingSink* s : sinks) s->RunOptionsKnown(options);
-        const auto started = std::chrono::steady_clock::now();
-        result = run.Run(options, run_host, &run_sinks);
-        seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+      std::call_once(plan.planned, [&] { PlanPieces(inputs[i], request.run.encoding, &plan); });
+      if (plan.bounds.size() < 3) {  // one piece after all: the file's own run
+        if (k == 0) run_whole(*checker, i);
+        continue;
       }
-      if (format_sink && result.outcome != RunOutcome::kSourceFailed) {
-        if (std::string digest; Sha256OfFile(inputs[i], &digest).ok()) format_sink->SourceDigest(digest);
-      }
-      for (FindingSink* s : sinks) s->Finish(result, seconds);
-      if (!result.status.ok()) host.FileFailed(result.status.ToString());
-      if (page) {
-        if (Status s = page->Commit(); !s.ok()) host.FileFailed(s.ToString());
-      }
-      {
-        std::lock_guard<std::mutex> lock(parts_mutex);
-        out.files[i] = std::move(result);
-        parts[i] = std::move(part).str();
-        done[i] = true;
-        for (; written < n && done[written]; ++written) {
-          if (stream != nullptr) *stream << parts[written];
-          std::string().swap(parts[written]);
-        }
-      }
-      host.FileDone(i);
+      run_piece(*checker, i, k);
     }
+    spare.Give();  // no more files for this worker: its core is free
   };
   std::vector<std::thread> threads;
   for (unsigned j = 1; j < workers; ++j) threads.emplace_back(work);
   work();
   for (std::thread& t : threads) t.join();
+  // A Stop left pieces of a split file that never ran: the file ends with
+  // the pieces that did, as a run that stops there.
+  for (std::size_t i = 0; i < n; ++i) {
+    FilePlan& plan = plans[i];
+    if (plan.results.empty() || plan.left.load() == 0 || std::none_of(plan.ran.begin(), plan.ran.end(), [](char r) { return r != 0; }))
+      continue;
+    record(i, FinishSplitReport(plan, options_of(i), out.reports[i], request.report_encoding, request.temporaries),
+           std::string());
+  }
   // The total over the files whose parts went out (all but after a Stop).
   if (streams && request.format->total != nullptr && stream != nullptr) {
     request.format->total(*stream, std::span<const std::string>(inputs.data(), written),
@@ -625,18 +896,7 @@ JobResult RunManyJob(const CheckRequest& request, const std::vector<std::string>
   return out;
 }
 
-unsigned AllowedCores() {
-  // A set sized for any machine: CPU_SETSIZE (1024) is too small for some.
-  const unsigned configured = std::max(1u, std::thread::hardware_concurrency());
-  const std::size_t count = std::max<std::size_t>(configured, CPU_SETSIZE);
-  cpu_set_t* set = CPU_ALLOC(count);
-  if (set == nullptr) return configured;
-  const std::size_t size = CPU_ALLOC_SIZE(count);
-  unsigned allowed = configured;
-  if (sched_getaffinity(0, size, set) == 0) allowed = static_cast<unsigned>(CPU_COUNT_S(size, set));
-  CPU_FREE(set);
-  return std::max(1u, allowed);
-}
+unsigned AllowedCores() { return lumek::AllowedCores(); }
 
 unsigned WorkerCount(int requested, std::size_t inputs, unsigned cores) {
   std::size_t jobs = std::max(1u, cores);

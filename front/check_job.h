@@ -163,6 +163,10 @@ struct JobResult {
 // runs by the window; the job sets its modes) or, for many files, the
 // dictionaries shared by the workers; the office for the open document;
 // the stream of "-".
+// The least piece of a large file that a many-file check splits among its
+// workers, so that every worker has its share of the text.
+inline constexpr std::uint64_t kLeastPieceBytes = std::uint64_t{4} << 20;
+
 struct JobContext {
   LineChecker* checker = nullptr;  // one source
   // Many files: the dictionaries loaded once (null when they could not be:
@@ -179,10 +183,16 @@ struct JobContext {
   FindingSink* extra_sink = nullptr;
   // Many files: the exit status index.tsv gives a file's result.
   std::function<int(const RunResult&)> exit_status;
+  // Many files: the least piece of a large file checked in pieces by
+  // several workers (0: every file whole).
+  std::uint64_t least_piece_bytes = kLeastPieceBytes;
 };
 
 // Runs a valid request: RunManyJob on its inputs expanded, with
 // WorkerCount(request.jobs, ...) workers, when it ChecksMany; else RunJob.
+// A large text file among few is checked in pieces by several workers
+// when only the classic reports are written and not in the deep mode; its
+// report is the same as the file's own run writes.
 JobResult RunCheckJob(const CheckRequest& request, const JobContext& context, JobHost& host);
 
 // Runs a valid request on one source (a file, standard input, the open
@@ -198,7 +208,8 @@ std::vector<std::string> ExpandInputs(const CheckRequest& request);
 
 // Runs a valid many-file request on `inputs` (ExpandInputs): every input
 // into its report in the folder, the `context.shared` dictionaries shared
-// by `workers` workers (WorkerCount); the findings' stream in input order,
+// by at most `workers` workers (WorkerCount; no more than the files or
+// their pieces); the findings' stream in input order,
 // each file's part closed by its summary, then the format's total;
 // index.tsv in the folder.
 JobResult RunManyJob(const CheckRequest& request, const std::vector<std::string>& inputs, const JobContext& context,

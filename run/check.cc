@@ -175,7 +175,7 @@ RunResult CheckRun::Run(const RunOptions& options, RunHost& host, LineSink* sink
   host.PhaseChanged(RunPhase::kRunning);
   RunProgress progress;
   progress.line_count = line_count;
-  std::optional<WordCollector> words(std::in_place, options, /*background=*/word_thread_);
+  std::optional<WordCollector> words(std::in_place, options, /*background=*/word_thread_, word_budget_);
   const bool wants_findings = sink != nullptr && sink->WantsFindings();
   if (wants_findings) words->TrackWords();
   const bool every_line = wants_findings && sink->WantsEveryLine();
@@ -272,7 +272,7 @@ RunResult CheckRun::Run(const RunOptions& options, RunHost& host, LineSink* sink
     return problems;
   };
 
-  CharSet document_chars;  // every character of every line, untrimmed
+  CharTally document_chars;  // every character of every line, untrimmed
   std::string line;
   std::int64_t line_no = 1;
   // The source's lines checked, when its lines are paragraphs of several.
@@ -310,7 +310,12 @@ RunResult CheckRun::Run(const RunOptions& options, RunHost& host, LineSink* sink
   }
 
   RunWordLists& lists = words->Finish();
-  lists.document_chars = document_chars;
+  lists.document_chars = document_chars.ToSet();
+  if (lists_out_ != nullptr) {  // a piece of a text: the appendix is the whole text's
+    *lists_out_ = std::move(lists);
+    words.reset();
+    return finish(RunOutcome::kFinished, Status::Ok(), line_no - 1, progress.problems);
+  }
   const bool written =
       WriteAppendix(lists, options, &report, [&host] { host.PhaseChanged(RunPhase::kAppendix); });
   if (written && wants_findings) result.appendix = AppendixEntries(lists, options);

@@ -23,6 +23,7 @@
 #include "run/source.h"
 #include "spell/finding.h"
 #include "spell/spell.h"
+#include "support/cores.h"
 #include "support/status.h"
 
 namespace lumek {
@@ -173,6 +174,13 @@ class CheckRun {
   // are checked (the default, on a machine with more than one core). Runs
   // side by side that already keep every core busy file them in line.
   void SetWordThread(bool on) { word_thread_ = on; }
+  // Where that thread's core comes from, when runs side by side share the
+  // cores (WordCollector); none by default. Outlives the run.
+  void SetWordBudget(CoreBudget* budget) { word_budget_ = budget; }
+  // A run over a piece of a text (run/file_piece.h): no appendix is
+  // written, and the word lists (with the characters met) go to *lists
+  // when the source ends. Outlives the run.
+  void HandOverWordLists(RunWordLists* lists) { lists_out_ = lists; }
 
   // The run's first step: the report made anew (empty). A front end that
   // asks about a missing file does so after this step; Run makes the
@@ -197,6 +205,8 @@ class CheckRun {
   bool report_created_ = false;
   bool report_closed_ = false;
   bool word_thread_ = true;
+  CoreBudget* word_budget_ = nullptr;
+  RunWordLists* lists_out_ = nullptr;
 };
 
 }  // namespace lumek

@@ -1,6 +1,8 @@
 #include "run/line_checks.h"
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
 
 namespace lumek {
 namespace {
@@ -31,7 +33,20 @@ const CharSet& EndChars() {
 
 bool IsSentenceEnd(char c) { return c == '!' || c == '.' || c == '?' || Byte(c) == kEllipsis; }
 
-bool IsWordChar(char c) { return c == '-' || IsLatin(c) || IsCyrillic(c); }
+constexpr bool IsWordChar(char c) { return c == '-' || IsLatin(c) || IsCyrillic(c); }
+
+// What the word lists ask of a character, one look-up: a word character,
+// a Latin letter, a Latin letter that is no Roman numeral's.
+constexpr std::uint8_t kWordCharBit = 1, kLatinBit = 2, kOtherLatinBit = 4;
+constexpr std::array<std::uint8_t, 256> kWordClasses = [] {
+  std::array<std::uint8_t, 256> t{};
+  for (unsigned b = 0; b < 256; ++b) {
+    const char c = static_cast<char>(b);
+    t[b] = static_cast<std::uint8_t>((IsWordChar(c) ? kWordCharBit : 0) | (IsLatin(c) ? kLatinBit : 0) |
+                                     (IsLatin(c) && !IsRomanLetter(c) ? kOtherLatinBit : 0));
+  }
+  return t;
+}();
 
 }  // namespace
 
@@ -66,29 +81,48 @@ void CheckBeginEnd(std::string_view line, Findings* out) {
 void CollectCapitalWords(std::string_view line, SortedWordList* capital) {
   // A word is a Cyrillic letter and the Cyrillic letters and hyphens after
   // it. Only words that begin with a capital matter, and capitals are few:
-  // one pass keeps the last letter and the last sentence-end mark seen,
-  // without a branch per character, and stops only at capitals.
-  constexpr std::size_t kNone = std::string_view::npos;
-  std::size_t last_letter = kNone;  // the last Cyrillic letter before i
-  std::size_t last_mark = kNone;    // the last sentence-end mark before i
-  for (std::size_t i = 0; i < line.size(); ++i) {
-    const char c = line[i];
-    if (IsCyrillicCapital(c)) [[unlikely]] {
+  // blocks of the line without one are passed over in a pass that the
+  // compiler can take many bytes at a time, and only at a capital is the
+  // text before it looked at.
+  constexpr std::size_t kBlock = 16;
+  const std::size_t n = line.size();
+  const auto capital_at = [&line](std::size_t i) {
+    const unsigned char b = Byte(line[i]);
+    return static_cast<unsigned char>((b >= 0xC0 && b <= 0xDF) | (b == kCapitalYo));
+  };
+  for (std::size_t i = 0; i < n;) {
+    if (i + kBlock <= n) {
+      unsigned char any = 0;
+      for (std::size_t k = 0; k < kBlock; ++k) any |= capital_at(i + k);
+      if (any == 0) {
+        i += kBlock;
+        continue;
+      }
+    }
+    const std::size_t stop = std::min(n, i + kBlock);
+    for (; i < stop; ++i) {
+      if (capital_at(i) == 0) continue;
       // Inside a word when only hyphens stand between it and a letter.
       std::size_t j = i;
       while (j > 0 && line[j - 1] == '-') --j;
-      const bool word_start = j == 0 || !IsCyrillic(line[j - 1]);
-      if (word_start) {
-        // The line's first word, or a mark after the previous word (its
-        // letters and hyphens hold no mark).
-        const bool sentence_start = last_letter == kNone || (last_mark != kNone && last_mark > last_letter);
-        std::size_t end = i + 1;
-        while (end < line.size() && (IsCyrillic(line[end]) || line[end] == '-')) ++end;
-        if (!sentence_start) capital->Add(line.substr(i, end - i));
+      if (j > 0 && IsCyrillic(line[j - 1])) continue;
+      // The line's first word, or a sentence-end mark after the previous
+      // word: the nearest letter or mark before it says which (hyphens are
+      // neither).
+      bool sentence_start = true;
+      for (std::size_t k = j; k > 0; --k) {
+        const char c = line[k - 1];
+        if (IsCyrillic(c)) {
+          sentence_start = false;
+          break;
+        }
+        if (IsSentenceEnd(c)) break;
       }
+      if (sentence_start) continue;
+      std::size_t end = i + 1;
+      while (end < n && (IsCyrillic(line[end]) || line[end] == '-')) ++end;
+      capital->Add(line.substr(i, end - i));
     }
-    last_letter = IsCyrillic(c) ? i : last_letter;
-    last_mark = IsSentenceEnd(c) ? i : last_mark;
   }
 }
 
@@ -117,6 +151,11 @@ void NumberCheck(std::string_view line, bool numbers_allowed, bool report_zero, 
   // With `every`, the walk goes on: each run of digits gives the hit the
   // classic walk would meet first in it, hidden from the classic report
   // but for the one nearest the end.
+  // Every hit holds a digit, and most lines have none: one pass without a
+  // branch per character says so first.
+  unsigned char digits = 0;
+  for (const char c : line) digits |= static_cast<unsigned char>(static_cast<unsigned char>(c - '0') < 10);
+  if (digits == 0) return;
   bool classic = true;
   for (std::size_t i = line.size() + 1; i >= 2; --i) {
     const char current = line[i - 2];
@@ -146,16 +185,19 @@ void CollectWords(std::string_view line, const RunOptions& options, RunWordLists
   struct Pending {
     std::string_view word;
     SortedWordList::Key key;
+    std::uint8_t classes;  // the kWord... bits of its characters, or-ed
   };
   std::array<Pending, kAhead> ahead;
   std::size_t first = 0, pending = 0, i = 0;
   const auto read_ahead = [&] {
-    while (i < line.size() && !IsWordChar(line[i])) ++i;
+    while (i < line.size() && (kWordClasses[Byte(line[i])] & kWordCharBit) == 0) ++i;
     if (i == line.size()) return false;
     const std::size_t start = i;
-    while (i < line.size() && IsWordChar(line[i])) ++i;
+    std::uint8_t classes = 0;
+    for (std::uint8_t c; i < line.size() && ((c = kWordClasses[Byte(line[i])]) & kWordCharBit) != 0; ++i) classes |= c;
     Pending& p = ahead[(first + pending) % kAhead];
     p.word = line.substr(start, i - start);
+    p.classes = classes;
     p.key = SortedWordList::KeyOf(p.word);
     lists->all_words.Prefetch(p.key);
     ++pending;
@@ -170,13 +212,8 @@ void CollectWords(std::string_view line, const RunOptions& options, RunWordLists
     read_ahead();
     const std::string_view word = current.word;
 
-    bool has_latin = false;
-    bool roman_only = true;
-    for (char c : word) {
-      if (!IsLatin(c)) continue;
-      has_latin = true;
-      if (!IsRomanLetter(c)) roman_only = false;
-    }
+    const bool has_latin = (current.classes & kLatinBit) != 0;
+    const bool roman_only = (current.classes & kOtherLatinBit) == 0;
     // Roman capitals are skipped, the same letters in small ones are not:
     // this depends on the spelling, the rest only on the word.
     const bool latin = has_latin && options.list_latin && !(options.latin_skip_roman && roman_only);

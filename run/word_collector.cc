@@ -16,25 +16,49 @@ constexpr std::size_t kMaxQueued = 4;
 
 }  // namespace
 
-WordCollector::WordCollector(const RunOptions& options, bool background) : options_(options) {
-  if (background && std::thread::hardware_concurrency() > 1) worker_ = std::thread([this] { Work(); });
+WordCollector::WordCollector(const RunOptions& options, bool background, CoreBudget* budget)
+    : options_(options), budget_(budget) {
+  if (!background || AllowedCores() < 2) return;
+  if (budget_ == nullptr) {
+    Start();
+  } else if (budget_->TryTake()) {
+    took_ = true;
+    Start();
+  } else {
+    waiting_ = true;
+  }
 }
 
 WordCollector::~WordCollector() {
-  if (!worker_.joinable()) return;
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    closing_ = true;
-    abandon_ = true;
+  if (worker_.joinable()) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      closing_ = true;
+      abandon_ = true;
+    }
+    queued_.notify_one();
+    worker_.join();
   }
-  queued_.notify_one();
-  worker_.join();
+  if (took_) budget_->Give();
+}
+
+void WordCollector::Start() {
+  worker_ = std::thread([this] { Work(); });
 }
 
 void WordCollector::Add(std::string_view line, std::int64_t line_no) {
   if (!worker_.joinable()) {
     if (line_no > 0) lists_.lines_filed = line_no - 1;
     CollectLineWords(line, options_, &lists_);
+    // Every line so far is filed: the thread, started now, goes on from here.
+    if (waiting_ && ++inline_lines_ >= kBatchLines) {
+      inline_lines_ = 0;
+      if (budget_->Any() && budget_->TryTake()) {
+        took_ = true;
+        waiting_ = false;
+        Start();
+      }
+    }
     return;
   }
   current_.text += line;
@@ -73,8 +97,13 @@ RunWordLists& WordCollector::Finish() {
     }
     queued_.notify_one();
     worker_.join();
+    if (took_) {
+      took_ = false;
+      budget_->Give();
+    }
     if (failure_) std::rethrow_exception(failure_);
   }
+  waiting_ = false;
   return lists_;
 }
 

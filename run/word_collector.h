@@ -19,14 +19,18 @@
 
 #include "run/line_checks.h"
 #include "run/options.h"
+#include "support/cores.h"
 
 namespace lumek {
 
 class WordCollector {
  public:
-  // `background` asks for the thread; it is used only where the machine
-  // has more than one core.
-  WordCollector(const RunOptions& options, bool background);
+  // `background` asks for the thread; it is used only where the process
+  // may run on more than one core (AllowedCores). With a `budget`, only
+  // once a spare core is taken from it: until then the lines are filed in
+  // line, and a batch's worth later the collector looks again; the core
+  // is given back when the collector ends. The budget outlives it.
+  WordCollector(const RunOptions& options, bool background, CoreBudget* budget = nullptr);
   // Stops the thread without filing what is still queued.
   ~WordCollector();
   WordCollector(const WordCollector&) = delete;
@@ -58,6 +62,7 @@ class WordCollector {
     }
   };
 
+  void Start();     // starts the thread
   void HandOver();  // queues current_ for the thread
   void Work();      // the thread's loop
   void File(const Batch& batch);
@@ -74,6 +79,10 @@ class WordCollector {
   bool closing_ = false;            // no more batches will come
   bool abandon_ = false;            // stop without filing the rest
   std::exception_ptr failure_;
+  CoreBudget* budget_ = nullptr;  // where the thread's core comes from, if anywhere
+  bool waiting_ = false;          // for a spare core of the budget
+  bool took_ = false;             // a core of the budget is this collector's
+  std::size_t inline_lines_ = 0;  // filed in line since the budget was last asked
   std::thread worker_;
 };
 

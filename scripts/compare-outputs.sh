@@ -4,8 +4,10 @@
 # the given texts, at the option sets the tests
 # use and more (levels, typo counts, contexts, repeats, the run's checks);
 # then the gnu and json findings (json without its timing), the deep mode's
-# report, gnu and `lines`, and the reports of `--report-dir` with all the
-# texts at once. COMPARE_CLASSIC_ONLY=1 leaves out all but the first two.
+# report, gnu and `lines`, the reports of `--report-dir` with all the
+# texts at once, and those of a large text (the texts joined, doubled to
+# 9 MB) beside a small one. COMPARE_CLASSIC_ONLY=1 leaves out all but the
+# first two.
 #
 #   scripts/compare-outputs.sh OLD_BIN_DIR NEW_BIN_DIR TEXT...
 #
@@ -162,6 +164,34 @@ if [ "${COMPARE_CLASSIC_ONLY:-0}" != 1 ]; then
       cp "$work/dir-old/$name.doc" "$work/old" 2>/dev/null || : >"$work/old"
       cp "$work/dir-new/$name.doc" "$work/new" 2>/dev/null || : >"$work/new"
       same_or_report "check --report-dir (report of $name)"
+    done
+  fi
+  # A large text among few, which a many-file check may cut into pieces for
+  # its workers: the texts one after another without their Ctrl-Z (which
+  # would end the text at its first copy), doubled to 9 MB or more, beside
+  # the first text.
+  mkdir -p "$work/big"
+  cat "$@" | tr -d '\032' >"$work/big/large.txt"
+  if [ -s "$work/big/large.txt" ]; then
+    while [ "$(stat -c %s "$work/big/large.txt")" -lt 9000000 ]; do
+      cat "$work/big/large.txt" "$work/big/large.txt" >"$work/big/twice.txt"
+      mv "$work/big/twice.txt" "$work/big/large.txt"
+    done
+    cp "$1" "$work/big/small.txt"
+    for set in "" "--set rbAdv=1 --set cbRepDicTire=1 --set cbRepDicLike=1 --set cbRepDicLat=1 --set cbRepDicBig=1 --set cbRepDicOne=1"; do
+      for side in old new; do
+        bin=$old
+        [ "$side" = new ] && bin=$new
+        rm -rf "$work/big-$side"
+        # shellcheck disable=SC2086
+        "$bin/lumek-cli" check --quiet "${dict[@]}" $set --jobs 4 --report-dir "$work/big-$side" \
+          "$work/big/large.txt" "$work/big/small.txt" >/dev/null 2>&1
+      done
+      for name in large small; do
+        cp "$work/big-old/$name.txt.doc" "$work/old" 2>/dev/null || : >"$work/old"
+        cp "$work/big-new/$name.txt.doc" "$work/new" 2>/dev/null || : >"$work/new"
+        same_or_report "check --jobs 4 --report-dir, a large text among few ($name, options: ${set:-none})"
+      done
     done
   fi
 fi

@@ -1,6 +1,10 @@
 #include "spell/deep.h"
 
+#include <xxhash.h>
+
+#include <algorithm>
 #include <array>
+#include <utility>
 
 #include "spell/accept_list.h"
 #include "spell/lexicon.h"
@@ -11,7 +15,7 @@ namespace {
 
 constexpr char kSmallE = static_cast<char>(0xE5);
 
-bool IsWordChar(char c) { return IsCyrillic(c) || IsLatin(c) || IsDigit(c); }
+constexpr bool IsWordChar(char c) { return IsCyrillic(c) || IsLatin(c) || IsDigit(c); }
 
 // The Cyrillic letter a Latin letter is read for; 0 when it has none.
 // Small n, u, r and m are OCR's readings of п, и, г and т.
@@ -38,25 +42,35 @@ bool IsLookalikeCapital(char c) {
 
 using Token = DeepToken;
 
+// What Tokens asks of a character, one look-up: a word character, a
+// Cyrillic letter, a Latin letter.
+constexpr std::uint8_t kWordBit = 1, kCyrillicBit = 2, kLatinBit = 4;
+constexpr std::array<std::uint8_t, 256> kTokenClass = [] {
+  std::array<std::uint8_t, 256> t{};
+  for (unsigned c = 0; c < 256; ++c) {
+    const char ch = static_cast<char>(c);
+    t[c] = static_cast<std::uint8_t>((IsWordChar(ch) ? kWordBit : 0) | (IsCyrillic(ch) ? kCyrillicBit : 0) |
+                                     (IsLatin(ch) ? kLatinBit : 0));
+  }
+  return t;
+}();
+
 // The word tokens of the working line: runs of letters and digits.
 void Tokens(std::string_view w, std::vector<Token>* out) {
   out->clear();
   const std::size_t n = w.size();
   for (std::size_t i = 0; i < n;) {
-    if (!IsWordChar(w[i])) {
+    if ((kTokenClass[Byte(w[i])] & kWordBit) == 0) {
       ++i;
       continue;
     }
     Token t;
     t.first = i;
-    bool cyr = true, lat = true;
-    for (; i < n && IsWordChar(w[i]); ++i) {
-      cyr &= IsCyrillic(w[i]);
-      lat &= IsLatin(w[i]);
-    }
+    std::uint8_t all = kCyrillicBit | kLatinBit;
+    for (std::uint8_t c; i < n && ((c = kTokenClass[Byte(w[i])]) & kWordBit) != 0; ++i) all &= c;
     t.end = i;
-    t.cyrillic = cyr;
-    t.latin = lat;
+    t.cyrillic = (all & kCyrillicBit) != 0;
+    t.latin = (all & kLatinBit) != 0;
     out->push_back(t);
   }
 }
@@ -989,8 +1003,53 @@ DeepCheck::WordCounts& DeepCheck::Entry(std::string_view word) {
     const char c = ToLower(word[i]);
     key_[i + (capitals ? 1 : 0)] = Byte(c) == kSmallYo ? kSmallE : c;
   }
-  if (const auto it = seen_.find(key_); it != seen_.end()) return it->second;
-  return seen_.emplace(key_, WordCounts{.stem = &FormsOfKey()}).first->second;
+  return seen_.Find(key_, [this] { return WordCounts{.stem = &FormsOfKey()}; });
+}
+
+template <typename Make>
+DeepCheck::WordCounts& DeepCheck::WordTable::Find(const std::string& key, const Make& make) {
+  if (2 * (entries_.size() + 1) > slots_.size()) Grow();
+  const std::uint64_t hash = XXH3_64bits(key.data(), key.size()) >> 32;
+  const std::size_t mask = slots_.size() - 1;
+  std::size_t i = hash & mask;
+  for (;; i = (i + 1) & mask) {
+    const std::uint64_t slot = slots_[i];
+    if (slot == 0) break;
+    if (slot >> 32 == hash) {
+      auto& [entry_key, counts] = entries_[(slot & 0xFFFFFFFFu) - 1];
+      if (entry_key == key) return counts;
+    }
+  }
+  WordCounts counts = make();  // may use key_, which `key` may be
+  entries_.emplace_back(key, counts);
+  slots_[i] = hash << 32 | entries_.size();
+  return entries_.back().second;
+}
+
+const DeepCheck::WordCounts* DeepCheck::WordTable::Lookup(const std::string& key) const {
+  if (slots_.empty()) return nullptr;
+  const std::uint64_t hash = XXH3_64bits(key.data(), key.size()) >> 32;
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+    const std::uint64_t slot = slots_[i];
+    if (slot == 0) return nullptr;
+    if (slot >> 32 == hash) {
+      const auto& [entry_key, counts] = entries_[(slot & 0xFFFFFFFFu) - 1];
+      if (entry_key == key) return &counts;
+    }
+  }
+}
+
+void DeepCheck::WordTable::Grow() {
+  std::vector<std::uint64_t> slots(std::max<std::size_t>(1024, 2 * slots_.size()), 0);
+  const std::size_t mask = slots.size() - 1;
+  for (const std::uint64_t slot : slots_) {
+    if (slot == 0) continue;
+    std::size_t i = (slot >> 32) & mask;
+    while (slots[i] != 0) i = (i + 1) & mask;
+    slots[i] = slot;
+  }
+  slots_ = std::move(slots);
 }
 
 DeepCheck::WordCounts& DeepCheck::See(std::string_view word) {
@@ -1027,8 +1086,8 @@ bool DeepCheck::TextHas(std::string_view lower) const {
   std::string key(lower);
   for (char& c : key)
     if (Byte(c) == kSmallYo) c = kSmallE;
-  const auto it = seen_.find(key);
-  if (it != seen_.end() && (it->second.ahead > 0 || it->second.ahead_modern > 0 || it->second.seen > 0)) return true;
+  const WordCounts* counts = seen_.Lookup(key);
+  if (counts != nullptr && (counts->ahead > 0 || counts->ahead_modern > 0 || counts->seen > 0)) return true;
   return frequent_ && frequent_(key);
 }
 

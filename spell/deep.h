@@ -13,6 +13,8 @@
 #define LUMEK_SPELL_DEEP_H_
 
 #include <cstddef>
+#include <cstdint>
+#include <deque>
 #include <functional>
 #include <string>
 #include <span>
@@ -114,7 +116,7 @@ class DeepCheck {
 
   // Forgets the words seen so far (a new text).
   void Reset() {
-    seen_.clear();
+    seen_.Clear();
     stems_.clear();
     counted_ahead_ = false;
     journal_.clear();
@@ -150,9 +152,32 @@ class DeepCheck {
   // The forms of the stem of key_ (the word without its inflection).
   StemForms& FormsOfKey();
 
+  // The words' counts by their keys: every word of the text is looked up
+  // here, once when counted ahead and once when checked, so a look-up is
+  // one hash and, mostly, one slot. Entries never move.
+  class WordTable {
+   public:
+    // The counts of `key`, made by `make` when it is new.
+    template <typename Make>
+    WordCounts& Find(const std::string& key, const Make& make);
+    // The counts of `key`; null when it has none.
+    const WordCounts* Lookup(const std::string& key) const;
+    void Clear() {
+      entries_.clear();
+      slots_.clear();
+    }
+
+   private:
+    void Grow();
+    // A slot: the key's hash in the high half, its entry's place + 1 in
+    // the low one (0: empty).
+    std::vector<std::uint64_t> slots_;
+    std::deque<std::pair<std::string, WordCounts>> entries_;
+  };
+
   Lexicon* lexicon_;
   AcceptList* accept_;
-  std::unordered_map<std::string, WordCounts> seen_;
+  WordTable seen_;
   std::unordered_map<std::string, StemForms> stems_;
   bool counted_ahead_ = false;
   bool every_place_ = false;

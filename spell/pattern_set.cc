@@ -1,6 +1,7 @@
 #include "spell/pattern_set.h"
 
 #include <algorithm>
+#include <array>
 #include <stdexcept>
 
 namespace lumek {
@@ -356,6 +357,29 @@ void PatternSet::ScanLine(const Cell* table, std::string_view line, std::size_t 
   }
 }
 
+namespace {
+
+// Sorts distinct entry indexes below `bound`: a line with hundreds of
+// hits sorts them by their bytes (a pass per byte the bound needs), a
+// few by comparison.
+void SortEntries(std::vector<std::uint32_t>* entries, std::vector<std::uint32_t>* other, std::size_t bound) {
+  constexpr std::size_t kFew = 64;
+  if (entries->size() <= kFew) {
+    std::sort(entries->begin(), entries->end());
+    return;
+  }
+  other->resize(entries->size());
+  for (unsigned shift = 0; shift < 32 && (bound - 1) >> shift != 0; shift += 8) {
+    std::array<std::uint32_t, 257> start{};
+    for (const std::uint32_t e : *entries) ++start[((e >> shift) & 0xFF) + 1];
+    for (std::size_t b = 1; b < start.size(); ++b) start[b] += start[b - 1];
+    for (const std::uint32_t e : *entries) (*other)[start[(e >> shift) & 0xFF]++] = e;
+    entries->swap(*other);
+  }
+}
+
+}  // namespace
+
 void PatternSet::FindHits(std::string_view line, bool first_only, std::vector<PatternHit>* hits,
                           std::size_t entry_end, Scratch* scratch) const {
   if (entries_.empty() || entry_end == 0) return;
@@ -389,7 +413,7 @@ void PatternSet::FindHits(std::string_view line, bool first_only, std::vector<Pa
     hits->push_back({first, sc.first_position[first]});
     return;
   }
-  std::sort(sc.found.begin(), sc.found.end());
+  SortEntries(&sc.found, &sc.sorting, entries_.size());
   for (std::uint32_t entry : sc.found) hits->push_back({entry, sc.first_position[entry]});
 }
 

@@ -49,6 +49,7 @@ class PatternSet {
     std::vector<std::uint32_t> seen;
     std::vector<std::size_t> first_position;
     std::vector<std::uint32_t> found;
+    std::vector<std::uint32_t> sorting;  // a radix sort's other half
     std::uint32_t generation = 0;
   };
 

@@ -2,7 +2,13 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <span>
+#include <vector>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "spell/rules.h"
 #include "support/cp1251.h"
@@ -150,10 +156,21 @@ std::string FoldLine(std::string_view search_line) {
 }
 
 void FoldLine(std::string_view search_line, std::string* out) {
-  out->assign(search_line);
-  std::string& s = *out;
-  for (std::size_t i = 0; i + 1 < s.size(); ++i)
-    if (IsCyrillicCapital(s[i]) && IsCyrillicSmall(s[i + 1])) s[i] = ToLower(s[i]);
+  // Each character from the line's own (never from one folded before it),
+  // without a branch, so that the compiler may take many at once.
+  const std::size_t n = search_line.size();
+  out->resize(n);
+  if (n == 0) return;
+  const unsigned char* in = reinterpret_cast<const unsigned char*>(search_line.data());
+  unsigned char* o = reinterpret_cast<unsigned char*>(out->data());
+  for (std::size_t i = 0; i + 1 < n; ++i) {
+    const unsigned char c = in[i], next = in[i + 1];
+    const bool capital = (c >= 0xC0 && c <= 0xDF) | (c == kCapitalYo);
+    const bool small = (next >= 0xE0) | (next == kSmallYo);
+    const unsigned char lower = c == kCapitalYo ? kSmallYo : static_cast<unsigned char>(c + 0x20);
+    o[i] = capital & small ? lower : c;
+  }
+  o[n - 1] = in[n - 1];
 }
 
 std::string HitContext(std::string_view searched, std::size_t position, int report_mode) {
@@ -178,11 +195,59 @@ std::string FindRepeat(std::string_view line, std::size_t* begin, std::size_t* e
     *begin = static_cast<std::size_t>(first.data() - line.data());
     *end = static_cast<std::size_t>(last.data() - line.data()) + last.size();
   };
+  // Where the separators and the Cyrillic letters are, a bit a character,
+  // made without a branch per character: the walk below then passes over
+  // a run of either at once. A word of zeros ends each mask.
+  const std::size_t words = n / 64 + 2;
+  std::array<std::uint64_t, 2 * 34> on_stack;
+  std::vector<std::uint64_t> on_heap;
+  std::uint64_t* masks = on_stack.data();
+  if (2 * words > on_stack.size()) {
+    on_heap.resize(2 * words);
+    masks = on_heap.data();
+  }
+  std::uint64_t* const separators = masks;
+  std::uint64_t* const letters = masks + words;
+  for (std::size_t w = 0; w < words; ++w) {
+    std::uint64_t s = 0, c = 0;
+    const std::size_t first = w * 64;
+    const std::size_t count = first >= n ? 0 : std::min<std::size_t>(64, n - first);
+    std::size_t k = 0;
+#ifdef __SSE2__
+    // Sixteen characters a step: the separators are " ! \" ( ) , . : ?",
+    // the Cyrillic letters Ё, ё and 0xC0 and above.
+    for (; k + 16 <= count; k += 16) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line.data() + first + k));
+      const auto is = [&v](char b) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(b)); };
+      const __m128i sep = _mm_or_si128(
+          _mm_or_si128(_mm_or_si128(is(' '), is('!')), _mm_or_si128(is('"'), is('('))),
+          _mm_or_si128(_mm_or_si128(_mm_or_si128(is(')'), is(',')), _mm_or_si128(is('.'), is(':'))), is('?')));
+      const __m128i high = _mm_cmpeq_epi8(_mm_max_epu8(v, _mm_set1_epi8(static_cast<char>(0xC0))), v);
+      const __m128i cyr =
+          _mm_or_si128(high, _mm_or_si128(is(static_cast<char>(kCapitalYo)), is(static_cast<char>(kSmallYo))));
+      s |= std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(sep))} << k;
+      c |= std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(cyr))} << k;
+    }
+#endif
+    for (; k < count; ++k) {
+      const char ch = line[first + k];
+      s |= std::uint64_t{IsRepeatSeparator(ch)} << k;
+      c |= std::uint64_t{IsCyrillic(ch)} << k;
+    }
+    separators[w] = s;
+    letters[w] = c;
+  }
+  // The first place from `i` on whose bit is clear (n at most).
+  const auto next_clear = [n](const std::uint64_t* mask, std::size_t i) {
+    std::size_t w = i / 64;
+    std::uint64_t bits = ~mask[w] & (~std::uint64_t{0} << (i % 64));
+    while (bits == 0) bits = ~mask[++w];
+    return std::min(n, w * 64 + static_cast<std::size_t>(__builtin_ctzll(bits)));
+  };
   std::size_t i = 0;  // 0-based here
   while (i < n) {
-    while (i < n && IsRepeatSeparator(line[i])) ++i;
-    std::size_t j = i;
-    while (j < n && IsCyrillic(line[j])) ++j;
+    i = next_clear(separators, i);
+    const std::size_t j = i < n ? next_clear(letters, i) : n;
     const std::string_view w = line.substr(i, j - i);
     // Lengths first: most neighbouring words differ in length.
     if (!w3.empty() && w3.size() == w.size() && SameRepeatWord(w3, w) &&

@@ -95,6 +95,25 @@ class CharSet {
   std::bitset<256> bits_;
 };
 
+// The characters met in many texts, as a CharSet at the end: a byte a
+// character, so that adding a long text costs one store per character
+// (the set's bits would make each wait for the one before).
+class CharTally {
+ public:
+  void AddAll(std::string_view chars) {
+    for (char c : chars) met_[Byte(c)] = 1;
+  }
+  CharSet ToSet() const {
+    CharSet set;
+    for (unsigned c = 0; c < met_.size(); ++c)
+      if (met_[c] != 0) set.Add(static_cast<char>(c));
+    return set;
+  }
+
+ private:
+  std::array<unsigned char, 256> met_{};
+};
+
 // Removes characters of code 32 or less from both ends.
 std::string_view TrimControl(std::string_view s);
 // The last n characters, or the whole string when it is shorter.

@@ -47,6 +47,8 @@ class TextLineReader {
   // Another bound than kMaxLineBytes (for tests).
   void set_max_line_bytes(std::size_t bytes) { max_line_bytes_ = bytes; }
 
+  // True when a Ctrl-Z at the start of a line ended the text.
+  bool ended_at_ctrl_z() const { return ended_; }
   // True when the stream reported an error other than its end.
   bool failed() const { return failed_; }
   // After reading with kLf to the end: whether the text read had a CR but

@@ -42,6 +42,17 @@ int CompareFolded(std::string_view a, std::string_view b) {
   return a.size() < b.size() ? -1 : 1;
 }
 
+namespace {
+
+// ToLower as a table: one look-up a character where the key is made.
+constexpr std::array<std::uint8_t, 256> kFolded = [] {
+  std::array<std::uint8_t, 256> t{};
+  for (unsigned b = 0; b < 256; ++b) t[b] = Byte(ToLower(static_cast<char>(b)));
+  return t;
+}();
+
+}  // namespace
+
 FoldedIndex::Key FoldedIndex::KeyOf(std::string_view word) {
   // The folded characters eight at a time, each chunk mixed into the hash.
   std::uint64_t h = 0x9E3779B97F4A7C15ull ^ word.size();
@@ -49,7 +60,7 @@ FoldedIndex::Key FoldedIndex::KeyOf(std::string_view word) {
   for (std::size_t i = 0; i < word.size(); i += 8) {
     std::uint64_t chunk = 0;
     const std::size_t n = word.size() - i < 8 ? word.size() - i : 8;
-    for (std::size_t k = 0; k < n; ++k) chunk |= std::uint64_t{Byte(ToLower(word[i + k]))} << (8 * k);
+    for (std::size_t k = 0; k < n; ++k) chunk |= std::uint64_t{kFolded[Byte(word[i + k])]} << (8 * k);
     if (i == 0) first = chunk;
     h = (h ^ chunk) * 0xBF58476D1CE4E5B9ull;
     h ^= h >> 31;
@@ -63,7 +74,7 @@ FoldedIndex::Key FoldedIndex::KeyOf(std::string_view word) {
 bool FoldedIndex::SameFolded(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i)
-    if (ToLower(a[i]) != ToLower(b[i])) return false;
+    if (kFolded[Byte(a[i])] != kFolded[Byte(b[i])]) return false;
   return true;
 }
 

@@ -197,6 +197,45 @@ TEST(PatternSetTest, RandomListsAndLinesGiveThePlainScanHits) {
   }
 }
 
+TEST(PatternSetTest, LinesWithHundredsOfHitsGiveThemInListOrder) {
+  // Every word of up to `longest` letters of a small alphabet: a line of
+  // those letters hits an entry at nearly every place and length, so the
+  // hits are many, and the list's size decides how many bytes an entry's
+  // index takes.
+  struct Row {
+    const char* name;
+    const char* alphabet;  // UTF-8
+    int longest;
+  };
+  const Row rows[] = {
+      {"a few hits", "аб", 2},
+      {"hundreds, fewer than 65,536 entries", "абвгд", 5},
+      {"hundreds, more than 65,536 entries", "абвгдеж", 6},
+  };
+  std::mt19937 rng(5);
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    const std::string letters = W(r.alphabet);
+    std::vector<std::string> entries;
+    std::vector<std::string> shorter = {""};
+    for (int length = 1; length <= r.longest; ++length) {
+      std::vector<std::string> longer;
+      for (const std::string& w : shorter)
+        for (const char c : letters) longer.push_back(w + c);
+      entries.insert(entries.end(), longer.begin(), longer.end());
+      shorter = std::move(longer);
+    }
+    std::shuffle(entries.begin(), entries.end(), rng);  // the list's order is not the letters'
+    PatternSet set;
+    set.Build(entries);
+    for (int l = 0; l < 3; ++l) {
+      std::string line;
+      for (int k = 0; k < 150; ++k) line += letters[std::uniform_int_distribution<std::size_t>(0, letters.size() - 1)(rng)];
+      EXPECT_EQ(Describe(Compiled(set, line, false)), Describe(Plain(entries, line, false)));
+    }
+  }
+}
+
 // Past 65,536 states the automaton keeps wider table cells.
 TEST(PatternSetTest, ManyStatesGiveThePlainScanHits) {
   Generator gen(31);
@@ -363,6 +402,16 @@ TEST(SearchLineTest, OnePassHelpersMatchTheirDefinitions) {
       const bool fold = i + 1 < search.size() && IsCyrillicCapital(search[i]) && IsCyrillicSmall(search[i + 1]);
       ASSERT_EQ(folded[i], fold ? ToLower(search[i]) : search[i]) << "at " << i;
     }
+  }
+  // Long lines, and words that are no Cyrillic word (Latin letters,
+  // digits) between the repeats: the search passes over runs of the
+  // line many characters at a time.
+  const std::vector<std::string> long_pieces = {W("и и"), W("Он он"), W("как бы как бы"), W("кот"), W("Кот"),
+                                                "x", "a1", "7", " ", ", ", W("Ёж ёж")};
+  for (int round = 0; round < 400; ++round) {
+    const std::string line = " " + gen.Line(long_pieces, gen.Int(0, round % 4 == 0 ? 3000 : 200)) + " ";
+    SCOPED_TRACE(U(line.substr(0, 200)));
+    ASSERT_EQ(FindRepeat(line), ReferenceFindRepeat(line));
   }
 }
 

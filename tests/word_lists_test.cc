@@ -2,6 +2,7 @@
 // references, on generated words; the line count that skips lines against
 // the reader that delivers them.
 #include <gtest/gtest.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <map>
@@ -14,6 +15,7 @@
 
 #include "run/line_checks.h"
 #include "run/word_collector.h"
+#include "support/cores.h"
 #include "support/cp1251.h"
 #include "support/text_lines.h"
 #include "support/word_list.h"
@@ -230,7 +232,7 @@ TEST(WordCollector, FilesLikeTheLineByLineCollection) {
   for (const bool background : {false, true}) {
     SCOPED_TRACE(background ? "background" : "inline");
     WordCollector collector(options, background);
-    EXPECT_EQ(collector.background(), background && std::thread::hardware_concurrency() > 1);
+    EXPECT_EQ(collector.background(), background && AllowedCores() > 1);
     for (const std::string& line : lines) collector.Add(line);
     const RunWordLists& got = collector.Finish();
     EXPECT_EQ(Entries(got.all_words), Entries(want.all_words));
@@ -247,8 +249,92 @@ TEST(WordCollector, StopsWithLinesStillQueued) {
   std::mt19937 rng(29);
   const std::vector<std::string> lines = ManyLines(rng);
   WordCollector collector(RunOptions{}, true);
-  EXPECT_EQ(collector.background(), std::thread::hardware_concurrency() > 1);
+  EXPECT_EQ(collector.background(), AllowedCores() > 1);
   for (const std::string& line : lines) collector.Add(line);
+}
+
+// Pins the calling thread to its first allowed CPU until the end of the
+// scope (a process pinned so by `taskset` has the same view).
+class PinnedToOneCpu {
+ public:
+  PinnedToOneCpu() {
+    CPU_ZERO(&before_);
+    if (sched_getaffinity(0, sizeof before_, &before_) != 0) return;
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+      if (!CPU_ISSET(cpu, &before_)) continue;
+      cpu_set_t one;
+      CPU_ZERO(&one);
+      CPU_SET(cpu, &one);
+      pinned_ = sched_setaffinity(0, sizeof one, &one) == 0;
+      return;
+    }
+  }
+  ~PinnedToOneCpu() {
+    if (pinned_) sched_setaffinity(0, sizeof before_, &before_);
+  }
+  bool pinned() const { return pinned_; }
+
+ private:
+  cpu_set_t before_;
+  bool pinned_ = false;
+};
+
+TEST(WordCollector, NoThreadWhereTheProcessMayUseOneCore) {
+  // The machine's cores are not the process's: a thread beside the driver
+  // on one allowed core only takes turns with it.
+  PinnedToOneCpu pin;
+  ASSERT_TRUE(pin.pinned());
+  EXPECT_EQ(AllowedCores(), 1u);
+  WordCollector collector(RunOptions{}, true);
+  EXPECT_FALSE(collector.background());
+}
+
+TEST(WordCollector, TakesASpareCoreOfItsBudgetWhenOneIsFree) {
+  if (AllowedCores() < 2) GTEST_SKIP() << "one allowed core: no filing thread at all";
+  std::mt19937 rng(31);
+  const std::vector<std::string> lines = ManyLines(rng);
+  ASSERT_GT(lines.size(), 4096u);
+  RunOptions options;
+  options.list_latin = true;
+  RunWordLists want;
+  for (const std::string& line : lines) CollectLineWords(line, options, &want);
+  struct Row {
+    const char* name;
+    unsigned spare;           // the budget's cores at the start
+    std::size_t freed_after;  // lines added before a core is given, or 0 for none
+    bool thread_at_start;
+    bool thread_at_end;
+  };
+  const Row rows[] = {
+      {"a spare core: the thread from the start", 1, 0, true, true},
+      {"none spare: filed in line throughout", 0, 0, false, false},
+      {"a core freed on the way: the thread from the next batch on", 0, 100, false, true},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    CoreBudget budget(r.spare);
+    {
+      WordCollector collector(options, true, &budget);
+      EXPECT_EQ(collector.background(), r.thread_at_start);
+      // The core it took is no longer spare.
+      EXPECT_EQ(budget.Any(), r.spare > 0 && !r.thread_at_start);
+      for (std::size_t k = 0; k < lines.size(); ++k) {
+        if (r.freed_after > 0 && k == r.freed_after) budget.Give();
+        collector.Add(lines[k]);
+      }
+      EXPECT_EQ(collector.background(), r.thread_at_end);
+      const RunWordLists& got = collector.Finish();
+      EXPECT_EQ(Entries(got.all_words), Entries(want.all_words));
+      EXPECT_EQ(Entries(got.once_words), Entries(want.once_words));
+      EXPECT_EQ(Entries(got.long_words), Entries(want.long_words));
+      EXPECT_EQ(Entries(got.latin_words), Entries(want.latin_words));
+      EXPECT_EQ(Entries(got.capital_words), Entries(want.capital_words));
+    }
+    // The collector's core is spare again after it, and only one.
+    const bool had_core = r.spare > 0 || r.freed_after > 0;
+    EXPECT_EQ(budget.TryTake(), had_core);
+    EXPECT_FALSE(budget.TryTake());
+  }
 }
 
 TEST(TextLineReaderTest, SkipCountsTheLinesNextDelivers) {
