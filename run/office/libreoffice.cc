@@ -24,6 +24,7 @@
 #include <com/sun/star/container/NoSuchElementException.hpp>
 #include <com/sun/star/container/XEnumeration.hpp>
 #include <com/sun/star/container/XEnumerationAccess.hpp>
+#include <com/sun/star/container/XIndexAccess.hpp>
 #include <com/sun/star/container/XNameContainer.hpp>
 #include <com/sun/star/frame/Desktop.hpp>
 #include <com/sun/star/frame/XDesktop2.hpp>
@@ -43,6 +44,8 @@
 #include <com/sun/star/text/XText.hpp>
 #include <com/sun/star/text/XTextContent.hpp>
 #include <com/sun/star/text/XTextCursor.hpp>
+#include <com/sun/star/text/XEndnotesSupplier.hpp>
+#include <com/sun/star/text/XFootnotesSupplier.hpp>
 #include <com/sun/star/text/XTextFieldsSupplier.hpp>
 #include <com/sun/star/text/XTextDocument.hpp>
 #include <com/sun/star/text/XTextRange.hpp>
@@ -130,6 +133,20 @@ void WalkText(const Reference<css::text::XText>& text,
     }
     const Reference<css::text::XTextRange> paragraph(element, UNO_QUERY);
     if (paragraph.is()) out->push_back(paragraph);
+  }
+}
+
+// Appends the paragraphs of the notes in `notes` (a document's footnotes or
+// endnotes, in the order of their anchors) and one entry each to *listed,
+// named `kind` and its number from 1.
+void WalkNotes(const Reference<css::container::XIndexAccess>& notes, const char* kind,
+               std::vector<Reference<css::text::XTextRange>>* out, std::vector<OfficeNote>* listed) {
+  if (!notes.is()) return;
+  const sal_Int32 count = notes->getCount();
+  for (sal_Int32 i = 0; i < count; ++i) {
+    const std::size_t before = out->size();
+    WalkText(Reference<css::text::XText>(notes->getByIndex(i), UNO_QUERY_THROW), out);
+    listed->push_back({std::string(kind) + " " + std::to_string(i + 1), static_cast<int>(out->size() - before)});
   }
 }
 
@@ -285,7 +302,10 @@ struct LibreOffice::State {
   Reference<css::frame::XDesktop2> desktop;
   Reference<css::text::XTextDocument> document;
   rtl::Reference<DocumentListener> listener;
+  // The body's paragraphs, then those of its notes (`notes`).
   std::vector<Reference<css::text::XTextRange>> paragraphs;
+  std::size_t body_paragraphs = 0;
+  std::vector<OfficeNote> notes;
   // The documents of the last ListDocuments, in its order.
   std::vector<Reference<css::text::XTextDocument>> listed;
   pid_t started = 0;
@@ -357,6 +377,8 @@ struct LibreOffice::State {
 
   void Unbind() {
     paragraphs.clear();
+    body_paragraphs = 0;
+    notes.clear();
     if (document.is() && listener.is()) {
       try {
         Reference<css::util::XModifyBroadcaster>(document, UNO_QUERY_THROW)->removeModifyListener(listener.get());
@@ -381,13 +403,22 @@ struct LibreOffice::State {
   void Walk() {
     listener->changed = false;
     std::vector<Reference<css::text::XTextRange>> found;
+    std::vector<OfficeNote> found_notes;
+    std::size_t body = 0;
     try {
       WalkText(document->getText(), &found);
+      body = found.size();
+      const Reference<css::text::XFootnotesSupplier> footnotes(document, UNO_QUERY);
+      if (footnotes.is()) WalkNotes(footnotes->getFootnotes(), "footnote", &found, &found_notes);
+      const Reference<css::text::XEndnotesSupplier> endnotes(document, UNO_QUERY);
+      if (endnotes.is()) WalkNotes(endnotes->getEndnotes(), "endnote", &found, &found_notes);
     } catch (...) {
       listener->changed = true;
       throw;
     }
     paragraphs.swap(found);
+    notes.swap(found_notes);
+    body_paragraphs = body;
   }
 
   // Binds `doc`, a text document of the connected office.
@@ -582,7 +613,17 @@ Status LibreOffice::ParagraphCount(int* count) {
   *count = 0;
   return OnBoundDocument(s, [&] {
     if (s.listener->changed) s.Walk();
-    *count = static_cast<int>(s.paragraphs.size());
+    *count = static_cast<int>(s.body_paragraphs);
+    return Status::Ok();
+  });
+}
+
+Status LibreOffice::Notes(std::vector<OfficeNote>* notes) {
+  State& s = *state_;
+  notes->clear();
+  return OnBoundDocument(s, [&] {
+    if (s.listener->changed) s.Walk();
+    *notes = s.notes;
     return Status::Ok();
   });
 }
