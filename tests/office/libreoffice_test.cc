@@ -850,36 +850,16 @@ const char kNotesOdf[] =
 
 std::string DocxWithNotes() {
   const std::string w = R"( xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main")";
-  const std::string ct = "application/vnd.openxmlformats-officedocument.wordprocessingml.";
-  const std::string rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
-  return test::MakeZip({
-      {"[Content_Types].xml",
-       R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
-       R"(<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">)"
-       R"(<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>)"
-       R"(<Default Extension="xml" ContentType="application/xml"/>)"
-       R"(<Override PartName="/word/document.xml" ContentType=")" + ct + R"(document.main+xml"/>)"
-       R"(<Override PartName="/word/footnotes.xml" ContentType=")" + ct + R"(footnotes+xml"/>)"
-       R"(<Override PartName="/word/endnotes.xml" ContentType=")" + ct + R"(endnotes+xml"/></Types>)"},
-      {"_rels/.rels",
-       R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
-       R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
-       R"(<Relationship Id="rId1" Type=")" + rel + R"(officeDocument" Target="word/document.xml"/></Relationships>)"},
-      {"word/_rels/document.xml.rels",
-       R"(<?xml version="1.0"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
-       R"(<Relationship Id="rId1" Type=")" + rel + R"(footnotes" Target="footnotes.xml"/>)"
-       R"(<Relationship Id="rId2" Type=")" + rel + R"(endnotes" Target="endnotes.xml"/></Relationships>)"},
-      {"word/document.xml",
-       test::DocxDocumentXml(R"(<w:p><w:r><w:t>Кот спит в д0ме.</w:t></w:r><w:r><w:footnoteReference w:id="1"/></w:r></w:p>)"
-                             R"(<w:p><w:r><w:t>Конец.</w:t></w:r><w:r><w:endnoteReference w:id="1"/></w:r></w:p>)")},
-      {"word/footnotes.xml",
-       "<w:footnotes" + w + R"(><w:footnote w:type="separator" w:id="-1"><w:p><w:r><w:separator/></w:r></w:p></w:footnote>)"
-       R"(<w:footnote w:id="1"><w:p><w:r><w:t>Первая строка.</w:t></w:r></w:p><w:p><w:r><w:t>Текст сн0ски.</w:t></w:r></w:p>)"
-       "</w:footnote></w:footnotes>"},
-      {"word/endnotes.xml",
-       "<w:endnotes" + w + R"(><w:endnote w:type="separator" w:id="-1"><w:p><w:r><w:separator/></w:r></w:p></w:endnote>)"
-       R"(<w:endnote w:id="1"><w:p><w:r><w:t>Концевая зам0тка.</w:t></w:r></w:p></w:endnote></w:endnotes>)"},
-  });
+  return test::MakeDocx(
+      test::DocxDocumentXml(R"(<w:p><w:r><w:t>Кот спит в д0ме.</w:t></w:r><w:r><w:footnoteReference w:id="1"/></w:r></w:p>)"
+                            R"(<w:p><w:r><w:t>Конец.</w:t></w:r><w:r><w:endnoteReference w:id="1"/></w:r></w:p>)"),
+      {{"word/footnotes.xml",
+        "<w:footnotes" + w + R"(><w:footnote w:type="separator" w:id="-1"><w:p><w:r><w:separator/></w:r></w:p></w:footnote>)"
+        R"(<w:footnote w:id="1"><w:p><w:r><w:t>Первая строка.</w:t></w:r></w:p><w:p><w:r><w:t>Текст сн0ски.</w:t></w:r></w:p>)"
+        "</w:footnote></w:footnotes>"},
+       {"word/endnotes.xml",
+        "<w:endnotes" + w + R"(><w:endnote w:type="separator" w:id="-1"><w:p><w:r><w:separator/></w:r></w:p></w:endnote>)"
+        R"(<w:endnote w:id="1"><w:p><w:r><w:t>Концевая зам0тка.</w:t></w:r></w:p></w:endnote></w:endnotes>)"}});
 }
 
 // The open document's notes are checked after its body as the same file's
