@@ -40,7 +40,9 @@ Status OfficeDocumentSource::Open(std::int64_t* line_count) {
   if (s.ok()) s = BindDocumentToCheck(office_, own_, &chosen);
   if (s.ok()) name_ = DocumentName(chosen);
   if (s.ok()) s = office_.ParagraphCount(&line_count_);
-  if (s.ok()) s = office_.Notes(&notes_);
+  // The notes are read for the modern outputs only: walking them costs the
+  // office about as much as the body.
+  if (s.ok() && modern_only_lines_wanted_) s = office_.Notes(&notes_);
   for (const OfficeNote& note : notes_) note_paragraphs_ += std::max(note.paragraphs, 0);
   ended_ = !s.ok();
   if (!s.ok()) {

@@ -207,7 +207,7 @@ TEST_F(DocumentRunTest, FindingsNameTheOpenDocumentChecked) {
 // The open document's footnotes and endnotes are read after its body for
 // the modern outputs: json names each finding's note and its paragraph
 // there, comments go into the note's paragraph, and the report and the
-// line count stay the body's.
+// line count stay the body's; a run for the report alone reads no notes.
 TEST_F(DocumentRunTest, TheOpenDocumentsNotesAreCheckedAfterItsBody) {
   using Note = test::FakeOfficeApp::Note;
   struct Placed {
@@ -254,6 +254,15 @@ TEST_F(DocumentRunTest, TheOpenDocumentsNotesAreCheckedAfterItsBody) {
     printer.Finish(result, 0);
     EXPECT_EQ(result.lines_checked, 2);
     EXPECT_EQ(U(report.bytes), U(plain_report.bytes));
+    // A run that writes only the report never asks for the notes.
+    test::FakeOfficeApp classic_only;
+    classic_only.paragraphs = body;
+    classic_only.notes = row.notes;
+    FakeObserver classic_host;
+    MemorySink classic_report;
+    ASSERT_EQ(run_on(classic_only, classic_host, &classic_report).outcome, RunOutcome::kFinished);
+    EXPECT_EQ(U(classic_report.bytes), U(plain_report.bytes));
+    EXPECT_EQ(classic_only.notes_asked, 0);
     std::vector<Placed> placed;
     std::istringstream lines(out.str());
     for (std::string line; std::getline(lines, line);) {

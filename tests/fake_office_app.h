@@ -54,7 +54,9 @@ class FakeOfficeApp : public OfficeApp {
     *count = static_cast<int>(paragraphs.size());
     return Status::Ok();
   }
+  int notes_asked = 0;  // Notes calls (not in `calls`)
   Status Notes(std::vector<OfficeNote>* listed) override {
+    ++notes_asked;
     listed->clear();
     for (const Note& n : notes) listed->push_back({n.division, static_cast<int>(n.paragraphs.size())});
     return Status::Ok();

@@ -306,6 +306,7 @@ struct LibreOffice::State {
   std::vector<Reference<css::text::XTextRange>> paragraphs;
   std::size_t body_paragraphs = 0;
   std::vector<OfficeNote> notes;
+  bool notes_walked = false;  // `paragraphs` holds the notes' too
   // The documents of the last ListDocuments, in its order.
   std::vector<Reference<css::text::XTextDocument>> listed;
   pid_t started = 0;
@@ -379,6 +380,7 @@ struct LibreOffice::State {
     paragraphs.clear();
     body_paragraphs = 0;
     notes.clear();
+    notes_walked = false;
     if (document.is() && listener.is()) {
       try {
         Reference<css::util::XModifyBroadcaster>(document, UNO_QUERY_THROW)->removeModifyListener(listener.get());
@@ -403,22 +405,39 @@ struct LibreOffice::State {
   void Walk() {
     listener->changed = false;
     std::vector<Reference<css::text::XTextRange>> found;
-    std::vector<OfficeNote> found_notes;
-    std::size_t body = 0;
     try {
       WalkText(document->getText(), &found);
-      body = found.size();
-      const Reference<css::text::XFootnotesSupplier> footnotes(document, UNO_QUERY);
-      if (footnotes.is()) WalkNotes(footnotes->getFootnotes(), "footnote", &found, &found_notes);
-      const Reference<css::text::XEndnotesSupplier> endnotes(document, UNO_QUERY);
-      if (endnotes.is()) WalkNotes(endnotes->getEndnotes(), "endnote", &found, &found_notes);
     } catch (...) {
       listener->changed = true;
       throw;
     }
     paragraphs.swap(found);
+    body_paragraphs = paragraphs.size();
+    notes.clear();
+    notes_walked = false;
+  }
+
+  // Walks anew after a change, and the notes too when `paragraph` is one of theirs.
+  void WalkFor(int paragraph) {
+    if (listener->changed) Walk();
+    if (paragraph > static_cast<int>(body_paragraphs)) WalkNotesOnce();
+  }
+
+  // Walks the bound document's notes after its body, once per walk of the
+  // body: a run that writes only the report never asks for them.
+  void WalkNotesOnce() {
+    if (listener->changed) Walk();
+    if (notes_walked) return;
+    std::vector<Reference<css::text::XTextRange>> found;
+    std::vector<OfficeNote> found_notes;
+    const Reference<css::text::XFootnotesSupplier> footnotes(document, UNO_QUERY);
+    if (footnotes.is()) WalkNotes(footnotes->getFootnotes(), "footnote", &found, &found_notes);
+    const Reference<css::text::XEndnotesSupplier> endnotes(document, UNO_QUERY);
+    if (endnotes.is()) WalkNotes(endnotes->getEndnotes(), "endnote", &found, &found_notes);
+    paragraphs.resize(body_paragraphs);
+    paragraphs.insert(paragraphs.end(), found.begin(), found.end());
     notes.swap(found_notes);
-    body_paragraphs = body;
+    notes_walked = true;
   }
 
   // Binds `doc`, a text document of the connected office.
@@ -622,7 +641,7 @@ Status LibreOffice::Notes(std::vector<OfficeNote>* notes) {
   State& s = *state_;
   notes->clear();
   return OnBoundDocument(s, [&] {
-    if (s.listener->changed) s.Walk();
+    s.WalkNotesOnce();
     *notes = s.notes;
     return Status::Ok();
   });
@@ -631,7 +650,7 @@ Status LibreOffice::Notes(std::vector<OfficeNote>* notes) {
 Status LibreOffice::ParagraphText(int index, std::u16string* text) {
   State& s = *state_;
   return OnBoundDocument(s, [&] {
-    if (s.listener->changed) s.Walk();
+    s.WalkFor(index);
     if (index < 1 || static_cast<std::size_t>(index) > s.paragraphs.size())
       return Status::Error(std::string(msg::kNoParagraph) + std::to_string(index));
     *text = WordText(s.paragraphs[static_cast<std::size_t>(index) - 1]->getString());
@@ -645,7 +664,9 @@ Status LibreOffice::AddAnnotations(const std::vector<OfficeAnnotation>& annotati
   return OnBoundDocument(s, [&] {
     if (!annotations.empty() && HasView(s.document) && !OfficeShowsComments(s.remote))
       return Status::Error(msg::kOfficeCannotShowComments.str());
-    if (s.listener->changed) s.Walk();
+    int last = 0;
+    for (const OfficeAnnotation& a : annotations) last = std::max(last, a.paragraph);
+    s.WalkFor(last);
     // Each change would call our listener back across the pipe and wait for
     // it: it is away meanwhile, and the paragraphs are walked anew after.
     const Reference<css::util::XModifyBroadcaster> broadcaster(s.document, UNO_QUERY_THROW);
@@ -695,7 +716,7 @@ Reference<css::text::XTextCursor> SpanCursor(const Reference<css::text::XTextRan
 Status LibreOffice::SelectText(int paragraph, int begin, int length) {
   State& s = *state_;
   return OnBoundDocument(s, [&] {
-    if (s.listener->changed) s.Walk();
+    s.WalkFor(paragraph);
     if (paragraph < 1 || static_cast<std::size_t>(paragraph) > s.paragraphs.size())
       return Status::Error(std::string(msg::kNoParagraph) + std::to_string(paragraph));
     const Reference<css::frame::XModel> model(s.document, UNO_QUERY);
@@ -713,7 +734,7 @@ Status LibreOffice::SelectText(int paragraph, int begin, int length) {
 Status LibreOffice::ReplaceText(int paragraph, int begin, int length, const std::u16string& text) {
   State& s = *state_;
   return OnBoundDocument(s, [&] {
-    if (s.listener->changed) s.Walk();
+    s.WalkFor(paragraph);
     if (paragraph < 1 || static_cast<std::size_t>(paragraph) > s.paragraphs.size())
       return Status::Error(std::string(msg::kNoParagraph) + std::to_string(paragraph));
     const Reference<css::text::XTextCursor> cursor =
