@@ -256,6 +256,20 @@ def outputs(out):
             b"<office:text></office:text>", ("<office:text>%s</office:text>" % body).encode("utf-8")))
         seeds.add(bytes([0x02 + 0x04 * (n % 2)]) + odt_paragraphs([], True).replace(
             b"<office:text></office:text>", ("<office:text>%s</office:text>" % body).encode("utf-8")))
+    # Notes with damage beside the body's: a .docx's footnotes part after a NUL, an OpenDocument text's notes.
+    seeds.add(b"\x00" + docx_paragraphs([]).replace(b"<w:body></w:body>", (
+        '<w:body><w:p><w:r><w:t>Кот в д0ме</w:t></w:r><w:r><w:footnoteReference w:id="1"/></w:r>'
+        '<w:r><w:t xml:space="preserve"> и т0м</w:t></w:r><w:r><w:footnoteReference w:id="2"/></w:r></w:p></w:body>'
+        ).encode("utf-8")) + b"\0" + ('<w:footnotes %s><w:footnote w:type="separator" w:id="-1"><w:p><w:r><w:separator/>'
+        '</w:r></w:p></w:footnote><w:footnote w:id="1"><w:p><w:r><w:t>Сн0ска (одна</w:t></w:r></w:p><w:p/></w:footnote>'
+        '<w:footnote w:id="2"><w:p><w:r><w:t>вт0рая</w:t></w:r></w:p></w:footnote></w:footnotes>' % DOCX_NS).encode("utf-8"))
+    note = ('<text:p>Кот в д0ме<text:note text:note-class="footnote"><text:note-citation>1</text:note-citation>'
+            '<text:note-body><text:p>Сн0ска (одна</text:p><text:p/></text:note-body></text:note> и т0м'
+            '<text:note text:note-class="endnote"><text:note-citation>i</text:note-citation><text:note-body>'
+            '<text:p>вт0рая</text:p></text:note-body></text:note></text:p>')
+    for options, flat in ((0x01, False), (0x02, True)):
+        seeds.add(bytes([options]) + odt_paragraphs([], flat).replace(
+            b"<office:text></office:text>", ("<office:text>%s</office:text>" % note).encode("utf-8")))
     for text in texts():
         lines = [l.decode("cp1251", "replace") for l in head_lines(text, 15).splitlines()]
         lines = ["".join(c for c in l if c >= " " or c == "\t") for l in lines]

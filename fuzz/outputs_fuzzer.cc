@@ -8,7 +8,8 @@
 //
 // Input: an options byte (the form, the format, the context mode, the
 // first hit only), then the main XML part of a .docx or .odt (packed here,
-// as the document target does) or a whole flat .fodt.
+// as the document target does) or a whole flat .fodt. A .docx's main part
+// may be followed by a NUL byte and its word/footnotes.xml.
 #include <nlohmann/json.hpp>
 
 #include <cstddef>
@@ -75,11 +76,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   DocumentFormat format = DocumentFormat::kFlatOdt;
   std::string bytes, name = "doc.fodt";
   switch (options % 3) {
-    case 0:
+    case 0: {
       format = DocumentFormat::kDocx;
-      bytes = test::MakeDocx(rest);
+      const std::size_t nul = rest.find('\0');
+      bytes = nul == std::string::npos
+                  ? test::MakeDocx(rest)
+                  : test::MakeDocx(rest.substr(0, nul), {{"word/footnotes.xml", rest.substr(nul + 1)}});
       name = "doc.docx";
       break;
+    }
     case 1:
       format = DocumentFormat::kOdt;
       bytes = test::MakeOdt(rest);

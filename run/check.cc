@@ -162,6 +162,7 @@ RunResult CheckRun::Run(const RunOptions& options, RunHost& host, LineSink* sink
 
   const auto stop_question = [&host] { return host.StopRequested(); };
   source->SetStopQuestion(stop_question);
+  source->SetModernOnlyLinesWanted(sink != nullptr && sink->WantsFindings());
   if (source->Converts()) host.PhaseChanged(RunPhase::kConverting);
   std::int64_t line_count = 0;
   if (Status s = source->Open(&line_count); !s.ok()) {

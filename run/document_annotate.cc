@@ -301,6 +301,28 @@ class DocxMarker : public Marker {
     run.append_child(Name("commentReference").c_str()).append_attribute(Name("id").c_str()).set_value(id);
   }
 
+  // A comment over the run `run` (a note's reference), whose first
+  // paragraph is `lead` (UTF-8), before the finding's message and
+  // explanation.
+  void AroundRun(pugi::xml_node run, int id, FindingKind kind, const std::string& lead) {
+    Insert(BeforeNode(run), Name("commentRangeStart").c_str()).append_attribute(Name("id").c_str()).set_value(id);
+    End(AfterNode(run), id);
+    pugi::xml_document one;
+    pugi::xml_node c = one.append_child(CommentName("comment").c_str());
+    c.append_attribute(CommentName("id").c_str()).set_value(id);
+    c.append_attribute(CommentName("author").c_str()).set_value(std::string(kAnnotationAuthor).c_str());
+    c.append_attribute(CommentName("initials").c_str()).set_value(std::string(kAnnotationAuthor).c_str());
+    std::vector<std::string> paragraphs = AnnotationParagraphs(kind);
+    paragraphs.insert(paragraphs.begin(), lead);
+    for (const std::string& text : paragraphs) {
+      pugi::xml_node t =
+          c.append_child(CommentName("p").c_str()).append_child(CommentName("r").c_str()).append_child(CommentName("t").c_str());
+      t.append_attribute("xml:space").set_value("preserve");
+      t.text().set(text.c_str());
+    }
+    comments_xml_ += Serialized(one);
+  }
+
  private:
   static std::string_view LocalName(const pugi::xml_node& node) {
     const std::string_view name = node.name();
@@ -469,18 +491,30 @@ std::string FreshNamePrefix(const std::vector<std::string>& taken) {
   }
 }
 
+// The byte where each code point of `utf8` begins, and its size last.
+std::vector<std::size_t> CodePointBytes(std::string_view utf8) {
+  std::vector<std::size_t> out;
+  for (std::size_t i = 0; i < utf8.size(); ++i)
+    if ((static_cast<unsigned char>(utf8[i]) & 0xC0) != 0x80) out.push_back(i);
+  out.push_back(utf8.size());
+  return out;
+}
+
 // The anchors of each paragraph that has findings, numbered from `first_id`.
+// `paragraphs` are the source's lines from `first_line` on; the findings of
+// other lines are left out.
 std::map<std::size_t, std::vector<Anchor>> AnchorsByParagraph(const std::vector<ParagraphOrigins>& paragraphs,
                                                               std::span<const LineFinding> findings,
-                                                              int first_id, int* count) {
+                                                              int first_id, int* count,
+                                                              std::int64_t first_line = 1) {
   std::map<std::size_t, std::vector<Anchor>> out;
   int id = first_id;
   // The findings of a line come together: its character starts are taken once.
   std::size_t starts_of = kNoCharacters;
   std::vector<std::size_t> starts;
   for (const LineFinding& f : findings) {
-    if (f.line_no < 1 || static_cast<std::uint64_t>(f.line_no) > paragraphs.size()) continue;
-    const std::size_t index = static_cast<std::size_t>(f.line_no - 1);
+    if (f.line_no < first_line || static_cast<std::uint64_t>(f.line_no - first_line) >= paragraphs.size()) continue;
+    const std::size_t index = static_cast<std::size_t>(f.line_no - first_line);
     const ParagraphOrigins& p = paragraphs[index];
     Anchor a{id++, &f.finding, kNoCharacters, kNoCharacters};
     if (!p.origins.empty()) {
@@ -530,7 +564,7 @@ Status MarkOdf(pugi::xml_document& doc, std::string_view name, std::span<const L
                std::vector<std::string> taken, int* count) {
   std::vector<std::string> paragraphs;
   std::vector<ParagraphOrigins> origins;
-  if (!document_xml::WalkOdf(doc, &paragraphs, &origins))
+  if (!document_xml::WalkOdf(doc, &paragraphs, &origins, /*notes=*/true))
     return Damaged(name, msg::kDocumentNoBody.str() + "content.xml");
   AnnotationNames names(&taken);
   doc.traverse(names);
@@ -642,19 +676,103 @@ Status MarkDocx(zip_t* zip, std::string_view name, std::span<const LineFinding> 
     o.append_attribute("ContentType").set_value(std::string(kCommentsType).c_str());
     parts->emplace("[Content_Types].xml", Serialized(types));
   }
+  // The footnotes' and endnotes' parts the document's reader takes, their
+  // paragraphs numbered on after the body's in its order. A comment in a
+  // note is marked in its part; its text joins the same comments part.
+  struct NotesPart {
+    std::string part;
+    std::string w;  // its prefix of the main namespace
+    pugi::xml_document doc;
+    std::vector<ParagraphOrigins> origins;
+    std::int64_t first_line = 0;
+  };
+  std::vector<std::unique_ptr<NotesPart>> notes;
+  std::int64_t next_line = static_cast<std::int64_t>(origins.size()) + 1;
+  for (const std::string_view kind : {"footnote", "endnote"}) {
+    auto n = std::make_unique<NotesPart>();
+    n->part = folder + std::string(kind) + "s.xml";
+    std::string bytes;
+    // A part the reader could not read gave no lines: it takes no comments.
+    if (!HasPart(zip, n->part) || !document_xml::ReadPart(zip, name, n->part, &bytes).ok() || !Parse(bytes, &n->doc))
+      continue;
+    std::vector<std::string> texts;
+    document_xml::WalkDocxNotes(n->doc, kind, &texts, &n->origins);
+    n->first_line = next_line;
+    next_line += static_cast<std::int64_t>(n->origins.size());
+    n->w = PrefixFor(n->doc.document_element(), ns, "w");
+    notes.push_back(std::move(n));
+  }
+
   // Ids the document already uses for comments stay theirs.
-  for (const char* local : {"commentRangeStart", "commentReference"})
-    for (const pugi::xpath_node& n : doc.select_nodes(("//" + w + ":" + local).c_str()))
-      first_id = std::max(first_id, n.node().attribute((w + ":id").c_str()).as_int(-1) + 1);
+  const auto ids_in = [&](const pugi::xml_document& part, const std::string& prefix) {
+    for (const char* local : {"commentRangeStart", "commentReference"})
+      for (const pugi::xpath_node& n : part.select_nodes(("//" + prefix + ":" + local).c_str()))
+        first_id = std::max(first_id, n.node().attribute((prefix + ":id").c_str()).as_int(-1) + 1);
+  };
+  ids_in(doc, w);
+  for (const auto& n : notes) ids_in(n->doc, n->w);
 
   DocxMarker marker(w, cw);
-  for (const auto& [index, anchors] : AnchorsByParagraph(origins, findings, first_id, count))
+  int marked = 0;
+  for (const auto& [index, anchors] : AnchorsByParagraph(origins, findings, first_id, &marked))
     MarkParagraph(origins[index], anchors, marker);
-  // Each tree goes as soon as it is text: the copy is held in memory whole.
+  *count = marked;
   origins.clear();
   origins.shrink_to_fit();
+  // A finding in a note is commented at the note's reference in the body,
+  // the comment naming the note, its paragraph and the finding's
+  // characters: a comment inside footnotes.xml or endnotes.xml, though
+  // Word's own format, makes a copy LibreOffice refuses to open.
+  int next_id = first_id + marked;
+  for (const auto& n : notes) {
+    const bool endnote = n->part.ends_with("endnotes.xml");
+    const std::string reference_name = w + (endnote ? ":endnoteReference" : ":footnoteReference");
+    const std::string note_name = n->w + (endnote ? ":endnote" : ":footnote");
+    // Each paragraph's note and its numbers: the note's from 1 in the part, the paragraph's in the note.
+    std::vector<std::pair<int, int>> numbers;
+    pugi::xml_node last_note;
+    int note_number = 0, paragraph_number = 0;
+    for (const ParagraphOrigins& p : n->origins) {
+      pugi::xml_node note = p.paragraph;
+      while (note && note_name != note.name()) note = note.parent();
+      if (note != last_note) {
+        ++note_number;
+        paragraph_number = 0;
+        last_note = note;
+      }
+      numbers.push_back({note_number, ++paragraph_number});
+    }
+    for (const auto& [index, anchors] : AnchorsByParagraph(n->origins, findings, next_id, &marked, n->first_line)) {
+      const ParagraphOrigins& p = n->origins[index];
+      pugi::xml_node note = p.paragraph;
+      while (note && note_name != note.name()) note = note.parent();
+      const std::string note_id = note.attribute((n->w + ":id").c_str()).value();
+      pugi::xml_node reference;
+      for (const pugi::xpath_node& r : doc.select_nodes(("//" + reference_name).c_str()))
+        if (note_id == r.node().attribute((w + ":id").c_str()).value()) {
+          reference = r.node();
+          break;
+        }
+      // A note no reference in the body cites has nowhere to be commented.
+      if (!reference || !reference.parent()) continue;
+      const std::vector<std::size_t> bytes = CodePointBytes(p.utf8);
+      for (const Anchor& a : anchors) {
+        std::string lead = Cp1251ToUtf8(endnote ? msg::kNoteCommentEndnote.str() : msg::kNoteCommentFootnote.str()) +
+                           std::to_string(numbers[index].first) + Cp1251ToUtf8(msg::kNoteCommentParagraph.str()) +
+                           std::to_string(numbers[index].second);
+        if (a.begin != kNoCharacters && a.end <= bytes.size() - 1)
+          lead += ": \u00AB" + p.utf8.substr(bytes[a.begin], bytes[a.end] - bytes[a.begin]) + "\u00BB";
+        marker.AroundRun(reference.parent(), a.id, a.kind, lead);
+        ++*count;
+      }
+    }
+    next_id += marked;
+  }
+  // Each tree goes as soon as it is text: the copy is held in memory whole.
+  notes.clear();
   parts->emplace(main, Serialized(doc));
   doc.reset();
+  std::string comments_xml = std::move(marker.comments_xml());
   // The new comments follow the part's own, in place of a last empty
   // element that stands for them.
   const std::string stand_in = "lumek-comments";
@@ -663,8 +781,8 @@ Status MarkDocx(zip_t* zip, std::string_view name, std::span<const LineFinding> 
   comments.reset();
   const std::size_t at = text.rfind("<" + stand_in + "/>");
   std::string part = text.substr(0, at);
-  part += marker.comments_xml();
-  std::string().swap(marker.comments_xml());
+  part += comments_xml;
+  std::string().swap(comments_xml);
   part.append(text, at + stand_in.size() + 3);
   parts->emplace(comments_part, std::move(part));
   return Status::Ok();

@@ -980,9 +980,18 @@ bool WalkDocx(const pugi::xml_document& doc, std::vector<std::string>* paragraph
   return DocxWalker(paragraphs, origins).Walk(doc);
 }
 
+bool WalkDocxNotes(const pugi::xml_document& doc, std::string_view kind, std::vector<std::string>* paragraphs,
+                   std::vector<ParagraphOrigins>* origins) {
+  return DocxWalker(paragraphs, origins).WalkNotes(doc, kind);
+}
+
 bool WalkOdf(const pugi::xml_document& doc, std::vector<std::string>* paragraphs,
-             std::vector<ParagraphOrigins>* origins) {
-  return OdfWalker(paragraphs, origins).Walk(doc);
+             std::vector<ParagraphOrigins>* origins, bool notes) {
+  OdfWalker walker(paragraphs, origins);
+  // The notes are walked where divisions are recorded.
+  std::vector<Division> divisions;
+  if (notes) walker.RecordDivisions(&divisions, "");
+  return walker.Walk(doc);
 }
 
 std::string DocxMainPart(zip_t* zip) {

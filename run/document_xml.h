@@ -261,9 +261,16 @@ unsigned ParseOptionsForCopy();
 // when it is not null, one for one.
 bool WalkDocx(const pugi::xml_document& doc, std::vector<std::string>* paragraphs,
               std::vector<ParagraphOrigins>* origins);
-// The same for OpenDocument text (content.xml or the flat file).
+// The notes of word/footnotes.xml or word/endnotes.xml (`kind` "footnote"
+// or "endnote") the same way, in the order the document's reader gives
+// them (the separators are no notes); false when the part holds no notes.
+bool WalkDocxNotes(const pugi::xml_document& doc, std::string_view kind, std::vector<std::string>* paragraphs,
+                   std::vector<ParagraphOrigins>* origins);
+// The same for OpenDocument text (content.xml or the flat file); with
+// `notes`, the paragraphs of its notes follow the body's as the document's
+// reader gives them.
 bool WalkOdf(const pugi::xml_document& doc, std::vector<std::string>* paragraphs,
-             std::vector<ParagraphOrigins>* origins);
+             std::vector<ParagraphOrigins>* origins, bool notes = false);
 
 // The main part named by the package relationships; Word's usual name when
 // they name none.

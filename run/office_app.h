@@ -32,6 +32,13 @@ struct OfficeDocument {
   std::string title;  // the title the office shows for it
 };
 
+// A note of the bound document as the outputs name it ("footnote 2",
+// "endnote 1") and how many paragraphs it holds.
+struct OfficeNote {
+  std::string division;
+  int paragraphs = 0;
+};
+
 class OfficeApp {
  public:
   virtual ~OfficeApp() = default;
@@ -55,6 +62,15 @@ class OfficeApp {
   virtual Status BindDocument(std::size_t /*index*/) { return BindActiveDocument(); }
   // The paragraph count of the bound document.
   virtual Status ParagraphCount(int* count) = 0;
+  // The bound document's notes: its footnotes, then its endnotes, each in
+  // the order of their references. Their paragraphs follow the body's in
+  // the numbering of ParagraphText, AddAnnotations, SelectText and
+  // ReplaceText: the first note's first is ParagraphCount + 1. None for an
+  // office that cannot reach them.
+  virtual Status Notes(std::vector<OfficeNote>* notes) {
+    notes->clear();
+    return Status::Ok();
+  }
   // The text of paragraph `index` of the bound document in UTF-16: a manual
   // line break is 11, a tab 9; a final CR (the paragraph mark) may be there
   // or not.

@@ -1,5 +1,7 @@
 #include "run/office_document_source.h"
 
+#include <algorithm>
+
 #include "support/text_encoding.h"
 
 #include "support/cp1251.h"
@@ -29,6 +31,8 @@ std::string DocumentName(const OfficeDocument& document) {
 Status OfficeDocumentSource::Open(std::int64_t* line_count) {
   status_ = Status::Ok();
   line_count_ = 0;
+  notes_.clear();
+  note_paragraphs_ = 0;
   next_ = 1;
   name_.clear();
   OfficeDocument chosen;
@@ -36,9 +40,15 @@ Status OfficeDocumentSource::Open(std::int64_t* line_count) {
   if (s.ok()) s = BindDocumentToCheck(office_, own_, &chosen);
   if (s.ok()) name_ = DocumentName(chosen);
   if (s.ok()) s = office_.ParagraphCount(&line_count_);
+  // The notes are read for the modern outputs only: walking them costs the
+  // office about as much as the body.
+  if (s.ok() && modern_only_lines_wanted_) s = office_.Notes(&notes_);
+  for (const OfficeNote& note : notes_) note_paragraphs_ += std::max(note.paragraphs, 0);
   ended_ = !s.ok();
   if (!s.ok()) {
     line_count_ = 0;
+    notes_.clear();
+    note_paragraphs_ = 0;
     return s;
   }
   *line_count = line_count_;
@@ -46,7 +56,7 @@ Status OfficeDocumentSource::Open(std::int64_t* line_count) {
 }
 
 bool OfficeDocumentSource::Next(std::string* line) {
-  if (ended_ || next_ > line_count_) return false;
+  if (ended_ || next_ > line_count_ + note_paragraphs_) return false;
   std::u16string text;
   while (!office_.ParagraphText(next_, &text).ok()) {
     if (!retry_ || !retry_()) {
@@ -58,6 +68,23 @@ bool OfficeDocumentSource::Next(std::string* line) {
   Utf8LineToCp1251(Utf16ToUtf8(text), line, &as_read_);
   ++next_;
   return true;
+}
+
+LineOrigin OfficeDocumentSource::Origin() const {
+  LineOrigin origin;
+  origin.division = "body";
+  origin.paragraph = next_ - 1;
+  if (origin.paragraph <= line_count_) return origin;
+  std::int64_t in_notes = origin.paragraph - line_count_;
+  for (const OfficeNote& note : notes_) {
+    if (in_notes <= note.paragraphs) {
+      origin.division = note.division;
+      origin.paragraph = in_notes;
+      break;
+    }
+    in_notes -= std::max(note.paragraphs, 0);
+  }
+  return origin;
 }
 
 }  // namespace lumek

@@ -1,10 +1,12 @@
 // The open-document source of the check run: the document open in the
-// office application, one paragraph per line, read through an OfficeApp.
+// office application, one paragraph per line, read through an OfficeApp:
+// its body, then its notes for the modern outputs only.
 #ifndef LUMEK_RUN_OFFICE_DOCUMENT_SOURCE_H_
 #define LUMEK_RUN_OFFICE_DOCUMENT_SOURCE_H_
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "run/office_app.h"
 #include "run/report.h"
@@ -37,13 +39,14 @@ class OfficeDocumentSource : public LineSource {
   OfficeDocumentSource& operator=(const OfficeDocumentSource&) = delete;
 
   // Connects when not yet connected, binds the document to check
-  // (BindDocumentToCheck) and takes its paragraph count (LineCount); the
-  // first failing call's status otherwise.
+  // (BindDocumentToCheck) and takes its paragraph count (the body's: the
+  // line count) and its notes; the first failing call's status otherwise.
   Status Open(std::int64_t* line_count) override;
 
   // The next paragraph in form C and Windows-1251 (kStandIn for what it
   // lacks) with its final
-  // CR removed; false after the last one. A failing read asks `retry`: true
+  // CR removed: the body's, then the notes' (OfficeApp::Notes); false after
+  // the last one. A failing read asks `retry`: true
   // reads the same paragraph again, false ends the source (false now and
   // later, status ok, nothing more asked of the office).
   bool Next(std::string* line) override;
@@ -54,20 +57,20 @@ class OfficeDocumentSource : public LineSource {
   bool HoldsStandIns() const override { return true; }
   // The bound document's DocumentName.
   std::string Name() const override { return name_; }
-  // The body's paragraph (the office gives no XML place, nor its notes).
-  LineOrigin Origin() const override {
-    LineOrigin origin;
-    origin.division = "body";
-    origin.paragraph = next_ - 1;
-    return origin;
-  }
+  // The division ("body", "footnote 2", ...) and the paragraph's number
+  // in it; the office gives no XML place.
+  LineOrigin Origin() const override;
+  // A note's paragraph: for the modern outputs only.
+  bool ForModernOutputsOnly() const override { return next_ - 1 > line_count_; }
 
  private:
   OfficeApp& office_;
   RetryQuestion retry_;
   OwnFiles own_;
   std::string name_;
-  int line_count_ = 0;
+  int line_count_ = 0;  // the body's paragraphs
+  std::vector<OfficeNote> notes_;
+  int note_paragraphs_ = 0;  // theirs, after the body's
   int next_ = 1;  // the paragraph to read next
   bool ended_ = true;
   std::string as_read_;  // the last paragraph in UTF-8, form C

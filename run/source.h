@@ -70,6 +70,12 @@ class LineSource {
   // Whether Open first has an office convert the file (seconds, not
   // milliseconds): the run shows RunPhase::kConverting meanwhile.
   virtual bool Converts() const { return false; }
+  // Told before Open whether the run takes lines ForModernOutputsOnly (it
+  // does not when only the classic report is written): a source whose
+  // such lines cost time to read (the open document's notes) may then give
+  // none.
+  void SetModernOnlyLinesWanted(bool wanted) { modern_only_lines_wanted_ = wanted; }
+
   // Asked now and then while Open waits on something slow (the office);
   // true gives up: Open then fails and stopped() is true.
   void SetStopQuestion(std::function<bool()> question) { stop_question_ = std::move(question); }
@@ -79,6 +85,7 @@ class LineSource {
   Status status_;
   std::function<bool()> stop_question_;
   bool stopped_ = false;
+  bool modern_only_lines_wanted_ = true;
 };
 
 // Asked when a line cannot be read for a while (the open document's

@@ -143,6 +143,11 @@ inline constexpr auto kBookInPart = W1251(" в части ");
 inline constexpr auto kAnnotateSameFile = W1251("Копия с примечаниями должна быть другим файлом, не ");
 inline constexpr auto kAnnotateNotDocument = W1251("Примечания пишутся только в документ .docx, .odt или .fodt: ");
 inline constexpr auto kAnnotateFormatDiffers = W1251("Копия должна быть в формате самого документа: ");
+// The first paragraph of a .docx comment on a finding in a note, at the
+// note's reference: "Сноска 2, абзац 1: «фрагмент»".
+inline constexpr auto kNoteCommentFootnote = W1251("Сноска ");
+inline constexpr auto kNoteCommentEndnote = W1251("Концевая сноска ");
+inline constexpr auto kNoteCommentParagraph = W1251(", абзац ");
 
 // The open-document source: the office reached through its automation interface.
 inline constexpr auto kNoOpenDocument = W1251("Нет открытого документа");

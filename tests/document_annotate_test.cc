@@ -90,11 +90,11 @@ std::string Joined(const std::vector<std::string>& paragraphs) {
 }
 
 // Word's comments in the order of their starts: the text of w:t and w:tab
-// between w:commentRangeStart and w:commentRangeEnd of each id.
-std::vector<Comment> DocxComments(const std::string& package) {
+// between w:commentRangeStart and w:commentRangeEnd of each id, in `part`.
+std::vector<Comment> DocxComments(const std::string& package, const std::string& part = "word/document.xml") {
   const std::map<std::string, Entry> entries = Entries(package);
   pugi::xml_document doc, comments;
-  Parse(entries.at("word/document.xml").bytes, &doc);
+  Parse(entries.at(part).bytes, &doc);
   if (entries.count("word/comments.xml")) Parse(entries.at("word/comments.xml").bytes, &comments);
   std::map<std::string, Comment> by_id;
   std::vector<std::string> order, open;
@@ -105,6 +105,7 @@ std::vector<Comment> DocxComments(const std::string& package) {
     bool for_each(pugi::xml_node& n) override {
       const std::string name = n.name(), id = n.attribute("w:id").value();
       if (name == "w:commentRangeStart") {
+        (*by_id)[id];
         order->push_back(id);
         open->push_back(id);
       } else if (name == "w:commentRangeEnd") {
@@ -123,6 +124,7 @@ std::vector<Comment> DocxComments(const std::string& package) {
   doc.traverse(walker);
   EXPECT_TRUE(open.empty()) << "a comment never ends";
   for (const pugi::xml_node& c : comments.document_element().children("w:comment")) {
+    if (by_id.count(c.attribute("w:id").value()) == 0) continue;  // another part's
     Comment& comment = by_id[c.attribute("w:id").value()];
     comment.author = c.attribute("w:author").value();
     std::vector<std::string> paragraphs;
@@ -141,8 +143,9 @@ std::vector<Comment> DocxComments(const std::string& package) {
 }
 
 // OpenDocument annotations in order: the character data (and text:s, text:tab)
-// between office:annotation and the office:annotation-end of its name.
-std::vector<Comment> OdfComments(const std::string& content_xml) {
+// between office:annotation and the office:annotation-end of its name; those
+// of the body, or with `in_notes` those of the notes' bodies.
+std::vector<Comment> OdfComments(const std::string& content_xml, bool in_notes = false) {
   pugi::xml_document doc;
   Parse(content_xml, &doc);
   std::map<std::string, Comment> by_name;
@@ -151,11 +154,17 @@ std::vector<Comment> OdfComments(const std::string& content_xml) {
     std::map<std::string, Comment>* by_name;
     std::vector<std::string>* order;
     std::vector<std::string>* open;
+    bool in_notes = false;
     bool for_each(pugi::xml_node& n) override {
       const std::string name = n.name();
-      // An annotation's own text and a note's are no text of the paragraph.
-      for (pugi::xml_node a = n.parent(); a; a = a.parent())
-        if (std::string_view(a.name()) == "office:annotation" || std::string_view(a.name()) == "text:note") return true;
+      // An annotation's own text is no text of the paragraph, nor a note's of the body's.
+      bool in_note_body = false;
+      for (pugi::xml_node a = n.parent(); a; a = a.parent()) {
+        if (std::string_view(a.name()) == "office:annotation") return true;
+        if (std::string_view(a.name()) == "text:note-body") in_note_body = true;
+        if (std::string_view(a.name()) == "text:note" && !in_notes) return true;
+      }
+      if (in_notes && !in_note_body) return true;
       if (name == "office:annotation") {
         const std::string id = n.attribute("office:name").value();
         Comment& c = (*by_name)[id];
@@ -184,6 +193,7 @@ std::vector<Comment> OdfComments(const std::string& content_xml) {
   walker.by_name = &by_name;
   walker.order = &order;
   walker.open = &open;
+  walker.in_notes = in_notes;
   doc.traverse(walker);
   EXPECT_TRUE(open.empty()) << "an annotation never ends";
   std::vector<Comment> out;
@@ -688,6 +698,90 @@ TEST(DocumentAnnotate, OpenDocumentCommentsAreOnTheParagraphsCodePoints) {
 // Through LibreOffice and back: the .docx made .odt and that .odt made .docx
 // again keep every comment, its author, its text and its characters, and
 // the document's text.
+// A finding in a footnote or an endnote gets its comment: in an
+// OpenDocument text inside the note's paragraph, on its characters; in a
+// .docx at the note's reference in the body, the comment naming the note,
+// its paragraph and the characters (LibreOffice opens no .docx with a
+// comment inside a note). The copy reads back to the same paragraphs,
+// notes included, and the office opens it.
+TEST(DocumentAnnotate, FindingsInNotesAreCommentedInTheirNotes) {
+  const std::string w = R"( xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main")";
+  const std::string document_xml = test::DocxDocumentXml(
+      R"(<w:p><w:r><w:t>Кот спит в д0ме.</w:t></w:r><w:r><w:footnoteReference w:id="1"/></w:r>)"
+      R"(<w:r><w:endnoteReference w:id="1"/></w:r></w:p>)");
+  const std::string footnotes =
+      "<w:footnotes" + w + R"(><w:footnote w:type="separator" w:id="-1"><w:p><w:r><w:separator/></w:r></w:p></w:footnote>)"
+      R"(<w:footnote w:id="1"><w:p><w:r><w:t>Первая строка.</w:t></w:r></w:p><w:p><w:r><w:t>Текст сн0ски.</w:t></w:r></w:p>)"
+      "</w:footnote></w:footnotes>";
+  const std::string endnotes = "<w:endnotes" + w + R"(><w:endnote w:id="1"><w:p><w:r><w:t>Концевая зам0тка.</w:t></w:r></w:p>)"
+                               "</w:endnote></w:endnotes>";
+  const std::string odf_text =
+      R"(<text:p>Кот спит в д0ме.<text:note text:id="n1" text:note-class="footnote"><text:note-citation>1</text:note-citation>)"
+      R"(<text:note-body><text:p>Первая строка.</text:p><text:p>Текст сн0ски.</text:p></text:note-body></text:note>)"
+      R"(<text:note text:id="n2" text:note-class="endnote"><text:note-citation>i</text:note-citation>)"
+      R"(<text:note-body><text:p>Концевая зам0тка.</text:p></text:note-body></text:note></text:p>)";
+  struct Row {
+    const char* name;
+    std::string bytes;
+    DocumentFormat format;
+  } rows[] = {
+      {"in.docx", test::MakeDocx(document_xml, {{"word/footnotes.xml", footnotes}, {"word/endnotes.xml", endnotes}}),
+       DocumentFormat::kDocx},
+      {"in.odt", test::MakeOdt(test::OdtContentXml(odf_text)), DocumentFormat::kOdt},
+      {"in.fodt", test::MakeFlatOdt(odf_text), DocumentFormat::kFlatOdt},
+  };
+  const std::string dict = std::string(LUMEK_TESTDATA) + "/check/dict/";
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::string folder = test::MakeTempFolder();
+    const std::string out = folder + "out" + std::string(row.name).substr(2);
+    test::WriteFile(folder + row.name, row.bytes);
+    const test::CliResult r = test::RunProgram(
+        LUMEK_CLI, "check --quiet --dict-dir " + Quote(dict) + " --report " + Quote(folder + "r.doc") +
+                       " --annotate-to " + Quote(out) + " " + Quote(folder + row.name));
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string copy = test::ReadFile(out);
+    EXPECT_EQ(Paragraphs(copy, row.format), Paragraphs(row.bytes, row.format));
+    // The comments by where they are: the body's, the footnotes', the endnotes'.
+    std::vector<std::vector<Comment>> placed;
+    if (row.format == DocumentFormat::kDocx) {
+      for (const char* part : {"word/document.xml", "word/footnotes.xml", "word/endnotes.xml"})
+        placed.push_back(DocxComments(copy, part));
+    } else {
+      const std::string content = row.format == DocumentFormat::kOdt ? Entries(copy).at("content.xml").bytes : copy;
+      placed.push_back(OdfComments(content));
+      placed.push_back(OdfComments(content, /*in_notes=*/true));
+    }
+    // Each comment as "[anchored] its first paragraph if it is no message".
+    const std::string message = Joined(AnnotationParagraphs(FindingKind::kDigitInsideWord));
+    std::vector<std::vector<std::string>> shown;
+    for (const std::vector<Comment>& comments : placed) {
+      shown.emplace_back();
+      for (const Comment& c : comments) {
+        EXPECT_EQ(c.author, "ЛУМЕК");
+        ASSERT_TRUE(c.text.ends_with(message)) << c.text;
+        shown.back().push_back("[" + c.anchored + "] " + c.text.substr(0, c.text.size() - message.size()));
+      }
+    }
+    if (row.format == DocumentFormat::kDocx) {
+      EXPECT_EQ(shown, (std::vector<std::vector<std::string>>{
+                           {"[д0м] ", "[] Сноска 1, абзац 2: «н0с»\n", "[] Концевая сноска 1, абзац 1: «м0т»\n"}, {}, {}}));
+    } else {
+      EXPECT_EQ(shown, (std::vector<std::vector<std::string>>{{"[д0м] "}, {"[н0с] ", "[м0т] "}}));
+    }
+    const std::string soffice = LUMEK_SOFFICE;
+    if (access(soffice.c_str(), X_OK) != 0) continue;
+    // The office opens the copy (it converts it).
+    const std::string command = Quote(soffice) + " -env:UserInstallation=file://" + folder +
+                                "profile --headless --norestore --nologo --nolockcheck --convert-to txt --outdir " +
+                                Quote(folder + "txt") + " " + Quote(out) + " >/dev/null 2>&1";
+    std::string ignored;
+    EXPECT_EQ(test::RunCommand(command, &ignored), 0);
+    EXPECT_NE(test::ReadFile(folder + "txt/" + std::filesystem::path(out).stem().string() + ".txt").find("Кот"),
+              std::string::npos);
+  }
+}
+
 TEST(DocumentAnnotate, CommentsSurviveLibreOfficeBothWays) {
   const std::string soffice = LUMEK_SOFFICE;
   if (access(soffice.c_str(), X_OK) != 0) GTEST_SKIP() << "LibreOffice is not installed";

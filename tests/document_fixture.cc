@@ -93,13 +93,26 @@ std::string DocxDocumentXml(const std::string& body) {
 std::string MakeDocx(const std::string& document_xml) { return MakeDocx(document_xml, {}); }
 
 std::string MakeDocx(const std::string& document_xml, const std::vector<std::pair<std::string, std::string>>& more) {
+  // Notes parts get their content types and the main part's relationships,
+  // as Word writes them, so that an office opens the package too.
+  std::string note_types, note_relationships;
+  for (const auto& [name, bytes] : more) {
+    for (const char* kind : {"footnotes", "endnotes"}) {
+      if (name != std::string("word/") + kind + ".xml") continue;
+      note_types += R"(<Override PartName="/)" + name +
+                    R"(" ContentType="application/vnd.openxmlformats-officedocument.wordprocessingml.)" + kind + R"(+xml"/>)";
+      note_relationships += R"(<Relationship Id="rId)" + std::string(kind) +
+                            R"(" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/)" + kind +
+                            R"(" Target=")" + kind + R"(.xml"/>)";
+    }
+  }
   const std::string types =
       R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
       R"(<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">)"
       R"(<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>)"
       R"(<Default Extension="xml" ContentType="application/xml"/>)"
-      R"(<Override PartName="/word/document.xml" ContentType="application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml"/>)"
-      R"(</Types>)";
+      R"(<Override PartName="/word/document.xml" ContentType="application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml"/>)" +
+      note_types + R"(</Types>)";
   const std::string rels =
       R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
       R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
@@ -107,6 +120,11 @@ std::string MakeDocx(const std::string& document_xml, const std::vector<std::pai
       R"(</Relationships>)";
   std::vector<std::pair<std::string, std::string>> parts = {
       {"[Content_Types].xml", types}, {"_rels/.rels", rels}, {"word/document.xml", document_xml}};
+  if (!note_relationships.empty())
+    parts.push_back({"word/_rels/document.xml.rels",
+                     R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
+                     R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)" +
+                         note_relationships + "</Relationships>"});
   parts.insert(parts.end(), more.begin(), more.end());
   return MakeZip(parts);
 }

@@ -28,7 +28,8 @@ std::string RenamedEntry(std::string zip, const std::string& from, const std::st
 std::string DocxDocumentXml(const std::string& body);
 // A whole .docx package whose main part is `document_xml`.
 std::string MakeDocx(const std::string& document_xml);
-// The same with more parts beside it (word/footnotes.xml, word/endnotes.xml).
+// The same with more parts beside it (word/footnotes.xml, word/endnotes.xml:
+// these with their content types and relationships).
 std::string MakeDocx(const std::string& document_xml, const std::vector<std::pair<std::string, std::string>>& more);
 
 // content.xml around `text` (the content of office:text; prefixes office:,

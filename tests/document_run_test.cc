@@ -9,8 +9,10 @@
 
 #include "front/output_formats.h"
 #include "run/check.h"
+#include "run/document_annotate.h"
 #include "run/office_document_source.h"
 #include "spell/spell.h"
+#include "support/text_encoding.h"
 #include "tests/document_fixture.h"
 #include "tests/fake_office_app.h"
 #include "tests/run_fakes.h"
@@ -199,6 +201,100 @@ TEST_F(DocumentRunTest, FindingsNameTheOpenDocumentChecked) {
       if (j.contains("files")) EXPECT_EQ(j["files"], nlohmann::json::array({row.file})) << line;
     }
     EXPECT_GE(named, 1) << out.str();
+  }
+}
+
+// The open document's footnotes and endnotes are read after its body for
+// the modern outputs: json names each finding's note and its paragraph
+// there, comments go into the note's paragraph, and the report and the
+// line count stay the body's; a run for the report alone reads no notes.
+TEST_F(DocumentRunTest, TheOpenDocumentsNotesAreCheckedAfterItsBody) {
+  using Note = test::FakeOfficeApp::Note;
+  struct Placed {
+    std::string fragment;
+    std::string part;
+    int paragraph;
+    int line;  // the source's line: the notes' number on after the body's
+  };
+  struct Row {
+    const char* name;
+    std::vector<Note> notes;
+    std::vector<Placed> expected;
+  } rows[] = {
+      {"no notes", {}, {{"л0в", "body", 1, 1}}},
+      {"a footnote", {{"footnote 1", {u"Текст сн0ски\r"}}}, {{"л0в", "body", 1, 1}, {"н0с", "footnote 1", 1, 3}}},
+      {"notes of two paragraphs and an endnote",
+       {{"footnote 1", {u"чисто\r", u"вт0рой\r"}}, {"footnote 2", {u"к0т\r"}}, {"endnote 1", {u"чисто\r", u"д0м\r"}}},
+       {{"л0в", "body", 1, 1}, {"т0р", "footnote 1", 2, 4}, {"к0т", "footnote 2", 1, 5}, {"д0м", "endnote 1", 2, 7}}},
+  };
+  const std::vector<std::u16string> body = {u"Гл0ва\r", u"вторая\r"};
+  const auto run_on = [&](test::FakeOfficeApp& word, RunObserver& observer, MemorySink* report) {
+    CheckRun run(checker_, *report);
+    run.SetOfficeApp(&word);
+    RunOptions options;
+    options.source_kind = SourceKind::kOpenDocument;
+    return run.Run(options, observer);
+  };
+  test::FakeOfficeApp plain;
+  plain.paragraphs = body;
+  FakeObserver plain_host;
+  MemorySink plain_report;
+  ASSERT_EQ(run_on(plain, plain_host, &plain_report).outcome, RunOutcome::kFinished);
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    test::FakeOfficeApp word;
+    word.paragraphs = body;
+    word.notes = row.notes;
+    FakeObserver host;
+    MemorySink report;
+    std::ostringstream out;
+    front::FindingPrinter printer(host, front::OutputFormat::kJson, "-", out);
+    const RunResult result = run_on(word, printer, &report);
+    ASSERT_EQ(result.outcome, RunOutcome::kFinished);
+    printer.Finish(result, 0);
+    EXPECT_EQ(result.lines_checked, 2);
+    EXPECT_EQ(U(report.bytes), U(plain_report.bytes));
+    // A run that writes only the report never asks for the notes.
+    test::FakeOfficeApp classic_only;
+    classic_only.paragraphs = body;
+    classic_only.notes = row.notes;
+    FakeObserver classic_host;
+    MemorySink classic_report;
+    ASSERT_EQ(run_on(classic_only, classic_host, &classic_report).outcome, RunOutcome::kFinished);
+    EXPECT_EQ(U(classic_report.bytes), U(plain_report.bytes));
+    EXPECT_EQ(classic_only.notes_asked, 0);
+    std::vector<Placed> placed;
+    std::istringstream lines(out.str());
+    for (std::string line; std::getline(lines, line);) {
+      const auto j = nlohmann::json::parse(line);
+      if (j["type"] != "finding") continue;
+      placed.push_back({j["fragment"], j["part"], j["paragraph"], j["line"]});
+    }
+    ASSERT_EQ(placed.size(), row.expected.size()) << out.str();
+    for (std::size_t i = 0; i < placed.size(); ++i) {
+      EXPECT_EQ(placed[i].fragment, row.expected[i].fragment);
+      EXPECT_EQ(placed[i].part, row.expected[i].part);
+      EXPECT_EQ(placed[i].paragraph, row.expected[i].paragraph);
+      EXPECT_EQ(placed[i].line, row.expected[i].line);
+    }
+
+    // The comments of the same findings: each on its own paragraph.
+    test::FakeOfficeApp annotated;
+    annotated.paragraphs = body;
+    annotated.notes = row.notes;
+    FakeObserver collector_host;
+    FindingCollector collector(collector_host);
+    MemorySink collector_report;
+    ASSERT_EQ(run_on(annotated, collector, &collector_report).outcome, RunOutcome::kFinished);
+    int added = 0;
+    ASSERT_TRUE(AnnotateOpenDocument(annotated, collector.findings(), &added).ok());
+    ASSERT_EQ(annotated.annotations.size(), row.expected.size());
+    for (std::size_t i = 0; i < row.expected.size(); ++i) {
+      const OfficeAnnotation& a = annotated.annotations[i];
+      EXPECT_EQ(a.paragraph, row.expected[i].line);
+      const std::u16string& text = *annotated.Paragraph(a.paragraph);
+      EXPECT_EQ(Utf16ToUtf8(text.substr(static_cast<std::size_t>(a.begin), 1)), row.expected[i].fragment.substr(0, 2));
+    }
   }
 }
 

@@ -13,6 +13,13 @@ namespace lumek::test {
 class FakeOfficeApp : public OfficeApp {
  public:
   std::vector<std::u16string> paragraphs;
+  // The document's notes, after its body: ParagraphText and the others
+  // number their paragraphs on from the body's.
+  struct Note {
+    std::string division;  // "footnote 1"
+    std::vector<std::u16string> paragraphs;
+  };
+  std::vector<Note> notes;
   std::string connect_error;  // non-empty: Connect fails with it
   std::string bind_error;     // non-empty: BindActiveDocument fails with it
   int failing_reads = 0;      // the next this many ParagraphText calls fail
@@ -47,6 +54,25 @@ class FakeOfficeApp : public OfficeApp {
     *count = static_cast<int>(paragraphs.size());
     return Status::Ok();
   }
+  int notes_asked = 0;  // Notes calls (not in `calls`)
+  Status Notes(std::vector<OfficeNote>* listed) override {
+    ++notes_asked;
+    listed->clear();
+    for (const Note& n : notes) listed->push_back({n.division, static_cast<int>(n.paragraphs.size())});
+    return Status::Ok();
+  }
+  // Paragraph `index` (from 1) of the body and then the notes; null past them.
+  std::u16string* Paragraph(int index) {
+    if (index < 1) return nullptr;
+    auto i = static_cast<std::size_t>(index - 1);
+    if (i < paragraphs.size()) return &paragraphs[i];
+    i -= paragraphs.size();
+    for (Note& n : notes) {
+      if (i < n.paragraphs.size()) return &n.paragraphs[i];
+      i -= n.paragraphs.size();
+    }
+    return nullptr;
+  }
   Status ParagraphText(int index, std::u16string* text) override {
     calls.push_back("text " + std::to_string(index));
     if (unreadable_from > 0 && index >= unreadable_from) return Status::Error("document closed");
@@ -54,8 +80,8 @@ class FakeOfficeApp : public OfficeApp {
       --failing_reads;
       return Status::Error("read failed");
     }
-    if (index < 1 || index > static_cast<int>(paragraphs.size())) return Status::Error("no such paragraph");
-    *text = paragraphs[static_cast<std::size_t>(index - 1)];
+    if (Paragraph(index) == nullptr) return Status::Error("no such paragraph");
+    *text = *Paragraph(index);
     return Status::Ok();
   }
   Status AddAnnotations(const std::vector<OfficeAnnotation>& added_now, int* added) override {
@@ -74,14 +100,14 @@ class FakeOfficeApp : public OfficeApp {
   Status SelectText(int paragraph, int begin, int length) override {
     calls.push_back("select " + std::to_string(paragraph) + " " + std::to_string(begin) + " " +
                     std::to_string(length));
-    if (paragraph < 1 || paragraph > static_cast<int>(paragraphs.size())) return Status::Error("no such paragraph");
+    if (Paragraph(paragraph) == nullptr) return Status::Error("no such paragraph");
     return Status::Ok();
   }
   Status ReplaceText(int paragraph, int begin, int length, const std::u16string& text) override {
     calls.push_back("replace " + std::to_string(paragraph) + " " + std::to_string(begin) + " " +
                     std::to_string(length));
-    if (paragraph < 1 || paragraph > static_cast<int>(paragraphs.size())) return Status::Error("no such paragraph");
-    std::u16string& p = paragraphs[static_cast<std::size_t>(paragraph - 1)];
+    if (Paragraph(paragraph) == nullptr) return Status::Error("no such paragraph");
+    std::u16string& p = *Paragraph(paragraph);
     const std::size_t from = Unit(p, begin);
     const std::size_t to = from + Unit(p.substr(from), length);
     p.replace(from, to - from, text);

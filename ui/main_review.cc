@@ -48,6 +48,11 @@ void TfmMain::OpenDocumentReview(front::ReviewSource source) {
   // The document the run read, still bound: its paragraphs as they stand.
   int count = 0;
   Status s = office->ParagraphCount(&count);
+  // Then its notes' paragraphs, numbered on after the body's as the run's
+  // findings in them are.
+  std::vector<OfficeNote> notes;
+  if (s.ok()) s = office->Notes(&notes);
+  for (const OfficeNote& note : notes) count += note.paragraphs;
   for (int i = 1; s.ok() && i <= count; ++i) {
     std::u16string text;
     s = office->ParagraphText(i, &text);

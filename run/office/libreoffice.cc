@@ -24,6 +24,7 @@
 #include <com/sun/star/container/NoSuchElementException.hpp>
 #include <com/sun/star/container/XEnumeration.hpp>
 #include <com/sun/star/container/XEnumerationAccess.hpp>
+#include <com/sun/star/container/XIndexAccess.hpp>
 #include <com/sun/star/container/XNameContainer.hpp>
 #include <com/sun/star/frame/Desktop.hpp>
 #include <com/sun/star/frame/XDesktop2.hpp>
@@ -43,6 +44,8 @@
 #include <com/sun/star/text/XText.hpp>
 #include <com/sun/star/text/XTextContent.hpp>
 #include <com/sun/star/text/XTextCursor.hpp>
+#include <com/sun/star/text/XEndnotesSupplier.hpp>
+#include <com/sun/star/text/XFootnotesSupplier.hpp>
 #include <com/sun/star/text/XTextFieldsSupplier.hpp>
 #include <com/sun/star/text/XTextDocument.hpp>
 #include <com/sun/star/text/XTextRange.hpp>
@@ -130,6 +133,20 @@ void WalkText(const Reference<css::text::XText>& text,
     }
     const Reference<css::text::XTextRange> paragraph(element, UNO_QUERY);
     if (paragraph.is()) out->push_back(paragraph);
+  }
+}
+
+// Appends the paragraphs of the notes in `notes` (a document's footnotes or
+// endnotes, in the order of their anchors) and one entry each to *listed,
+// named `kind` and its number from 1.
+void WalkNotes(const Reference<css::container::XIndexAccess>& notes, const char* kind,
+               std::vector<Reference<css::text::XTextRange>>* out, std::vector<OfficeNote>* listed) {
+  if (!notes.is()) return;
+  const sal_Int32 count = notes->getCount();
+  for (sal_Int32 i = 0; i < count; ++i) {
+    const std::size_t before = out->size();
+    WalkText(Reference<css::text::XText>(notes->getByIndex(i), UNO_QUERY_THROW), out);
+    listed->push_back({std::string(kind) + " " + std::to_string(i + 1), static_cast<int>(out->size() - before)});
   }
 }
 
@@ -285,7 +302,11 @@ struct LibreOffice::State {
   Reference<css::frame::XDesktop2> desktop;
   Reference<css::text::XTextDocument> document;
   rtl::Reference<DocumentListener> listener;
+  // The body's paragraphs, then those of its notes (`notes`).
   std::vector<Reference<css::text::XTextRange>> paragraphs;
+  std::size_t body_paragraphs = 0;
+  std::vector<OfficeNote> notes;
+  bool notes_walked = false;  // `paragraphs` holds the notes' too
   // The documents of the last ListDocuments, in its order.
   std::vector<Reference<css::text::XTextDocument>> listed;
   pid_t started = 0;
@@ -357,6 +378,9 @@ struct LibreOffice::State {
 
   void Unbind() {
     paragraphs.clear();
+    body_paragraphs = 0;
+    notes.clear();
+    notes_walked = false;
     if (document.is() && listener.is()) {
       try {
         Reference<css::util::XModifyBroadcaster>(document, UNO_QUERY_THROW)->removeModifyListener(listener.get());
@@ -388,6 +412,32 @@ struct LibreOffice::State {
       throw;
     }
     paragraphs.swap(found);
+    body_paragraphs = paragraphs.size();
+    notes.clear();
+    notes_walked = false;
+  }
+
+  // Walks anew after a change, and the notes too when `paragraph` is one of theirs.
+  void WalkFor(int paragraph) {
+    if (listener->changed) Walk();
+    if (paragraph > static_cast<int>(body_paragraphs)) WalkNotesOnce();
+  }
+
+  // Walks the bound document's notes after its body, once per walk of the
+  // body: a run that writes only the report never asks for them.
+  void WalkNotesOnce() {
+    if (listener->changed) Walk();
+    if (notes_walked) return;
+    std::vector<Reference<css::text::XTextRange>> found;
+    std::vector<OfficeNote> found_notes;
+    const Reference<css::text::XFootnotesSupplier> footnotes(document, UNO_QUERY);
+    if (footnotes.is()) WalkNotes(footnotes->getFootnotes(), "footnote", &found, &found_notes);
+    const Reference<css::text::XEndnotesSupplier> endnotes(document, UNO_QUERY);
+    if (endnotes.is()) WalkNotes(endnotes->getEndnotes(), "endnote", &found, &found_notes);
+    paragraphs.resize(body_paragraphs);
+    paragraphs.insert(paragraphs.end(), found.begin(), found.end());
+    notes.swap(found_notes);
+    notes_walked = true;
   }
 
   // Binds `doc`, a text document of the connected office.
@@ -582,7 +632,17 @@ Status LibreOffice::ParagraphCount(int* count) {
   *count = 0;
   return OnBoundDocument(s, [&] {
     if (s.listener->changed) s.Walk();
-    *count = static_cast<int>(s.paragraphs.size());
+    *count = static_cast<int>(s.body_paragraphs);
+    return Status::Ok();
+  });
+}
+
+Status LibreOffice::Notes(std::vector<OfficeNote>* notes) {
+  State& s = *state_;
+  notes->clear();
+  return OnBoundDocument(s, [&] {
+    s.WalkNotesOnce();
+    *notes = s.notes;
     return Status::Ok();
   });
 }
@@ -590,7 +650,7 @@ Status LibreOffice::ParagraphCount(int* count) {
 Status LibreOffice::ParagraphText(int index, std::u16string* text) {
   State& s = *state_;
   return OnBoundDocument(s, [&] {
-    if (s.listener->changed) s.Walk();
+    s.WalkFor(index);
     if (index < 1 || static_cast<std::size_t>(index) > s.paragraphs.size())
       return Status::Error(std::string(msg::kNoParagraph) + std::to_string(index));
     *text = WordText(s.paragraphs[static_cast<std::size_t>(index) - 1]->getString());
@@ -604,7 +664,9 @@ Status LibreOffice::AddAnnotations(const std::vector<OfficeAnnotation>& annotati
   return OnBoundDocument(s, [&] {
     if (!annotations.empty() && HasView(s.document) && !OfficeShowsComments(s.remote))
       return Status::Error(msg::kOfficeCannotShowComments.str());
-    if (s.listener->changed) s.Walk();
+    int last = 0;
+    for (const OfficeAnnotation& a : annotations) last = std::max(last, a.paragraph);
+    s.WalkFor(last);
     // Each change would call our listener back across the pipe and wait for
     // it: it is away meanwhile, and the paragraphs are walked anew after.
     const Reference<css::util::XModifyBroadcaster> broadcaster(s.document, UNO_QUERY_THROW);
@@ -654,7 +716,7 @@ Reference<css::text::XTextCursor> SpanCursor(const Reference<css::text::XTextRan
 Status LibreOffice::SelectText(int paragraph, int begin, int length) {
   State& s = *state_;
   return OnBoundDocument(s, [&] {
-    if (s.listener->changed) s.Walk();
+    s.WalkFor(paragraph);
     if (paragraph < 1 || static_cast<std::size_t>(paragraph) > s.paragraphs.size())
       return Status::Error(std::string(msg::kNoParagraph) + std::to_string(paragraph));
     const Reference<css::frame::XModel> model(s.document, UNO_QUERY);
@@ -672,7 +734,7 @@ Status LibreOffice::SelectText(int paragraph, int begin, int length) {
 Status LibreOffice::ReplaceText(int paragraph, int begin, int length, const std::u16string& text) {
   State& s = *state_;
   return OnBoundDocument(s, [&] {
-    if (s.listener->changed) s.Walk();
+    s.WalkFor(paragraph);
     if (paragraph < 1 || static_cast<std::size_t>(paragraph) > s.paragraphs.size())
       return Status::Error(std::string(msg::kNoParagraph) + std::to_string(paragraph));
     const Reference<css::text::XTextCursor> cursor =

@@ -6,8 +6,10 @@
 //
 // Writer has no cheap random access to paragraph i: binding walks the
 // paragraphs once in document order (into tables and nested tables, cell by
-// cell, row by row) and keeps references to them. A modification of the
-// document makes the next call walk again; a closed document fails every read.
+// cell, row by row) and keeps references to them; its notes are walked the
+// same way at the first call that needs them (Notes, or one of their
+// paragraphs). A modification of the document makes the next call walk
+// again; a closed document fails every read.
 #ifndef LUMEK_RUN_OFFICE_LIBREOFFICE_H_
 #define LUMEK_RUN_OFFICE_LIBREOFFICE_H_
 
@@ -47,6 +49,7 @@ class LibreOffice : public OfficeApp {
   Status ListDocuments(std::vector<OfficeDocument>* documents) override;
   Status BindDocument(std::size_t index) override;
   Status ParagraphCount(int* count) override;
+  Status Notes(std::vector<OfficeNote>* notes) override;
   Status ParagraphText(int index, std::u16string* text) override;
   Status AddAnnotations(const std::vector<OfficeAnnotation>& annotations, int* added) override;
   Status RemoveOwnAnnotations(int* removed) override;

@@ -87,6 +87,12 @@ Status LoadableOffice::ParagraphCount(int* count) {
   return office_->ParagraphCount(count);
 }
 
+Status LoadableOffice::Notes(std::vector<OfficeNote>* notes) {
+  notes->clear();
+  if (Status s = Load(); !s.ok()) return s;
+  return office_->Notes(notes);
+}
+
 Status LoadableOffice::ParagraphText(int index, std::u16string* text) {
   if (Status s = Load(); !s.ok()) return s;
   return office_->ParagraphText(index, text);

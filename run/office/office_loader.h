@@ -27,6 +27,7 @@ class LoadableOffice : public OfficeApp {
   Status ListDocuments(std::vector<OfficeDocument>* documents) override;
   Status BindDocument(std::size_t index) override;
   Status ParagraphCount(int* count) override;
+  Status Notes(std::vector<OfficeNote>* notes) override;
   Status ParagraphText(int index, std::u16string* text) override;
   Status AddAnnotations(const std::vector<OfficeAnnotation>& annotations, int* added) override;
   Status RemoveOwnAnnotations(int* removed) override;

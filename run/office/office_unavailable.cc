@@ -24,6 +24,10 @@ Status LibreOffice::ParagraphCount(int* count) {
   *count = 0;
   return Status::Error(msg::kOfficeUnavailable.str());
 }
+Status LibreOffice::Notes(std::vector<OfficeNote>* notes) {
+  notes->clear();
+  return Status::Error(msg::kOfficeUnavailable.str());
+}
 Status LibreOffice::ParagraphText(int, std::u16string*) {
   return Status::Error(msg::kOfficeUnavailable.str());
 }

@@ -2,6 +2,7 @@
 #include "run/office/libreoffice_annotations.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <signal.h>
 
@@ -25,6 +26,7 @@
 #include <com/sun/star/util/XModifiable.hpp>
 
 #include <algorithm>
+#include <sstream>
 #include <chrono>
 #include <cstdio>
 #include <thread>
@@ -836,6 +838,87 @@ TEST_F(LibreOfficeTest, LumekCliAnnotatesTheOpenDocument) {
   ASSERT_EQ(left.size(), 1u);
   EXPECT_EQ(left[0].author, "Анна");
   EXPECT_EQ(left[0].anchored, "Гл0ва");
+}
+
+// A document with a footnote of two paragraphs and an endnote, each with a
+// damage, in the formats the office reads; the body's damage apart.
+const char kNotesOdf[] =
+    R"(<text:p>Кот спит в д0ме.<text:note text:id="n1" text:note-class="footnote"><text:note-citation>1</text:note-citation>)"
+    R"(<text:note-body><text:p>Первая строка.</text:p><text:p>Текст сн0ски.</text:p></text:note-body></text:note></text:p>)"
+    R"(<text:p>Конец.<text:note text:id="n2" text:note-class="endnote"><text:note-citation>i</text:note-citation>)"
+    R"(<text:note-body><text:p>Концевая зам0тка.</text:p></text:note-body></text:note></text:p>)";
+
+std::string DocxWithNotes() {
+  const std::string w = R"( xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main")";
+  return test::MakeDocx(
+      test::DocxDocumentXml(R"(<w:p><w:r><w:t>Кот спит в д0ме.</w:t></w:r><w:r><w:footnoteReference w:id="1"/></w:r></w:p>)"
+                            R"(<w:p><w:r><w:t>Конец.</w:t></w:r><w:r><w:endnoteReference w:id="1"/></w:r></w:p>)"),
+      {{"word/footnotes.xml",
+        "<w:footnotes" + w + R"(><w:footnote w:type="separator" w:id="-1"><w:p><w:r><w:separator/></w:r></w:p></w:footnote>)"
+        R"(<w:footnote w:id="1"><w:p><w:r><w:t>Первая строка.</w:t></w:r></w:p><w:p><w:r><w:t>Текст сн0ски.</w:t></w:r></w:p>)"
+        "</w:footnote></w:footnotes>"},
+       {"word/endnotes.xml",
+        "<w:endnotes" + w + R"(><w:endnote w:type="separator" w:id="-1"><w:p><w:r><w:separator/></w:r></w:p></w:endnote>)"
+        R"(<w:endnote w:id="1"><w:p><w:r><w:t>Концевая зам0тка.</w:t></w:r></w:p></w:endnote></w:endnotes>)"}});
+}
+
+// The open document's notes are checked after its body as the same file's
+// are: json places each finding in its note and paragraph, the report is
+// the body's, and --annotate anchors the comment of a
+// finding in a note on the note's own characters.
+TEST_F(LibreOfficeTest, TheNotesOfTheOpenDocumentAreCheckedAsTheFilesAre) {
+  struct Row {
+    const char* name;
+    std::string bytes;
+  } rows[] = {
+      {"notes.odt", test::MakeOdt(test::OdtContentXml(kNotesOdf))},
+      {"notes.fodt", test::MakeFlatOdt(kNotesOdf)},
+      {"notes.docx", DocxWithNotes()},
+  };
+  const std::string cli = std::string("'") + LUMEK_CLI + "' check --quiet --dict-dir '" + LUMEK_TESTDATA +
+                          "/check/dict' --format json ";
+  // Each finding's fragment, part and paragraph, in order.
+  const auto places = [](const std::string& json) {
+    std::vector<std::string> out;
+    std::istringstream lines(json);
+    for (std::string line; std::getline(lines, line);) {
+      const nlohmann::json j = nlohmann::json::parse(line);
+      if (j["type"] != "finding") continue;
+      out.push_back(j["fragment"].get<std::string>() + " " + j["part"].get<std::string>() + " " +
+                    std::to_string(j["paragraph"].get<int>()));
+    }
+    return out;
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    const std::string folder = office->NewFolder();
+    test::WriteFile(folder + r.name, r.bytes);
+    std::string file_json;
+    ASSERT_EQ(test::RunCommand(cli + "--report '" + folder + "file.doc' '" + folder + r.name + "'", &file_json), 0);
+    const std::vector<std::string> expected = places(file_json);
+    ASSERT_EQ(expected, (std::vector<std::string>{"д0м body 1", "н0с footnote 1 2", "м0т endnote 1 1"}));
+
+    const auto doc = office->Load(r.bytes, r.name, false);
+    const bool annotate = test::TestOffice::ShowsComments();
+    std::string open_json;
+    ASSERT_EQ(test::RunCommand(cli + "--word --office-pipe " + office->pipe_name() + " --report '" + folder +
+                                   "open.doc'" + (annotate ? " --annotate" : "") + " </dev/null",
+                               &open_json),
+              0);
+    EXPECT_EQ(places(open_json), expected) << open_json;
+    // The report is the body's: nothing of the notes' text (the office's
+    // body holds their citations, the file's does not).
+    const std::string report = U(test::ReadFile(folder + "open.doc"));
+    EXPECT_NE(report.find("д0ме"), std::string::npos) << report;
+    for (const char* note_text : {"сн0ски", "зам0тка", "Первая", "Текст", "Концевая"})
+      EXPECT_EQ(report.find(note_text), std::string::npos) << note_text << "\n" << report;
+    if (annotate) {
+      std::vector<std::string> anchored;
+      for (const OfficeComment& c : Comments(doc)) anchored.push_back(c.anchored);
+      EXPECT_EQ(anchored, (std::vector<std::string>{"д0м", "м0т", "н0с"}));
+    }
+    office->CloseAll();
+  }
 }
 
 // An office built without its interface ends when a document's view would

@@ -311,11 +311,25 @@ class ReviewWindowTest : public QObject {
     QCOMPARE(other.review().shown(), 4u);
   }
 
+  // The finding in the body, or in a footnote (whose paragraphs follow the
+  // body's in the office's numbering).
   void theOpenDocumentIsFixedInTheOfficeAndNeverSaved() {
+    struct Row {
+      const char* name;
+      bool in_note;
+    } rows[] = {{"in the body", false}, {"in a footnote", true}};
+    for (const Row& row : rows) {
+    qInfo("%s", row.name);
     const std::string data = test::MakeTempFolder();
     test::WriteFile(data + "lumek.ini", "[Main]\r\nrbWord=1\r\nrbTXT=0\r\n");
     test::FakeOfficeApp office;
-    office.paragraphs = {u"Первая строка.", u"Дом был построен в 191301914 годах."};
+    const std::u16string damaged = u"Дом был построен в 191301914 годах.";
+    office.paragraphs = {u"Первая строка."};
+    if (row.in_note) office.notes = {{"footnote 1", {damaged}}};
+    else office.paragraphs.push_back(damaged);
+    const auto paragraph = [&]() -> const std::u16string& {
+      return row.in_note ? office.notes[0].paragraphs[0] : office.paragraphs[1];
+    };
     QuietDesktop desktop;
     desktop.word = &office;
     StartupValues s;
@@ -337,11 +351,12 @@ class ReviewWindowTest : public QObject {
     review->ApplyHandEdit();
     // Only what differs, at once, in the document.
     QVERIFY(std::find(office.calls.begin(), office.calls.end(), "replace 2 23 1") != office.calls.end());
-    QVERIFY(office.paragraphs[1] == u"Дом был построен в 1913-1914 годах.");
+    QVERIFY(paragraph() == u"Дом был построен в 1913-1914 годах.");
     QVERIFY(review->text().empty());  // nothing kept for a file
     review->Undo();
-    QVERIFY(office.paragraphs[1] == u"Дом был построен в 191301914 годах.");
+    QVERIFY(paragraph() == u"Дом был построен в 191301914 годах.");
     QCOMPARE(office.calls.back().rfind("select 2 19 9", 0), 0u);
+    }
   }
 
   void acceptListIsSeenAndEditedFromTheExtraDialog() {
