@@ -304,7 +304,7 @@ class DocxMarker : public Marker {
   // A comment over the run `run` (a note's reference), whose first
   // paragraph is `lead` (UTF-8), before the finding's message and
   // explanation.
-  void AroundRun(pugi::xml_node run, int id, FindingKind kind, const std::string& lead) {
+  void AroundRun(pugi::xml_node run, int id, const Finding& finding, const std::string& lead) {
     Insert(BeforeNode(run), Name("commentRangeStart").c_str()).append_attribute(Name("id").c_str()).set_value(id);
     End(AfterNode(run), id);
     pugi::xml_document one;
@@ -312,7 +312,7 @@ class DocxMarker : public Marker {
     c.append_attribute(CommentName("id").c_str()).set_value(id);
     c.append_attribute(CommentName("author").c_str()).set_value(std::string(kAnnotationAuthor).c_str());
     c.append_attribute(CommentName("initials").c_str()).set_value(std::string(kAnnotationAuthor).c_str());
-    std::vector<std::string> paragraphs = AnnotationParagraphs(kind);
+    std::vector<std::string> paragraphs = AnnotationParagraphs(finding);
     paragraphs.insert(paragraphs.begin(), lead);
     for (const std::string& text : paragraphs) {
       pugi::xml_node t =
@@ -762,7 +762,7 @@ Status MarkDocx(zip_t* zip, std::string_view name, std::span<const LineFinding> 
                            std::to_string(numbers[index].second);
         if (a.begin != kNoCharacters && a.end <= bytes.size() - 1)
           lead += ": \u00AB" + p.utf8.substr(bytes[a.begin], bytes[a.end] - bytes[a.begin]) + "\u00BB";
-        marker.AroundRun(reference.parent(), a.id, a.kind, lead);
+        marker.AroundRun(reference.parent(), a.id, *a.finding, lead);
         ++*count;
       }
     }

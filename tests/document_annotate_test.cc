@@ -737,12 +737,13 @@ TEST(DocumentAnnotate, FindingsInNotesAreCommentedInTheirNotes) {
     const std::string out = folder + "out" + std::string(row.name).substr(2);
     test::WriteFile(folder + row.name, row.bytes);
     const test::CliResult r = test::RunProgram(
-        LUMEK_CLI, "check --quiet --dict-dir " + Quote(dict) + " --report " + Quote(folder + "r.doc") +
+        LUMEK_CLI, "check --quiet --no-replacements --dict-dir " + Quote(dict) + " --report " + Quote(folder + "r.doc") +
                        " --annotate-to " + Quote(out) + " " + Quote(folder + row.name));
     ASSERT_EQ(r.status, 0) << r.err;
     const std::string copy = test::ReadFile(out);
     EXPECT_EQ(Paragraphs(copy, row.format), Paragraphs(row.bytes, row.format));
-    // The comments by where they are: the body's, the footnotes', the endnotes'.
+    // The comments by where they are (their replacements apart: the kind's
+    // texts end each): the body's, the footnotes', the endnotes'.
     std::vector<std::vector<Comment>> placed;
     if (row.format == DocumentFormat::kDocx) {
       for (const char* part : {"word/document.xml", "word/footnotes.xml", "word/endnotes.xml"})
