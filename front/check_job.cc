@@ -101,8 +101,10 @@ constexpr Rule kRules[] = {
 // Whether a folder's walk checks the file: one of the formats LUMEK reads
 // by its ending (kFileFormats: a text, a document, a book, a ".doc" or
 // ".rtf" read by its content: a Word 97-2003 or RTF document through the
-// office, a plain text, such as a report, as a text). Any letter case.
-bool CheckedByEnding(const std::string& name) { return FileFormatOf(name) != nullptr; }
+// office, a plain text, such as a report, as a text). Any letter case. An
+// ending other files have too is checked only when the content is the
+// format's (FileFormat::holds).
+bool CheckedByEnding(const std::string& path) { return FileFormatOfFile(path) != nullptr; }
 
 // The files of a folder to check, sorted: hidden files and folders are
 // skipped, symbolic links to folders are not followed (so no loop), and so
@@ -122,7 +124,7 @@ std::vector<std::string> WalkFolder(const std::string& folder, const std::string
       if (fs::equivalent(it->path(), skip, kind_error)) it.disable_recursion_pending();
       continue;
     }
-    if (it->is_regular_file(error) && CheckedByEnding(name)) files.push_back(it->path().string());
+    if (it->is_regular_file(error) && CheckedByEnding(it->path().string())) files.push_back(it->path().string());
   }
   std::sort(files.begin(), files.end());
   return files;

@@ -7,12 +7,15 @@
 #define LUMEK_RUN_FILE_FORMATS_H_
 
 #include <array>
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "run/file_content.h"
 
 namespace lumek {
+
+class LineSource;
 
 enum class DocumentFormat {
   kNone,     // not a document: a plain text file
@@ -37,7 +40,13 @@ struct FileFormat {
   // office's converter.
   FileContent content;
   DocumentFormat document;     // the document or book reader; kNone: text or converted
-  std::string_view mime_types;  // for the desktop entry, ';' after each
+  std::string_view mime_types;  // for the desktop entry, ';' after each; empty: none
+  // For a format whose endings other files have too: whether the file
+  // `path` is one by its content; null: the ending decides.
+  bool (*holds)(const std::string& path) = nullptr;
+  // The reader of a format that is no document or book reader's
+  // (`document` kNone); null for the others.
+  std::unique_ptr<LineSource> (*reader)(const std::string& path) = nullptr;
 };
 
 inline constexpr std::array<FileFormat, 9> kFileFormats = {{
@@ -67,6 +76,10 @@ bool HasEnding(std::string_view file_name, std::string_view ending);
 
 // The format whose endings `file_name` has; null for none.
 const FileFormat* FileFormatOf(std::string_view file_name);
+
+// The format of the file `path`: by its ending, and by its content where
+// the format's row asks (`holds`); null for none.
+const FileFormat* FileFormatOfFile(const std::string& path);
 
 // The endings of the document and book readers, for the help:
 // ".docx (.docm, .dotx, .dotm), .odt, .fodt, .fb2, .fb2.zip, .epub".
