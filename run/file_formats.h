@@ -49,7 +49,13 @@ struct FileFormat {
   std::unique_ptr<LineSource> (*reader)(const std::string& path) = nullptr;
 };
 
-inline constexpr std::array<FileFormat, 9> kFileFormats = {{
+// The readers of recognised pages (run/ocr_file.cc): whether a file is
+// hOCR, ALTO or PAGE (a .hocr or .alto file always; an .xml file by its
+// namespace, an .html file by hOCR's classes), and its source.
+bool HoldsOcr(const std::string& path);
+std::unique_ptr<LineSource> MakeOcrFileSource(const std::string& path);
+
+inline constexpr std::array<FileFormat, 10> kFileFormats = {{
     {"text", FormatGroup::kText, {".txt"}, FileContent::kText, DocumentFormat::kNone, "text/plain;"},
     {"docx",
      FormatGroup::kDocument,
@@ -69,6 +75,10 @@ inline constexpr std::array<FileFormat, 9> kFileFormats = {{
     {"fb2.zip", FormatGroup::kBook, {".fb2.zip"}, FileContent::kText, DocumentFormat::kFb2Zip,
      "application/x-zip-compressed-fb2;"},
     {"epub", FormatGroup::kBook, {".epub"}, FileContent::kText, DocumentFormat::kEpub, "application/epub+zip;"},
+    // The desktop entry offers none of their types: every XML or HTML file
+    // would be offered to LUMEK.
+    {"ocr", FormatGroup::kDocument, {".hocr", ".alto", ".xml", ".html"}, FileContent::kText, DocumentFormat::kNone, "",
+     HoldsOcr, MakeOcrFileSource},
 }};
 
 // Whether `file_name` ends with `ending` (ASCII, any letter case).

@@ -1,0 +1,696 @@
+// The recognised text of scanned pages as OCR engines write it: hOCR
+// (XHTML with ocr_page, ocr_par, ocr_line, ocrx_word classes), ALTO v2 to v4
+// (Page, TextBlock, TextLine, String) and PAGE 2013 and 2019 (Page,
+// TextRegion in ReadingOrder, TextLine, Word, TextEquiv). A paragraph
+// (ocr_par, TextBlock, TextRegion) is one line of the run: its lines joined
+// as a hard-wrapped text's are (run/paragraphs.h), a word hyphenated at a
+// line's end whole; a paragraph whose last line ends in such a hyphen goes
+// on in the next one when that begins with a small letter (an engine may
+// cut a paragraph there). Each line's origin holds its page, the page's
+// image and every word's box, confidence and XML place.
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <optional>
+#include <pugixml.hpp>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "run/document_xml.h"
+#include "run/file_content.h"
+#include "run/file_formats.h"
+#include "run/paragraphs.h"
+#include "run/source.h"
+#include "support/cp1251.h"
+
+namespace lumek {
+namespace ocr {
+
+// One recognised word: its text (UTF-8), its box on the page image, the
+// engine's confidence (0..1) and its element in the file.
+struct Word {
+  std::string text;
+  std::optional<PageBox> box;
+  std::optional<double> confidence;
+  pugi::xml_node element;
+  std::int64_t xml_line = 0;  // from 1; 0 unknown
+  std::int64_t xml_column = 0;
+};
+
+struct Line {
+  std::vector<Word> words;
+};
+
+struct Paragraph {
+  std::vector<Line> lines;
+};
+
+struct Page {
+  std::string file;   // the page file, as named
+  std::string image;  // the page image, as the file names it
+  std::optional<PageBox> box;
+  std::vector<Paragraph> paragraphs;
+};
+
+// The pages of one or more page files, in order, and the parsed files
+// their words' elements are in.
+struct Book {
+  std::vector<Page> pages;
+  std::vector<std::unique_ptr<pugi::xml_document>> documents;
+};
+
+// A word's place in a checked paragraph's line as read.
+struct PlacedWord {
+  const Word* word = nullptr;
+  std::size_t start = 0;  // code points, from 0
+  std::size_t length = 0;
+};
+
+// One paragraph as the run checks it.
+struct CheckedParagraph {
+  std::string text;     // Windows-1251
+  std::string as_read;  // UTF-8
+  OffsetMap columns;
+  std::vector<PlacedWord> words;
+};
+
+}  // namespace ocr
+
+namespace {
+
+using document_xml::ElementStart;
+
+constexpr std::string_view kAltoNamespace = "http://www.loc.gov/standards/alto/";
+constexpr std::string_view kAltoOldNamespace = "http://schema.ccs-gmbh.com/ALTO";
+constexpr std::string_view kPageNamespace = "http://schema.primaresearch.org/PAGE/gts/pagecontent/";
+
+std::string_view LocalName(const pugi::xml_node& node) {
+  const std::string_view name = node.name();
+  const std::size_t colon = name.find(':');
+  return colon == std::string_view::npos ? name : name.substr(colon + 1);
+}
+
+// An attribute by its local name.
+std::string_view Attr(const pugi::xml_node& node, std::string_view local) {
+  for (const pugi::xml_attribute& a : node.attributes()) {
+    std::string_view name = a.name();
+    if (const std::size_t colon = name.find(':'); colon != std::string_view::npos) name = name.substr(colon + 1);
+    if (name == local) return a.value();
+  }
+  return {};
+}
+
+std::optional<double> Number(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  double value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end == text.data() || !std::isfinite(value)) return std::nullopt;
+  return value;
+}
+
+int Pixel(double v) {
+  if (v < -1e9) return -1000000000;
+  if (v > 1e9) return 1000000000;
+  return static_cast<int>(std::lround(v));
+}
+
+// Whether `token` is one of the blank-separated words of `list`.
+bool HasToken(std::string_view list, std::string_view token) {
+  std::size_t i = 0;
+  while (i < list.size()) {
+    while (i < list.size() && list[i] == ' ') ++i;
+    std::size_t j = i;
+    while (j < list.size() && list[j] != ' ') ++j;
+    if (list.substr(i, j - i) == token) return true;
+    i = j;
+  }
+  return false;
+}
+
+// The value after `key` in an hOCR title ("bbox 1 2 3 4; x_wconf 95").
+std::string_view TitleProperty(std::string_view title, std::string_view key) {
+  std::size_t i = 0;
+  while (i < title.size()) {
+    while (i < title.size() && (title[i] == ' ' || title[i] == ';')) ++i;
+    const std::size_t end = title.find(';', i);
+    const std::string_view item = title.substr(i, end == std::string_view::npos ? std::string_view::npos : end - i);
+    if (item.starts_with(key) && (item.size() == key.size() || item[key.size()] == ' ')) {
+      std::string_view value = item.substr(key.size());
+      while (!value.empty() && value.front() == ' ') value.remove_prefix(1);
+      while (!value.empty() && value.back() == ' ') value.remove_suffix(1);
+      return value;
+    }
+    if (end == std::string_view::npos) break;
+    i = end + 1;
+  }
+  return {};
+}
+
+std::optional<PageBox> HocrBox(std::string_view title) {
+  std::string_view v = TitleProperty(title, "bbox");
+  double n[4];
+  for (double& x : n) {
+    while (!v.empty() && v.front() == ' ') v.remove_prefix(1);
+    const auto [end, error] = std::from_chars(v.data(), v.data() + v.size(), x);
+    if (error != std::errc() || !std::isfinite(x)) return std::nullopt;
+    v.remove_prefix(static_cast<std::size_t>(end - v.data()));
+  }
+  return PageBox{Pixel(n[0]), Pixel(n[1]), Pixel(n[2] - n[0]), Pixel(n[3] - n[1])};
+}
+
+// The bounding box of PAGE's points "x1,y1 x2,y2 ...".
+std::optional<PageBox> PointsBox(std::string_view points) {
+  double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  bool any = false;
+  std::size_t i = 0;
+  while (i < points.size()) {
+    while (i < points.size() && points[i] == ' ') ++i;
+    std::size_t j = points.find(' ', i);
+    if (j == std::string_view::npos) j = points.size();
+    const std::string_view pair = points.substr(i, j - i);
+    i = j;
+    const std::size_t comma = pair.find(',');
+    if (comma == std::string_view::npos) continue;
+    const std::optional<double> x = Number(pair.substr(0, comma));
+    const std::optional<double> y = Number(pair.substr(comma + 1));
+    if (!x || !y) continue;
+    if (!any) {
+      x0 = x1 = *x;
+      y0 = y1 = *y;
+      any = true;
+    }
+    x0 = std::min(x0, *x), x1 = std::max(x1, *x), y0 = std::min(y0, *y), y1 = std::max(y1, *y);
+  }
+  if (!any) return std::nullopt;
+  return PageBox{Pixel(x0), Pixel(y0), Pixel(x1 - x0), Pixel(y1 - y0)};
+}
+
+std::string ReplaceAllOf(std::string text, std::string_view from, std::string_view to) {
+  for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+    text.replace(at, from.size(), to);
+  return text;
+}
+
+// The character data of `top`'s content in document order, without
+// recursion.
+std::string TextOf(const pugi::xml_node& top) {
+  std::string text;
+  pugi::xml_node node = top.first_child();
+  while (node && node != top) {
+    if (node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata) text += node.value();
+    if (node.type() == pugi::node_element && node.first_child()) {
+      node = node.first_child();
+      continue;
+    }
+    while (node != top && !node.next_sibling()) node = node.parent();
+    if (node != top) node = node.next_sibling();
+  }
+  return text;
+}
+
+// A word's text as one word: HTML's soft hyphen and no-break space the
+// characters, blanks inside it (an engine's) as they are but trimmed.
+std::string WordText(std::string text) {
+  if (text.find('&') != std::string::npos) {
+    text = ReplaceAllOf(std::move(text), "&shy;", "\xC2\xAD");
+    text = ReplaceAllOf(std::move(text), "&nbsp;", "\xC2\xA0");
+  }
+  std::size_t a = 0, b = text.size();
+  while (a < b && Byte(text[a]) <= 32) ++a;
+  while (b > a && Byte(text[b - 1]) <= 32) --b;
+  return text.substr(a, b - a);
+}
+
+enum class Engine { kNone, kHocr, kAlto, kPage };
+
+Engine EngineOf(const pugi::xml_document& doc) {
+  const pugi::xml_node root = doc.document_element();
+  std::string_view ns = Attr(root, "xmlns");
+  for (const pugi::xml_attribute& a : root.attributes()) {
+    const std::string_view name = a.name();
+    if (name == "xmlns" || name.starts_with("xmlns:")) {
+      const std::string_view uri = a.value();
+      if (uri.starts_with(kAltoNamespace) || uri.starts_with(kAltoOldNamespace) || uri.starts_with(kPageNamespace))
+        ns = uri;
+    }
+  }
+  if (ns.starts_with(kAltoNamespace) || ns.starts_with(kAltoOldNamespace) || LocalName(root) == "alto")
+    return Engine::kAlto;
+  if (ns.starts_with(kPageNamespace) || LocalName(root) == "PcGts") return Engine::kPage;
+  if (LocalName(root) == "html") return Engine::kHocr;
+  return Engine::kNone;
+}
+
+// What a reader collects: pages of paragraphs of lines of words.
+struct Collector {
+  std::vector<ocr::Page>& pages;
+  std::vector<std::ptrdiff_t>& starts;  // each word's element, in the order of the words
+
+  ocr::Page& Page() {
+    if (pages.empty()) pages.emplace_back();
+    return pages.back();
+  }
+  void NewPage(std::string image, std::optional<PageBox> box) {
+    pages.emplace_back();
+    pages.back().image = std::move(image);
+    pages.back().box = box;
+  }
+  void NewParagraph() {
+    ocr::Page& p = Page();
+    if (p.paragraphs.empty() || !p.paragraphs.back().lines.empty()) p.paragraphs.emplace_back();
+  }
+  void NewLine() {
+    ocr::Page& p = Page();
+    if (p.paragraphs.empty()) p.paragraphs.emplace_back();
+    std::vector<ocr::Line>& lines = p.paragraphs.back().lines;
+    if (lines.empty() || !lines.back().words.empty()) lines.emplace_back();
+  }
+  void Word(const pugi::xml_node& element, std::string text, std::optional<PageBox> box,
+            std::optional<double> confidence) {
+    if (text.empty()) return;
+    ocr::Page& p = Page();
+    if (p.paragraphs.empty()) p.paragraphs.emplace_back();
+    if (p.paragraphs.back().lines.empty()) p.paragraphs.back().lines.emplace_back();
+    ocr::Word w;
+    w.text = std::move(text);
+    w.box = box;
+    if (confidence) w.confidence = std::clamp(*confidence, 0.0, 1.0);
+    w.element = element;
+    p.paragraphs.back().lines.back().words.push_back(std::move(w));
+    starts.push_back(ElementStart(element));
+  }
+};
+
+// Walks every element under `top` in document order without recursion:
+// enter(element) says whether to walk its content, leave(element) follows
+// its content (or it, when not walked).
+template <typename Enter, typename Leave>
+void WalkElements(const pugi::xml_node& top, Enter enter, Leave leave) {
+  pugi::xml_node node = top.first_child();
+  while (node && node != top) {
+    bool down = false;
+    if (node.type() == pugi::node_element) down = enter(node) && node.first_child();
+    if (down) {
+      node = node.first_child();
+      continue;
+    }
+    if (node.type() == pugi::node_element) leave(node);
+    while (node != top && !node.next_sibling()) {
+      node = node.parent();
+      if (node != top) leave(node);
+    }
+    if (node != top) node = node.next_sibling();
+  }
+}
+
+void ReadHocr(const pugi::xml_document& doc, Collector* c) {
+  WalkElements(
+      doc,
+      [&](const pugi::xml_node& e) {
+        const std::string_view cls = Attr(e, "class");
+        if (cls.empty()) return true;
+        const std::string_view title = Attr(e, "title");
+        if (HasToken(cls, "ocr_page")) {
+          std::string image(TitleProperty(title, "image"));
+          if (image.size() >= 2 && image.front() == '"' && image.back() == '"') image = image.substr(1, image.size() - 2);
+          c->NewPage(std::move(image), HocrBox(title));
+        } else if (HasToken(cls, "ocr_par")) {
+          c->NewParagraph();
+        } else if (HasToken(cls, "ocr_line") || HasToken(cls, "ocrx_line") || HasToken(cls, "ocr_header") ||
+                   HasToken(cls, "ocr_caption") || HasToken(cls, "ocr_textfloat")) {
+          c->NewLine();
+        } else if (HasToken(cls, "ocrx_word")) {
+          std::optional<double> conf;
+          if (const std::optional<double> w = Number(TitleProperty(title, "x_wconf"))) conf = *w / 100;
+          c->Word(e, WordText(TextOf(e)), HocrBox(title), conf);
+          return false;
+        }
+        return true;
+      },
+      [&](const pugi::xml_node& e) {
+        const std::string_view cls = Attr(e, "class");
+        if (HasToken(cls, "ocr_par")) c->NewParagraph();
+      });
+}
+
+std::optional<PageBox> AltoBox(const pugi::xml_node& e) {
+  const std::optional<double> x = Number(Attr(e, "HPOS")), y = Number(Attr(e, "VPOS"));
+  const std::optional<double> w = Number(Attr(e, "WIDTH")), h = Number(Attr(e, "HEIGHT"));
+  if (!x || !y || !w || !h) return std::nullopt;
+  return PageBox{Pixel(*x), Pixel(*y), Pixel(*w), Pixel(*h)};
+}
+
+void ReadAlto(const pugi::xml_document& doc, Collector* c) {
+  std::string image;  // sourceImageInformation/fileName: the file's image
+  bool in_line = false;
+  WalkElements(
+      doc,
+      [&](const pugi::xml_node& e) {
+        const std::string_view name = LocalName(e);
+        if (name == "fileName") {
+          image = WordText(TextOf(e));
+          return false;
+        }
+        if (name == "Page") {
+          std::optional<PageBox> box;
+          const std::optional<double> w = Number(Attr(e, "WIDTH")), h = Number(Attr(e, "HEIGHT"));
+          if (w && h) box = PageBox{0, 0, Pixel(*w), Pixel(*h)};
+          c->NewPage(image, box);
+        } else if (name == "TextBlock") {
+          c->NewParagraph();
+        } else if (name == "TextLine") {
+          c->NewLine();
+          in_line = true;
+        } else if (name == "String" && in_line) {
+          std::string text = WordText(std::string(Attr(e, "CONTENT")));
+          const std::optional<double> wc = Number(Attr(e, "WC"));
+          c->Word(e, std::move(text), AltoBox(e), wc);
+          return false;
+        } else if (name == "HYP" && in_line) {
+          // The hyphen at the line's end belongs to the word before it.
+          ocr::Page& p = c->Page();
+          if (!p.paragraphs.empty() && !p.paragraphs.back().lines.empty() &&
+              !p.paragraphs.back().lines.back().words.empty()) {
+            std::string hyphen = WordText(std::string(Attr(e, "CONTENT")));
+            p.paragraphs.back().lines.back().words.back().text += hyphen.empty() ? "-" : hyphen;
+          }
+          return false;
+        }
+        return true;
+      },
+      [&](const pugi::xml_node& e) {
+        const std::string_view name = LocalName(e);
+        if (name == "TextBlock") c->NewParagraph();
+        if (name == "TextLine") in_line = false;
+      });
+  // A first half of a hyphenated word with no HYP after it gets its hyphen.
+  for (ocr::Page& p : c->pages)
+    for (ocr::Paragraph& par : p.paragraphs)
+      for (ocr::Line& line : par.lines) {
+        if (line.words.empty()) continue;
+        ocr::Word& last = line.words.back();
+        if (Attr(last.element, "SUBS_TYPE") == "HypPart1" && !last.text.ends_with("-") &&
+            !last.text.ends_with("\xC2\xAD"))
+          last.text += '-';
+      }
+}
+
+std::optional<double> PageConfidence(const pugi::xml_node& equiv) {
+  return Number(Attr(equiv, "conf"));
+}
+
+// The first TextEquiv child of `e` (the one of the lowest index).
+pugi::xml_node TextEquivOf(const pugi::xml_node& e) {
+  pugi::xml_node best;
+  long best_index = 0;
+  for (pugi::xml_node child = e.first_child(); child; child = child.next_sibling()) {
+    if (child.type() != pugi::node_element || LocalName(child) != "TextEquiv") continue;
+    const std::optional<double> index = Number(Attr(child, "index"));
+    const long i = index ? static_cast<long>(*index) : 0;
+    if (!best || i < best_index) best = child, best_index = i;
+  }
+  return best;
+}
+
+std::string UnicodeOf(const pugi::xml_node& equiv) {
+  for (pugi::xml_node child = equiv.first_child(); child; child = child.next_sibling())
+    if (child.type() == pugi::node_element && LocalName(child) == "Unicode") return TextOf(child);
+  return {};
+}
+
+std::optional<PageBox> CoordsBox(const pugi::xml_node& e) {
+  for (pugi::xml_node child = e.first_child(); child; child = child.next_sibling())
+    if (child.type() == pugi::node_element && LocalName(child) == "Coords") return PointsBox(Attr(child, "points"));
+  return std::nullopt;
+}
+
+void ReadPageLine(const pugi::xml_node& line, Collector* c) {
+  c->NewLine();
+  bool words = false;
+  for (pugi::xml_node w = line.first_child(); w; w = w.next_sibling()) {
+    if (w.type() != pugi::node_element || LocalName(w) != "Word") continue;
+    const pugi::xml_node equiv = TextEquivOf(w);
+    if (!equiv) continue;
+    words = true;
+    c->Word(w, WordText(UnicodeOf(equiv)), CoordsBox(w), PageConfidence(equiv));
+  }
+  if (words) return;
+  // Only the line's own text: each of its words has the line's box.
+  const pugi::xml_node equiv = TextEquivOf(line);
+  if (!equiv) return;
+  const std::string text = UnicodeOf(equiv);
+  const std::optional<PageBox> box = CoordsBox(line);
+  const std::optional<double> conf = PageConfidence(equiv);
+  std::size_t i = 0;
+  while (i < text.size()) {
+    while (i < text.size() && Byte(text[i]) <= 32) ++i;
+    std::size_t j = i;
+    while (j < text.size() && Byte(text[j]) > 32) ++j;
+    if (j > i) c->Word(line, text.substr(i, j - i), box, conf);
+    i = j;
+  }
+}
+
+void ReadPage(const pugi::xml_document& doc, Collector* c) {
+  WalkElements(
+      doc,
+      [&](const pugi::xml_node& e) {
+        const std::string_view name = LocalName(e);
+        if (name != "Page") return true;
+        std::optional<PageBox> box;
+        const std::optional<double> w = Number(Attr(e, "imageWidth")), h = Number(Attr(e, "imageHeight"));
+        if (w && h) box = PageBox{0, 0, Pixel(*w), Pixel(*h)};
+        c->NewPage(std::string(Attr(e, "imageFilename")), box);
+        // The text regions, wherever they nest, by id; then in reading order.
+        std::vector<pugi::xml_node> regions;
+        std::vector<std::pair<double, std::string_view>> order;  // (index or position, region id)
+        std::size_t position = 0;
+        WalkElements(
+            e,
+            [&](const pugi::xml_node& x) {
+              const std::string_view n = LocalName(x);
+              if (n == "TextRegion") regions.push_back(x);
+              if (n == "RegionRefIndexed" || n == "RegionRef" || n == "OrderedGroupIndexed" ||
+                  n == "UnorderedGroupIndexed") {
+                const std::string_view ref = Attr(x, "regionRef");
+                const std::optional<double> index = Number(Attr(x, "index"));
+                if (!ref.empty()) order.emplace_back(index ? *index : static_cast<double>(position), ref);
+                ++position;
+              }
+              return n != "TextLine";
+            },
+            [](const pugi::xml_node&) {});
+        std::vector<pugi::xml_node> ordered;
+        std::vector<bool> taken(regions.size(), false);
+        // A group's members by their index (within one group; the groups
+        // of a page in the order written).
+        std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        if (!order.empty()) {
+          std::unordered_map<std::string_view, std::size_t> by_id;
+          for (std::size_t i = 0; i < regions.size(); ++i) by_id.emplace(Attr(regions[i], "id"), i);
+          for (const auto& [at, id] : order) {
+            const auto it = by_id.find(id);
+            if (it == by_id.end() || taken[it->second]) continue;
+            taken[it->second] = true;
+            ordered.push_back(regions[it->second]);
+          }
+        }
+        for (std::size_t i = 0; i < regions.size(); ++i)
+          if (!taken[i]) ordered.push_back(regions[i]);
+        for (const pugi::xml_node& region : ordered) {
+          c->NewParagraph();
+          for (pugi::xml_node line = region.first_child(); line; line = line.next_sibling())
+            if (line.type() == pugi::node_element && LocalName(line) == "TextLine") ReadPageLine(line, c);
+          c->NewParagraph();
+        }
+        return false;
+      },
+      [](const pugi::xml_node&) {});
+}
+
+// A paragraph's last line ends in a hyphen after a letter and the next
+// paragraph's first word begins with a small letter: one paragraph.
+bool GoesOn(const ocr::Paragraph& a, const ocr::Paragraph& b) {
+  if (a.lines.empty() || b.lines.empty() || a.lines.back().words.empty() || b.lines.front().words.empty()) return false;
+  const std::string left = document_xml::ParagraphText(a.lines.back().words.back().text);
+  const std::string right = document_xml::ParagraphText(b.lines.front().words.front().text);
+  return left.size() >= 2 && left.back() == '-' && (IsCyrillic(left[left.size() - 2]) || IsLatin(left[left.size() - 2])) &&
+         !right.empty() && (IsCyrillicSmall(right.front()) || (right.front() >= 'a' && right.front() <= 'z'));
+}
+
+}  // namespace
+
+namespace ocr {
+
+// Reads the pages of one page file (`name` names it in errors) after those
+// of *book.
+Status ReadPages(std::string_view bytes, std::string_view name, Book* book) {
+  const std::size_t first_page = book->pages.size();
+  auto doc = std::make_unique<pugi::xml_document>();
+  if (Status s = document_xml::ParseXml(bytes, name, "", doc.get()); !s.ok()) return s;
+  std::vector<std::ptrdiff_t> starts;
+  Collector c{book->pages, starts};
+  switch (EngineOf(*doc)) {
+    case Engine::kHocr: ReadHocr(*doc, &c); break;
+    case Engine::kAlto: ReadAlto(*doc, &c); break;
+    case Engine::kPage: ReadPage(*doc, &c); break;
+    case Engine::kNone: break;
+  }
+  const std::vector<XmlPlace> places = document_xml::XmlPlaces(bytes, starts);
+  std::size_t k = 0;
+  for (std::size_t p = first_page; p < book->pages.size(); ++p)
+    for (Paragraph& par : book->pages[p].paragraphs)
+      for (Line& line : par.lines)
+        for (Word& w : line.words) {
+          if (k < places.size()) w.xml_line = places[k].line, w.xml_column = places[k].column;
+          ++k;
+        }
+  for (std::size_t p = first_page; p < book->pages.size(); ++p) book->pages[p].file = std::string(name);
+  book->documents.push_back(std::move(doc));
+  return Status::Ok();
+}
+
+// The paragraphs of a page as the run checks them.
+std::vector<CheckedParagraph> ParagraphsOf(const Page& page) {
+  std::vector<CheckedParagraph> out;
+  ParagraphJoiner joiner(ParagraphMode::kBlank, nullptr);
+  // Each line fed to the joiner, in order: its words' places in it.
+  struct Fed {
+    const Line* line;
+    std::vector<std::size_t> starts;  // each word's first code point in the line
+    std::vector<std::size_t> lengths;
+  };
+  std::vector<Fed> fed;
+  const auto take = [&] {
+    lumek::Paragraph p;
+    while (joiner.Take(&p)) {
+      if (TrimControl(p.text).empty()) continue;
+      CheckedParagraph cp;
+      cp.text = std::move(p.text);
+      cp.as_read = std::move(p.as_read);
+      cp.columns = std::move(p.columns);
+      for (const JoinedLine& j : p.lines) {
+        const Fed& f = fed[static_cast<std::size_t>(j.line_no - 1)];
+        if (f.line == nullptr) continue;
+        for (std::size_t i = 0; i < f.line->words.size(); ++i)
+          cp.words.push_back({&f.line->words[i], j.start + f.starts[i], f.lengths[i]});
+      }
+      out.push_back(std::move(cp));
+    }
+  };
+  for (std::size_t pi = 0; pi < page.paragraphs.size(); ++pi) {
+    const ocr::Paragraph& par = page.paragraphs[pi];
+    for (const Line& line : par.lines) {
+      if (line.words.empty()) continue;
+      Fed f{&line, {}, {}};
+      std::string text, as_read;
+      for (const Word& w : line.words) {
+        std::vector<std::string> one, one_read;
+        document_xml::AddParagraph(w.text, &one, &one_read);
+        if (!text.empty()) {
+          text += ' ';
+          as_read += ' ';
+        }
+        f.starts.push_back(text.size());  // a code point of the line as read is a byte of its text
+        f.lengths.push_back(one[0].size());
+        text += one[0];
+        as_read += one_read[0];
+      }
+      fed.push_back(std::move(f));
+      joiner.Add(text, &as_read, nullptr);
+      take();
+    }
+    if (pi + 1 < page.paragraphs.size() && GoesOn(par, page.paragraphs[pi + 1])) continue;
+    fed.push_back({nullptr, {}, {}});
+    joiner.Add("");
+    take();
+  }
+  joiner.End();
+  take();
+  return out;
+}
+
+}  // namespace ocr
+
+bool HoldsOcr(const std::string& path) {
+  if (HasEnding(path, ".hocr") || HasEnding(path, ".alto")) return true;
+  const std::string head = ReadFileHead(path, 4096);
+  if (HasEnding(path, ".xml"))
+    return head.find(kAltoNamespace) != std::string::npos || head.find(kAltoOldNamespace) != std::string::npos ||
+           head.find(kPageNamespace) != std::string::npos;
+  return head.find("ocr_page") != std::string::npos || head.find("ocrx_word") != std::string::npos ||
+         head.find("ocr-system") != std::string::npos;
+}
+
+namespace {
+
+// The pages of one file or of a book of files, a paragraph a line.
+class OcrSource : public LineSource {
+ public:
+  explicit OcrSource(std::vector<std::string> files) : files_(std::move(files)) {}
+
+  Status Open(std::int64_t* line_count) override {
+    book_ = ocr::Book();
+    for (const std::string& file : files_) {
+      std::string bytes;
+      if (Status s = document_xml::ReadDocumentBytesOf(file, &bytes); !s.ok()) return s;
+      if (Status s = ocr::ReadPages(bytes, file, &book_); !s.ok()) return s;
+    }
+    page_ = 0;
+    next_ = 0;
+    paragraphs_.clear();
+    *line_count = 0;
+    for (const ocr::Page& page : book_.pages) *line_count += static_cast<std::int64_t>(ocr::ParagraphsOf(page).size());
+    return Status::Ok();
+  }
+  bool Next(std::string* line) override {
+    while (next_ >= paragraphs_.size()) {
+      if (page_ >= book_.pages.size()) return false;
+      paragraphs_ = ocr::ParagraphsOf(book_.pages[page_++]);
+      next_ = 0;
+    }
+    *line = paragraphs_[next_++].text;
+    return true;
+  }
+  void Close() override {
+    paragraphs_.clear();
+    book_ = ocr::Book();
+  }
+  bool HoldsStandIns() const override { return true; }
+  const std::string* LineAsReadUtf8() const override {
+    return next_ > 0 && next_ <= paragraphs_.size() ? &paragraphs_[next_ - 1].as_read : nullptr;
+  }
+  const OffsetMap* ColumnsAsRead() const override {
+    return next_ > 0 && next_ <= paragraphs_.size() ? &paragraphs_[next_ - 1].columns : nullptr;
+  }
+  LineOrigin Origin() const override {
+    LineOrigin origin;
+    if (next_ == 0 || next_ > paragraphs_.size()) return origin;
+    const ocr::Page& page = book_.pages[page_ - 1];
+    const ocr::CheckedParagraph& p = paragraphs_[next_ - 1];
+    origin.page = static_cast<int>(page_);
+    origin.image = page.image;
+    if (!p.words.empty()) {
+      origin.xml_line = p.words.front().word->xml_line;
+      origin.xml_column = p.words.front().word->xml_column;
+    }
+    return origin;
+  }
+
+ private:
+  std::vector<std::string> files_;
+  ocr::Book book_;
+  std::size_t page_ = 0;  // the pages begun
+  std::vector<ocr::CheckedParagraph> paragraphs_;  // the page's
+  std::size_t next_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<LineSource> MakeOcrFileSource(const std::string& path) {
+  return std::make_unique<OcrSource>(std::vector<std::string>{path});
+}
+
+}  // namespace lumek

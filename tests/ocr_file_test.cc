@@ -1,0 +1,203 @@
+// The readers of recognised pages: hOCR, ALTO and PAGE files as their
+// paragraphs, the hyphenated words joined, with their pages.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "run/document_file.h"
+#include "run/file_formats.h"
+#include "support/cp1251.h"
+#include "tests/test_util.h"
+
+namespace lumek {
+namespace {
+
+struct ReadLine {
+  std::string as_read;  // UTF-8
+  int page = 0;
+  std::string image;
+};
+
+std::vector<ReadLine> ReadAll(const std::string& path, Status* status = nullptr) {
+  std::unique_ptr<LineSource> source = MakeFileSource(path);
+  std::int64_t count = 0;
+  const Status s = source->Open(&count);
+  if (status != nullptr) *status = s;
+  std::vector<ReadLine> out;
+  if (!s.ok()) return out;
+  std::string line;
+  while (source->Next(&line)) {
+    const std::string* as_read = source->LineAsReadUtf8();
+    const LineOrigin origin = source->Origin();
+    out.push_back({as_read != nullptr ? *as_read : Cp1251ToUtf8(line), origin.page, origin.image});
+  }
+  EXPECT_EQ(count, static_cast<std::int64_t>(out.size()));
+  source->Close();
+  return out;
+}
+
+std::string Hocr(const std::string& body) {
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+         "<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Transitional//EN\"\n"
+         "    \"http://www.w3.org/TR/xhtml1/DTD/xhtml1-transitional.dtd\">\n"
+         "<html xmlns=\"http://www.w3.org/1999/xhtml\" xml:lang=\"en\" lang=\"en\">\n"
+         " <head><meta name='ocr-system' content='tesseract 5.3.0' /></head>\n <body>\n" +
+         body + " </body>\n</html>\n";
+}
+
+std::string HocrWord(const std::string& text, int x = 10, int conf = 95) {
+  return "<span class='ocrx_word' title='bbox " + std::to_string(x) + " 10 " + std::to_string(x + 50) +
+         " 30; x_wconf " + std::to_string(conf) + "'>" + text + "</span>";
+}
+
+std::string Alto(const std::string& ns, const std::string& layout) {
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<alto xmlns=\"" + ns +
+         "\">\n<Description><sourceImageInformation><fileName>scan 1.png</fileName></sourceImageInformation>"
+         "</Description>\n<Layout>\n" +
+         layout + "</Layout>\n</alto>\n";
+}
+
+std::string AltoString(const std::string& content, const std::string& extra = "") {
+  return "<String HPOS=\"10\" VPOS=\"10\" WIDTH=\"50\" HEIGHT=\"20\" WC=\"0.9\" CONTENT=\"" + content + "\"" + extra +
+         "/>";
+}
+
+std::string PageXml(const std::string& ns, const std::string& page) {
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PcGts xmlns=\"" + ns + "\">\n" + page + "</PcGts>\n";
+}
+
+std::string PageWord(const std::string& text) {
+  return "<Word><Coords points=\"10,10 60,10 60,30 10,30\"/><TextEquiv conf=\"0.9\"><Unicode>" + text +
+         "</Unicode></TextEquiv></Word>";
+}
+
+TEST(OcrFile, ReadsEachEnginesParagraphsWithTheirPages) {
+  const std::string alto4 = "http://www.loc.gov/standards/alto/ns-v4#";
+  const std::string page2019 = "http://schema.primaresearch.org/PAGE/gts/pagecontent/2019-07-15";
+  const std::string page2013 = "http://schema.primaresearch.org/PAGE/gts/pagecontent/2013-07-15";
+  struct Row {
+    const char* name;
+    const char* file;
+    std::string bytes;
+    std::vector<std::string> texts;
+    std::vector<int> pages;
+    std::string image;
+  };
+  const std::vector<Row> rows = {
+      {"hOCR: two paragraphs of lines, a word hyphenated at a line's end", "a.hocr",
+       Hocr("<div class='ocr_page' title='image \"p1.png\"; bbox 0 0 900 400; ppageno 0'>"
+            "<p class='ocr_par'><span class='ocr_line'>" +
+            HocrWord("Первая") + HocrWord("стро-") + "</span><span class='ocr_line'>" + HocrWord("ка") +
+            HocrWord("<strong>абзаца</strong>") + "</span></p><p class='ocr_par'><span class='ocr_line'>" +
+            HocrWord("Второй.") + "</span></p></div>"),
+       {"Первая стро-ка абзаца", "Второй."},
+       {1, 1},
+       "p1.png"},
+      {"hOCR: two pages; a paragraph cut at a hyphen goes on in the next one; &shy;", "b.html",
+       Hocr("<div class='ocr_page' title='image \"p1.png\"'><p class='ocr_par'><span class='ocr_line'>" +
+            HocrWord("Пере-") + "</span></p><p class='ocr_par'><span class='ocr_line'>" + HocrWord("нос") +
+            "</span></p><p class='ocr_par'><span class='ocr_line'>" + HocrWord("Он") +
+            "</span></p></div><div class='ocr_page' title='image \"p2.png\"'><p class='ocr_par'>"
+            "<span class='ocr_line'>" +
+            HocrWord("мяг&shy;кий") + "</span></p></div>"),
+       {"Пере-нос", "Он", "мяг\x1Fкий"},  // a soft hyphen as the document readers give it
+       {1, 1, 2},
+       "p1.png"},
+      {"ALTO v4: TextBlocks of TextLines, HYP at a line's end", "c.xml",
+       Alto(alto4,
+            "<Page WIDTH=\"900\" HEIGHT=\"400\" PHYSICAL_IMG_NR=\"1\"><PrintSpace>"
+            "<TextBlock><TextLine>" +
+                AltoString("Слово") + "<SP/>" + AltoString("пере", " SUBS_TYPE=\"HypPart1\" SUBS_CONTENT=\"перенос\"") +
+                "<HYP CONTENT=\"-\"/></TextLine><TextLine>" +
+                AltoString("нос", " SUBS_TYPE=\"HypPart2\" SUBS_CONTENT=\"перенос\"") +
+                "</TextLine></TextBlock><TextBlock><TextLine>" + AltoString("Конец") +
+                "</TextLine></TextBlock></PrintSpace></Page>"),
+       {"Слово пере-нос", "Конец"},
+       {1, 1},
+       "scan 1.png"},
+      {"ALTO v2: a first half with no HYP after it gets its hyphen; two pages", "d.alto",
+       Alto("http://www.loc.gov/standards/alto/ns-v2#",
+            "<Page><PrintSpace><TextBlock><TextLine>" + AltoString("пере", " SUBS_TYPE=\"HypPart1\"") +
+                "</TextLine><TextLine>" + AltoString("нос", " SUBS_TYPE=\"HypPart2\"") +
+                "</TextLine></TextBlock></PrintSpace></Page><Page><PrintSpace><TextBlock><TextLine>" +
+                AltoString("Два") + "</TextLine></TextBlock></PrintSpace></Page>"),
+       {"пере-нос", "Два"},
+       {1, 2},
+       "scan 1.png"},
+      {"PAGE 2019: regions in reading order, not in the file's", "e.xml",
+       PageXml(page2019,
+               "<Page imageFilename=\"e.tif\" imageWidth=\"900\" imageHeight=\"400\">"
+               "<ReadingOrder><OrderedGroup id=\"g\"><RegionRefIndexed index=\"1\" regionRef=\"r1\"/>"
+               "<RegionRefIndexed index=\"0\" regionRef=\"r2\"/></OrderedGroup></ReadingOrder>"
+               "<TextRegion id=\"r1\"><TextLine><Coords points=\"0,0 1,1\"/>" +
+                   PageWord("после") + "</TextLine></TextRegion><TextRegion id=\"r2\"><TextLine>" + PageWord("Сначала") +
+                   PageWord("это") + "<TextEquiv><Unicode>не то</Unicode></TextEquiv></TextLine></TextRegion></Page>"),
+       {"Сначала это", "после"},
+       {1, 1},
+       "e.tif"},
+      {"PAGE 2013: a line with its own TextEquiv only", "f.xml",
+       PageXml(page2013,
+               "<Page imageFilename=\"f.png\"><TextRegion id=\"r\"><TextLine><Coords points=\"5,5 95,5 95,25 5,25\"/>"
+               "<TextEquiv conf=\"0.5\"><Unicode>Одна  строка</Unicode></TextEquiv></TextLine></TextRegion></Page>"),
+       {"Одна строка"},
+       {1},
+       "f.png"},
+  };
+  const std::string folder = test::MakeTempFolder();
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    test::WriteFile(folder + row.file, row.bytes);
+    Status status;
+    const std::vector<ReadLine> got = ReadAll(folder + row.file, &status);
+    ASSERT_TRUE(status.ok()) << test::U(status.message());
+    std::vector<std::string> texts;
+    std::vector<int> pages;
+    for (const ReadLine& l : got) texts.push_back(l.as_read), pages.push_back(l.page);
+    EXPECT_EQ(texts, row.texts);
+    EXPECT_EQ(pages, row.pages);
+    ASSERT_FALSE(got.empty());
+    EXPECT_EQ(got.front().image, row.image);
+  }
+}
+
+TEST(OcrFile, AnXmlOrHtmlFileIsOcrOnlyByItsContent) {
+  const std::string folder = test::MakeTempFolder();
+  struct Row {
+    const char* file;
+    std::string bytes;
+    bool ocr;
+  };
+  const std::vector<Row> rows = {
+      {"a.xml", Alto("http://www.loc.gov/standards/alto/ns-v3#", ""), true},
+      {"b.xml", PageXml("http://schema.primaresearch.org/PAGE/gts/pagecontent/2019-07-15", ""), true},
+      {"c.xml", "<?xml version=\"1.0\"?><note>ALTO</note>\n", false},
+      {"d.html", Hocr("<div class='ocr_page'></div>"), true},
+      {"e.html", "<html><body><p>Просто страница.</p></body></html>\n", false},
+      {"f.hocr", "<html></html>", true},
+      {"g.txt", Hocr("<div class='ocr_page'></div>"), false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.file);
+    test::WriteFile(folder + row.file, row.bytes);
+    const FileFormat* format = FileFormatOfFile(folder + row.file);
+    EXPECT_EQ(format != nullptr && format->reader != nullptr, row.ocr);
+  }
+  // Not OCR: the text itself, as before.
+  const std::vector<ReadLine> text = ReadAll(folder + "e.html");
+  ASSERT_EQ(text.size(), 1u);
+  EXPECT_EQ(text[0].as_read, "<html><body><p>Просто страница.</p></body></html>");
+}
+
+TEST(OcrFile, DamagedXmlFailsNamingTheFile) {
+  const std::string folder = test::MakeTempFolder();
+  test::WriteFile(folder + "bad.hocr", "<html><body><p class='ocr_par'>");
+  Status status;
+  ReadAll(folder + "bad.hocr", &status);
+  ASSERT_FALSE(status.ok());
+  EXPECT_NE(test::U(status.message()).find("bad.hocr"), std::string::npos) << test::U(status.message());
+}
+
+}  // namespace
+}  // namespace lumek
