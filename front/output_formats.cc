@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
@@ -254,6 +255,16 @@ bool WellFormedUtf8(std::string_view text) {
 // case, is escaped here in one pass; the rest goes through the JSON library.
 // `well_formed` says the caller knows the text is well-formed UTF-8 (a
 // slice at code-point starts of a well-formed line), so it is not checked.
+// A confidence (0..1) to four decimals, whatever the locale: "0.91", "1", "0".
+std::string ConfidenceText(double confidence) {
+  const long n = std::lround(std::clamp(confidence, 0.0, 1.0) * 10000);
+  if (n == 10000) return "1";
+  if (n == 0) return "0";
+  std::string digits = std::to_string(n + 10000).substr(1);
+  while (digits.back() == '0') digits.pop_back();
+  return "0." + digits;
+}
+
 void AppendJsonString(std::string_view text, std::string* out, bool well_formed = false) {
   if (!well_formed && !WellFormedUtf8(text)) {
     *out += nlohmann::json(std::string(text)).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
@@ -339,7 +350,8 @@ void FindingPrinter::LineFindings(std::int64_t line_no, std::string_view line_as
 }
 
 void FindingPrinter::LineFindingsOn(const SourceLine& line, std::span<const Finding> findings) {
-  Print(line.origin.line_no, line.as_read, line.origin.joined.empty() ? nullptr : &line.origin, findings);
+  const bool placed = !line.origin.joined.empty() || !line.origin.words.empty();
+  Print(line.origin.line_no, line.as_read, placed ? &line.origin : nullptr, findings);
 }
 
 void FindingPrinter::Print(std::int64_t line_no, std::string_view line_as_read, const LineOrigin* origin,
@@ -356,10 +368,19 @@ void FindingPrinter::Print(std::int64_t line_no, std::string_view line_as_read, 
     // A paragraph joined from lines places the finding in the source's own
     // lines: its first piece, and every piece where it spans a line end.
     std::vector<LinePiece> pieces;
-    if (origin != nullptr) pieces = PiecesOf(*origin, f.column, f.length);
+    if (origin != nullptr && !origin->joined.empty()) pieces = PiecesOf(*origin, f.column, f.length);
+    // A line of scanned pages: the words the finding covers on their page.
+    std::optional<PagePlace> page;
+    if (origin != nullptr && !origin->words.empty()) page = PagePlaceOf(*origin, f.column, f.length);
     const std::int64_t first_line = pieces.empty() ? line_no : pieces.front().line;
     const int first_column = pieces.empty() ? f.column : pieces.front().column;
     const int first_length = pieces.empty() ? f.length : pieces.front().length;
+    if (format_ == OutputFormat::kGnu && page && page->xml_line > 0) {
+      // The page file's line and column of the first word's element.
+      out_ << file_ << ':' << page->xml_line << ':' << page->xml_column << ": " << KindId(f.kind) << ": "
+           << MessageOf(f, line_as_read, cp) << " «" << fragment << "»\n";
+      continue;
+    }
     if (format_ == OutputFormat::kGnu) {
       out_ << file_ << ':' << first_line << ':';
       if (f.column > 0 && pieces.empty()) out_ << columns.At(f.column) << ':';
@@ -373,8 +394,17 @@ void FindingPrinter::Print(std::int64_t line_no, std::string_view line_as_read, 
     // them prints: the texts alike for every finding of a kind are quoted
     // once per run, not once per finding.
     std::string& line = json_line_;
-    line = "{\"column\":";
+    line = "{";
+    if (page && page->box) {
+      line += "\"box\":[" + std::to_string(page->box->x) + ',' + std::to_string(page->box->y) + ',' +
+              std::to_string(page->box->width) + ',' + std::to_string(page->box->height) + "],";
+    }
+    line += "\"column\":";
     line += f.column > 0 ? std::to_string(first_column) : "null";
+    if (page && page->confidence) {
+      line += ",\"confidence\":";
+      line += ConfidenceText(*page->confidence);
+    }
     line += ",\"context\":";
     AppendJsonString(ContextAround(line_as_read, cp, f.column, f.length), &line, well_formed);
     line += ",\"explanation\":";
@@ -387,6 +417,10 @@ void FindingPrinter::Print(std::int64_t line_no, std::string_view line_as_read, 
     line += file_json_;
     line += ",\"fragment\":";
     AppendJsonString(fragment, &line, well_formed);
+    if (page) {
+      line += ",\"image\":";
+      AppendJsonString(origin->image, &line);
+    }
     line += ",\"kind\":";
     line += KindJson(f.kind).id;
     line += ",\"kinds\":[";
@@ -402,6 +436,10 @@ void FindingPrinter::Print(std::int64_t line_no, std::string_view line_as_read, 
     line += std::to_string(first_line);
     line += ",\"message\":";
     line += KindJson(f.kind).message;
+    if (page && origin->page > 0) {
+      line += ",\"page\":";
+      line += std::to_string(origin->page);
+    }
     if (pieces.size() > 1) {
       line += ",\"pieces\":[";
       for (std::size_t i = 0; i < pieces.size(); ++i) {

@@ -676,6 +676,9 @@ class OcrSource : public LineSource {
       origin.xml_line = p.words.front().word->xml_line;
       origin.xml_column = p.words.front().word->xml_column;
     }
+    origin.words.reserve(p.words.size());
+    for (const ocr::PlacedWord& w : p.words)
+      origin.words.push_back({w.start, w.length, w.word->box, w.word->confidence, w.word->xml_line, w.word->xml_column});
     return origin;
   }
 
@@ -688,6 +691,41 @@ class OcrSource : public LineSource {
 };
 
 }  // namespace
+
+std::optional<PagePlace> PagePlaceOf(const LineOrigin& origin, int column, int length) {
+  if (origin.words.empty()) return std::nullopt;
+  std::size_t from = 0, to = 0;
+  if (column > 0) {
+    from = static_cast<std::size_t>(column - 1);
+    to = from + static_cast<std::size_t>(std::max(length, 0));
+  }
+  std::vector<const PageWord*> covered;
+  for (const PageWord& w : origin.words) {
+    if (column <= 0 || (w.start < std::max(to, from + 1) && from < w.start + w.length)) covered.push_back(&w);
+  }
+  if (covered.empty()) {
+    const auto after = std::find_if(origin.words.begin(), origin.words.end(),
+                                    [&](const PageWord& w) { return w.start >= from; });
+    covered.push_back(after != origin.words.end() ? &*after : &origin.words.back());
+  }
+  PagePlace place;
+  place.xml_line = covered.front()->xml_line;
+  place.xml_column = covered.front()->xml_column;
+  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  for (const PageWord* w : covered) {
+    if (w->confidence) place.confidence = std::min(place.confidence.value_or(1.0), *w->confidence);
+    if (!w->box) continue;
+    const PageBox& b = *w->box;
+    if (!place.box) {
+      x0 = b.x, y0 = b.y, x1 = b.x + b.width, y1 = b.y + b.height;
+      place.box = b;
+    }
+    x0 = std::min(x0, b.x), y0 = std::min(y0, b.y);
+    x1 = std::max(x1, b.x + b.width), y1 = std::max(y1, b.y + b.height);
+  }
+  if (place.box) place.box = PageBox{x0, y0, x1 - x0, y1 - y0};
+  return place;
+}
 
 std::unique_ptr<LineSource> MakeOcrFileSource(const std::string& path) {
   return std::make_unique<OcrSource>(std::vector<std::string>{path});

@@ -201,3 +201,86 @@ TEST(OcrFile, DamagedXmlFailsNamingTheFile) {
 
 }  // namespace
 }  // namespace lumek
+
+namespace lumek {
+namespace {
+
+// The origin of the first line of a page file.
+LineOrigin FirstOrigin(const std::string& path, std::string* as_read) {
+  std::unique_ptr<LineSource> source = MakeFileSource(path);
+  std::int64_t count = 0;
+  EXPECT_TRUE(source->Open(&count).ok());
+  std::string line;
+  EXPECT_TRUE(source->Next(&line));
+  *as_read = *source->LineAsReadUtf8();
+  return source->Origin();
+}
+
+TEST(OcrFile, AFindingsBoxIsTheUnionOfTheWordsItCoversAndItsConfidenceTheirLowest) {
+  // "Один два-" / "дцать три": the boxes at x 10, 100, 200 (line 2), 300.
+  const std::string hocr = Hocr(
+      "<div class='ocr_page' title='image \"p.png\"'><p class='ocr_par'><span class='ocr_line'>" +
+      HocrWord("Один", 10, 90) + "<span class='ocrx_word' title='bbox 100 12 150 40; x_wconf 80'>два-</span>"
+      "</span><span class='ocr_line'><span class='ocrx_word' title='bbox 200 50 250 70; x_wconf 70'>дцать</span>" +
+      HocrWord("три", 300, 60) + "</span></p></div>");
+  const std::string folder = test::MakeTempFolder();
+  test::WriteFile(folder + "p.hocr", hocr);
+  std::string as_read;
+  const LineOrigin origin = FirstOrigin(folder + "p.hocr", &as_read);
+  ASSERT_EQ(as_read, "Один два-дцать три");
+  EXPECT_EQ(origin.page, 1);
+  EXPECT_EQ(origin.image, "p.png");
+  struct Row {
+    const char* name;
+    int column, length;
+    PageBox box;
+    double confidence;
+  };
+  const Row rows[] = {
+      {"inside one word", 2, 2, {10, 10, 50, 20}, 0.9},
+      {"the whole first word", 1, 4, {10, 10, 50, 20}, 0.9},
+      {"two words", 3, 5, {10, 10, 140, 30}, 0.8},
+      {"a word hyphenated at the line's end: both halves", 6, 9, {100, 12, 150, 58}, 0.7},
+      {"the blank between two words: the word after it", 5, 1, {100, 12, 50, 28}, 0.8},
+      {"the whole line", 0, 0, {10, 10, 340, 60}, 0.6},
+      {"past the last word: the last", 19, 1, {300, 10, 50, 20}, 0.6},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::optional<PagePlace> place = PagePlaceOf(origin, row.column, row.length);
+    ASSERT_TRUE(place.has_value());
+    ASSERT_TRUE(place->box.has_value());
+    EXPECT_EQ(place->box->x, row.box.x);
+    EXPECT_EQ(place->box->y, row.box.y);
+    EXPECT_EQ(place->box->width, row.box.width);
+    EXPECT_EQ(place->box->height, row.box.height);
+    ASSERT_TRUE(place->confidence.has_value());
+    EXPECT_DOUBLE_EQ(*place->confidence, row.confidence);
+  }
+  // The first word's element: line 7 of the file (Hocr's six lines before the body).
+  EXPECT_EQ(PagePlaceOf(origin, 1, 4)->xml_line, 7);
+  LineOrigin text;
+  EXPECT_FALSE(PagePlaceOf(text, 1, 4).has_value());
+}
+
+TEST(OcrFile, GnuAndJsonCarryTheFindingsPageImageBoxAndConfidence) {
+  const std::string folder = test::MakeTempFolder();
+  test::WriteFile(folder + "s.xml",
+                  Alto("http://www.loc.gov/standards/alto/ns-v3#",
+                       "<Page><PrintSpace><TextBlock><TextLine>" + AltoString("Слово") +
+                           "</TextLine></TextBlock></PrintSpace></Page>\n<Page><PrintSpace><TextBlock>\n<TextLine>"
+                           "<String HPOS=\"5\" VPOS=\"6\" WIDTH=\"70\" HEIGHT=\"20\" WC=\"0.42\" CONTENT=\"сл0во\"/>"
+                           "</TextLine></TextBlock></PrintSpace></Page>"));
+  const test::CliResult json = test::RunProgram(LUMEK_CLI, "check --format json " + test::Quote(folder + "s.xml"));
+  ASSERT_EQ(json.status, 0) << json.err;
+  const std::string first = json.out.substr(0, json.out.find('\n'));
+  EXPECT_NE(first.find("{\"box\":[5,6,70,20],\"column\":2,\"confidence\":0.42,"), std::string::npos) << first;
+  EXPECT_NE(first.find("\"image\":\"scan 1.png\""), std::string::npos) << first;
+  EXPECT_NE(first.find("\"page\":2,"), std::string::npos) << first;
+  const test::CliResult gnu = test::RunProgram(LUMEK_CLI, "check --format gnu " + test::Quote(folder + "s.xml"));
+  ASSERT_EQ(gnu.status, 0) << gnu.err;
+  EXPECT_EQ(gnu.out.substr(0, gnu.out.find(": ")), folder + "s.xml:7:11") << gnu.out;
+}
+
+}  // namespace
+}  // namespace lumek
