@@ -21,6 +21,7 @@
 #include "front/source_digest.h"
 #include "run/document_file.h"
 #include "run/file_formats.h"
+#include "run/ocr_file.h"
 #include "run/text_in_memory.h"
 #include "support/cp1251.h"
 #include "support/errors.h"
@@ -307,6 +308,10 @@ JobResult RunJob(const CheckRequest& request, const JobContext& context, JobHost
     run.SetSourceFactory(SourceKind::kTextFile, [text](const RunOptions&, RetryQuestion) {
       return std::make_unique<TextInMemorySource>(text);
     });
+  } else if (!request.book_pages.empty()) {
+    const std::vector<std::string> pages = request.book_pages;
+    run.SetSourceFactory(SourceKind::kTextFile,
+                         [pages](const RunOptions&, RetryQuestion) { return MakeOcrBookSource(pages); });
   } else if (context.text_source) {
     run.SetSourceFactory(SourceKind::kTextFile, context.text_source);
   }
@@ -319,7 +324,7 @@ JobResult RunJob(const CheckRequest& request, const JobContext& context, JobHost
   options.source_kind = on_word ? SourceKind::kOpenDocument : SourceKind::kTextFile;
   options.file_name = file;
   // Asked once the report could be made: giving up leaves the previous one.
-  if (request.source == SourceChoice::kFiles && file != "-" && TextFileMissing(file) &&
+  if (request.source == SourceChoice::kFiles && request.book_pages.empty() && file != "-" && TextFileMissing(file) &&
       !host.MissingFile(MissingFileQuestion(file), &options.file_name)) {
     out.stage = JobStage::kMissingFile;
     out.status = MissingFileStatus(file);

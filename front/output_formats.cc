@@ -376,8 +376,9 @@ void FindingPrinter::Print(std::int64_t line_no, std::string_view line_as_read, 
     const int first_column = pieces.empty() ? f.column : pieces.front().column;
     const int first_length = pieces.empty() ? f.length : pieces.front().length;
     if (format_ == OutputFormat::kGnu && page && page->xml_line > 0) {
-      // The page file's line and column of the first word's element.
-      out_ << file_ << ':' << page->xml_line << ':' << page->xml_column << ": " << KindId(f.kind) << ": "
+      // The page file's line and column of the first word's element (of a
+      // book, that page's file).
+      out_ << (origin->part.empty() ? file_ : origin->part) << ':' << page->xml_line << ':' << page->xml_column << ": " << KindId(f.kind) << ": "
            << MessageOf(f, line_as_read, cp) << " «" << fragment << "»\n";
       continue;
     }

@@ -10,6 +10,8 @@
 // image and every word's box, confidence and XML place.
 #include <algorithm>
 #include <charconv>
+#include <filesystem>
+#include <fstream>
 #include <cmath>
 #include <cstdlib>
 #include <optional>
@@ -21,9 +23,12 @@
 #include "run/document_xml.h"
 #include "run/file_content.h"
 #include "run/file_formats.h"
+#include "run/ocr_file.h"
 #include "run/paragraphs.h"
 #include "run/source.h"
 #include "support/cp1251.h"
+#include "support/errors.h"
+#include "support/messages.h"
 
 namespace lumek {
 namespace ocr {
@@ -616,6 +621,7 @@ std::vector<CheckedParagraph> ParagraphsOf(const Page& page) {
 
 bool HoldsOcr(const std::string& path) {
   if (HasEnding(path, ".hocr") || HasEnding(path, ".alto")) return true;
+  if (!HasEnding(path, ".xml") && !HasEnding(path, ".html")) return false;
   const std::string head = ReadFileHead(path, 4096);
   if (HasEnding(path, ".xml"))
     return head.find(kAltoNamespace) != std::string::npos || head.find(kAltoOldNamespace) != std::string::npos ||
@@ -672,6 +678,7 @@ class OcrSource : public LineSource {
     const ocr::CheckedParagraph& p = paragraphs_[next_ - 1];
     origin.page = static_cast<int>(page_);
     origin.image = page.image;
+    origin.part = page.file;
     if (!p.words.empty()) {
       origin.xml_line = p.words.front().word->xml_line;
       origin.xml_column = p.words.front().word->xml_column;
@@ -729,6 +736,144 @@ std::optional<PagePlace> PagePlaceOf(const LineOrigin& origin, int column, int l
 
 std::unique_ptr<LineSource> MakeOcrFileSource(const std::string& path) {
   return std::make_unique<OcrSource>(std::vector<std::string>{path});
+}
+
+std::unique_ptr<LineSource> MakeOcrBookSource(std::vector<std::string> files) {
+  return std::make_unique<OcrSource>(std::move(files));
+}
+
+bool NaturalLess(std::string_view a, std::string_view b) {
+  const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  std::size_t i = 0, j = 0;
+  int zeros = 0;  // the first number written with fewer zeros before it: -1 in a, 1 in b
+  while (i < a.size() && j < b.size()) {
+    if (digit(a[i]) && digit(b[j])) {
+      std::size_t ei = i, ej = j;
+      while (ei < a.size() && digit(a[ei])) ++ei;
+      while (ej < b.size() && digit(b[ej])) ++ej;
+      std::string_view x = a.substr(i, ei - i), y = b.substr(j, ej - j);
+      const std::size_t zx = std::min(x.find_first_not_of('0'), x.size() - 1);
+      const std::size_t zy = std::min(y.find_first_not_of('0'), y.size() - 1);
+      const std::string_view nx = x.substr(zx), ny = y.substr(zy);
+      if (nx.size() != ny.size()) return nx.size() < ny.size();
+      if (nx != ny) return nx < ny;
+      if (zeros == 0 && x.size() != y.size()) zeros = x.size() < y.size() ? -1 : 1;  // "1" before "01"
+      i = ei, j = ej;
+      continue;
+    }
+    if (a[i] != b[j]) return Byte(a[i]) < Byte(b[j]);
+    ++i, ++j;
+  }
+  if (a.size() - i != b.size() - j) return a.size() - i < b.size() - j;
+  return zeros < 0;
+}
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view kMetsNamespace = "http://www.loc.gov/METS/";
+
+// A path named inside `list` (a file's own or a URL's "file:" path),
+// relative to the list's folder.
+std::string Beside(const std::string& list, std::string_view named) {
+  if (named.starts_with("file://")) named.remove_prefix(7);
+  const fs::path p{std::string(named)};
+  if (p.is_absolute()) return p.string();
+  return (fs::path(list).parent_path() / p).lexically_normal().string();
+}
+
+// The OCR files of a METS file's pages, in the physical structure's order.
+Status MetsFiles(const std::string& path, std::vector<std::string>* files) {
+  std::string bytes;
+  if (Status s = document_xml::ReadDocumentBytesOf(path, &bytes); !s.ok()) return s;
+  pugi::xml_document doc;
+  if (Status s = document_xml::ParseXml(bytes, path, "", &doc); !s.ok()) return s;
+  std::unordered_map<std::string_view, std::string> href;  // file ID -> its path
+  std::vector<std::pair<double, std::vector<std::string_view>>> pages;  // (ORDER, file IDs)
+  bool physical = false;
+  WalkElements(
+      doc,
+      [&](const pugi::xml_node& e) {
+        const std::string_view name = LocalName(e);
+        if (name == "file") {
+          for (pugi::xml_node c = e.first_child(); c; c = c.next_sibling())
+            if (c.type() == pugi::node_element && LocalName(c) == "FLocat")
+              href.emplace(Attr(e, "ID"), Beside(path, Attr(c, "href")));
+          return false;
+        }
+        if (name == "structMap") {
+          physical = Attr(e, "TYPE") == "PHYSICAL" || Attr(e, "TYPE").empty();
+          return physical;
+        }
+        if (name == "div" && physical) {
+          std::vector<std::string_view> ids;
+          for (pugi::xml_node c = e.first_child(); c; c = c.next_sibling())
+            if (c.type() == pugi::node_element && LocalName(c) == "fptr") ids.push_back(Attr(c, "FILEID"));
+          if (!ids.empty()) {
+            const std::optional<double> order = Number(Attr(e, "ORDER"));
+            pages.push_back({order ? *order : static_cast<double>(pages.size()), std::move(ids)});
+          }
+        }
+        return true;
+      },
+      [](const pugi::xml_node&) {});
+  std::stable_sort(pages.begin(), pages.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (const auto& [order, ids] : pages)
+    for (const std::string_view id : ids) {
+      const auto it = href.find(id);
+      if (it != href.end() && HoldsOcr(it->second)) {
+        files->push_back(it->second);
+        break;  // one OCR file a page
+      }
+    }
+  return Status::Ok();
+}
+
+}  // namespace
+
+Status BookFiles(const std::vector<std::string>& given, std::vector<std::string>* files) {
+  files->clear();
+  std::vector<std::string> loose;  // page files given as they are: in natural order
+  for (const std::string& arg : given) {
+    std::error_code error;
+    if (fs::is_directory(arg, error)) {
+      std::vector<std::string> found;
+      for (const fs::directory_entry& e : fs::directory_iterator(arg, error)) {
+        const std::string name = e.path().filename().string();
+        if (!name.empty() && name.front() != '.' && e.is_regular_file(error) && HoldsOcr(e.path().string()))
+          found.push_back(e.path().string());
+      }
+      std::sort(found.begin(), found.end(), [](const std::string& a, const std::string& b) { return NaturalLess(a, b); });
+      files->insert(files->end(), found.begin(), found.end());
+      continue;
+    }
+    if (!fs::is_regular_file(arg, error)) {
+      return Status::Error(FileErrorText(msg::kCannotOpenFile, arg, error ? error.value() : ENOENT));
+    }
+    if (HoldsOcr(arg)) {
+      loose.push_back(arg);
+      continue;
+    }
+    if (ReadFileHead(arg, 4096).find(kMetsNamespace) != std::string::npos) {
+      if (Status s = MetsFiles(arg, files); !s.ok()) return s;
+      continue;
+    }
+    std::ifstream list(arg);
+    for (std::string line; std::getline(list, line);) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      if (line.find_first_not_of(" \t") == std::string::npos || line.front() == '#') continue;
+      const std::string listed = Beside(arg, line);
+      if (!fs::is_regular_file(listed, error)) {
+        return Status::Error(FileErrorText(msg::kCannotOpenFile, listed, error ? error.value() : ENOENT));
+      }
+      files->push_back(listed);
+    }
+  }
+  std::sort(loose.begin(), loose.end(), [](const std::string& a, const std::string& b) { return NaturalLess(a, b); });
+  files->insert(files->end(), loose.begin(), loose.end());
+  if (files->empty()) return Status::Error(msg::kBookWithoutPages.str());
+  return Status::Ok();
 }
 
 }  // namespace lumek

@@ -131,6 +131,8 @@ inline constexpr auto kDocumentTooLarge = W1251("слишком большая �
 inline constexpr auto kDocumentBadXml = W1251("ошибка XML в части ");
 inline constexpr auto kDocumentXmlPosition = W1251(", позиция ");
 inline constexpr auto kDocumentNoBody = W1251("нет текста документа в части ");
+// A book of recognised pages (lumek-cli check --book).
+inline constexpr auto kBookWithoutPages = W1251("В книге нет страниц: ни одного файла hOCR, ALTO или PAGE.");
 // Books (.fb2, .fb2.zip, .epub), in the same form.
 inline constexpr auto kBookUnknownEncoding = W1251("неизвестная кодировка ");
 inline constexpr auto kBookNoFb2 = W1251("в архиве нет файла .fb2");

@@ -2,7 +2,9 @@
 // paragraphs, the hyphenated words joined, with their pages.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -280,6 +282,94 @@ TEST(OcrFile, GnuAndJsonCarryTheFindingsPageImageBoxAndConfidence) {
   const test::CliResult gnu = test::RunProgram(LUMEK_CLI, "check --format gnu " + test::Quote(folder + "s.xml"));
   ASSERT_EQ(gnu.status, 0) << gnu.err;
   EXPECT_EQ(gnu.out.substr(0, gnu.out.find(": ")), folder + "s.xml:7:11") << gnu.out;
+}
+
+}  // namespace
+}  // namespace lumek
+
+#include "run/ocr_file.h"
+
+namespace lumek {
+namespace {
+
+TEST(OcrBook, NaturalOrderComparesRunsOfDigitsAsNumbers) {
+  const struct {
+    const char* a;
+    const char* b;
+    bool less;
+  } rows[] = {
+      {"page2.xml", "page10.xml", true}, {"page10.xml", "page2.xml", false}, {"p1", "p1", false},
+      {"p1.xml", "p01.xml", true},       {"a/9/x", "a/10/x", true},          {"p", "p1", true},
+      {"p1", "p", false},                {"b1", "a2", false},                {"p007", "p7a", true},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(std::string(row.a) + " < " + row.b);
+    EXPECT_EQ(NaturalLess(row.a, row.b), row.less);
+  }
+}
+
+TEST(OcrBook, TheBooksPagesComeInTheOrderOfTheirNamesOrOfTheListOrMets) {
+  const std::string folder = test::MakeTempFolder();
+  const std::string page = Alto("http://www.loc.gov/standards/alto/ns-v3#", "");
+  for (const char* name : {"p10.xml", "p2.xml", "p1.xml"}) test::WriteFile(folder + name, page);
+  test::WriteFile(folder + "notes.xml", "<?xml version=\"1.0\"?><notes/>");
+  test::WriteFile(folder + "list.txt", "# the book\np10.xml\n\np1.xml\n");
+  test::WriteFile(folder + "mets.xml",
+                  "<mets:mets xmlns:mets=\"http://www.loc.gov/METS/\" xmlns:xlink=\"http://www.w3.org/1999/xlink\">"
+                  "<mets:fileSec><mets:fileGrp USE=\"FULLTEXT\">"
+                  "<mets:file ID=\"a\"><mets:FLocat xlink:href=\"p1.xml\"/></mets:file>"
+                  "<mets:file ID=\"b\"><mets:FLocat xlink:href=\"p2.xml\"/></mets:file>"
+                  "</mets:fileGrp></mets:fileSec><mets:structMap TYPE=\"PHYSICAL\"><mets:div TYPE=\"physSequence\">"
+                  "<mets:div ORDER=\"2\"><mets:fptr FILEID=\"a\"/></mets:div>"
+                  "<mets:div ORDER=\"1\"><mets:fptr FILEID=\"b\"/></mets:div>"
+                  "</mets:div></mets:structMap></mets:mets>");
+  const struct {
+    const char* name;
+    std::vector<std::string> given;
+    std::vector<std::string> pages;
+  } rows[] = {
+      {"page files", {folder + "p10.xml", folder + "p2.xml"}, {folder + "p2.xml", folder + "p10.xml"}},
+      {"a folder: its page files only", {folder}, {folder + "p1.xml", folder + "p2.xml", folder + "p10.xml"}},
+      {"a list", {folder + "list.txt"}, {folder + "p10.xml", folder + "p1.xml"}},
+      {"a METS file", {folder + "mets.xml"}, {folder + "p2.xml", folder + "p1.xml"}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::vector<std::string> files;
+    ASSERT_TRUE(BookFiles(row.given, &files).ok());
+    for (std::string& f : files) f = std::filesystem::path(f).lexically_normal().string();
+    std::vector<std::string> want = row.pages;
+    for (std::string& f : want) f = std::filesystem::path(f).lexically_normal().string();
+    EXPECT_EQ(files, want);
+  }
+  std::vector<std::string> files;
+  EXPECT_FALSE(BookFiles({folder + "missing.xml"}, &files).ok());
+  EXPECT_FALSE(BookFiles({folder + "notes.xml"}, &files).ok()) << "a list naming no file";
+  test::WriteFile(folder + "empty.txt", "# nothing\n");
+  EXPECT_FALSE(BookFiles({folder + "empty.txt"}, &files).ok()) << "a list of no pages";
+}
+
+TEST(OcrBook, ABookIsOneSourceItsPagesNumberedThroughIt) {
+  const std::string folder = test::MakeTempFolder();
+  const auto page = [](const std::string& word) {
+    return Alto("http://www.loc.gov/standards/alto/ns-v3#",
+                "<Page><PrintSpace><TextBlock><TextLine>" + AltoString(word) + "</TextLine></TextBlock></PrintSpace></Page>");
+  };
+  test::WriteFile(folder + "p2.xml", page("втор0й"));
+  test::WriteFile(folder + "p10.xml", page("трет1й"));
+  test::WriteFile(folder + "p1.xml", page("перв0й"));
+  const test::CliResult gnu =
+      test::RunProgram(LUMEK_CLI, "check --book --format gnu " + test::Quote(folder + "p10.xml") + " " +
+                                      test::Quote(folder + "p2.xml") + " " + test::Quote(folder + "p1.xml"));
+  ASSERT_EQ(gnu.status, 0) << gnu.err;
+  std::vector<std::string> files;
+  std::istringstream in(gnu.out);
+  for (std::string line; std::getline(in, line);) files.push_back(line.substr(0, line.find(':')));
+  EXPECT_EQ(files, (std::vector<std::string>{folder + "p1.xml", folder + "p2.xml", folder + "p10.xml"})) << gnu.out;
+  const test::CliResult json = test::RunProgram(LUMEK_CLI, "check --book --format json " + test::Quote(folder));
+  ASSERT_EQ(json.status, 0) << json.err;
+  for (const char* want : {"\"page\":1,", "\"page\":2,", "\"page\":3,", "\"lines\":3,"})
+    EXPECT_NE(json.out.find(want), std::string::npos) << want;
 }
 
 }  // namespace
