@@ -632,6 +632,21 @@ bool HoldsOcr(const std::string& path) {
 
 namespace {
 
+LineOrigin OriginOf(const ocr::Page& page, int number, const ocr::CheckedParagraph& p) {
+  LineOrigin origin;
+  origin.page = number;
+  origin.image = page.image;
+  origin.part = page.file;
+  if (!p.words.empty()) {
+    origin.xml_line = p.words.front().word->xml_line;
+    origin.xml_column = p.words.front().word->xml_column;
+  }
+  origin.words.reserve(p.words.size());
+  for (const ocr::PlacedWord& w : p.words)
+    origin.words.push_back({w.start, w.length, w.word->box, w.word->confidence, w.word->xml_line, w.word->xml_column});
+  return origin;
+}
+
 // The pages of one file or of a book of files, a paragraph a line.
 class OcrSource : public LineSource {
  public:
@@ -672,21 +687,8 @@ class OcrSource : public LineSource {
     return next_ > 0 && next_ <= paragraphs_.size() ? &paragraphs_[next_ - 1].columns : nullptr;
   }
   LineOrigin Origin() const override {
-    LineOrigin origin;
-    if (next_ == 0 || next_ > paragraphs_.size()) return origin;
-    const ocr::Page& page = book_.pages[page_ - 1];
-    const ocr::CheckedParagraph& p = paragraphs_[next_ - 1];
-    origin.page = static_cast<int>(page_);
-    origin.image = page.image;
-    origin.part = page.file;
-    if (!p.words.empty()) {
-      origin.xml_line = p.words.front().word->xml_line;
-      origin.xml_column = p.words.front().word->xml_column;
-    }
-    origin.words.reserve(p.words.size());
-    for (const ocr::PlacedWord& w : p.words)
-      origin.words.push_back({w.start, w.length, w.word->box, w.word->confidence, w.word->xml_line, w.word->xml_column});
-    return origin;
+    if (next_ == 0 || next_ > paragraphs_.size()) return {};
+    return OriginOf(book_.pages[page_ - 1], static_cast<int>(page_), paragraphs_[next_ - 1]);
   }
 
  private:
@@ -736,6 +738,20 @@ std::optional<PagePlace> PagePlaceOf(const LineOrigin& origin, int column, int l
 
 std::unique_ptr<LineSource> MakeOcrFileSource(const std::string& path) {
   return std::make_unique<OcrSource>(std::vector<std::string>{path});
+}
+
+Status ReadOcrBytes(std::string_view bytes, std::string_view name, std::vector<OcrParagraph>* paragraphs) {
+  paragraphs->clear();
+  ocr::Book book;
+  if (Status s = ocr::ReadPages(bytes, name, &book); !s.ok()) return s;
+  for (std::size_t i = 0; i < book.pages.size(); ++i) {
+    for (ocr::CheckedParagraph& p : ocr::ParagraphsOf(book.pages[i])) {
+      LineOrigin origin = OriginOf(book.pages[i], static_cast<int>(i + 1), p);
+      origin.line_no = static_cast<std::int64_t>(paragraphs->size() + 1);
+      paragraphs->push_back({std::move(p.text), std::move(p.as_read), std::move(p.columns), std::move(origin)});
+    }
+  }
+  return Status::Ok();
 }
 
 std::unique_ptr<LineSource> MakeOcrBookSource(std::vector<std::string> files) {

@@ -13,6 +13,21 @@
 
 namespace lumek {
 
+// One paragraph of a page file as the run checks it: its text
+// (Windows-1251), its line as read (UTF-8), the map between them and its
+// origin (page, image, the words' places).
+struct OcrParagraph {
+  std::string text;
+  std::string as_read;
+  OffsetMap columns;
+  LineOrigin origin;
+};
+
+// The paragraphs of one page file in memory (hOCR, ALTO or PAGE; `name`
+// names it in errors and is each origin's `part`), pages numbered from 1.
+// Damaged XML fails and gives none; a file of none of the three gives none.
+Status ReadOcrBytes(std::string_view bytes, std::string_view name, std::vector<OcrParagraph>* paragraphs);
+
 // Whether `a` comes before `b` in the natural order of names: runs of
 // digits compared as numbers ("page2" before "page10"), the rest byte by
 // byte.
