@@ -24,6 +24,7 @@
 #include "run/file_content.h"
 #include "run/file_formats.h"
 #include "run/ocr_file.h"
+#include "run/ocr_pages.h"
 #include "run/paragraphs.h"
 #include "run/source.h"
 #include "support/cp1251.h"
@@ -31,57 +32,6 @@
 #include "support/messages.h"
 
 namespace lumek {
-namespace ocr {
-
-// One recognised word: its text (UTF-8), its box on the page image, the
-// engine's confidence (0..1) and its element in the file.
-struct Word {
-  std::string text;
-  std::optional<PageBox> box;
-  std::optional<double> confidence;
-  pugi::xml_node element;
-  std::int64_t xml_line = 0;  // from 1; 0 unknown
-  std::int64_t xml_column = 0;
-};
-
-struct Line {
-  std::vector<Word> words;
-};
-
-struct Paragraph {
-  std::vector<Line> lines;
-};
-
-struct Page {
-  std::string file;   // the page file, as named
-  std::string image;  // the page image, as the file names it
-  std::optional<PageBox> box;
-  std::vector<Paragraph> paragraphs;
-};
-
-// The pages of one or more page files, in order, and the parsed files
-// their words' elements are in.
-struct Book {
-  std::vector<Page> pages;
-  std::vector<std::unique_ptr<pugi::xml_document>> documents;
-};
-
-// A word's place in a checked paragraph's line as read.
-struct PlacedWord {
-  const Word* word = nullptr;
-  std::size_t start = 0;  // code points, from 0
-  std::size_t length = 0;
-};
-
-// One paragraph as the run checks it.
-struct CheckedParagraph {
-  std::string text;     // Windows-1251
-  std::string as_read;  // UTF-8
-  OffsetMap columns;
-  std::vector<PlacedWord> words;
-};
-
-}  // namespace ocr
 
 namespace {
 
@@ -228,9 +178,7 @@ std::string WordText(std::string text) {
   return text.substr(a, b - a);
 }
 
-enum class Engine { kNone, kHocr, kAlto, kPage };
-
-Engine EngineOf(const pugi::xml_document& doc) {
+ocr::Engine EngineOf(const pugi::xml_document& doc) {
   const pugi::xml_node root = doc.document_element();
   std::string_view ns = Attr(root, "xmlns");
   for (const pugi::xml_attribute& a : root.attributes()) {
@@ -242,10 +190,10 @@ Engine EngineOf(const pugi::xml_document& doc) {
     }
   }
   if (ns.starts_with(kAltoNamespace) || ns.starts_with(kAltoOldNamespace) || LocalName(root) == "alto")
-    return Engine::kAlto;
-  if (ns.starts_with(kPageNamespace) || LocalName(root) == "PcGts") return Engine::kPage;
-  if (LocalName(root) == "html") return Engine::kHocr;
-  return Engine::kNone;
+    return ocr::Engine::kAlto;
+  if (ns.starts_with(kPageNamespace) || LocalName(root) == "PcGts") return ocr::Engine::kPage;
+  if (LocalName(root) == "html") return ocr::Engine::kHocr;
+  return ocr::Engine::kNone;
 }
 
 // What a reader collects: pages of paragraphs of lines of words.
@@ -529,19 +477,20 @@ bool GoesOn(const ocr::Paragraph& a, const ocr::Paragraph& b) {
 
 namespace ocr {
 
-// Reads the pages of one page file (`name` names it in errors) after those
-// of *book.
-Status ReadPages(std::string_view bytes, std::string_view name, Book* book) {
+Status ReadPages(std::string_view bytes, std::string_view name, Book* book, bool for_copy) {
   const std::size_t first_page = book->pages.size();
   auto doc = std::make_unique<pugi::xml_document>();
-  if (Status s = document_xml::ParseXml(bytes, name, "", doc.get()); !s.ok()) return s;
+  if (!for_copy || !doc->load_buffer(bytes.data(), bytes.size(), document_xml::ParseOptionsForCopy(), pugi::encoding_auto)) {
+    if (Status s = document_xml::ParseXml(bytes, name, "", doc.get()); !s.ok()) return s;
+  }
+  const Engine engine = EngineOf(*doc);
   std::vector<std::ptrdiff_t> starts;
   Collector c{book->pages, starts};
-  switch (EngineOf(*doc)) {
-    case Engine::kHocr: ReadHocr(*doc, &c); break;
-    case Engine::kAlto: ReadAlto(*doc, &c); break;
-    case Engine::kPage: ReadPage(*doc, &c); break;
-    case Engine::kNone: break;
+  switch (engine) {
+    case ocr::Engine::kHocr: ReadHocr(*doc, &c); break;
+    case ocr::Engine::kAlto: ReadAlto(*doc, &c); break;
+    case ocr::Engine::kPage: ReadPage(*doc, &c); break;
+    case ocr::Engine::kNone: break;
   }
   const std::vector<XmlPlace> places = document_xml::XmlPlaces(bytes, starts);
   std::size_t k = 0;
@@ -552,12 +501,14 @@ Status ReadPages(std::string_view bytes, std::string_view name, Book* book) {
           if (k < places.size()) w.xml_line = places[k].line, w.xml_column = places[k].column;
           ++k;
         }
-  for (std::size_t p = first_page; p < book->pages.size(); ++p) book->pages[p].file = std::string(name);
+  for (std::size_t p = first_page; p < book->pages.size(); ++p) {
+    book->pages[p].file = std::string(name);
+    book->pages[p].engine = engine;
+  }
   book->documents.push_back(std::move(doc));
   return Status::Ok();
 }
 
-// The paragraphs of a page as the run checks them.
 std::vector<CheckedParagraph> ParagraphsOf(const Page& page) {
   std::vector<CheckedParagraph> out;
   ParagraphJoiner joiner(ParagraphMode::kBlank, nullptr);
@@ -657,7 +608,7 @@ class OcrSource : public LineSource {
     for (const std::string& file : files_) {
       std::string bytes;
       if (Status s = document_xml::ReadDocumentBytesOf(file, &bytes); !s.ok()) return s;
-      if (Status s = ocr::ReadPages(bytes, file, &book_); !s.ok()) return s;
+      if (Status s = ocr::ReadPages(bytes, file, &book_, false); !s.ok()) return s;
     }
     page_ = 0;
     next_ = 0;
@@ -743,7 +694,7 @@ std::unique_ptr<LineSource> MakeOcrFileSource(const std::string& path) {
 Status ReadOcrBytes(std::string_view bytes, std::string_view name, std::vector<OcrParagraph>* paragraphs) {
   paragraphs->clear();
   ocr::Book book;
-  if (Status s = ocr::ReadPages(bytes, name, &book); !s.ok()) return s;
+  if (Status s = ocr::ReadPages(bytes, name, &book, false); !s.ok()) return s;
   for (std::size_t i = 0; i < book.pages.size(); ++i) {
     for (ocr::CheckedParagraph& p : ocr::ParagraphsOf(book.pages[i])) {
       LineOrigin origin = OriginOf(book.pages[i], static_cast<int>(i + 1), p);

@@ -132,6 +132,8 @@ inline constexpr auto kDocumentBadXml = W1251("ошибка XML в части ")
 inline constexpr auto kDocumentXmlPosition = W1251(", позиция ");
 inline constexpr auto kDocumentNoBody = W1251("нет текста документа в части ");
 // A book of recognised pages (lumek-cli check --book).
+// The corrected copy of a page file; followed by the quoted file name.
+inline constexpr auto kCorrectedCopyIsOriginal = W1251("Исправленная копия не пишется поверх самого файла страницы ");
 inline constexpr auto kBookWithoutPages = W1251("В книге нет страниц: ни одного файла hOCR, ALTO или PAGE.");
 // Books (.fb2, .fb2.zip, .epub), in the same form.
 inline constexpr auto kBookUnknownEncoding = W1251("неизвестная кодировка ");
