@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <cmath>
+#include <cstring>
 #include <cstdlib>
 #include <optional>
 #include <pugixml.hpp>
@@ -36,6 +37,12 @@ namespace lumek {
 namespace {
 
 using document_xml::ElementStart;
+
+std::size_t CodePointCount(std::string_view utf8) {
+  std::size_t n = 0;
+  for (const char c : utf8) n += (Byte(c) & 0xC0) != 0x80 ? 1 : 0;
+  return n;
+}
 
 constexpr std::string_view kAltoNamespace = "http://www.loc.gov/standards/alto/";
 constexpr std::string_view kAltoOldNamespace = "http://schema.ccs-gmbh.com/ALTO";
@@ -298,6 +305,7 @@ std::optional<PageBox> AltoBox(const pugi::xml_node& e) {
 void ReadAlto(const pugi::xml_document& doc, Collector* c) {
   std::string image;  // sourceImageInformation/fileName: the file's image
   bool in_line = false;
+  std::vector<pugi::xml_node> hyphen_firsts;  // the Strings of SUBS_TYPE HypPart1
   WalkElements(
       doc,
       [&](const pugi::xml_node& e) {
@@ -317,9 +325,25 @@ void ReadAlto(const pugi::xml_document& doc, Collector* c) {
           c->NewLine();
           in_line = true;
         } else if (name == "String" && in_line) {
-          std::string text = WordText(std::string(Attr(e, "CONTENT")));
-          const std::optional<double> wc = Number(Attr(e, "WC"));
-          c->Word(e, std::move(text), AltoBox(e), wc);
+          // One pass over the attributes: a page has thousands of words.
+          std::string_view content, wc, x, y, w, h, subs;
+          for (pugi::xml_attribute a = e.first_attribute(); a; a = a.next_attribute()) {
+            std::string_view n = a.name();
+            if (const std::size_t colon = n.find(':'); colon != std::string_view::npos) n = n.substr(colon + 1);
+            const std::string_view v = a.value();
+            if (n == "CONTENT") content = v;
+            else if (n == "WC") wc = v;
+            else if (n == "HPOS") x = v;
+            else if (n == "VPOS") y = v;
+            else if (n == "WIDTH") w = v;
+            else if (n == "HEIGHT") h = v;
+            else if (n == "SUBS_TYPE") subs = v;
+          }
+          std::optional<PageBox> box;
+          const std::optional<double> bx = Number(x), by = Number(y), bw = Number(w), bh = Number(h);
+          if (bx && by && bw && bh) box = PageBox{Pixel(*bx), Pixel(*by), Pixel(*bw), Pixel(*bh)};
+          c->Word(e, WordText(std::string(content)), box, Number(wc));
+          if (subs == "HypPart1") hyphen_firsts.push_back(e);
           return false;
         } else if (name == "HYP" && in_line) {
           // The hyphen at the line's end belongs to the word before it.
@@ -339,13 +363,15 @@ void ReadAlto(const pugi::xml_document& doc, Collector* c) {
         if (name == "TextLine") in_line = false;
       });
   // A first half of a hyphenated word with no HYP after it gets its hyphen.
+  if (hyphen_firsts.empty()) return;
+  std::sort(hyphen_firsts.begin(), hyphen_firsts.end());
   for (ocr::Page& p : c->pages)
     for (ocr::Paragraph& par : p.paragraphs)
       for (ocr::Line& line : par.lines) {
         if (line.words.empty()) continue;
         ocr::Word& last = line.words.back();
-        if (Attr(last.element, "SUBS_TYPE") == "HypPart1" && !last.text.ends_with("-") &&
-            !last.text.ends_with("\xC2\xAD"))
+        if (std::binary_search(hyphen_firsts.begin(), hyphen_firsts.end(), last.element) &&
+            !last.text.ends_with("-") && !last.text.ends_with("\xC2\xAD"))
           last.text += '-';
       }
 }
@@ -480,7 +506,10 @@ namespace ocr {
 Status ReadPages(std::string_view bytes, std::string_view name, Book* book, bool for_copy) {
   const std::size_t first_page = book->pages.size();
   auto doc = std::make_unique<pugi::xml_document>();
-  if (!for_copy || !doc->load_buffer(bytes.data(), bytes.size(), document_xml::ParseOptionsForCopy(), pugi::encoding_auto)) {
+  // Reading needs no white space between elements (ALTO's indentation is
+  // most of its nodes); a copy keeps all.
+  const unsigned options = for_copy ? document_xml::ParseOptionsForCopy() : pugi::parse_default;
+  if (!doc->load_buffer(bytes.data(), bytes.size(), options, pugi::encoding_auto)) {
     if (Status s = document_xml::ParseXml(bytes, name, "", doc.get()); !s.ok()) return s;
   }
   const Engine engine = EngineOf(*doc);
@@ -492,14 +521,31 @@ Status ReadPages(std::string_view bytes, std::string_view name, Book* book, bool
     case ocr::Engine::kPage: ReadPage(*doc, &c); break;
     case ocr::Engine::kNone: break;
   }
-  const std::vector<XmlPlace> places = document_xml::XmlPlaces(bytes, starts);
-  std::size_t k = 0;
+  // The words' elements come in the file's order: one pass from each to the
+  // next (a UTF-8 file; the offsets of another are not its bytes').
+  const bool utf8 = !bytes.starts_with("\xFF\xFE") && !bytes.starts_with("\xFE\xFF") &&
+                    (bytes.size() < 2 || (bytes[0] != '\0' && bytes[1] != '\0'));
+  std::size_t k = 0, at = 0, line_start = 0;
+  std::int64_t line_no = 1;
   for (std::size_t p = first_page; p < book->pages.size(); ++p)
     for (Paragraph& par : book->pages[p].paragraphs)
       for (Line& line : par.lines)
         for (Word& w : line.words) {
-          if (k < places.size()) w.xml_line = places[k].line, w.xml_column = places[k].column;
+          const std::ptrdiff_t start = k < starts.size() ? starts[k] : -1;
           ++k;
+          if (!utf8 || start < 0 || static_cast<std::size_t>(start) >= bytes.size() ||
+              static_cast<std::size_t>(start) < at)
+            continue;
+          const std::size_t to = static_cast<std::size_t>(start);
+          for (const char* nl = static_cast<const char*>(std::memchr(bytes.data() + at, '\n', to - at)); nl != nullptr;
+               nl = static_cast<const char*>(std::memchr(nl + 1, '\n', bytes.data() + to - nl - 1))) {
+            ++line_no;
+            line_start = static_cast<std::size_t>(nl - bytes.data()) + 1;
+            if (line_start >= to) break;
+          }
+          at = to;
+          w.xml_line = line_no;
+          w.xml_column = static_cast<std::int64_t>(CodePointCount(bytes.substr(line_start, to - line_start))) + 1;
         }
   for (std::size_t p = first_page; p < book->pages.size(); ++p) {
     book->pages[p].file = std::string(name);
@@ -541,21 +587,35 @@ std::vector<CheckedParagraph> ParagraphsOf(const Page& page) {
     for (const Line& line : par.lines) {
       if (line.words.empty()) continue;
       Fed f{&line, {}, {}};
-      std::string text, as_read;
+      // The line at once (a code point of the line as read is a byte of its
+      // text); each word on its own only when form C changed the count of
+      // code points, so that the words' places stay right.
+      std::string utf8;
+      std::size_t chars = 0;
       for (const Word& w : line.words) {
-        std::vector<std::string> one, one_read;
-        document_xml::AddParagraph(w.text, &one, &one_read);
-        if (!text.empty()) {
-          text += ' ';
-          as_read += ' ';
+        if (!utf8.empty()) utf8 += ' ', ++chars;
+        f.starts.push_back(chars);
+        f.lengths.push_back(CodePointCount(w.text));
+        chars += f.lengths.back();
+        utf8 += w.text;
+      }
+      std::vector<std::string> one, one_read;
+      document_xml::AddParagraph(utf8, &one, &one_read);
+      if (one[0].size() != chars) {
+        f.starts.clear(), f.lengths.clear();
+        one[0].clear(), one_read[0].clear();
+        for (const Word& w : line.words) {
+          std::vector<std::string> word, word_read;
+          document_xml::AddParagraph(w.text, &word, &word_read);
+          if (!one[0].empty()) one[0] += ' ', one_read[0] += ' ';
+          f.starts.push_back(one[0].size());
+          f.lengths.push_back(word[0].size());
+          one[0] += word[0];
+          one_read[0] += word_read[0];
         }
-        f.starts.push_back(text.size());  // a code point of the line as read is a byte of its text
-        f.lengths.push_back(one[0].size());
-        text += one[0];
-        as_read += one_read[0];
       }
       fed.push_back(std::move(f));
-      joiner.Add(text, &as_read, nullptr);
+      joiner.Add(one[0], &one_read[0], nullptr);
       take();
     }
     if (pi + 1 < page.paragraphs.size() && GoesOn(par, page.paragraphs[pi + 1])) continue;
@@ -608,19 +668,31 @@ class OcrSource : public LineSource {
     for (const std::string& file : files_) {
       std::string bytes;
       if (Status s = document_xml::ReadDocumentBytesOf(file, &bytes); !s.ok()) return s;
+      const std::size_t first = book_.pages.size();
       if (Status s = ocr::ReadPages(bytes, file, &book_, false); !s.ok()) return s;
+      // The words are read: the parsed file is no longer needed.
+      for (std::size_t p = first; p < book_.pages.size(); ++p)
+        for (ocr::Paragraph& par : book_.pages[p].paragraphs)
+          for (ocr::Line& line : par.lines)
+            for (ocr::Word& w : line.words) w.element = pugi::xml_node();
+      book_.documents.clear();
     }
     page_ = 0;
     next_ = 0;
     paragraphs_.clear();
+    pages_.clear();
+    pages_.reserve(book_.pages.size());
     *line_count = 0;
-    for (const ocr::Page& page : book_.pages) *line_count += static_cast<std::int64_t>(ocr::ParagraphsOf(page).size());
+    for (const ocr::Page& page : book_.pages) {
+      pages_.push_back(ocr::ParagraphsOf(page));
+      *line_count += static_cast<std::int64_t>(pages_.back().size());
+    }
     return Status::Ok();
   }
   bool Next(std::string* line) override {
     while (next_ >= paragraphs_.size()) {
-      if (page_ >= book_.pages.size()) return false;
-      paragraphs_ = ocr::ParagraphsOf(book_.pages[page_++]);
+      if (page_ >= pages_.size()) return false;
+      paragraphs_ = std::move(pages_[page_++]);
       next_ = 0;
     }
     *line = paragraphs_[next_++].text;
@@ -628,6 +700,7 @@ class OcrSource : public LineSource {
   }
   void Close() override {
     paragraphs_.clear();
+    pages_.clear();
     book_ = ocr::Book();
   }
   bool HoldsStandIns() const override { return true; }
@@ -646,6 +719,7 @@ class OcrSource : public LineSource {
   std::vector<std::string> files_;
   ocr::Book book_;
   std::size_t page_ = 0;  // the pages begun
+  std::vector<std::vector<ocr::CheckedParagraph>> pages_;  // each page's paragraphs, until read
   std::vector<ocr::CheckedParagraph> paragraphs_;  // the page's
   std::size_t next_ = 0;
 };
