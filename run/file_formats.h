@@ -28,7 +28,7 @@ enum class DocumentFormat {
 };
 
 // The group of the window's open dialog a format is listed in.
-enum class FormatGroup { kText, kDocument, kBook };
+enum class FormatGroup { kText, kDocument, kBook, kPages };
 
 struct FileFormat {
   std::string_view name;
@@ -77,7 +77,7 @@ inline constexpr std::array<FileFormat, 10> kFileFormats = {{
     {"epub", FormatGroup::kBook, {".epub"}, FileContent::kText, DocumentFormat::kEpub, "application/epub+zip;"},
     // The desktop entry offers none of their types: every XML or HTML file
     // would be offered to LUMEK.
-    {"ocr", FormatGroup::kDocument, {".hocr", ".alto", ".xml", ".html"}, FileContent::kText, DocumentFormat::kNone, "",
+    {"ocr", FormatGroup::kPages, {".hocr", ".alto", ".xml", ".html"}, FileContent::kText, DocumentFormat::kNone, "",
      HoldsOcr, MakeOcrFileSource},
 }};
 
