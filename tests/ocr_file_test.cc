@@ -288,6 +288,7 @@ TEST(OcrFile, GnuAndJsonCarryTheFindingsPageImageBoxAndConfidence) {
 }  // namespace lumek
 
 #include "run/ocr_file.h"
+#include "run/paragraphs.h"
 
 namespace lumek {
 namespace {
@@ -370,6 +371,63 @@ TEST(OcrBook, ABookIsOneSourceItsPagesNumberedThroughIt) {
   ASSERT_EQ(json.status, 0) << json.err;
   for (const char* want : {"\"page\":1,", "\"page\":2,", "\"page\":3,", "\"lines\":3,"})
     EXPECT_NE(json.out.find(want), std::string::npos) << want;
+}
+
+}  // namespace
+}  // namespace lumek
+
+namespace lumek {
+namespace {
+
+// Hostile page files: deep nesting, a huge page, many pages. Each is read
+// without recursion and costs what its words cost.
+TEST(OcrFile, HostileFilesAreReadWithinTheBounds) {
+  std::string deep_hocr = "<html><body><div class='ocr_page'><p class='ocr_par'><span class='ocr_line'>";
+  for (int i = 0; i < 200000; ++i) deep_hocr += "<span>";
+  deep_hocr += "<span class='ocrx_word'>сл0во</span>";
+  for (int i = 0; i < 200000; ++i) deep_hocr += "</span>";
+  deep_hocr += "</span></p></div></body></html>";
+
+  std::string deep_word = "<html><body><div class='ocr_page'><span class='ocrx_word'>";
+  for (int i = 0; i < 200000; ++i) deep_word += "<em>";
+  deep_word += "слово";
+  for (int i = 0; i < 200000; ++i) deep_word += "</em>";
+  deep_word += "</span></div></body></html>";
+
+  // One block of 3,000 lines of 40 words (239 bytes a line): cut into
+  // paragraphs of at most kMaxParagraphBytes, 273 lines each.
+  std::string huge = Alto("http://www.loc.gov/standards/alto/ns-v4#", "<Page><PrintSpace><TextBlock>");
+  huge.resize(huge.find("</Layout>"));
+  for (int l = 0; l < 3000; ++l) {
+    huge += "<TextLine>";
+    for (int w = 0; w < 40; ++w) huge += "<String CONTENT=\"слово\"/><SP/>";
+    huge += "</TextLine>\n";
+  }
+  huge += "</TextBlock></PrintSpace></Page></Layout></alto>\n";
+
+  std::string many = "<PcGts xmlns=\"http://schema.primaresearch.org/PAGE/gts/pagecontent/2019-07-15\">";
+  for (int p = 0; p < 20000; ++p) many += "<Page><TextRegion id=\"r\"><TextLine>" + PageWord("с") + "</TextLine></TextRegion></Page>";
+  many += "</PcGts>";
+
+  const struct {
+    const char* name;
+    std::string bytes;
+    std::size_t paragraphs;
+    int last_page;
+  } rows[] = {
+      {"200,000 nested elements around a word", deep_hocr, 1, 1},
+      {"200,000 nested elements inside a word", deep_word, 1, 1},
+      {"a page of 120,000 words in one block", huge, 11, 1},
+      {"20,000 pages", many, 20000, 20000},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::vector<OcrParagraph> paragraphs;
+    ASSERT_TRUE(ReadOcrBytes(row.bytes, "t", &paragraphs).ok());
+    ASSERT_EQ(paragraphs.size(), row.paragraphs);
+    EXPECT_EQ(paragraphs.back().origin.page, row.last_page);
+    for (const OcrParagraph& p : paragraphs) EXPECT_LE(p.text.size(), kMaxParagraphBytes);
+  }
 }
 
 }  // namespace
