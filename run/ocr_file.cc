@@ -527,6 +527,7 @@ Status ReadPages(std::string_view bytes, std::string_view name, Book* book, bool
                     (bytes.size() < 2 || (bytes[0] != '\0' && bytes[1] != '\0'));
   std::size_t k = 0, at = 0, line_start = 0;
   std::int64_t line_no = 1;
+  std::int64_t column = 1;  // of `at`
   for (std::size_t p = first_page; p < book->pages.size(); ++p)
     for (Paragraph& par : book->pages[p].paragraphs)
       for (Line& line : par.lines)
@@ -537,15 +538,20 @@ Status ReadPages(std::string_view bytes, std::string_view name, Book* book, bool
               static_cast<std::size_t>(start) < at)
             continue;
           const std::size_t to = static_cast<std::size_t>(start);
+          const std::size_t before = line_start;
           for (const char* nl = static_cast<const char*>(std::memchr(bytes.data() + at, '\n', to - at)); nl != nullptr;
                nl = static_cast<const char*>(std::memchr(nl + 1, '\n', bytes.data() + to - nl - 1))) {
             ++line_no;
             line_start = static_cast<std::size_t>(nl - bytes.data()) + 1;
             if (line_start >= to) break;
           }
+          // On the same line the column goes on from the last word's, so
+          // that a file of one long line costs one pass too.
+          if (line_start != before) column = 1, at = line_start;
+          column += static_cast<std::int64_t>(CodePointCount(bytes.substr(at, to - at)));
           at = to;
           w.xml_line = line_no;
-          w.xml_column = static_cast<std::int64_t>(CodePointCount(bytes.substr(line_start, to - line_start))) + 1;
+          w.xml_column = column;
         }
   for (std::size_t p = first_page; p < book->pages.size(); ++p) {
     book->pages[p].file = std::string(name);

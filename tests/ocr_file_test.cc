@@ -2,6 +2,7 @@
 // paragraphs, the hyphenated words joined, with their pages.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <sstream>
@@ -261,6 +262,17 @@ TEST(OcrFile, AFindingsBoxIsTheUnionOfTheWordsItCoversAndItsConfidenceTheirLowes
   }
   // The first word's element: line 7 of the file (Hocr's six lines before the body).
   EXPECT_EQ(PagePlaceOf(origin, 1, 4)->xml_line, 7);
+  // A later word of that XML line: its column in characters of the line.
+  const std::size_t line7 = [&] {
+    std::size_t at = 0;
+    for (int n = 1; n < 7; ++n) at = hocr.find('\n', at) + 1;
+    return at;
+  }();
+  const std::string before = hocr.substr(line7, hocr.find("<span class='ocrx_word' title='bbox 100") - line7);
+  const std::size_t chars = static_cast<std::size_t>(
+      std::count_if(before.begin(), before.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+  EXPECT_EQ(PagePlaceOf(origin, 6, 2)->xml_line, 7);
+  EXPECT_EQ(PagePlaceOf(origin, 6, 2)->xml_column, static_cast<std::int64_t>(chars) + 1);
   LineOrigin text;
   EXPECT_FALSE(PagePlaceOf(text, 1, 4).has_value());
 }
