@@ -88,6 +88,11 @@ struct RunOptions {
   // How the text file's lines make paragraphs ([Extra] Paragraphs,
   // lumek-cli --paragraphs).
   ParagraphMode paragraphs = ParagraphMode::kLines;
+  // A page file's words recognised with a confidence below this (0..1)
+  // are findings of their own (FindingKind::kLowConfidence, never in the
+  // classic report); 0: none ([Extra] MinConfidence, lumek-cli
+  // --min-confidence).
+  double min_confidence = 0;
 
   DictionaryLevel dictionary_level = DictionaryLevel::kFull;
   TypoCount typo_count = TypoCount::kSeveral;
@@ -263,6 +268,9 @@ struct ExtraSettings {
   TextEncoding text_encoding = TextEncoding::kAuto;
   // Paragraphs: how a text file's lines make paragraphs.
   ParagraphMode paragraphs = ParagraphMode::kLines;
+  // MinConfidence: the page files' confidence below which a word is a
+  // finding, as written ("0": off; a number from 0 to 1).
+  std::string min_confidence = "0";
 
   friend bool operator==(const ExtraSettings&, const ExtraSettings&) = default;
 };
@@ -319,7 +327,11 @@ inline std::string_view FlagText(bool flag) { return flag ? "1" : "0"; }
 }  // namespace extra_keys
 
 // The [Extra] settings, in the order they are written and shown.
-inline constexpr std::array<ExtraKey, 5> kExtraKeys = {{
+// A confidence 0..1 as the settings file and the command line write it
+// ("0.5", "1", "0"); false for anything else.
+bool ParseConfidence(std::string_view text, double* value);
+
+inline constexpr std::array<ExtraKey, 6> kExtraKeys = {{
     {"ReportEncoding", "cp1251", "cp1251 utf-8",
      [](std::string_view v, ExtraSettings* s) {
        ReportEncoding e;
@@ -368,6 +380,19 @@ inline constexpr std::array<ExtraKey, 5> kExtraKeys = {{
      "если длины строк и пустые строки показывают текст с переносами строк, иначе lines). Документы и "
      "книги делятся на абзацы сами",
      "MODE", true},
+    {"MinConfidence", "0", "0..1",
+     [](std::string_view v, ExtraSettings* s) {
+       double value = 0;
+       if (!ParseConfidence(v, &value)) return false;
+       s->min_confidence = std::string(v);
+       return true;
+     },
+     [](const ExtraSettings& s) { return std::string_view(s.min_confidence); },
+     [](const ExtraSettings& s, RunOptions* run) { ParseConfidence(s.min_confidence, &run->min_confidence); },
+     "--min-confidence", ExtraControl::kNone, "", "", {},
+     "Файлы распознанных страниц (hOCR, ALTO, PAGE): слово, в котором распознающая программа уверена меньше C "
+     "(от 0 до 1), — отдельная находка low-confidence в gnu и json (не в отчёте); 0 (по умолчанию) — нет",
+     "C", false},
 }};
 
 // The [Extra] key of that name (exact spelling); null when there is none.

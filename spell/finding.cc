@@ -46,6 +46,7 @@ constexpr auto kSpeck = W1251("Лишний знак");
 constexpr auto kCapitalsWord = W1251("Слово заглавными");
 constexpr auto kDigitsLetters = W1251("Цифры среди букв");
 constexpr auto kLatinFragment = W1251("Вероятно, латиница");
+constexpr auto kLowConfidence = W1251("Неуверенно распознано");
 
 // What each kind means, for readers without the program at hand.
 constexpr auto kExplainKpVariant = W1251("Похоже на искажённое обозначение «КП(б)».");
@@ -80,6 +81,7 @@ constexpr auto kExplainPeriodBeforeSmall = W1251("После точки внут
 constexpr auto kExplainCapitalsInsideLine = W1251("Слово написано заглавными буквами среди слов строчными: вероятно, регистр распознан неверно.");
 constexpr auto kExplainLoneSpeck = W1251("Точка, запятая или апостроф стоит отдельно между словами: вероятно, соринка на странице.");
 constexpr auto kExplainDigitsAmongLetters = W1251("В слове из русских букв стоят цифры: вероятно, буквы распознаны как цифры.");
+constexpr auto kExplainLowConfidence = W1251("Распознающая программа не уверена в этом слове страницы (ниже порога --min-confidence): сверьте его со сканом.");
 constexpr auto kExplainLatinFragmentRead = W1251("Отдельная буква «х» или короткое незнакомое слово с заглавной буквы внутри предложения: вероятно, латинская буква или слово распознаны русскими буквами.");
 
 // Indexed by FindingKind.
@@ -117,6 +119,7 @@ constexpr std::array<KindInfo, kFindingKindCount> kKinds = {{
     {"capitals-inside-line", kCapitalsWord.view(), kExplainCapitalsInsideLine.view()},
     {"digits-among-letters", kDigitsLetters.view(), kExplainDigitsAmongLetters.view()},
     {"latin-fragment-read-as-cyrillic", kLatinFragment.view(), kExplainLatinFragmentRead.view()},
+    {"low-confidence", kLowConfidence.view(), kExplainLowConfidence.view()},
 }};
 
 // The classic texts around the fragments.
@@ -333,7 +336,8 @@ int KindRank(FindingKind kind) {
     case FindingKind::kPercentWithoutDigit: return 11;
     case FindingKind::kExtraCharacters: return 12;
     case FindingKind::kNumber:
-    case FindingKind::kZero: return 13;
+    case FindingKind::kZero:
+    case FindingKind::kLowConfidence: return 13;  // any damage found in the word names it
     default: return 14;  // the line's ends, brackets and quotes: never merged
   }
 }

@@ -52,6 +52,7 @@ enum class FindingKind : std::uint8_t {
   kCapitalsInsideLine,    // a word in capitals between words in small letters
   kDigitsAmongLetters,    // digits in a word of Cyrillic letters
   kLatinFragmentRead,     // a lone х, a short unknown capitalised word inside a sentence, a | or $ by a letter
+  kLowConfidence,         // a recognised word of a page file the engine was unsure of (--min-confidence); never classic
   kCount
 };
 

@@ -444,3 +444,56 @@ TEST(OcrFile, HostileFilesAreReadWithinTheBounds) {
 
 }  // namespace
 }  // namespace lumek
+
+namespace lumek {
+namespace {
+
+// --min-confidence: each word below it is a finding of its own kind in gnu
+// and json, merged with a finding its place overlaps; the classic report
+// and the run without it stay as they were.
+TEST(OcrFile, WordsBelowTheMinimumConfidenceAreFindingsOfTheirOwn) {
+  const std::string folder = test::MakeTempFolder();
+  const std::string page = folder + "p.xml";
+  test::WriteFile(page, Alto("http://www.loc.gov/standards/alto/ns-v3#",
+                             "<Page><PrintSpace><TextBlock><TextLine>"
+                             "<String HPOS=\"1\" VPOS=\"1\" WIDTH=\"9\" HEIGHT=\"9\" WC=\"0.3\" CONTENT=\"Мир\"/><SP/>"
+                             "<String HPOS=\"20\" VPOS=\"1\" WIDTH=\"9\" HEIGHT=\"9\" WC=\"0.95\" CONTENT=\"тесен\"/><SP/>"
+                             "<String HPOS=\"40\" VPOS=\"1\" WIDTH=\"9\" HEIGHT=\"9\" WC=\"0.2\" CONTENT=\"сл0во.\"/>"
+                             "</TextLine></TextBlock></PrintSpace></Page>"));
+  const struct {
+    const char* name;
+    std::string options;
+    std::vector<std::string> kinds;  // each finding's kinds, in order
+  } rows[] = {
+      {"off by default", "", {"digit-inside-word,extra-characters"}},
+      {"0.5: the two words below it", "--min-confidence 0.5",
+       {"low-confidence", "digit-inside-word,extra-characters,low-confidence"}},
+      {"0.25: the one below it", "--min-confidence 0.25", {"digit-inside-word,extra-characters,low-confidence"}},
+      {"1: every word short of full confidence", "--min-confidence 1",
+       {"low-confidence", "low-confidence", "digit-inside-word,extra-characters,low-confidence"}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const test::CliResult json =
+        test::RunProgram(LUMEK_CLI, "check --format json " + row.options + " " + test::Quote(page));
+    ASSERT_EQ(json.status, 0) << json.err;
+    std::vector<std::string> kinds;
+    std::istringstream in(json.out);
+    for (std::string line; std::getline(in, line);) {
+      const std::size_t at = line.find("\"kinds\":[");
+      if (line.find("\"type\":\"finding\"") == std::string::npos || at == std::string::npos) continue;
+      std::string list = line.substr(at + 9, line.find(']', at) - at - 9);
+      list.erase(std::remove(list.begin(), list.end(), '"'), list.end());
+      kinds.push_back(list);
+    }
+    EXPECT_EQ(kinds, row.kinds);
+  }
+  // The classic report is the same with it.
+  const test::CliResult plain = test::RunProgram(LUMEK_CLI, "check --report - " + test::Quote(page));
+  const test::CliResult low = test::RunProgram(LUMEK_CLI, "check --report - --min-confidence 0.9 " + test::Quote(page));
+  EXPECT_EQ(low.out, plain.out);
+  EXPECT_EQ(test::RunProgram(LUMEK_CLI, "check --min-confidence 1.5 " + test::Quote(page)).status, 2);
+}
+
+}  // namespace
+}  // namespace lumek
