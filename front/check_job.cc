@@ -94,6 +94,8 @@ constexpr Rule kRules[] = {
      msg::kAnnotateToEnding.view()},
     {[](const CheckRequest& r) { return Many(r) && r.report_dir.empty(); }, msg::kManyNeedReportDir.view()},
     {[](const CheckRequest& r) { return Many(r) && !r.report.empty(); }, msg::kReportAndReportDirExclude.view()},
+    {[](const CheckRequest& r) { return !r.book_pages.empty() && !r.report_dir.empty(); },
+     msg::kBookAndReportDirExclude.view()},
     {[](const CheckRequest& r) { return Many(r) && std::count(r.inputs.begin(), r.inputs.end(), "-") > 0; },
      msg::kStandardInputAlone.view()},
     {[](const CheckRequest& r) { return Many(r) && r.open; }, msg::kOpenIsForOneFile.view()},

@@ -4,7 +4,8 @@
 // mutations reach the walkers past the root). A file either gives
 // paragraphs or an error, never both; every word lies inside its
 // paragraph's line as read, and a place anywhere on a paragraph has a box
-// or none without failing.
+// or none without failing; a fix anywhere on the first paragraph gives a
+// corrected copy that reads again.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -12,6 +13,7 @@
 
 #include "fuzz/fuzz_util.h"
 #include "run/ocr_file.h"
+#include "run/ocr_fix.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace lumek;
@@ -43,6 +45,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const char c : p.as_read) chars += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
     for (const PageWord& w : p.origin.words) fuzz::Require(w.start + w.length <= chars, "a word inside its line");
     for (int column = 0; column <= static_cast<int>(chars) + 1; column += 7) (void)PagePlaceOf(p.origin, column, 3);
+  }
+  if (status.ok() && !paragraphs.empty()) {
+    const int column = 1 + static_cast<int>(data[0] / 4) % 16;
+    const std::vector<OcrFix> fixes = {{1, column, static_cast<int>(size % 5), "и-л и"}, {1, column + 3, 2, ""}};
+    std::string copy;
+    fuzz::Require(CorrectedPageBytes(bytes, "fuzz", fixes, &copy).ok(), "a file that reads makes its copy");
+    std::vector<OcrParagraph> again;
+    fuzz::Require(ReadOcrBytes(copy, "fuzz", &again).ok(), "the corrected copy reads");
   }
   return 0;
 }

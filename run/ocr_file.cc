@@ -295,13 +295,6 @@ void ReadHocr(const pugi::xml_document& doc, Collector* c) {
       });
 }
 
-std::optional<PageBox> AltoBox(const pugi::xml_node& e) {
-  const std::optional<double> x = Number(Attr(e, "HPOS")), y = Number(Attr(e, "VPOS"));
-  const std::optional<double> w = Number(Attr(e, "WIDTH")), h = Number(Attr(e, "HEIGHT"));
-  if (!x || !y || !w || !h) return std::nullopt;
-  return PageBox{Pixel(*x), Pixel(*y), Pixel(*w), Pixel(*h)};
-}
-
 void ReadAlto(const pugi::xml_document& doc, Collector* c) {
   std::string image;  // sourceImageInformation/fileName: the file's image
   bool in_line = false;

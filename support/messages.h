@@ -258,6 +258,7 @@ inline constexpr auto kNoLexicon = W1251("словарь hunspell-ru не заг
 inline constexpr auto kManyNeedReportDir =
     W1251("для нескольких файлов или папки нужен --report-dir DIR (по отчёту на каждый файл)");
 inline constexpr auto kReportAndReportDirExclude = W1251("--report и --report-dir исключают друг друга");
+inline constexpr auto kBookAndReportDirExclude = W1251("--book и --report-dir исключают друг друга: у книги один отчёт");
 inline constexpr auto kStandardInputAlone = W1251("стандартный ввод (-) проверяется только отдельно");
 inline constexpr auto kCannotMakeReportDir = W1251(": не удается создать папку");  // after --report-dir DIR
 // Many files and a text in memory.
