@@ -437,32 +437,48 @@ void ReadPage(const pugi::xml_document& doc, Collector* c) {
         c->NewPage(std::string(Attr(e, "imageFilename")), box);
         // The text regions, wherever they nest, by id; then in reading order.
         std::vector<pugi::xml_node> regions;
-        std::vector<std::pair<double, std::string_view>> order;  // (index or position, region id)
-        std::size_t position = 0;
+        std::vector<std::string_view> order;  // the region ids in reading order
+        pugi::xml_node reading;
         WalkElements(
             e,
             [&](const pugi::xml_node& x) {
               const std::string_view n = LocalName(x);
               if (n == "TextRegion") regions.push_back(x);
-              if (n == "RegionRefIndexed" || n == "RegionRef" || n == "OrderedGroupIndexed" ||
-                  n == "UnorderedGroupIndexed") {
-                const std::string_view ref = Attr(x, "regionRef");
-                const std::optional<double> index = Number(Attr(x, "index"));
-                if (!ref.empty()) order.emplace_back(index ? *index : static_cast<double>(position), ref);
-                ++position;
-              }
-              return n != "TextLine";
+              if (n == "ReadingOrder" && !reading) reading = x;
+              return n != "TextLine" && n != "ReadingOrder";
             },
             [](const pugi::xml_node&) {});
+        // The reading order's tree: each group's members by their index
+        // (in the order written where they have none), a nested group's own
+        // region before its members; an explicit stack, however deep.
+        const auto members = [](const pugi::xml_node& group) {
+          std::vector<std::pair<double, pugi::xml_node>> m;
+          for (pugi::xml_node c = group.first_child(); c; c = c.next_sibling()) {
+            if (c.type() != pugi::node_element) continue;
+            const std::optional<double> index = Number(Attr(c, "index"));
+            m.emplace_back(index ? *index : static_cast<double>(m.size()), c);
+          }
+          std::stable_sort(m.begin(), m.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+          return m;
+        };
+        std::vector<pugi::xml_node> stack;
+        if (reading) {
+          const auto top = members(reading);
+          for (auto it = top.rbegin(); it != top.rend(); ++it) stack.push_back(it->second);
+        }
+        while (!stack.empty()) {
+          const pugi::xml_node x = stack.back();
+          stack.pop_back();
+          if (const std::string_view ref = Attr(x, "regionRef"); !ref.empty()) order.push_back(ref);
+          const auto inner = members(x);
+          for (auto it = inner.rbegin(); it != inner.rend(); ++it) stack.push_back(it->second);
+        }
         std::vector<pugi::xml_node> ordered;
         std::vector<bool> taken(regions.size(), false);
-        // A group's members by their index (within one group; the groups
-        // of a page in the order written).
-        std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
         if (!order.empty()) {
           std::unordered_map<std::string_view, std::size_t> by_id;
           for (std::size_t i = 0; i < regions.size(); ++i) by_id.emplace(Attr(regions[i], "id"), i);
-          for (const auto& [at, id] : order) {
+          for (const std::string_view id : order) {
             const auto it = by_id.find(id);
             if (it == by_id.end() || taken[it->second]) continue;
             taken[it->second] = true;

@@ -140,6 +140,20 @@ TEST(OcrFile, ReadsEachEnginesParagraphsWithTheirPages) {
        {"Сначала это", "после"},
        {1, 1},
        "e.tif"},
+      {"PAGE: a nested group's members in its own order, at the group's place", "g.xml",
+       PageXml(page2019,
+               "<Page imageFilename=\"g.png\"><ReadingOrder><OrderedGroup id=\"g\">"
+               "<RegionRefIndexed index=\"1\" regionRef=\"r3\"/><OrderedGroupIndexed index=\"0\" id=\"h\">"
+               "<RegionRefIndexed index=\"1\" regionRef=\"r1\"/><RegionRefIndexed index=\"0\" regionRef=\"r2\"/>"
+               "</OrderedGroupIndexed></OrderedGroup></ReadingOrder>"
+               "<TextRegion id=\"r1\"><TextLine>" +
+                   PageWord("второй") + "</TextLine></TextRegion><TextRegion id=\"r2\"><TextLine>" + PageWord("первый") +
+                   "</TextLine></TextRegion><TextRegion id=\"r3\"><TextLine>" + PageWord("третий") +
+                   "</TextLine></TextRegion><TextRegion id=\"r4\"><TextLine>" + PageWord("вне") +
+                   "</TextLine></TextRegion></Page>"),
+       {"первый", "второй", "третий", "вне"},
+       {1, 1, 1, 1},
+       "g.png"},
       {"PAGE 2013: a line with its own TextEquiv only", "f.xml",
        PageXml(page2013,
                "<Page imageFilename=\"f.png\"><TextRegion id=\"r\"><TextLine><Coords points=\"5,5 95,5 95,25 5,25\"/>"
