@@ -319,7 +319,7 @@ void ReadAlto(const pugi::xml_document& doc, Collector* c) {
           in_line = true;
         } else if (name == "String" && in_line) {
           // One pass over the attributes: a page has thousands of words.
-          std::string_view content, wc, x, y, w, h, subs;
+          std::string_view content, wc, x, y, w, h, subs, whole;
           for (pugi::xml_attribute a = e.first_attribute(); a; a = a.next_attribute()) {
             std::string_view n = a.name();
             if (const std::size_t colon = n.find(':'); colon != std::string_view::npos) n = n.substr(colon + 1);
@@ -331,7 +331,10 @@ void ReadAlto(const pugi::xml_document& doc, Collector* c) {
             else if (n == "WIDTH") w = v;
             else if (n == "HEIGHT") h = v;
             else if (n == "SUBS_TYPE") subs = v;
+            else if (n == "SUBS_CONTENT") whole = v;
           }
+          if (subs == "HypPart1" && !whole.empty())
+            c->Page().whole_words.push_back(document_xml::ParagraphText(WordText(std::string(whole))));
           std::optional<PageBox> box;
           const std::optional<double> bx = Number(x), by = Number(y), bw = Number(w), bh = Number(h);
           if (bx && by && bw && bh) box = PageBox{Pixel(*bx), Pixel(*by), Pixel(*bw), Pixel(*bh)};
@@ -355,6 +358,7 @@ void ReadAlto(const pugi::xml_document& doc, Collector* c) {
         if (name == "TextBlock") c->NewParagraph();
         if (name == "TextLine") in_line = false;
       });
+  for (ocr::Page& p : c->pages) std::sort(p.whole_words.begin(), p.whole_words.end());
   // A first half of a hyphenated word with no HYP after it gets its hyphen.
   if (hyphen_firsts.empty()) return;
   std::sort(hyphen_firsts.begin(), hyphen_firsts.end());
@@ -572,7 +576,16 @@ Status ReadPages(std::string_view bytes, std::string_view name, Book* book, bool
 
 std::vector<CheckedParagraph> ParagraphsOf(const Page& page) {
   std::vector<CheckedParagraph> out;
-  ParagraphJoiner joiner(ParagraphMode::kBlank, nullptr);
+  // A hyphen at a line's end stays where ALTO's whole word has it
+  // ("северо-западный"), and goes otherwise.
+  KnowsWord knows;
+  if (!page.whole_words.empty()) {
+    knows = [&page](std::string_view word) {
+      return std::binary_search(page.whole_words.begin(), page.whole_words.end(), word,
+                                [](std::string_view a, std::string_view b) { return a < b; });
+    };
+  }
+  ParagraphJoiner joiner(ParagraphMode::kBlank, knows);
   // Each line fed to the joiner, in order: its words' places in it.
   struct Fed {
     const Line* line;

@@ -46,6 +46,10 @@ struct Page {
   std::string image;  // the page image, as the file names it
   std::optional<PageBox> box;
   std::vector<Paragraph> paragraphs;
+  // ALTO's whole words of the words hyphenated at a line's end
+  // (SUBS_CONTENT), Windows-1251, sorted: whether such a word keeps its
+  // hyphen when its halves are joined.
+  std::vector<std::string> whole_words;
 };
 
 // The pages of one or more page files, in order, and the parsed files

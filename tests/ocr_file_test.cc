@@ -11,6 +11,8 @@
 
 #include "run/document_file.h"
 #include "run/file_formats.h"
+#include "run/ocr_file.h"
+#include "run/paragraphs.h"
 #include "support/cp1251.h"
 #include "tests/test_util.h"
 
@@ -120,6 +122,19 @@ TEST(OcrFile, ReadsEachEnginesParagraphsWithTheirPages) {
        {"Слово пере-нос", "Конец"},
        {1, 1},
        "scan 1.png"},
+      {"ALTO: a hyphenated word keeps its hyphen where its SUBS_CONTENT has it", "h.xml",
+       Alto(alto4,
+            "<Page><PrintSpace><TextBlock><TextLine>" +
+                AltoString("северо", " SUBS_TYPE=\"HypPart1\" SUBS_CONTENT=\"северо-западный\"") +
+                "<HYP CONTENT=\"-\"/></TextLine><TextLine>" +
+                AltoString("западный", " SUBS_TYPE=\"HypPart2\" SUBS_CONTENT=\"северо-западный\"") + "<SP/>" +
+                AltoString("пере", " SUBS_TYPE=\"HypPart1\" SUBS_CONTENT=\"перенос\"") +
+                "<HYP CONTENT=\"-\"/></TextLine><TextLine>" +
+                AltoString("нос", " SUBS_TYPE=\"HypPart2\" SUBS_CONTENT=\"перенос\"") +
+                "</TextLine></TextBlock></PrintSpace></Page>"),
+       {"северо-западный пере-нос"},
+       {1},
+       "scan 1.png"},
       {"ALTO v2: a first half with no HYP after it gets its hyphen; two pages", "d.alto",
        Alto("http://www.loc.gov/standards/alto/ns-v2#",
             "<Page><PrintSpace><TextBlock><TextLine>" + AltoString("пере", " SUBS_TYPE=\"HypPart1\"") +
@@ -177,6 +192,13 @@ TEST(OcrFile, ReadsEachEnginesParagraphsWithTheirPages) {
     ASSERT_FALSE(got.empty());
     EXPECT_EQ(got.front().image, row.image);
   }
+  // What the checks see of the words joined at a hyphen: ALTO's whole word
+  // keeps it or not.
+  std::vector<OcrParagraph> paragraphs;
+  const auto subs = std::find_if(rows.begin(), rows.end(), [](const Row& r) { return std::string(r.file) == "h.xml"; });
+  ASSERT_TRUE(ReadOcrBytes(subs->bytes, "h.xml", &paragraphs).ok());
+  ASSERT_EQ(paragraphs.size(), 1u);
+  EXPECT_EQ(test::U(paragraphs[0].text), "северо-западный перенос");
 }
 
 TEST(OcrFile, AnXmlOrHtmlFileIsOcrOnlyByItsContent) {
@@ -313,8 +335,6 @@ TEST(OcrFile, GnuAndJsonCarryTheFindingsPageImageBoxAndConfidence) {
 }  // namespace
 }  // namespace lumek
 
-#include "run/ocr_file.h"
-#include "run/paragraphs.h"
 
 namespace lumek {
 namespace {
