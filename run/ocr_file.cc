@@ -322,16 +322,21 @@ void ReadAlto(const pugi::xml_document& doc, Collector* c) {
           std::string_view content, wc, x, y, w, h, subs, whole;
           for (pugi::xml_attribute a = e.first_attribute(); a; a = a.next_attribute()) {
             std::string_view n = a.name();
-            if (const std::size_t colon = n.find(':'); colon != std::string_view::npos) n = n.substr(colon + 1);
-            const std::string_view v = a.value();
-            if (n == "CONTENT") content = v;
-            else if (n == "WC") wc = v;
-            else if (n == "HPOS") x = v;
-            else if (n == "VPOS") y = v;
-            else if (n == "WIDTH") w = v;
-            else if (n == "HEIGHT") h = v;
-            else if (n == "SUBS_TYPE") subs = v;
-            else if (n == "SUBS_CONTENT") whole = v;
+            if (n.empty() || n.front() < 'A' || n.front() > 'Z') {  // a prefix, or no attribute of these
+              const std::size_t colon = n.find(':');
+              if (colon == std::string_view::npos) continue;
+              n = n.substr(colon + 1);
+            }
+            std::string_view* to = nullptr;
+            if (n == "CONTENT") to = &content;
+            else if (n == "WC") to = &wc;
+            else if (n == "HPOS") to = &x;
+            else if (n == "VPOS") to = &y;
+            else if (n == "WIDTH") to = &w;
+            else if (n == "HEIGHT") to = &h;
+            else if (n == "SUBS_TYPE") to = &subs;
+            else if (n == "SUBS_CONTENT") to = &whole;
+            if (to != nullptr) *to = a.value();
           }
           if (subs == "HypPart1" && !whole.empty())
             c->Page().whole_words.push_back(document_xml::ParagraphText(WordText(std::string(whole))));
