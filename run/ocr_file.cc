@@ -666,7 +666,9 @@ std::vector<CheckedParagraph> ParagraphsOf(const Page& page) {
 bool HoldsOcr(const std::string& path) {
   if (HasEnding(path, ".hocr") || HasEnding(path, ".alto")) return true;
   if (!HasEnding(path, ".xml") && !HasEnding(path, ".html")) return false;
-  const std::string head = ReadFileHead(path, 4096);
+  std::string head = ReadFileHead(path, 4096);
+  // A UTF-16 file's ASCII without its zero bytes.
+  if (head.starts_with("\xFF\xFE") || head.starts_with("\xFE\xFF")) std::erase(head, '\0');
   if (HasEnding(path, ".xml"))
     return head.find(kAltoNamespace) != std::string::npos || head.find(kAltoOldNamespace) != std::string::npos ||
            head.find(kPageNamespace) != std::string::npos;

@@ -190,7 +190,10 @@ Status CorrectedPageBytes(std::string_view bytes, std::string_view name, const s
   const pugi::xml_document& doc = *book.documents.front();
   const std::ptrdiff_t root = document_xml::ElementStart(doc.document_element());
   std::ostringstream stream;
-  if (root >= 0 && static_cast<std::size_t>(root) <= bytes.size()) {
+  // (A UTF-16 file's offsets are not its bytes': it is written whole, in UTF-8.)
+  const bool utf8 = !bytes.starts_with("\xFF\xFE") && !bytes.starts_with("\xFE\xFF") &&
+                    (bytes.size() < 2 || (bytes[0] != '\0' && bytes[1] != '\0'));
+  if (utf8 && root >= 0 && static_cast<std::size_t>(root) <= bytes.size()) {
     stream << bytes.substr(0, static_cast<std::size_t>(root));
     doc.document_element().print(stream, "", pugi::format_raw, pugi::encoding_utf8);
     if (bytes.ends_with('\n')) stream << '\n';

@@ -216,6 +216,11 @@ TEST(OcrFile, AnXmlOrHtmlFileIsOcrOnlyByItsContent) {
       {"e.html", "<html><body><p>Просто страница.</p></body></html>\n", false},
       {"f.hocr", "<html></html>", true},
       {"g.txt", Hocr("<div class='ocr_page'></div>"), false},
+      {"h.xml", [] {  // UTF-16 by its BOM
+         std::string utf16 = "\xFF\xFE";
+         for (const char c : Alto("http://www.loc.gov/standards/alto/ns-v3#", "")) utf16 += std::string{c, '\0'};
+         return utf16;
+       }(), true},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.file);
