@@ -198,6 +198,9 @@ Status CorrectedPageBytes(std::string_view bytes, std::string_view name, const s
     doc.document_element().print(stream, "", pugi::format_raw, pugi::encoding_utf8);
     if (bytes.ends_with('\n')) stream << '\n';
   } else {
+    // Written in UTF-8, its declaration says so.
+    for (pugi::xml_node n = doc.first_child(); n; n = n.next_sibling())
+      if (n.type() == pugi::node_declaration && n.attribute("encoding")) n.attribute("encoding").set_value("UTF-8");
     doc.save(stream, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
   }
   *out = stream.str();

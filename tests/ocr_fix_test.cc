@@ -125,3 +125,22 @@ TEST(OcrFix, TheCopyIsNeverWrittenOverTheOriginal) {
 
 }  // namespace
 }  // namespace lumek
+
+namespace lumek {
+namespace {
+
+TEST(OcrFix, AUtf16PageFilesCopyIsUtf8AndSaysSo) {
+  const std::string page = "<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n" +
+                           kAltoHead.substr(kAltoHead.find('<', 1)) + S("сл0во", 10) + kAltoTail;
+  // UTF-16LE with its BOM (the Cyrillic letters of the fixture are two bytes each in UTF-8).
+  std::string utf16;
+  ASSERT_TRUE(test::Iconv("UTF-8", "UTF-16LE", page, &utf16));
+  std::string out;
+  ASSERT_TRUE(CorrectedPageBytes("\xFF\xFE" + utf16, "t", {{1, 3, 1, "о"}}, &out).ok());
+  EXPECT_EQ(out.find("encoding=\"UTF-16\""), std::string::npos) << out;
+  EXPECT_NE(out.find("encoding=\"UTF-8\""), std::string::npos) << out;
+  EXPECT_EQ(Texts(out), std::vector<std::string>{"слово"});
+}
+
+}  // namespace
+}  // namespace lumek
