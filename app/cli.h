@@ -94,6 +94,7 @@ struct CheckOptions {
   bool no_replacements = false;   // findings without replacements
   std::string accept;             // the accept list (default: the data folder's, when there is one)
   bool fail_on_findings = false;  // exit 3 when problems were found
+  bool book = false;              // the FILEs are one book of recognised pages
   std::string format = "text";    // text (the report), gnu or json (findings on --output)
   std::string output = "-";       // where gnu/json findings go; "-": stdout
   // The [Extra] settings' options: --report-encoding, --deep, --encoding (of text files).

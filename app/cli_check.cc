@@ -25,6 +25,7 @@
 #include "run/check.h"
 #include "run/document_annotate.h"
 #include "run/file_formats.h"
+#include "run/ocr_file.h"
 #include "run/office/office_loader.h"
 #include "run/options.h"
 #include "run/report.h"
@@ -166,6 +167,11 @@ std::string BuildRequest(const CheckOptions& given, bool file_given, front::Chec
   request->report_encoding = extra.report_encoding;
   request->source = given.word ? front::SourceChoice::kOpenDocument : front::SourceChoice::kFiles;
   request->inputs = given.files;
+  if (given.book && !given.word) {
+    // One source: the book, named by what was given first.
+    if (Status s = BookFiles(given.files, &request->book_pages); !s.ok()) return Cp1251ToUtf8(s.message());
+    request->inputs.resize(1);
+  }
   request->file_named = file_given;
   request->report = given.report;
   request->report_dir = given.report_dir;
@@ -315,12 +321,18 @@ void AddCheckCommand(CLI::App& app, CheckOptions* options, int* status) {
       "FILE", options->files,
       "Что проверить: текст (Windows-1251, UTF-8, UTF-16, KOI8-R, CP866) или документ по окончанию имени " +
           DocumentEndingsText() +
-          ", или по содержимому документ Word 97-2003 (.doc) или RTF, "
+          ", страницы распознанного текста hOCR (.hocr, .html), ALTO (.alto, .xml) и PAGE (.xml), "
+          "или по содержимому документ Word 97-2003 (.doc) или RTF, "
       "который читается через LibreOffice, если он установлен; файл, не похожий на текст (нулевой байт или больше "
       "5 % управляющих символов в первых 64 КБ), не проверяется, если --encoding не называет его кодировку; - "
-      "читает стандартный ввод. Для нескольких файлов или папок (в них ищутся .txt, .doc, .rtf и документы) нужен "
+      "читает стандартный ввод. Для нескольких файлов или папок (в них ищутся .txt, .doc, .rtf, документы и "
+      "страницы; .xml и .html — только hOCR, ALTO и PAGE) нужен "
       "--report-dir")
       ->type_name("FILE|DIR");
+  cmd->add_flag("--book", options->book,
+               "FILE — книга распознанных страниц (hOCR, ALTO, PAGE): файлы страниц в естественном порядке имён, "
+               "папка с ними, файл METS (его порядок страниц) или список (путь к файлу страницы в строке); один "
+               "отчёт, страницы нумеруются по всей книге");
   cmd->add_option("--report-dir", options->report_dir,
                   "По отчёту на каждый файл в этой папке (она создаётся, если её нет), по имени файла: ИМЯ.doc")
       ->type_name("DIR");

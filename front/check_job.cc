@@ -22,6 +22,7 @@
 #include "run/document_file.h"
 #include "run/file_piece.h"
 #include "run/file_formats.h"
+#include "run/ocr_file.h"
 #include "run/text_in_memory.h"
 #include "support/cores.h"
 #include "support/cp1251.h"
@@ -95,6 +96,8 @@ constexpr Rule kRules[] = {
      msg::kAnnotateToEnding.view()},
     {[](const CheckRequest& r) { return Many(r) && r.report_dir.empty(); }, msg::kManyNeedReportDir.view()},
     {[](const CheckRequest& r) { return Many(r) && !r.report.empty(); }, msg::kReportAndReportDirExclude.view()},
+    {[](const CheckRequest& r) { return !r.book_pages.empty() && !r.report_dir.empty(); },
+     msg::kBookAndReportDirExclude.view()},
     {[](const CheckRequest& r) { return Many(r) && std::count(r.inputs.begin(), r.inputs.end(), "-") > 0; },
      msg::kStandardInputAlone.view()},
     {[](const CheckRequest& r) { return Many(r) && r.open; }, msg::kOpenIsForOneFile.view()},
@@ -103,8 +106,10 @@ constexpr Rule kRules[] = {
 // Whether a folder's walk checks the file: one of the formats LUMEK reads
 // by its ending (kFileFormats: a text, a document, a book, a ".doc" or
 // ".rtf" read by its content: a Word 97-2003 or RTF document through the
-// office, a plain text, such as a report, as a text). Any letter case.
-bool CheckedByEnding(const std::string& name) { return FileFormatOf(name) != nullptr; }
+// office, a plain text, such as a report, as a text). Any letter case. An
+// ending other files have too is checked only when the content is the
+// format's (FileFormat::holds).
+bool CheckedByEnding(const std::string& path) { return FileFormatOfFile(path) != nullptr; }
 
 // The files of a folder to check, sorted: hidden files and folders are
 // skipped, symbolic links to folders are not followed (so no loop), and so
@@ -124,7 +129,7 @@ std::vector<std::string> WalkFolder(const std::string& folder, const std::string
       if (fs::equivalent(it->path(), skip, kind_error)) it.disable_recursion_pending();
       continue;
     }
-    if (it->is_regular_file(error) && CheckedByEnding(name)) files.push_back(it->path().string());
+    if (it->is_regular_file(error) && CheckedByEnding(it->path().string())) files.push_back(it->path().string());
   }
   std::sort(files.begin(), files.end());
   return files;
@@ -507,6 +512,10 @@ JobResult RunJob(const CheckRequest& request, const JobContext& context, JobHost
     run.SetSourceFactory(SourceKind::kTextFile, [text](const RunOptions&, RetryQuestion) {
       return std::make_unique<TextInMemorySource>(text);
     });
+  } else if (!request.book_pages.empty()) {
+    const std::vector<std::string> pages = request.book_pages;
+    run.SetSourceFactory(SourceKind::kTextFile,
+                         [pages](const RunOptions&, RetryQuestion) { return MakeOcrBookSource(pages); });
   } else if (context.text_source) {
     run.SetSourceFactory(SourceKind::kTextFile, context.text_source);
   }
@@ -519,7 +528,7 @@ JobResult RunJob(const CheckRequest& request, const JobContext& context, JobHost
   options.source_kind = on_word ? SourceKind::kOpenDocument : SourceKind::kTextFile;
   options.file_name = file;
   // Asked once the report could be made: giving up leaves the previous one.
-  if (request.source == SourceChoice::kFiles && file != "-" && TextFileMissing(file) &&
+  if (request.source == SourceChoice::kFiles && request.book_pages.empty() && file != "-" && TextFileMissing(file) &&
       !host.MissingFile(MissingFileQuestion(file), &options.file_name)) {
     out.stage = JobStage::kMissingFile;
     out.status = MissingFileStatus(file);

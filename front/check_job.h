@@ -40,6 +40,9 @@ struct CheckRequest {
   // The files and folders to check (SourceChoice::kFiles); several inputs
   // or a report folder check each input on its own into the folder.
   std::vector<std::string> inputs;
+  // A book of recognised pages (run/ocr_file.h): its page files in order,
+  // checked as one source named by the one input; empty for any other.
+  std::vector<std::string> book_pages;
   // The text to check (SourceChoice::kText): one paragraph or more, LF or
   // CR LF between them.
   std::string text;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
@@ -254,6 +255,16 @@ bool WellFormedUtf8(std::string_view text) {
 // case, is escaped here in one pass; the rest goes through the JSON library.
 // `well_formed` says the caller knows the text is well-formed UTF-8 (a
 // slice at code-point starts of a well-formed line), so it is not checked.
+// A confidence (0..1) to four decimals, whatever the locale: "0.91", "1", "0".
+std::string ConfidenceText(double confidence) {
+  const long n = std::lround(std::clamp(confidence, 0.0, 1.0) * 10000);
+  if (n == 10000) return "1";
+  if (n == 0) return "0";
+  std::string digits = std::to_string(n + 10000).substr(1);
+  while (digits.back() == '0') digits.pop_back();
+  return "0." + digits;
+}
+
 void AppendJsonString(std::string_view text, std::string* out, bool well_formed = false) {
   if (!well_formed && !WellFormedUtf8(text)) {
     *out += nlohmann::json(std::string(text)).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
@@ -339,7 +350,7 @@ void FindingPrinter::LineFindings(std::int64_t line_no, std::string_view line_as
 }
 
 void FindingPrinter::LineFindingsOn(const SourceLine& line, std::span<const Finding> findings) {
-  const bool placed = !line.origin.joined.empty() || !line.origin.division.empty();
+  const bool placed = !line.origin.joined.empty() || !line.origin.division.empty() || !line.origin.words.empty();
   Print(line.origin.line_no, line.as_read, placed ? &line.origin : nullptr, findings);
 }
 
@@ -358,6 +369,9 @@ void FindingPrinter::Print(std::int64_t line_no, std::string_view line_as_read, 
     // lines: its first piece, and every piece where it spans a line end.
     std::vector<LinePiece> pieces;
     if (origin != nullptr && !origin->joined.empty()) pieces = PiecesOf(*origin, f.column, f.length);
+    // A line of scanned pages: the words the finding covers on their page.
+    std::optional<PagePlace> page;
+    if (origin != nullptr && !origin->words.empty()) page = PagePlaceOf(*origin, f.column, f.length);
     const std::int64_t first_line = pieces.empty() ? line_no : pieces.front().line;
     const int first_column = pieces.empty() ? f.column : pieces.front().column;
     const int first_length = pieces.empty() ? f.length : pieces.front().length;
@@ -371,6 +385,15 @@ void FindingPrinter::Print(std::int64_t line_no, std::string_view line_as_read, 
                             : std::pair<std::int64_t, std::int64_t>{document->xml_line, document->xml_column};
     }
     if (format_ == OutputFormat::kGnu) {
+      if (page && page->xml_line > 0) {
+        // The page file's line and column of the first word's element (of
+        // a book, that page's file).
+        out_ << (origin->part.empty() ? file_ : origin->part) << ':' << page->xml_line << ':' << page->xml_column
+             << ": " << KindId(f.kind) << ": " << MessageOf(f, line_as_read, cp) << " «" << fragment << "»";
+        if (!f.replacements.empty()) out_ << " → " << Utf8(f.replacements.front().text);
+        out_ << '\n';
+        continue;
+      }
       if (document != nullptr && document->xml_is_the_file && source.first > 0) {
         out_ << file_ << ':' << source.first << ':';
         if (f.column > 0) out_ << source.second << ':';
@@ -393,8 +416,17 @@ void FindingPrinter::Print(std::int64_t line_no, std::string_view line_as_read, 
     // them prints: the texts alike for every finding of a kind are quoted
     // once per run, not once per finding.
     std::string& line = json_line_;
-    line = "{\"column\":";
+    line = "{";
+    if (page && page->box) {
+      line += "\"box\":[" + std::to_string(page->box->x) + ',' + std::to_string(page->box->y) + ',' +
+              std::to_string(page->box->width) + ',' + std::to_string(page->box->height) + "],";
+    }
+    line += "\"column\":";
     line += f.column > 0 ? std::to_string(first_column) : "null";
+    if (page && page->confidence) {
+      line += ",\"confidence\":";
+      line += ConfidenceText(*page->confidence);
+    }
     line += ",\"context\":";
     AppendJsonString(ContextAround(line_as_read, cp, f.column, f.length), &line, well_formed);
     line += ",\"explanation\":";
@@ -407,6 +439,10 @@ void FindingPrinter::Print(std::int64_t line_no, std::string_view line_as_read, 
     line += file_json_;
     line += ",\"fragment\":";
     AppendJsonString(fragment, &line, well_formed);
+    if (page) {
+      line += ",\"image\":";
+      AppendJsonString(origin->image, &line);
+    }
     line += ",\"kind\":";
     line += KindJson(f.kind).id;
     line += ",\"kinds\":[";
@@ -422,6 +458,10 @@ void FindingPrinter::Print(std::int64_t line_no, std::string_view line_as_read, 
     line += std::to_string(first_line);
     line += ",\"message\":";
     line += KindJson(f.kind).message;
+    if (page && origin->page > 0) {
+      line += ",\"page\":";
+      line += std::to_string(origin->page);
+    }
     if (document != nullptr) {
       line += ",\"paragraph\":";
       line += std::to_string(document->paragraph);

@@ -295,12 +295,33 @@ def request_parser(out):
     seeds.add(b"language=ru-RU&enabledOnly=true&enabledCategories=TYPOS&text=%D0%BF%D1%800")
 
 
+def ocr(out):
+    """The committed tesseract readings whole, and the content of their pages in
+    the target's frames."""
+    seeds = Seeds(out, "ocr")
+    for path in sorted(glob.glob(os.path.join(ROOT, "tests/data/ocr/*.hocr")) +
+                       glob.glob(os.path.join(ROOT, "tests/data/ocr/*.xml"))):
+        data = read(path)
+        seeds.add(b"\x00" + data)
+        if path.endswith(".hocr"):
+            m = re.search(rb"<div class='ocr_page'[^>]*>(.*)</div>\s*</body>", data, re.S)
+            tag = b"\x01"
+        elif path.endswith(".page.xml"):
+            m = re.search(rb"<Page [^>]*>(.*)</Page>", data, re.S)
+            tag = b"\x03"
+        else:
+            m = re.search(rb"<PrintSpace[^>]*>(.*)</PrintSpace>", data, re.S)
+            tag = b"\x02"
+        if m:
+            seeds.add(tag + m.group(1)[:12000])
+
+
 def main():
     if len(sys.argv) < 2:
         sys.exit("usage: make_seeds.py OUT [TARGET...]")
     out = sys.argv[1]
     makers = {f.__name__: f for f in (line_checker, dictionary, ini, text_source, document, book, deep,
-                                               outputs, automaton_cache, request_parser)}
+                                               outputs, automaton_cache, request_parser, ocr)}
     for name in sys.argv[2:] or makers:
         if name not in makers:
             sys.exit("make_seeds.py: no target " + name)

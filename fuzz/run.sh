@@ -12,13 +12,13 @@ build=${1:?usage: fuzz/run.sh BUILD SECONDS [TARGET...]}
 seconds=${2:?usage: fuzz/run.sh BUILD SECONDS [TARGET...]}
 shift 2
 targets=("$@")
-[ ${#targets[@]} -eq 0 ] && targets=(line_checker dictionary ini text_source document book deep outputs automaton_cache request_parser)
+[ ${#targets[@]} -eq 0 ] && targets=(line_checker dictionary ini text_source document book deep outputs automaton_cache request_parser ocr)
 
 # The longest input per target: long enough for the formats' structure,
 # short enough that the known quadratic output of one long mixed-case word
 # (spell/rules.cc) stays within the time limit.
 declare -A max_len=([line_checker]=4096 [dictionary]=8192 [ini]=4096 [text_source]=4096 [document]=16384 [book]=16384
-                   [deep]=2048 [outputs]=8192 [automaton_cache]=8192 [request_parser]=16384)
+                   [deep]=2048 [outputs]=8192 [automaton_cache]=8192 [request_parser]=16384 [ocr]=16384)
 # The deep mode's lexicon takes about 1 GB under AddressSanitizer.
 declare -A rss_limit=([deep]=3072)
 

@@ -227,6 +227,7 @@ RunResult CheckRun::Run(const RunOptions& options, RunHost& host, LineSink* sink
   // The checks of one line as read and their report lines; returns the
   // problems counted.
   std::string line_utf8;
+  Findings with_low;  // a line's findings with its low-confidence words (--min-confidence)
   // `classic` false: a line for the modern outputs only (a document's note),
   // which writes no report line and files no word.
   const auto check_line = [&](std::string_view line, std::int64_t line_no, bool classic) {
@@ -254,17 +255,41 @@ RunResult CheckRun::Run(const RunOptions& options, RunHost& host, LineSink* sink
     if (!wants_findings) {
       for (const Finding& f : step.findings()) ++kind_counts[static_cast<std::size_t>(f.kind)];
       finding_count += static_cast<std::int64_t>(step.findings().size());
-    } else if (!step.merged().empty() || every_line) {
-      // A merged finding counts once in the total and once for each of its kinds.
-      for (const Finding& f : step.merged())
-        for (const FindingKind kind : KindsOf(f)) ++kind_counts[static_cast<std::size_t>(kind)];
-      finding_count += static_cast<std::int64_t>(step.merged().size());
-      const std::string* as_read = source->LineAsReadUtf8();
-      if (as_read == nullptr) line_utf8 = Cp1251ToUtf8(line);
-      SourceLine value{line, as_read != nullptr ? std::string_view(*as_read) : std::string_view(line_utf8),
-                       source->ColumnsAsRead(), source->Origin()};
-      if (value.origin.line_no == 0) value.origin.line_no = line_no;
-      sink->LineFindingsOn(value, step.merged());
+    } else {
+      // A page file's words the engine was unsure of are findings too,
+      // merged with those their places overlap.
+      const Findings* findings = &step.merged();
+      std::optional<LineOrigin> origin;
+      if (options.min_confidence > 0) {
+        origin = source->Origin();
+        with_low.clear();
+        for (const PageWord& w : origin->words) {
+          if (!w.confidence || *w.confidence >= options.min_confidence || w.length == 0) continue;
+          Finding f;
+          f.kind = FindingKind::kLowConfidence;
+          f.column = static_cast<int>(w.start) + 1;
+          f.length = static_cast<int>(w.length);
+          f.classic = false;
+          with_low.push_back(std::move(f));
+        }
+        if (!with_low.empty()) {
+          with_low.insert(with_low.begin(), step.merged().begin(), step.merged().end());
+          MergeOverlapping(&with_low);
+          findings = &with_low;
+        }
+      }
+      if (!findings->empty() || every_line) {
+        // A merged finding counts once in the total and once for each of its kinds.
+        for (const Finding& f : *findings)
+          for (const FindingKind kind : KindsOf(f)) ++kind_counts[static_cast<std::size_t>(kind)];
+        finding_count += static_cast<std::int64_t>(findings->size());
+        const std::string* as_read = source->LineAsReadUtf8();
+        if (as_read == nullptr) line_utf8 = Cp1251ToUtf8(line);
+        SourceLine value{line, as_read != nullptr ? std::string_view(*as_read) : std::string_view(line_utf8),
+                         source->ColumnsAsRead(), origin ? std::move(*origin) : source->Origin()};
+        if (value.origin.line_no == 0) value.origin.line_no = line_no;
+        sink->LineFindingsOn(value, *findings);
+      }
     }
     if (!classic) return problems;
     // A paragraph's words are found on the source's line it begins on.

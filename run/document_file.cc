@@ -1024,6 +1024,9 @@ std::unique_ptr<LineSource> MakeFileSource(const std::string& path, TextEncoding
       }
     }
   }
+  if (path != "-") {
+    if (const FileFormat* own = FileFormatOfFile(path); own != nullptr && own->reader != nullptr) return own->reader(path);
+  }
   const DocumentFormat format = DocumentFormatOf(path);
   if (format == DocumentFormat::kNone) return std::make_unique<TextFileSource>(path, encoding);
   return std::make_unique<DocumentFileSource>(path, format);

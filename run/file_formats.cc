@@ -16,6 +16,13 @@ const FileFormat* FileFormatOf(std::string_view file_name) {
   return nullptr;
 }
 
+const FileFormat* FileFormatOfFile(const std::string& path) {
+  for (const FileFormat& format : kFileFormats)
+    for (const std::string_view ending : format.endings)
+      if (HasEnding(path, ending) && (format.holds == nullptr || format.holds(path))) return &format;
+  return nullptr;
+}
+
 std::string DocumentEndingsText() {
   std::string text;
   for (const FileFormat& format : kFileFormats) {

@@ -7,12 +7,15 @@
 #define LUMEK_RUN_FILE_FORMATS_H_
 
 #include <array>
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "run/file_content.h"
 
 namespace lumek {
+
+class LineSource;
 
 enum class DocumentFormat {
   kNone,     // not a document: a plain text file
@@ -25,7 +28,7 @@ enum class DocumentFormat {
 };
 
 // The group of the window's open dialog a format is listed in.
-enum class FormatGroup { kText, kDocument, kBook };
+enum class FormatGroup { kText, kDocument, kBook, kPages };
 
 struct FileFormat {
   std::string_view name;
@@ -37,10 +40,22 @@ struct FileFormat {
   // office's converter.
   FileContent content;
   DocumentFormat document;     // the document or book reader; kNone: text or converted
-  std::string_view mime_types;  // for the desktop entry, ';' after each
+  std::string_view mime_types;  // for the desktop entry, ';' after each; empty: none
+  // For a format whose endings other files have too: whether the file
+  // `path` is one by its content; null: the ending decides.
+  bool (*holds)(const std::string& path) = nullptr;
+  // The reader of a format that is no document or book reader's
+  // (`document` kNone); null for the others.
+  std::unique_ptr<LineSource> (*reader)(const std::string& path) = nullptr;
 };
 
-inline constexpr std::array<FileFormat, 9> kFileFormats = {{
+// The readers of recognised pages (run/ocr_file.cc): whether a file is
+// hOCR, ALTO or PAGE (a .hocr or .alto file always; an .xml file by its
+// namespace, an .html file by hOCR's classes), and its source.
+bool HoldsOcr(const std::string& path);
+std::unique_ptr<LineSource> MakeOcrFileSource(const std::string& path);
+
+inline constexpr std::array<FileFormat, 10> kFileFormats = {{
     {"text", FormatGroup::kText, {".txt"}, FileContent::kText, DocumentFormat::kNone, "text/plain;"},
     {"docx",
      FormatGroup::kDocument,
@@ -60,6 +75,10 @@ inline constexpr std::array<FileFormat, 9> kFileFormats = {{
     {"fb2.zip", FormatGroup::kBook, {".fb2.zip"}, FileContent::kText, DocumentFormat::kFb2Zip,
      "application/x-zip-compressed-fb2;"},
     {"epub", FormatGroup::kBook, {".epub"}, FileContent::kText, DocumentFormat::kEpub, "application/epub+zip;"},
+    // The desktop entry offers none of their types: every XML or HTML file
+    // would be offered to LUMEK.
+    {"ocr", FormatGroup::kPages, {".hocr", ".alto", ".xml", ".html"}, FileContent::kText, DocumentFormat::kNone, "",
+     HoldsOcr, MakeOcrFileSource},
 }};
 
 // Whether `file_name` ends with `ending` (ASCII, any letter case).
@@ -67,6 +86,10 @@ bool HasEnding(std::string_view file_name, std::string_view ending);
 
 // The format whose endings `file_name` has; null for none.
 const FileFormat* FileFormatOf(std::string_view file_name);
+
+// The format of the file `path`: by its ending, and by its content where
+// the format's row asks (`holds`); null for none.
+const FileFormat* FileFormatOfFile(const std::string& path);
 
 // The endings of the document and book readers, for the help:
 // ".docx (.docm, .dotx, .dotm), .odt, .fodt, .fb2, .fb2.zip, .epub".

@@ -1,6 +1,7 @@
 #include "run/options.h"
 
 #include <algorithm>
+#include <charconv>
 #include <stdexcept>
 #include <vector>
 
@@ -318,6 +319,15 @@ Status WriteExtraSettings(const ExtraSettings& extra, IniFile* file) {
 void ApplyExtraSettings(const ExtraSettings& extra, RunOptions* run) {
   for (const ExtraKey& key : kExtraKeys)
     if (key.feed != nullptr) key.feed(extra, run);
+}
+
+bool ParseConfidence(std::string_view text, double* value) {
+  if (text.empty() || text.size() > 16 || text.find_first_not_of("0123456789.") != std::string_view::npos) return false;
+  double v = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), v);
+  if (error != std::errc() || end != text.data() + text.size() || v < 0 || v > 1) return false;
+  *value = v;
+  return true;
 }
 
 }  // namespace lumek

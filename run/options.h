@@ -88,6 +88,11 @@ struct RunOptions {
   // How the text file's lines make paragraphs ([Extra] Paragraphs,
   // lumek-cli --paragraphs).
   ParagraphMode paragraphs = ParagraphMode::kLines;
+  // A page file's words recognised with a confidence below this (0..1)
+  // are findings of their own (FindingKind::kLowConfidence, never in the
+  // classic report); 0: none ([Extra] MinConfidence, lumek-cli
+  // --min-confidence).
+  double min_confidence = 0;
 
   DictionaryLevel dictionary_level = DictionaryLevel::kFull;
   TypoCount typo_count = TypoCount::kSeveral;
@@ -291,6 +296,9 @@ struct ExtraSettings {
   // Report: what the window hands to the desktop after a run: the classic
   // report ("text") or the page of the findings ("html", Report.html).
   bool html_report = false;
+  // MinConfidence: the page files' confidence below which a word is a
+  // finding, as written ("0": off; a number from 0 to 1).
+  std::string min_confidence = "0";
 
   friend bool operator==(const ExtraSettings&, const ExtraSettings&) = default;
 };
@@ -347,7 +355,11 @@ inline std::string_view FlagText(bool flag) { return flag ? "1" : "0"; }
 }  // namespace extra_keys
 
 // The [Extra] settings, in the order they are written and shown.
-inline constexpr std::array<ExtraKey, 8> kExtraKeys = {{
+// A confidence 0..1 as the settings file and the command line write it
+// ("0.5", "1", "0"); false for anything else.
+bool ParseConfidence(std::string_view text, double* value);
+
+inline constexpr std::array<ExtraKey, 9> kExtraKeys = {{
     {"ReportEncoding", "cp1251", "cp1251 utf-8",
      [](std::string_view v, ExtraSettings* s) {
        ReportEncoding e;
@@ -423,6 +435,19 @@ inline constexpr std::array<ExtraKey, 8> kExtraKeys = {{
      ExtraControl::kChoice, "Открывать после проверки:",
      "Классический отчёт Report.doc пишется всегда; страница Report.html показывает текст с отмеченными находками",
      {{{"text", "отчёт (Report.doc)"}, {"html", "страницу находок (Report.html)"}}}},
+    {"MinConfidence", "0", "0..1",
+     [](std::string_view v, ExtraSettings* s) {
+       double value = 0;
+       if (!ParseConfidence(v, &value)) return false;
+       s->min_confidence = std::string(v);
+       return true;
+     },
+     [](const ExtraSettings& s) { return std::string_view(s.min_confidence); },
+     [](const ExtraSettings& s, RunOptions* run) { ParseConfidence(s.min_confidence, &run->min_confidence); },
+     "--min-confidence", ExtraControl::kNone, "", "", {},
+     "Файлы распознанных страниц (hOCR, ALTO, PAGE): слово, в котором распознающая программа уверена меньше C "
+     "(от 0 до 1), — отдельная находка low-confidence в gnu и json (не в отчёте); 0 (по умолчанию) — нет",
+     "C", false},
 }};
 
 // The [Extra] key of that name (exact spelling); null when there is none.

@@ -44,6 +44,18 @@ struct XmlStep {
   friend bool operator==(const XmlStep&, const XmlStep&) = default;
 };
 
+// One recognised word of a line read from scanned pages: the code points of
+// the line as read that are its own, its box, the engine's confidence in it
+// and where its element stands in the page file.
+struct PageWord {
+  std::size_t start = 0;  // from 0
+  std::size_t length = 0;
+  std::optional<PageBox> box;
+  std::optional<double> confidence;  // 0..1
+  std::int64_t xml_line = 0;         // from 1; 0 unknown
+  std::int64_t xml_column = 0;
+};
+
 // Where a line stands in its source. Only `line_no` is always known; the
 // rest is filled by the sources that know it (a document's part, the XML
 // position of its paragraph; a page, its image, a box and the recogniser's
@@ -69,6 +81,9 @@ struct LineOrigin {
   // The source's lines the line was joined from, in order; empty when it
   // is one line of its source. `line_no` is then the first one's.
   std::vector<JoinedLine> joined;
+  // The recognised words of a line read from scanned pages, in order; empty
+  // for every other source.
+  std::vector<PageWord> words;
 };
 
 // The XML line and column of code point `code_point` (0-based) of the
@@ -105,6 +120,19 @@ struct LinePiece {
 // column, length} for a line that was not joined, and for a place about the
 // line as a whole (column 0): that piece on the first line.
 std::vector<LinePiece> PiecesOf(const LineOrigin& origin, int column, int length);
+
+// Where the place [column, column + length) of a line read from scanned
+// pages stands on its page: the union of the boxes of exactly the words it
+// touches, the lowest of their confidences, and the first one's XML place.
+// A place about the whole line (column 0) covers every word; a place on no
+// word (the blank between two) takes the word after it, or the last one.
+struct PagePlace {
+  std::optional<PageBox> box;
+  std::optional<double> confidence;
+  std::int64_t xml_line = 0;
+  std::int64_t xml_column = 0;
+};
+std::optional<PagePlace> PagePlaceOf(const LineOrigin& origin, int column, int length);
 
 }  // namespace lumek
 

@@ -52,6 +52,7 @@ constexpr auto kCommaCapital = W1251("Запятая перед заглавно
 constexpr auto kParagraphStart = W1251("Знак в начале абзаца");
 constexpr auto kSentenceEndLost = W1251("Нет точки перед заглавной");
 constexpr auto kSlipOfFrequent = W1251("Похоже на опечатку");
+constexpr auto kLowConfidence = W1251("Неуверенно распознано");
 
 // What each kind means, for readers without the program at hand.
 constexpr auto kExplainKpVariant = W1251("Похоже на искажённое обозначение «КП(б)».");
@@ -86,6 +87,7 @@ constexpr auto kExplainPeriodBeforeSmall = W1251("После точки внут
 constexpr auto kExplainCapitalsInsideLine = W1251("Слово написано заглавными буквами среди слов строчными: вероятно, регистр распознан неверно.");
 constexpr auto kExplainLoneSpeck = W1251("Точка, запятая или апостроф стоит отдельно между словами: вероятно, соринка на странице.");
 constexpr auto kExplainDigitsAmongLetters = W1251("В слове из русских букв стоят цифры: вероятно, буквы распознаны как цифры.");
+constexpr auto kExplainLowConfidence = W1251("Распознающая программа не уверена в этом слове страницы (ниже порога --min-confidence): сверьте его со сканом.");
 constexpr auto kExplainLatinFragmentRead = W1251("Отдельная буква «х» или короткое незнакомое слово с заглавной буквы внутри предложения: вероятно, латинская буква или слово распознаны русскими буквами.");
 constexpr auto kExplainStrayQuote = W1251("Кавычка или апостроф перед словом, которые ничто не закрывает: вероятно, соринка на странице.");
 constexpr auto kExplainParagraphEnd = W1251("Абзац кончается запятой: вероятно, точка в конце распознана как запятая.");
@@ -135,6 +137,7 @@ constexpr std::array<KindInfo, kFindingKindCount> kKinds = {{
     {"paragraph-start", kParagraphStart.view(), kExplainParagraphStart.view()},
     {"sentence-end-lost", kSentenceEndLost.view(), kExplainSentenceEndLost.view()},
     {"slip-of-frequent-word", kSlipOfFrequent.view(), kExplainSlipOfFrequentWord.view()},
+    {"low-confidence", kLowConfidence.view(), kExplainLowConfidence.view()},
 }};
 
 // The classic texts around the fragments.
@@ -187,7 +190,7 @@ bool IsLineWide(FindingKind kind) { return kind == FindingKind::kBrackets || kin
 
 bool IsRunCheck(FindingKind kind) { return kind >= FindingKind::kLineStart && kind <= FindingKind::kZero; }
 
-bool IsDeep(FindingKind kind) { return kind >= FindingKind::kUnknownWord && kind < FindingKind::kCount; }
+bool IsDeep(FindingKind kind) { return kind >= FindingKind::kUnknownWord && kind < FindingKind::kLowConfidence; }
 
 void RenderProblemText(std::span<const Finding> findings, std::string* out) {
   out->clear();
@@ -363,7 +366,8 @@ int KindRank(FindingKind kind) {
     case FindingKind::kPercentWithoutDigit: return 11;
     case FindingKind::kExtraCharacters: return 12;
     case FindingKind::kNumber:
-    case FindingKind::kZero: return 13;
+    case FindingKind::kZero:
+    case FindingKind::kLowConfidence: return 13;  // any damage found in the word names it
     default: return 14;  // the line's ends, brackets and quotes: never merged
   }
 }

@@ -58,6 +58,7 @@ enum class FindingKind : std::uint8_t {
   kParagraphStart,        // a paragraph that begins with a closing mark
   kSentenceEndLost,       // a word that begins sentences right after a small-letter word
   kSlipOfFrequentWord,    // a known but rare word that is a slip of a frequent word the text has
+  kLowConfidence,         // a recognised word of a page file the engine was unsure of (--min-confidence); never classic
   kCount
 };
 

@@ -131,6 +131,10 @@ inline constexpr auto kDocumentTooLarge = W1251("слишком большая �
 inline constexpr auto kDocumentBadXml = W1251("ошибка XML в части ");
 inline constexpr auto kDocumentXmlPosition = W1251(", позиция ");
 inline constexpr auto kDocumentNoBody = W1251("нет текста документа в части ");
+// A book of recognised pages (lumek-cli check --book).
+// The corrected copy of a page file; followed by the quoted file name.
+inline constexpr auto kCorrectedCopyIsOriginal = W1251("Исправленная копия не пишется поверх самого файла страницы ");
+inline constexpr auto kBookWithoutPages = W1251("В книге нет страниц: ни одного файла hOCR, ALTO или PAGE.");
 // Books (.fb2, .fb2.zip, .epub), in the same form.
 inline constexpr auto kBookUnknownEncoding = W1251("неизвестная кодировка ");
 inline constexpr auto kBookNoFb2 = W1251("в архиве нет файла .fb2");
@@ -259,6 +263,7 @@ inline constexpr auto kNoLexicon = W1251("словарь hunspell-ru не заг
 inline constexpr auto kManyNeedReportDir =
     W1251("для нескольких файлов или папки нужен --report-dir DIR (по отчёту на каждый файл)");
 inline constexpr auto kReportAndReportDirExclude = W1251("--report и --report-dir исключают друг друга");
+inline constexpr auto kBookAndReportDirExclude = W1251("--book и --report-dir исключают друг друга: у книги один отчёт");
 inline constexpr auto kStandardInputAlone = W1251("стандартный ввод (-) проверяется только отдельно");
 inline constexpr auto kCannotMakeReportDir = W1251(": не удается создать папку");  // after --report-dir DIR
 // Many files and a text in memory.

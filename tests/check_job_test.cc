@@ -92,6 +92,11 @@ TEST(CheckRequest, OneTableOfConflictsInItsOrder) {
          r.report_dir = "out";
          r.report = "r.doc";
        }, msg::kReportAndReportDirExclude.str()},
+      {"a book with a report folder", [](front::CheckRequest& r) {
+         r.inputs = {"pages"};
+         r.book_pages = {"pages/1.xml", "pages/2.xml"};
+         r.report_dir = "out";
+       }, msg::kBookAndReportDirExclude.str()},
       {"stdin among many", [](front::CheckRequest& r) {
          r.inputs = {"a.txt", "-"};
          r.report_dir = "out";

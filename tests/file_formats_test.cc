@@ -57,7 +57,9 @@ TEST(FileFormats, ANameCallsForTheFormatOfItsEnding) {
 
 // The desktop entry and the metainfo, made at build time, list every MIME
 // type of every format the program reads, and the metainfo's text names
-// each document and book ending.
+// each document and book ending. The recognised pages' formats are the
+// exception: their endings are every XML and HTML file's, so the entry
+// offers none of those types.
 TEST(FileFormats, DesktopEntryAndMetainfoListEveryFormat) {
   const std::string desktop = ReadWhole(LUMEK_DESKTOP_ENTRY);
   const std::string metainfo = ReadWhole(LUMEK_METAINFO);
@@ -67,6 +69,12 @@ TEST(FileFormats, DesktopEntryAndMetainfoListEveryFormat) {
   for (const FileFormat& format : kFileFormats) {
     SCOPED_TRACE(std::string(format.name));
     std::string_view types = format.mime_types;
+    if (format.name == "ocr") {
+      EXPECT_TRUE(types.empty());
+      for (const char* type : {";text/html;", ";application/xhtml+xml;", ";application/xml;", ";text/xml;"})
+        EXPECT_EQ(mime_types.find(type), std::string::npos) << type;
+      continue;
+    }
     ASSERT_FALSE(types.empty());
     while (!types.empty()) {
       const std::size_t end = types.find(';');

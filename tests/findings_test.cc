@@ -117,6 +117,9 @@ TEST(FindingPlaces, TextAtThePlaceIsTheFragment) {
 TEST(FindingPlaces, EveryKindHasARow) {
   std::vector<bool> seen(kFindingKindCount);
   for (const PlaceRow& row : kPlaceRows) seen[static_cast<std::size_t>(KindFromId(row.kind))] = true;
+  // A page file's word of low confidence comes from its source, not from a
+  // line: its places are tests/ocr_file_test.cc's.
+  seen[static_cast<std::size_t>(FindingKind::kLowConfidence)] = true;
   for (std::size_t i = 0; i < kFindingKindCount; ++i)
     EXPECT_TRUE(seen[i]) << KindId(static_cast<FindingKind>(i));
 }

@@ -70,7 +70,8 @@ QString OpenDialogFilter() {
   // table's order.
   const std::pair<FormatGroup, QString> groups[] = {{FormatGroup::kText, QStringLiteral("Текстовые файлы")},
                                                     {FormatGroup::kDocument, QStringLiteral("Документы")},
-                                                    {FormatGroup::kBook, QStringLiteral("Книги")}};
+                                                    {FormatGroup::kBook, QStringLiteral("Книги")},
+                                                    {FormatGroup::kPages, QStringLiteral("Распознанные страницы")}};
   QString filter;
   for (const auto& [group, label] : groups) {
     QStringList patterns;

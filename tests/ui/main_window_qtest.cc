@@ -441,7 +441,7 @@ void MainWindowTest::dropTakesTheFirstFile() {
 void MainWindowTest::openDialogFiltersFollowTheFormats() {
   QCOMPARE(OpenDialogFilter(),
            QStringLiteral("Текстовые файлы (*.txt);;Документы (*.docx *.docm *.dotx *.dotm *.odt *.fodt *.doc *.rtf);;"
-                          "Книги (*.fb2 *.fb2.zip *.epub);;Все файлы (*)"));
+                          "Книги (*.fb2 *.fb2.zip *.epub);;Распознанные страницы (*.hocr *.alto *.xml *.html);;Все файлы (*)"));
 }
 
 void MainWindowTest::openDialogSwitchesFromWordOnlyOnOk() {
