@@ -245,7 +245,9 @@ void AppendHead(std::string_view title, std::string* out) {
           "font-size:.85em}\n"
           ".gap{color:#777;font-style:italic;padding-left:4.5em}\n"
           ".sw{display:inline-block;width:1em;height:1em;vertical-align:middle;outline:1px solid rgba(0,0,0,.25)}\n"
-          "#findings li{margin:.2em 0}#findings .frag{font-family:'DejaVu Sans Mono',monospace}\n"
+          "#findings li{margin:.2em 0}#findings li::before{content:'';display:inline-block;width:.8em;height:.8em;"
+          "margin-right:.4em;vertical-align:-.05em;border-radius:2px}\n"
+          "mark,.kn,.sw,.kc,#findings li::before{background:var(--k)}.kc{font:13px 'DejaVu Sans Mono',monospace}\n"
           ".kn{color:inherit;padding:0 .2em;border-radius:2px}.legend{line-height:1.9}.legend .kn{white-space:nowrap}\n"
           ".note{color:#a00}\n"
           "@media print{body{max-width:none;font-size:10pt}.c{content-visibility:visible}"
@@ -334,11 +336,15 @@ class HtmlSink : public FindingSink {
       // The list's entry: the place, the kind (linking its explanation in
       // the summary), the fragment, where a dictionary hit stands, the
       // replacements.
-      list_ += "<li id=\"n" + std::to_string(number) + "\"><a href=\"#f" + std::to_string(number) + "\">строка " + id;
+      // A book's page holds hundreds of thousands of entries, and the
+      // browser's time goes by their elements: one link, the rest text, the
+      // kind's colour drawn by the entry's style.
+      list_ += "<li id=\"n" + std::to_string(number) + "\" class=\"" + KindClass(f.kind) + "\"><a href=\"#f" +
+               std::to_string(number) + "\">строка " + id;
       if (f.column > 0) list_ += ", столбец " + std::to_string(f.column);
-      list_ += "</a>: <a class=\"kn " + KindClass(f.kind) + "\" href=\"#kind-" + std::string(KindId(f.kind)) + "\">";
+      list_ += "</a>: ";
       AppendEscaped(message, &list_);
-      list_ += "</a> <span class=\"frag\">«";
+      list_ += " «";
       const std::size_t from = f.column > 0 ? std::min<std::size_t>(static_cast<std::size_t>(f.column - 1), chars) : 0;
       const std::size_t to = f.column > 0 ? std::min(from + static_cast<std::size_t>(std::max(f.length, 0)), chars) : 0;
       if (f.column > 0) {
@@ -346,7 +352,7 @@ class HtmlSink : public FindingSink {
       } else {
         AppendEscaped(Utf8(f.fragment), &list_);
       }
-      list_ += "»</span>";
+      list_ += "»";
       if (!word.empty()) {
         list_ += " в слове «";
         AppendEscaped(word, &list_);
@@ -395,7 +401,7 @@ class HtmlSink : public FindingSink {
     for (std::size_t k = 0; k < kFindingKindCount; ++k) {
       if (by_kind_[k].empty()) continue;
       const auto kind = static_cast<FindingKind>(k);
-      page += "." + KindClass(kind) + "{background:" + KindColour(kind) + "}\n";
+      page += "." + KindClass(kind) + "{--k:" + KindColour(kind) + "}\n";
     }
     page += "</style>\n</head>\n<body>\n<header>\n<h1>";
     AppendEscaped(name, &page);
@@ -462,26 +468,26 @@ class HtmlSink : public FindingSink {
     if (write_error_ == 0 && !out_) write_error_ = errno != 0 ? errno : EIO;
   }
 
-  // Links to findings by their numbers.
-  static void AppendLinks(const std::vector<int>& numbers, std::string* out) {
+  // Links to the first `limit` findings of `numbers`, by their numbers.
+  static void AppendLinks(const std::vector<int>& numbers, std::size_t limit, std::string* out) {
     *out += "<span class=\"links\">";
-    for (const int k : numbers) {
-      const std::string s = std::to_string(k);
+    for (std::size_t i = 0; i < numbers.size() && i < limit; ++i) {
+      const std::string s = std::to_string(numbers[i]);
       *out += "<a href=\"#f" + s + "\">" + s + "</a>";
     }
     *out += "</span>";
   }
 
-  // The links to a row's places, folded away when there are many.
+  // The links to a row's places. A book's rows would repeat the list's
+  // hundreds of thousands of links, most of the page's load: a row links
+  // its first places, the list every one.
   static void AppendPlaces(const std::vector<int>& numbers, std::string* out) {
-    constexpr std::size_t kShownPlaces = 24;
-    if (numbers.size() <= kShownPlaces) {
-      AppendLinks(numbers, out);
-      return;
+    constexpr std::size_t kLinkedPlaces = 24;
+    AppendLinks(numbers, kLinkedPlaces, out);
+    if (numbers.size() > kLinkedPlaces) {
+      *out += " и ещё " + std::to_string(numbers.size() - kLinkedPlaces) +
+              " — в <a href=\"#list\">списке находок</a>";
     }
-    *out += "<details><summary>все " + std::to_string(numbers.size()) + "</summary>";
-    AppendLinks(numbers, out);
-    *out += "</details>";
   }
 
   // One line above the text: each kind's colour, name and count, linking
@@ -536,8 +542,7 @@ class HtmlSink : public FindingSink {
                      [](const SeriesIndex::Series* a, const SeriesIndex::Series* b) { return a->count > b->count; });
     for (const SeriesIndex::Series* s : series) {
       *page += "<tr data-series=\"" + std::to_string(s->id) + "\"><td>" + std::to_string(s->id) +
-               "</td><td><span class=\"sw " + KindClass(s->kind) + "\"></span> <code>" +
-               std::string(KindId(s->kind)) + "</code></td><td>«";
+               "</td><td class=\"kc " + KindClass(s->kind) + "\">" + std::string(KindId(s->kind)) + "</td><td>«";
       AppendEscaped(Utf8(s->fragment), page);
       *page += "»</td><td>" + std::to_string(s->count) + "</td><td>";
       AppendPlaces(series_places_[static_cast<std::size_t>(s->id - 1)], page);
