@@ -30,8 +30,8 @@ rm -rf "$data"
 printf '<!DOCTYPE html><html><head><meta charset="utf-8"><title>-</title></head><body>-</body></html>\n' \
   > "$data/empty.html"
 
-# The fastest of the runs, in seconds.
-fastest() { sort -n | head -1; }
+# The fastest and the median of the runs: "FASTEST/MEDIAN".
+fastest() { sort -n | awk '{ v[NR] = $1 } END { printf "%s/%s", v[1], v[int((NR + 1) / 2)] }'; }
 load_time() {  # PAGE: milliseconds from the frame's start to the page's load
   printf '<!DOCTYPE html><html><body><iframe src="%s" onload="document.body.dataset.ms = Math.round(performance.now())"></iframe></body></html>\n' \
     "$(basename "$1")" > "$data/frame.html"
@@ -47,6 +47,7 @@ shot_time() {  # PAGE: seconds of a whole screenshot run
   done | fastest
 }
 
+echo "fastest/median of $runs runs"
 echo "empty page: load $(load_time "$data/empty.html") ms, screenshot $(shot_time "$data/empty.html") s"
 for dicts in generated shipped; do
   args=()

@@ -160,6 +160,21 @@ std::string KindColour(FindingKind kind) {
   return "hsl(" + std::to_string(hue) + " 85% 80%)";
 }
 
+// UTF-8 text as a quoted CSS string inside the page's style element.
+std::string CssString(std::string_view text) {
+  std::string out = "\"";
+  for (const char c : text) {
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\A "; break;
+      case '<': out += "\\3C "; break;
+      default: out += c;
+    }
+  }
+  return out + "\"";
+}
+
 std::string KindClass(FindingKind kind) { return "k" + std::to_string(static_cast<int>(kind)); }
 
 // The attributes of a place (name and value, UTF-8) beyond its line,
@@ -240,19 +255,27 @@ void AppendHead(std::string_view title, std::string* out) {
           ".l::before{content:attr(data-n);display:inline-block;width:4em;margin-right:.5em;text-align:right;"
           "color:#999;text-indent:0}\n"
           ".l:target,tr:target{background:#ffd}\n"
-          "mark{color:inherit;border-radius:2px;outline:1px solid rgba(0,0,0,.25)}mark:target{outline:2px solid #c00}\n"
+          "mark{color:inherit;border-radius:2px;outline:1px solid rgba(0,0,0,.25);position:relative}"
+          "mark:target{outline:2px solid #c00}\n"
+          "mark:hover::after{content:var(--x);position:absolute;left:0;top:calc(100% + 2px);z-index:1;width:max-content;"
+          "max-width:28em;padding:.2em .4em;background:#ffe;border:1px solid #aaa;border-radius:2px;color:#222;"
+          "font:12px/1.35 'DejaVu Sans',sans-serif;white-space:normal;text-indent:0;pointer-events:none}\n"
           ".w{margin-left:.5em;padding:0 .3em;border-radius:2px;font-family:'DejaVu Sans',sans-serif;"
           "font-size:.85em}\n"
           ".gap{color:#777;font-style:italic;padding-left:4.5em}\n"
           ".sw{display:inline-block;width:1em;height:1em;vertical-align:middle;outline:1px solid rgba(0,0,0,.25)}\n"
-          "#findings li{margin:.2em 0}#findings .frag{font-family:'DejaVu Sans Mono',monospace}\n"
+          "#findings a{display:block;margin:.2em 0;padding-left:1.2em;text-indent:-1.2em;color:inherit;"
+          "text-decoration:none}#findings a:hover{text-decoration:underline}#findings a:target{background:#ffd}\n"
+          "#findings a::before{content:'';display:inline-block;width:.8em;height:.8em;margin-right:.4em;"
+          "vertical-align:-.05em;border-radius:2px;outline:1px solid rgba(0,0,0,.25)}\n"
+          "mark,.kn,.sw,.kc,#findings a::before{background:var(--k)}.kc{font:13px 'DejaVu Sans Mono',monospace}\n"
           ".kn{color:inherit;padding:0 .2em;border-radius:2px}.legend{line-height:1.9}.legend .kn{white-space:nowrap}\n"
           ".note{color:#a00}\n"
           "@media print{body{max-width:none;font-size:10pt}.c{content-visibility:visible}"
           "a{color:inherit;text-decoration:none}details>summary{display:none}"
           "details::details-content{content-visibility:visible;display:block}"
           "mark{outline:1px solid #000;-webkit-print-color-adjust:exact;print-color-adjust:exact}"
-          ".l:target,mark:target{background:none}h2{break-after:avoid}.l{break-inside:avoid}}\n";
+          "mark:hover::after{content:none}.l:target,mark:target{background:none}h2{break-after:avoid}.l{break-inside:avoid}}\n";
 }
 
 class HtmlSink : public FindingSink {
@@ -299,13 +322,18 @@ class HtmlSink : public FindingSink {
       if (series_places_.size() < static_cast<std::size_t>(series)) series_places_.resize(series);
       series_places_[static_cast<std::size_t>(series - 1)].push_back(number);
 
-      // The word a dictionary hit stands in.
-      const std::string word = IsDictionaryKind(f.kind) && f.column > 0 && as_read.size() <= kWordExplanationLine
-                                   ? WordAround(as_read, f.column, f.length)
-                                   : std::string();
+      const std::size_t from = f.column > 0 ? std::min<std::size_t>(static_cast<std::size_t>(f.column - 1), chars) : 0;
+      const std::size_t to = f.column > 0 ? std::min(from + static_cast<std::size_t>(std::max(f.length, 0)), chars) : 0;
+      // The word a dictionary hit stands in, unless it is all the word.
+      std::string word = IsDictionaryKind(f.kind) && f.column > 0 && as_read.size() <= kWordExplanationLine
+                             ? WordAround(as_read, f.column, f.length)
+                             : std::string();
+      if (word == as_read.substr(starts[from], starts[to] - starts[from])) word.clear();
       const std::string message = MessageOf(f);
       const std::string replacements = FirstReplacements(f);
-      std::string title = message + "\n" + Utf8(KindExplanation(f.kind));
+      // The kind's explanation is the page's once, shown on hover by the
+      // style (a book's page would hold it hundreds of thousands of times).
+      std::string title = message;
       if (!word.empty()) title += "\nВ слове «" + word + "»";
       if (!replacements.empty()) title += "\nЗамена: " + replacements;
 
@@ -331,22 +359,23 @@ class HtmlSink : public FindingSink {
       AppendEscaped(title, &mark);
       mark += "\">";
 
-      // The list's entry: the place, the kind (linking its explanation in
-      // the summary), the fragment, where a dictionary hit stands, the
-      // replacements.
-      list_ += "<li id=\"n" + std::to_string(number) + "\"><a href=\"#f" + std::to_string(number) + "\">строка " + id;
+      // The list's entry, one link to the place: its number, the place,
+      // the message, the fragment, where a dictionary hit stands, the
+      // replacements. A book's page holds hundreds of thousands of entries
+      // and the browser's time goes by their elements: one each, the kind's
+      // colour drawn by its style.
+      const std::string k = std::to_string(number);
+      list_ += "<a id=\"n" + k + "\" class=\"" + KindClass(f.kind) + "\" href=\"#f" + k + "\">" + k + ". строка " + id;
       if (f.column > 0) list_ += ", столбец " + std::to_string(f.column);
-      list_ += "</a>: <a class=\"kn " + KindClass(f.kind) + "\" href=\"#kind-" + std::string(KindId(f.kind)) + "\">";
+      list_ += ": ";
       AppendEscaped(message, &list_);
-      list_ += "</a> <span class=\"frag\">«";
-      const std::size_t from = f.column > 0 ? std::min<std::size_t>(static_cast<std::size_t>(f.column - 1), chars) : 0;
-      const std::size_t to = f.column > 0 ? std::min(from + static_cast<std::size_t>(std::max(f.length, 0)), chars) : 0;
+      list_ += " «";
       if (f.column > 0) {
         AppendChars(as_read, starts, from, to, &list_);
       } else {
         AppendEscaped(Utf8(f.fragment), &list_);
       }
-      list_ += "»</span>";
+      list_ += "»";
       if (!word.empty()) {
         list_ += " в слове «";
         AppendEscaped(word, &list_);
@@ -356,9 +385,9 @@ class HtmlSink : public FindingSink {
         list_ += " → ";
         AppendEscaped(replacements, &list_);
       }
-      list_ += "</li>\n";
+      list_ += "</a>\n";
       if (list_.size() - list_section_start_ >= kSectionBytes) {
-        list_ += "</ol></section>\n<section class=\"c\"><ol start=\"" + std::to_string(number + 1) + "\">\n";
+        list_ += "</section>\n<section class=\"c\">\n";
         list_section_start_ = list_.size();
       }
 
@@ -395,7 +424,8 @@ class HtmlSink : public FindingSink {
     for (std::size_t k = 0; k < kFindingKindCount; ++k) {
       if (by_kind_[k].empty()) continue;
       const auto kind = static_cast<FindingKind>(k);
-      page += "." + KindClass(kind) + "{background:" + KindColour(kind) + "}\n";
+      page += "." + KindClass(kind) + "{--k:" + KindColour(kind) + ";--x:" + CssString(Utf8(KindExplanation(kind))) +
+              "}\n";
     }
     page += "</style>\n</head>\n<body>\n<header>\n<h1>";
     AppendEscaped(name, &page);
@@ -426,12 +456,12 @@ class HtmlSink : public FindingSink {
     std::string().swap(text_);
     page += "</section></main>\n";
     if (findings_ > 0) {
-      page += "<h2 id=\"list\">Все находки</h2>\n<div id=\"findings\"><section class=\"c\"><ol>\n";
+      page += "<h2 id=\"list\">Все находки</h2>\n<div id=\"findings\"><section class=\"c\">\n";
       Write(page);
       page.clear();
       Write(list_);
       std::string().swap(list_);
-      page += "</ol></section></div>\n";
+      page += "</section></div>\n";
     } else {
       page += "<h2 id=\"list\">Все находки</h2>\n<p>Находок нет.</p>\n";
     }
@@ -462,26 +492,27 @@ class HtmlSink : public FindingSink {
     if (write_error_ == 0 && !out_) write_error_ = errno != 0 ? errno : EIO;
   }
 
-  // Links to findings by their numbers.
-  static void AppendLinks(const std::vector<int>& numbers, std::string* out) {
+  // Links to the first `limit` findings of `numbers`, by their numbers.
+  static void AppendLinks(const std::vector<int>& numbers, std::size_t limit, std::string* out) {
     *out += "<span class=\"links\">";
-    for (const int k : numbers) {
-      const std::string s = std::to_string(k);
+    for (std::size_t i = 0; i < numbers.size() && i < limit; ++i) {
+      const std::string s = std::to_string(numbers[i]);
       *out += "<a href=\"#f" + s + "\">" + s + "</a>";
     }
     *out += "</span>";
   }
 
-  // The links to a row's places, folded away when there are many.
-  static void AppendPlaces(const std::vector<int>& numbers, std::string* out) {
-    constexpr std::size_t kShownPlaces = 24;
-    if (numbers.size() <= kShownPlaces) {
-      AppendLinks(numbers, out);
-      return;
+  // The links to a row's first `linked` places. A book's rows would repeat
+  // the list's hundreds of thousands of links, most of the page's load: a
+  // row links its first places, the list every one.
+  static constexpr std::size_t kKindLinkedPlaces = 24;
+  static constexpr std::size_t kSeriesLinkedPlaces = 5;  // a book has tens of thousands of series
+  static void AppendPlaces(const std::vector<int>& numbers, std::size_t linked, std::string* out) {
+    AppendLinks(numbers, linked, out);
+    if (numbers.size() > linked) {
+      *out += " и ещё " + std::to_string(numbers.size() - linked) +
+              " — в <a href=\"#list\">списке находок</a>";
     }
-    *out += "<details><summary>все " + std::to_string(numbers.size()) + "</summary>";
-    AppendLinks(numbers, out);
-    *out += "</details>";
   }
 
   // One line above the text: each kind's colour, name and count, linking
@@ -516,7 +547,7 @@ class HtmlSink : public FindingSink {
       *page += "</b> <code>" + std::string(KindId(kind)) + "</code><br><small>";
       AppendEscaped(Utf8(KindExplanation(kind)), page);
       *page += "</small></td><td>" + std::to_string(by_kind_[k].size()) + "</td><td>";
-      AppendPlaces(by_kind_[k], page);
+      AppendPlaces(by_kind_[k], kKindLinkedPlaces, page);
       *page += "</td></tr>\n";
     }
     *page += "</table>\n";
@@ -536,11 +567,10 @@ class HtmlSink : public FindingSink {
                      [](const SeriesIndex::Series* a, const SeriesIndex::Series* b) { return a->count > b->count; });
     for (const SeriesIndex::Series* s : series) {
       *page += "<tr data-series=\"" + std::to_string(s->id) + "\"><td>" + std::to_string(s->id) +
-               "</td><td><span class=\"sw " + KindClass(s->kind) + "\"></span> <code>" +
-               std::string(KindId(s->kind)) + "</code></td><td>«";
+               "</td><td class=\"kc " + KindClass(s->kind) + "\">" + std::string(KindId(s->kind)) + "</td><td>«";
       AppendEscaped(Utf8(s->fragment), page);
       *page += "»</td><td>" + std::to_string(s->count) + "</td><td>";
-      AppendPlaces(series_places_[static_cast<std::size_t>(s->id - 1)], page);
+      AppendPlaces(series_places_[static_cast<std::size_t>(s->id - 1)], kSeriesLinkedPlaces, page);
       *page += "</td></tr>\n";
     }
     *page += "</table>\n</details>\n";

@@ -87,7 +87,36 @@ TEST(HtmlPage, AFindingShowsItsFirstReplacements) {
   sink->Finish(RunResult(), 0);
   const std::string page = out.str();
   EXPECT_NE(page.find("&#10;Замена: слово; b; c\">"), std::string::npos) << page;
-  EXPECT_NE(page.find("«сл0во»</span> → слово; b; c</li>"), std::string::npos) << page;
+  EXPECT_NE(page.find("«сл0во» → слово; b; c</a>"), std::string::npos) << page;
+}
+
+// A summary row (by kind, by series) links its first places and sends to
+// the list for the rest, which a book's page would otherwise repeat by the
+// hundred thousand; the list keeps an entry for every finding.
+TEST(HtmlPage, ASummaryRowLinksItsFirstPlacesAndTheList) {
+  std::ostringstream out;
+  std::unique_ptr<front::FindingSink> sink = front::FindOutputFormat("html")->make(out, "a.txt");
+  SourceLine line;
+  line.as_read = std::string(30, 'a');
+  line.origin.line_no = 1;
+  std::vector<Finding> findings;
+  for (int column = 1; column <= 30; ++column) findings.push_back(At(column, 1));
+  sink->LineFindings(line, findings);
+  sink->Finish(RunResult(), 0);
+  const std::string page = out.str();
+  const std::size_t row = page.find("<tr id=\"kind-");
+  ASSERT_NE(row, std::string::npos) << page;
+  const std::string summary = page.substr(row, page.find("</tr>", row) - row);
+  EXPECT_NE(summary.find("<a href=\"#f24\">24</a></span> и ещё 6 — в <a href=\"#list\">"), std::string::npos)
+      << summary;
+  EXPECT_EQ(summary.find("#f25"), std::string::npos) << summary;
+  // A book has tens of thousands of series: a series row links fewer.
+  const std::size_t series_row = page.find("<tr data-series=\"1\">");
+  ASSERT_NE(series_row, std::string::npos) << page;
+  const std::string series = page.substr(series_row, page.find("</tr>", series_row) - series_row);
+  EXPECT_NE(series.find("<a href=\"#f5\">5</a></span> и ещё 25 — в <a href=\"#list\">"), std::string::npos)
+      << series;
+  EXPECT_NE(page.find("<a id=\"n30\" class=\"k"), std::string::npos);
 }
 
 // A source that numbers a part's lines anew (notes after the body) gives a

@@ -59,6 +59,7 @@ class Marks(html.parser.HTMLParser):
         self.mark = None
         self.whole = None  # a mark about the whole line, after the text
         self.list_items = 0
+        self.list_mislinked = []
         self.ids = set()
         self.duplicate_ids = []
 
@@ -69,8 +70,11 @@ class Marks(html.parser.HTMLParser):
                 self.duplicate_ids.append(a["id"])
             self.ids.add(a["id"])
         classes = (a.get("class") or "").split()
-        if tag == "li" and (a.get("id") or "").startswith("n"):
+        if tag == "a" and (a.get("id") or "").startswith("n"):
+            # The list's entry for finding K links its mark.
             self.list_items += 1
+            if a.get("href") != "#f" + a["id"][1:]:
+                self.list_mislinked.append(a["id"])
         if tag == "div" and "l" in classes:
             self.line = int(a["data-n"])
             self.lines.append(self.line)
@@ -175,6 +179,8 @@ def check_page(dom, findings, lines_checked, name):
         problems.append("%d marks for %d findings" % (len(seen), len(wanted)))
     if parser.list_items != len(wanted):
         problems.append("%d list entries for %d findings" % (parser.list_items, len(wanted)))
+    if parser.list_mislinked:
+        problems.append("list entries not linking their marks: %s" % " ".join(parser.list_mislinked[:10]))
     for w in missing[:10]:
         problems.append("not marked: %r" % (w,))
     for s in extra[:10]:
