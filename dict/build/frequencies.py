@@ -21,7 +21,9 @@ the main and extended lists (` word `), the counted form one slip away
 (a letter changed, left out, added, or two neighbours swapped) when it is
 the only one or five times as frequent as the next: `fragment<TAB>correction`,
 both with the entry's blanks. Standard library only; the same bytes on
-every run.
+every run on one system (the Latin names follow the installed packages;
+--no-system gives the same bytes on any system with the same packages of
+text).
 """
 import argparse
 import collections
