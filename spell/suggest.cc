@@ -22,6 +22,10 @@ constexpr char kEmDash = static_cast<char>(0x97);
 constexpr std::size_t kLongestEdited = 30;
 // How much a word's frequency weighs against the damage that makes it.
 constexpr double kFrequencyWeight = 0.3;
+// The worst score (cost less the frequency's weight) of a replacement
+// guessed for an unknown word from slips: a likely slip (cost 1.0) gives
+// any known word, a less likely one only a word the model has met often.
+constexpr double kMaxGuessScore = 1.0;
 
 bool IsWordByte(char c) { return IsCyrillic(c) || IsLatin(c) || IsDigit(c); }
 
@@ -179,12 +183,15 @@ const std::array<std::vector<std::string>, 256>& LatinOptions() {
   static const auto table = [] {
     std::array<std::vector<std::string>, 256> t;
     constexpr auto kSmall = W1251(
-        "а:a б:b в:b г:r д:d,g е:e ё:e з:s,z и:u,n,li й:u к:k л:l м:m,rn н:h,n о:o п:n,h,ll р:p с:c т:t,m,r "
-        "у:y,v ф:f х:x ц:u ш:w,ni,m ъ:b ы:bl ь:b ю:io і:i 0:o 1:l,i 5:s");
+        "а:a,d б:b,t в:b г:r д:d,g е:e ё:e,t з:s,z и:u,n,li,t й:u,t,i к:k л:l м:m,rn,w,n,v н:h,n о:o п:n,h,ll "
+        "р:p с:c т:t,m,r у:y,v ф:f,t х:x ц:u ш:w,ni,m ъ:b ы:bl ь:b ю:io,o і:i");
     constexpr auto kCapital = W1251(
-        "А:A Б:B В:B,R Г:F Д:D Е:E,F З:S И:N,U Й:U К:K,R Л:L М:M,W Н:H,N О:O,D,Q П:N,P Р:P С:C,G Т:T У:Y,V,U "
-        "Ф:F Х:X Ц:U Ш:W Ь:b Ъ:b Ю:IO");
-    for (const std::string_view map : {kSmall.view(), kCapital.view()}) {
+        "А:A Б:B,D В:B,R,h Г:F,L,I Д:D Е:E,F,L Ё:f З:S И:N,U,I,i,Li Й:U К:K,R,k Л:L М:M,W,N,Li Н:H,N,h "
+        "О:O,D,Q,U,ID П:N,P,I Р:P,F С:C,G Т:T,I,L У:Y,V,U,S Ф:F Х:X Ц:U,LL,L Ш:W,ID,Li,t Ь:b Ъ:b Ю:IO Я:fl");
+    // Digits keep their case-free options: OCR of a Latin name reads them
+    // for letters of either case.
+    constexpr auto kDigits = W1251("0:o,O,D 1:l,i,I,f 2:z 4:d 5:s,S 9:g");
+    for (const std::string_view map : {kSmall.view(), kCapital.view(), kDigits.view()}) {
       for (std::size_t i = 0; i < map.size();) {
         const std::size_t blank = std::min(map.find(' ', i), map.size());
         const unsigned char key = Byte(map[i]);
@@ -367,6 +374,17 @@ double Suggester::Score(const Candidate& c) {
   return c.cost - kFrequencyWeight * std::log1p(static_cast<double>(data_.Count(Key(c.text))));
 }
 
+double Suggester::GuessScore(const Candidate& c) {
+  // Two words for one (a blank lost): as likely as the rarer of them, and
+  // only of words met ten times or more (затрат нее for затратнее, both
+  // rare as parts, is a guess; на диске is not).
+  const std::size_t blank = c.text.find(' ');
+  if (blank == std::string::npos) return Score(c);
+  const std::int64_t n = std::min(data_.Count(Key(c.text.substr(0, blank))), data_.Count(Key(c.text.substr(blank + 1))));
+  if (n < 10) return kMaxGuessScore + 1;
+  return c.cost - kFrequencyWeight * std::log1p(static_cast<double>(n));
+}
+
 void Suggester::EditCandidates(const std::string& w, double base, bool deep, std::vector<Candidate>* out) {
   if (w.empty() || w.size() > kLongestEdited || !AllCyrillic(w)) return;
   const Slips& slips = SlipTables();
@@ -543,7 +561,9 @@ void Suggester::LatinReadings(const std::string& word, std::vector<Candidate>* f
   // the look-alikes is allowed (a letter lost, added, or read as another).
   // The model counts English messages too: a Latin word's frequency weighs
   // less than a Russian one's.
-  constexpr double kSlip = 0.8;
+  // A reading with a slip beyond the look-alikes is far less likely than
+  // one without: a slip is rather a Russian word's.
+  constexpr double kSlip = 2.0;
   constexpr double kLatinFrequencyWeight = kFrequencyWeight;
   int steps = 0;
   std::string reading, key;
@@ -715,8 +735,21 @@ void Suggester::SuggestUncached(std::string_view line, const Finding& f, std::ve
     if (b < e && e - b <= kMaxQuotedWord) {
       const std::string word(line.substr(b, e - b));
       const std::string small = LowerCase(word);
+      // A word no list holds may be a right word the lexicon lacks (брелоку,
+      // затратнее): a guess from slips is offered only when it is clearly
+      // likely, since a wrong replacement is worse than none.
+      const bool guess = f.kind == FindingKind::kUnknownWord;
+      // A capital after a small letter is how names glue words on purpose
+      // (НастройкиПоиск): the words are not split there.
+      const auto glued_name = [&](const std::string& text) {
+        const std::size_t blank = text.find(' ');
+        return blank != std::string::npos && blank > 0 && blank < word.size() && IsCyrillicCapital(word[blank]) &&
+               IsCyrillicSmall(word[blank - 1]);
+      };
       const auto put_word = [&](const std::vector<Candidate>& found, double extra) {
-        for (const Candidate& c : found) put(b, e, Recase(c.text, word), Score(c) + extra);
+        for (const Candidate& c : found)
+          if ((!guess || GuessScore(c) + extra <= kMaxGuessScore) && !glued_name(c.text))
+            put(b, e, Recase(c.text, word), Score(c) + extra);
       };
       // The lists' own corrections.
       if (f.kind >= FindingKind::kDictionaryCase && f.kind <= FindingKind::kDictionaryAdvanced) {

@@ -131,6 +131,8 @@ class Suggester {
   bool Known(const std::string& small);
   void SuggestUncached(std::string_view line, const Finding& f, std::vector<Replacement>* out);
   double Score(const Candidate& c);
+  // The score that decides whether a guess for an unknown word is offered.
+  double GuessScore(const Candidate& c);
   // Ranked candidates for a word (small letters, no case), from a cache.
   // `lexicon` false: the frequency model alone is asked (a word that reads
   // exactly as a known Latin word needs no hunspell call to be placed).

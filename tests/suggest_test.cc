@@ -24,8 +24,12 @@ SuggestData SmallModel() {
   std::unordered_map<std::string, std::int64_t> counts;
   for (const char* w : {"привет", "солнце", "здесь", "быть", "таких", "поможет", "приблизительно", "на", "диске",
                         "применение", "вызов", "дом", "домой", "сообщение", "щука", "много", "мир", "число",
-                        "почти", "шаг", "ключ", "стол", "слон", "стон", "о", "том", "debian", "mac", "skr", "делать"})
+                        "почти", "шаг", "ключ", "стол", "слон", "стон", "о", "том", "debian", "mac", "skr", "делать",
+                        "linux", "udp", "flags", "настройки", "поиск"})
     counts[W(w)] = 10;
+  counts[W("замок")] = 2;   // rare: a far slip from it is no likely guess
+  counts[W("затрат")] = 3;  // rare as one of two words a blank lost would make
+  counts[W("нее")] = 55;
   counts[W("слова")] = 1000;  // more frequent than its neighbour слава
   counts[W("слава")] = 5;
   counts[W("сделать")] = 50;
@@ -63,6 +67,12 @@ TEST(SuggestTest, FirstReplacementOfEachSource) {
       {"latin_reading", FindingKind::kLatinReadAsCyrillic, "адрес МАС узла", "МАС", "MAC", "МАС"},
       {"latin_reading_with_capital_and_mixed", FindingKind::kUnknownWord, "пакет Оеbiап", "Оеbiап", "Debian",
        "Оеbiап"},
+      {"latin_name_li_read_as_i", FindingKind::kUnknownWord, "ядро Ипих", "Ипих", "Linux", "Ипих"},
+      {"latin_name_u_d_read_as_c_b", FindingKind::kUnknownWord, "протокол ЦБР", "ЦБР", "UDP", "ЦБР"},
+      {"latin_name_fl_and_a_digit", FindingKind::kUnknownWord, "поле Яад5", "Яад5", "flags", "Яад5"},
+      {"unlikely_slip_of_a_rare_word", FindingKind::kUnknownWord, "это замоэк", "замоэк", "", ""},
+      {"rare_parts_are_no_lost_blank", FindingKind::kUnknownWord, "это затратнее", "затратнее", "", ""},
+      {"glued_name_not_split", FindingKind::kUnknownWord, "окно НастройкиПоиск", "НастройкиПоиск", "", ""},
       {"repeat", FindingKind::kRepeat, "и и всё", "и и", "и", "и и"},
       {"repeat_pair", FindingKind::kRepeat, "как бы как бы так", "как бы как бы", "как бы", "как бы как бы"},
       {"correction", FindingKind::kDictionaryMain, "много тахих слов", " тахих ", "таких", "тахих"},

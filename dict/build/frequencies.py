@@ -7,7 +7,11 @@ Reads the dev split of the evaluation corpus except its first 400 paragraphs
 (the tuning set), the Russian message catalogues of Debian's base system and
 the interface strings of LibreOffice, Firefox ESR and Thunderbird (all
 unpacked by scripts/install-dict-deps.sh), and the English originals of the
-catalogues' messages. Never the test split. Writes one form a line,
+catalogues' messages. Never the test split. Latin names and identifiers
+also come from the system itself: the English manual pages that have no
+Russian translation installed (a translated page's original would say what
+its Russian text says), the names of the installed packages and of the
+commands in /usr/bin, each counted once per page or name. Writes one form a line,
 `form<TAB>count` (Cyrillic words, and the Latin words of two letters or
 more, which Russian technical text writes and OCR of Russian reads in
 Cyrillic look-alikes), small letters with ё as е, Windows-1251,
@@ -17,14 +21,18 @@ the main and extended lists (` word `), the counted form one slip away
 (a letter changed, left out, added, or two neighbours swapped) when it is
 the only one or five times as frequent as the next: `fragment<TAB>correction`,
 both with the entry's blanks. Standard library only; the same bytes on
-every run.
+every run on one system (the Latin names follow the installed packages;
+--no-system gives the same bytes on any system with the same packages of
+text).
 """
 import argparse
 import collections
 import gettext
 import glob
+import gzip
 import os
 import re
+import subprocess
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -36,6 +44,8 @@ WORD = re.compile(r"[А-Яа-яЁё]+")
 # Latin words (names of programs, functions, English terms) that Russian
 # technical text writes: OCR of Russian reads them in Cyrillic letters.
 LATIN = re.compile(r"(?<![A-Za-z0-9_])[A-Za-z]{2,}(?![A-Za-z0-9_])")
+# In names and identifiers: the letters between digits, dots, dashes and _.
+LATIN_PART = re.compile(r"[A-Za-z]{2,}")
 MIN_COUNT = 2
 
 
@@ -63,6 +73,49 @@ def catalogue_sources(folder):
                 yield text
 
 
+ROFF_ESCAPE = re.compile(r"\\(f[BIRP]|f\(..|s[-+]?\d|\(..|\[[^]]*\]|[-&|^e ])")
+
+
+def english_pages(man_root="/usr/share/man"):
+    """The text of each English manual page whose name has no Russian page."""
+    translated = set()
+    for path in glob.glob(man_root + "/ru/man*/*"):
+        translated.add(os.path.basename(path))
+    for path in sorted(glob.glob(man_root + "/man[1-8]/*.gz")):
+        if os.path.basename(path) in translated:
+            continue
+        try:
+            with gzip.open(path, "rb") as f:
+                raw = f.read().decode("utf-8", "replace")
+        except (OSError, EOFError):
+            continue
+        lines = []
+        for line in raw.split("\n"):
+            if line.startswith(('.\\"', "'\\\"")):
+                continue
+            if line.startswith((".", "'")):
+                parts = line.split(None, 1)
+                line = parts[1] if len(parts) == 2 else ""
+            lines.append(ROFF_ESCAPE.sub(" ", line))
+        yield "\n".join(lines)
+
+
+def system_names():
+    """The installed packages' names and the commands of /usr/bin, their words."""
+    names = subprocess.run(["dpkg-query", "-W", "-f", "${Package}\\n"], capture_output=True, text=True,
+                           check=False).stdout.split()
+    names += sorted(os.listdir("/usr/bin")) if os.path.isdir("/usr/bin") else []
+    return sorted(set(names))
+
+
+def count_latin_once(texts, counts, weight=1):
+    """Each Latin word once per text."""
+    for text in texts:
+        for w in set(m.group(0).lower() for m in LATIN_PART.finditer(text)):
+            if len(w) <= 40:
+                counts[w] += weight
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--out", default=os.path.join(ROOT, "dict", "LumekFreq.txt"))
@@ -71,6 +124,7 @@ def main():
     ap.add_argument("--skip-dev", type=int, default=400)
     ap.add_argument("--ui", default=os.path.join(HERE, ".deb"))
     ap.add_argument("--catalogues", default=os.path.join(HERE, ".catalogues"))
+    ap.add_argument("--no-system", action="store_true", help="no English manual pages, packages or commands")
     args = ap.parse_args()
     counts = collections.Counter()
     # Prose of the kind the program checks weighs more than interface strings.
@@ -79,6 +133,9 @@ def main():
     count_words(generate.catalogue_texts(args.catalogues), counts)
     count_words(generate.ui_texts(args.ui), counts)
     count_words(catalogue_sources(args.catalogues), counts)
+    if not args.no_system:
+        count_latin_once(english_pages(), counts)
+        count_latin_once(system_names(), counts, 2)
     rows = sorted((w, n) for w, n in counts.items() if n >= MIN_COUNT)
     data = "".join(f"{w}\t{n}\n" for w, n in rows).encode("cp1251")
     with open(args.out, "wb") as f:
