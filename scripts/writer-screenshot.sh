@@ -10,6 +10,7 @@
 # Writer draws the underlines once the document is open, with no keystroke.
 # Usage: scripts/writer-screenshot.sh [BUILD_DIR] [OUT.png]
 set -euo pipefail
+[ -n "${LUMEK_TRACE:-}" ] && set -x
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$(cd "${1:-$root/build}" && pwd)"
 out="${2:-$root/docs/writer-server.png}"
@@ -23,13 +24,14 @@ server=""
 office=""
 xvfb=""
 cleanup() {
-  [ -n "$office" ] && kill -- "-$office" 2> /dev/null
-  [ -n "$server" ] && kill "$server" 2> /dev/null
-  [ -n "$xvfb" ] && kill "$xvfb" 2> /dev/null
+  if [ -n "$office" ]; then kill -- "-$office" 2> /dev/null || true; fi
+  if [ -n "$server" ]; then kill "$server" 2> /dev/null || true; fi
+  if [ -n "$xvfb" ]; then kill "$xvfb" 2> /dev/null || true; fi
   wait 2> /dev/null || true
   rm -rf "$work"
 }
 trap cleanup EXIT
+trap "exit 1" INT TERM
 
 # The server; its first line names the port.
 XDG_CACHE_HOME="$build/bin/test-cache" "$build/bin/lumek-cli" serve --listen 127.0.0.1:0 --threads 2 \
@@ -64,13 +66,16 @@ extra = "".join(
 open(path, "w", encoding="utf-8").write(text.replace("</oor:items>", extra + "</oor:items>"))
 EOF
 
-# The document: two paragraphs in Russian, a digit inside a word and a
-# Latin letter inside a Cyrillic one, in a large type.
+# The document: three paragraphs in Russian, a lone quotation mark
+# (orange), a Latin letter inside a Cyrillic word (red; the office's own
+# spelling checker marks it too, and its menu is the one shown there) and a
+# digit inside a word (red), in a large type.
 python3 - "$work/damage.docx" << 'EOF'
 import sys, zipfile
 W = 'xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main"'
 rpr = '<w:rPr><w:lang w:val="ru-RU"/><w:sz w:val="40"/></w:rPr>'
-paragraphs = ["Мы пр0шли мимо старого дома.", "На столе лежала книгa и тетрадь."]
+paragraphs = ["Кот \" сидел на окне, а пес спал.", "На столе лежала книгa и тетрадь.",
+              "Мы пр0шли мимо старого дома."]
 body = "".join('<w:p><w:pPr>%s</w:pPr><w:r>%s<w:t xml:space="preserve">%s</w:t></w:r></w:p>' % (rpr, rpr, p)
                for p in paragraphs)
 parts = {
@@ -97,7 +102,8 @@ setsid "$soffice" --writer --norestore --nologo --nodefault -env:UserInstallatio
   "$work/damage.docx" > /dev/null 2>&1 &
 office=$!
 window=""
-for _ in $(seq 600); do
+for _ in $(seq 1800); do
+  kill -0 "$office" 2> /dev/null || { echo "writer-screenshot: the office ended" >&2; exit 1; }
   window="$(xdotool search --name 'damage' 2> /dev/null | tail -1 || true)"
   [ -n "$window" ] && break
   sleep 0.1
@@ -106,10 +112,10 @@ done
 # No window manager: the window is placed and sized by hand.
 xdotool windowmove "$window" 0 0 windowsize "$window" 1280 800
 sleep "${LUMEK_SHOT_WAIT:-8}"
-# The pointer on «пр0шли» of the first paragraph (20 pt at 100 %, the
+# The pointer on «пр0шли» of the last paragraph (20 pt at 100 %, the
 # window at 0,0; LUMEK_CLICK_X/Y for another place), then its context menu
 # by the right button.
-xdotool mousemove "${LUMEK_CLICK_X:-395}" "${LUMEK_CLICK_Y:-237}"
+xdotool mousemove "${LUMEK_CLICK_X:-395}" "${LUMEK_CLICK_Y:-301}"
 sleep 0.3
 [ -n "${LUMEK_SHOT_BEFORE:-}" ] && import -window root "$LUMEK_SHOT_BEFORE"
 xdotool click 3
