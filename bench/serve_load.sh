@@ -5,6 +5,7 @@
 # keep-alive connections on 127.0.0.1 for SECONDS, to `lumek-cli serve
 # --deep --threads THREADS`; wrk's latency percentiles and throughput, the
 # server's resident memory after the first 1,000 answers and at the end,
+# its processor time per request,
 # and beside it the same paragraphs through `lumek-cli check --deep` in one
 # process (the engine's own cost). A benchmark, not a test.
 #
@@ -51,12 +52,20 @@ for _ in $(seq 1 200); do
 done
 [ -n "$port" ] || { cat "$work/server.log" >&2; exit 1; }
 
+# The server's processor time (user + system, in clock ticks) before and
+# after the load: its cost per request, which other work on the machine
+# does not lengthen as it does the latencies.
+cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$server_pid/stat"; }
+cpu_before=$(cpu_ticks)
 LUMEK_BODIES="$work/bodies.txt" LUMEK_THREADS=4 LUMEK_FIRST=1000 LUMEK_SERVER_PID=$server_pid \
 LUMEK_RSS_FILE="$work/rss_first" \
   wrk -t4 -c"$clients" -d"${seconds}s" --timeout 10s -s bench/serve_load.lua "http://127.0.0.1:$port" \
   > "$work/wrk.out"
 rss_end=$(awk '/^VmRSS/ {print $2}' "/proc/$server_pid/status")
+cpu_after=$(cpu_ticks)
 sed -n '/^p50_ms/,$p' "$work/wrk.out"
+awk -v a="$cpu_before" -v b="$cpu_after" -v hz="$(getconf CLK_TCK)" '/^requests/ { n = $2 }
+  END { if (n > 0) printf "server_cpu_ms_per_request %.3f\n", (b - a) * 1000 / hz / n }' "$work/wrk.out"
 rss_first=$(cat "$work/rss_first" 2> /dev/null || echo 0)
 echo "rss_after_first_1000_kb $rss_first"
 echo "rss_end_kb $rss_end"

@@ -29,14 +29,6 @@ constexpr double kMaxGuessScore = 1.0;
 
 bool IsWordByte(char c) { return IsCyrillic(c) || IsLatin(c) || IsDigit(c); }
 
-// Small letters, ё as е: the frequency model's key.
-std::string Key(std::string_view word) {
-  std::string k = LowerCase(word);
-  for (char& c : k)
-    if (Byte(c) == kSmallYo) c = kSmallE;
-  return k;
-}
-
 // The word's case given to a candidate in small letters: capitals only
 // (two letters or more), a capital first letter, or as it is.
 std::string Recase(std::string_view small, std::string_view original) {
@@ -357,21 +349,28 @@ void SuggestData::SetCorrections(const std::vector<Correction>& corrections) {
 Suggester::Suggester(const SuggestData& data, Lexicon* lexicon, SuggestBudget budget)
     : data_(data), lexicon_(lexicon != nullptr && lexicon->ok() ? lexicon : nullptr), budget_(budget) {}
 
-bool Suggester::Known(const std::string& small) {
-  if (small.empty()) return false;
-  small_key_.assign(small);
+std::int64_t Suggester::Frequency(std::string_view word) {
+  small_key_.assign(word);
   for (char& c : small_key_) {
     c = ToLower(c);
     if (Byte(c) == kSmallYo) c = kSmallE;
   }
-  if (data_.Count(small_key_) > 0) return true;
+  return data_.Count(small_key_);
+}
+
+bool Suggester::LexiconKnows(const std::string& small) {
   if (lexicon_ == nullptr || lexicon_questions_ >= budget_.lexicon_questions) return false;
   ++lexicon_questions_;
   return lexicon_->KnowsAsWritten(small);
 }
 
+bool Suggester::Known(const std::string& small) {
+  if (small.empty()) return false;
+  return Frequency(small) > 0 || LexiconKnows(small);
+}
+
 double Suggester::Score(const Candidate& c) {
-  return c.cost - kFrequencyWeight * std::log1p(static_cast<double>(data_.Count(Key(c.text))));
+  return c.cost - kFrequencyWeight * std::log1p(static_cast<double>(Frequency(c.text)));
 }
 
 double Suggester::GuessScore(const Candidate& c) {
@@ -392,11 +391,14 @@ void Suggester::EditCandidates(const std::string& w, double base, bool deep, std
   // The likely slips are asked of the lexicon; the rest (any letter added,
   // any letter for another) only of the frequency model, since the lexicon
   // costs a hunspell call a word and they are many.
+  // After a pass over the frequency model that found nothing, a second
+  // pass asks the lexicon alone: the model knows none of the variants.
   const auto take = [&](double cost) {
-    if (frequent_only_ ? data_.Count(Key(v)) > 0 : Known(v)) out->push_back({v, base + cost});
+    const bool known = frequent_only_ ? Frequency(v) > 0 : model_knows_none_ ? LexiconKnows(v) : Known(v);
+    if (known) out->push_back({v, base + cost});
   };
   const auto take_frequent = [&](double cost) {
-    if (data_.Count(Key(v)) > 0) out->push_back({v, base + cost});
+    if (Frequency(v) > 0) out->push_back({v, base + cost});
   };
   for (std::size_t i = 0; i < w.size(); ++i) {
     // A letter added: doubled, or a key next to its neighbour's, or any.
@@ -417,7 +419,7 @@ void Suggester::EditCandidates(const std::string& w, double base, bool deep, std
       const bool ocr = slips.ocr[Index(w[i])][Index(c)];
       const bool near = slips.near[Index(w[i])][Index(c)];
       const bool sound = slips.sound[Index(w[i])][Index(c)];
-      if (!ocr && !near && !sound && !deep) continue;
+      if (!ocr && !near && !sound && (!deep || model_knows_none_)) continue;
       v = w;
       v[i] = c;
       if (ocr || near || sound) {
@@ -430,11 +432,12 @@ void Suggester::EditCandidates(const std::string& w, double base, bool deep, std
   // A letter left out.
   for (std::size_t i = 0; i <= w.size(); ++i) {
     for (const char c : slips.letters) {
-      v = w;
-      v.insert(v.begin() + static_cast<std::ptrdiff_t>(i), c);
       // A letter left out next to its neighbour's key, or doubled, is asked.
       const bool likely = (i > 0 && (slips.near[Index(w[i - 1])][Index(c)] || w[i - 1] == c)) ||
                           (i < w.size() && (slips.near[Index(w[i])][Index(c)] || w[i] == c));
+      if (!likely && model_knows_none_) continue;
+      v = w;
+      v.insert(v.begin() + static_cast<std::ptrdiff_t>(i), c);
       if (likely) {
         take(1.3);
       } else {
@@ -454,10 +457,10 @@ void Suggester::EditCandidates(const std::string& w, double base, bool deep, std
   // only a preposition, conjunction or particle); the lexicon alone takes
   // too many rare forms (брел оку for брелоку).
   constexpr auto kOneLetterWords = W1251("вксуоияаж");
-  for (std::size_t i = 1; i < w.size(); ++i) {
+  for (std::size_t i = 1; i < w.size() && !model_knows_none_; ++i) {
     const std::string a = w.substr(0, i), b = w.substr(i);
     const auto word_ok = [&](const std::string& part) {
-      return part.size() > 1 ? data_.Count(Key(part)) >= 3 : kOneLetterWords.view().find(part[0]) != std::string_view::npos;
+      return part.size() > 1 ? Frequency(part) >= 3 : kOneLetterWords.view().find(part[0]) != std::string_view::npos;
     };
     if (word_ok(a) && word_ok(b)) out->push_back({a + " " + b, base + 1.2});
   }
@@ -472,7 +475,9 @@ const std::vector<Suggester::Candidate>& Suggester::WordCandidates(const std::st
   frequent_only_ = true;
   EditCandidates(small, 0, /*deep=*/true, &found);
   frequent_only_ = !lexicon;
+  model_knows_none_ = true;
   if (found.empty() && lexicon) EditCandidates(small, 0, /*deep=*/true, &found);
+  model_knows_none_ = false;
   frequent_only_ = false;
   // Two OCR confusions in one word, only where one left none: each
   // reading of the first kind followed by any of a second.
@@ -505,12 +510,12 @@ const std::vector<Suggester::Candidate>& Suggester::WordCandidates(const std::st
           if (c != f[i] && slips.ocr[Index(f[i])][Index(c)]) {
             v = f;
             v[i] = c;
-            if (v != small && (ask ? Known(v) : data_.Count(Key(v)) > 0)) found.push_back({v, 2.1});
+            if (v != small && (ask ? Known(v) : Frequency(v) > 0)) found.push_back({v, 2.1});
           }
       for (std::size_t i = 0; i < f.size(); ++i) {
         v = f;
         v.erase(i, 1);
-        if (data_.Count(Key(v)) > 0) found.push_back({v, 2.4});
+        if (Frequency(v) > 0) found.push_back({v, 2.4});
       }
     }
   }
@@ -837,14 +842,14 @@ void Suggester::SuggestUncached(std::string_view line, const Finding& f, std::ve
           std::size_t n = e + 1;
           while (n < line.size() && IsCyrillic(line[n])) ++n;
           const std::string joined = small + LowerCase(line.substr(e + 1, n - e - 1));
-          if (n - e - 1 <= kMaxQuotedWord && Known(joined)) put(b, n, Recase(joined, word), 0.8 - 0.3 * std::log1p(data_.Count(Key(joined))));
+          if (n - e - 1 <= kMaxQuotedWord && Known(joined)) put(b, n, Recase(joined, word), 0.8 - 0.3 * std::log1p(Frequency(joined)));
         }
         if (b >= 2 && joinable(line[b - 1]) && IsCyrillic(line[b - 2])) {
           std::size_t p = b - 1;
           while (p > 0 && IsCyrillic(line[p - 1])) --p;
           const std::string before(line.substr(p, b - 1 - p));
           const std::string joined = LowerCase(before) + small;
-          if (b - 1 - p <= kMaxQuotedWord && Known(joined)) put(p, e, Recase(joined, before), 0.8 - 0.3 * std::log1p(data_.Count(Key(joined))));
+          if (b - 1 - p <= kMaxQuotedWord && Known(joined)) put(p, e, Recase(joined, before), 0.8 - 0.3 * std::log1p(Frequency(joined)));
         }
       }
     }

@@ -129,6 +129,10 @@ class Suggester {
 
  private:
   bool Known(const std::string& small);
+  // The frequency model's count of a word in any case (no allocation).
+  std::int64_t Frequency(std::string_view word);
+  // The lexicon alone, within the budget of questions.
+  bool LexiconKnows(const std::string& small);
   void SuggestUncached(std::string_view line, const Finding& f, std::vector<Replacement>* out);
   double Score(const Candidate& c);
   // The score that decides whether a guess for an unknown word is offered.
@@ -155,6 +159,7 @@ class Suggester {
   std::string key_;
   std::string small_key_;
   bool frequent_only_ = false;  // EditCandidates asks the frequency model alone
+  bool model_knows_none_ = false;  // EditCandidates asks the lexicon alone
   int hunspell_calls_ = 0;
   std::int64_t lexicon_questions_ = 0;
   std::chrono::nanoseconds hunspell_spent_{0};
