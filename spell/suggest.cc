@@ -379,7 +379,8 @@ double Suggester::GuessScore(const Candidate& c) {
   // rare as parts, is a guess; на диске is not).
   const std::size_t blank = c.text.find(' ');
   if (blank == std::string::npos) return Score(c);
-  const std::int64_t n = std::min(data_.Count(Key(c.text.substr(0, blank))), data_.Count(Key(c.text.substr(blank + 1))));
+  const std::string_view text = c.text;
+  const std::int64_t n = std::min(Frequency(text.substr(0, blank)), Frequency(text.substr(blank + 1)));
   if (n < 10) return kMaxGuessScore + 1;
   return c.cost - kFrequencyWeight * std::log1p(static_cast<double>(n));
 }
