@@ -255,6 +255,10 @@ class ReviewWindowTest : public QObject {
     QTRY_VERIFY(w.Review() != nullptr);
     ReviewWindow* review = w.Review();
     QVERIFY(Find<QPushButton>(review, "Save")->isEnabled());
+    // No backup of the page file is offered: it is never written.
+    QVERIFY(!Find<QCheckBox>(review, "KeepBackup")->isVisibleTo(review));
+    QVERIFY2(Find<QPushButton>(review, "Save")->toolTip().contains(Q("p.corrected.xml")),
+             qPrintable(Find<QPushButton>(review, "Save")->toolTip()));
     QCOMPARE(review->review().current()->fragment, std::string("в0н"));
     Find<QLineEdit>(review, "HandEdit")->setText(Q("вон"));
     review->ApplyHandEdit();
