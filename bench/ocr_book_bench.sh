@@ -2,7 +2,8 @@
 # A book of recognised pages against its plain text: 500 ALTO pages (the
 # committed tesseract readings of tests/data/ocr, repeated) checked with
 # --book, and tesseract's own text of the same pages checked with
-# --paragraphs blank; the best of seven runs each and their ratio.
+# --paragraphs blank; the best and the median of seven runs each and their
+# ratios.
 #
 #   bench/ocr_book_bench.sh [BIN_DIR] [PAGES]   (BIN_DIR default build/bin)
 set -euo pipefail
@@ -19,20 +20,21 @@ for ((i = 0; i < pages; i++)); do
   cat "$here/tests/data/ocr/$n.txt" >> "$work/book.txt"
   printf '\n' >> "$work/book.txt"
 done
-best() {
-  local best=""
+times() {
   for _ in 1 2 3 4 5 6 7; do
     local start end
     start=$(date +%s.%N)
     "$bin/lumek-cli" check --format json --output /dev/null --report /dev/null "$@" > /dev/null
     end=$(date +%s.%N)
-    best=$(python3 -c "import sys; a=float(sys.argv[1]); b=sys.argv[2]; print(a if b=='' or a<float(b) else b)" \
-      "$(python3 -c "print($end - $start)")" "$best")
-  done
-  echo "$best"
+    python3 -c "print($end - $start)"
+  done | tr '\n' ' '
 }
-alto=$(best --book "$work/book")
-text=$(best --paragraphs blank "$work/book.txt")
+alto=$(times --book "$work/book")
+text=$(times --paragraphs blank "$work/book.txt")
 python3 -c "
-alto, text = $alto, $text
-print(f'$pages ALTO pages (--book): {alto:.3f} s; their text (--paragraphs blank): {text:.3f} s; ratio {alto / text:.2f}')"
+import statistics
+alto = [float(t) for t in '$alto'.split()]
+text = [float(t) for t in '$text'.split()]
+print(f'$pages ALTO pages (--book): best {min(alto):.3f} s, median {statistics.median(alto):.3f} s; '
+      f'their text (--paragraphs blank): best {min(text):.3f} s, median {statistics.median(text):.3f} s; '
+      f'ratio best {min(alto) / min(text):.2f}, median {statistics.median(alto) / statistics.median(text):.2f}')"

@@ -14,6 +14,7 @@
 #include "run/document_annotate.h"
 #include "run/document_xml.h"
 #include "run/file_formats.h"
+#include "run/ocr_fix.h"
 #include "support/cp1251.h"
 #include "support/errors.h"
 #include "support/messages.h"
@@ -415,6 +416,28 @@ Status SaveDocumentCopy(const std::string& path, const std::string& copy_path, c
   if (Status s = out.Create(); !s.ok()) return s;
   out.stream().write(copy.data(), static_cast<std::streamsize>(copy.size()));
   return out.Commit();
+}
+
+Status SavePageCopy(const std::string& path, const LineEdits& edits, const std::string& expected_sha256,
+                    std::string* copy) {
+  std::ifstream in(path, std::ios::binary);
+  std::string bytes;
+  if (in) bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  if (!in || in.bad()) return Status::Error(msg::kCannotReadFile.str() + Utf8ToCp1251(path));
+  if (!expected_sha256.empty() && Sha256Hex(bytes) != expected_sha256)
+    return Status::Error(std::string(msg::kFixFileChanged));
+  std::vector<OcrFix> fixes;
+  for (const auto& [line, line_edits] : edits)
+    for (const TextEdit& e : line_edits) fixes.push_back({line, e.column, e.length, e.new_text});
+  std::string corrected;
+  if (Status s = CorrectedPageBytes(bytes, path, fixes, &corrected); !s.ok()) return s;
+  const std::string copy_path = lumek::CorrectedCopyPath(path);
+  OutputFile out(copy_path, nullptr);
+  if (Status s = out.Create(); !s.ok()) return s;
+  out.stream().write(corrected.data(), static_cast<std::streamsize>(corrected.size()));
+  if (Status s = out.Commit(); !s.ok()) return s;
+  *copy = copy_path;
+  return Status::Ok();
 }
 
 std::string CorrectedCopyPath(const std::string& path) {

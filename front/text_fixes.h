@@ -102,6 +102,14 @@ Status SaveDocumentCopy(const std::string& path, const std::string& copy_path, c
 // The copy's name: NAME-исправлено.EXT beside the document.
 std::string CorrectedCopyPath(const std::string& path);
 
+// A corrected copy of the page file `path` (hOCR, ALTO, PAGE) with the
+// edits of its paragraphs as read, written beside it (NAME.corrected.EXT)
+// through a temporary file, boxes untouched; never to `path` itself.
+// Refused for a file whose digest is not `expected_sha256` (when given).
+// *copy names the copy written.
+Status SavePageCopy(const std::string& path, const LineEdits& edits, const std::string& expected_sha256,
+                    std::string* copy);
+
 // The accept list's lines (UTF-8), read as a text file is: an absent file
 // has none.
 Status ReadAcceptLines(const std::string& path, std::vector<std::string>* lines);

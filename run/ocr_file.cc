@@ -66,6 +66,15 @@ std::string_view Attr(const pugi::xml_node& node, std::string_view local) {
 
 std::optional<double> Number(std::string_view text) {
   while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  // A whole number of a few digits (the boxes' coordinates) at once: the
+  // same value as the general reading gives.
+  if (const bool minus = !text.empty() && text.front() == '-';
+      text.size() > (minus ? 1u : 0u) && text.size() <= (minus ? 16u : 15u)) {
+    std::int64_t whole = 0;
+    std::size_t i = minus ? 1 : 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) whole = whole * 10 + (text[i] - '0');
+    if (i == text.size()) return minus ? -static_cast<double>(whole) : static_cast<double>(whole);
+  }
   double value = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (error != std::errc() || end == text.data() || !std::isfinite(value)) return std::nullopt;
@@ -321,21 +330,25 @@ void ReadAlto(const pugi::xml_document& doc, Collector* c) {
           // One pass over the attributes: a page has thousands of words.
           std::string_view content, wc, x, y, w, h, subs, whole;
           for (pugi::xml_attribute a = e.first_attribute(); a; a = a.next_attribute()) {
-            std::string_view n = a.name();
-            if (n.empty() || n.front() < 'A' || n.front() > 'Z') {  // a prefix, or no attribute of these
-              const std::size_t colon = n.find(':');
-              if (colon == std::string_view::npos) continue;
-              n = n.substr(colon + 1);
+            // The names compared as they stand, by their first letter first:
+            // no measuring of names that are none of these.
+            const char* n = a.name();
+            if (*n < 'A' || *n > 'Z') {  // a prefix, or no attribute of these
+              const char* colon = std::strchr(n, ':');
+              if (colon == nullptr) continue;
+              n = colon + 1;
             }
             std::string_view* to = nullptr;
-            if (n == "CONTENT") to = &content;
-            else if (n == "WC") to = &wc;
-            else if (n == "HPOS") to = &x;
-            else if (n == "VPOS") to = &y;
-            else if (n == "WIDTH") to = &w;
-            else if (n == "HEIGHT") to = &h;
-            else if (n == "SUBS_TYPE") to = &subs;
-            else if (n == "SUBS_CONTENT") to = &whole;
+            switch (*n) {
+              case 'C': to = std::strcmp(n, "CONTENT") == 0 ? &content : nullptr; break;
+              case 'W': to = std::strcmp(n, "WC") == 0 ? &wc : std::strcmp(n, "WIDTH") == 0 ? &w : nullptr; break;
+              case 'H': to = std::strcmp(n, "HPOS") == 0 ? &x : std::strcmp(n, "HEIGHT") == 0 ? &h : nullptr; break;
+              case 'V': to = std::strcmp(n, "VPOS") == 0 ? &y : nullptr; break;
+              case 'S':
+                to = std::strcmp(n, "SUBS_TYPE") == 0 ? &subs : std::strcmp(n, "SUBS_CONTENT") == 0 ? &whole : nullptr;
+                break;
+              default: break;
+            }
             if (to != nullptr) *to = a.value();
           }
           if (subs == "HypPart1" && !whole.empty())

@@ -92,6 +92,7 @@ void TfmMain::OpenReview(front::ReviewSource source) {
   const FileFormat* format = FileFormatOf(source.path);
   setup.text_file = format == nullptr || format->group == FormatGroup::kText;
   setup.document_copy = CanAnnotate(DocumentFormatOf(source.path));
+  if (format != nullptr && format->group == FormatGroup::kPages) setup.save_page_copy = front::SavePageCopy;
   setup.encoding = extra_.text_encoding;
   std::string now;
   if (!source.sha256.empty() && front::Sha256OfFile(source.path, &now).ok() && now != source.sha256)

@@ -23,6 +23,7 @@
 #include <cmath>
 #include <set>
 
+#include "run/ocr_fix.h"
 #include "run/office_app.h"
 #include "spell/accept_list.h"
 #include "support/cp1251.h"
@@ -310,6 +311,13 @@ void ReviewWindow::CreateControls() {
     save_->setText(QStringLiteral("Сохранить копию (Ctrl+S)"));
     save_->setToolTip(QStringLiteral("Исправленная копия: %1")
                           .arg(QString::fromStdString(front::CorrectedCopyPath(setup_.source.path))));
+  }
+  if (setup_.save_page_copy && !setup_.text_file) {
+    // Nor is the page file: its fixes go to a corrected copy beside it.
+    keep_backup_->hide();
+    save_->setText(QStringLiteral("Сохранить копию (Ctrl+S)"));
+    save_->setToolTip(QStringLiteral("Исправленная копия: %1")
+                          .arg(QString::fromStdString(lumek::CorrectedCopyPath(setup_.source.path))));
   }
   if (setup_.office != nullptr) {
     save_->hide();

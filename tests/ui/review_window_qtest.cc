@@ -227,6 +227,54 @@ class ReviewWindowTest : public QObject {
     QVERIFY2(w->StatusText().contains(QString::fromStdString(path_ + ".fixed")), qPrintable(w->StatusText()));
   }
 
+  void aPageFilesReviewFromItsJsonSavesACorrectedCopyBesideIt() {
+    const std::string data = test::MakeTempFolder();
+    const std::string page = data + "p.xml";
+    const std::string original =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<alto xmlns=\"http://www.loc.gov/standards/alto/ns-v3#\"><Layout>\n"
+        "<Page ID=\"p1\" PHYSICAL_IMG_NR=\"1\" WIDTH=\"400\" HEIGHT=\"100\"><PrintSpace>\n"
+        "<TextBlock ID=\"b1\"><TextLine ID=\"l1\">\n"
+        "<String ID=\"s1\" CONTENT=\"Ив0нов\" HPOS=\"10\" VPOS=\"10\" WIDTH=\"60\" HEIGHT=\"20\" WC=\"0.9\"/><SP/>\n"
+        "<String ID=\"s2\" CONTENT=\"пришёл\" HPOS=\"80\" VPOS=\"10\" WIDTH=\"60\" HEIGHT=\"20\" WC=\"0.95\"/>\n"
+        "</TextLine></TextBlock></PrintSpace></Page></Layout></alto>\n";
+    test::WriteFile(page, original);
+    std::string out;
+    QCOMPARE(test::RunCommand(std::string("cd ") + test::Quote(data) + " && " LUMEK_CLI
+                                  " check --quiet --format json --output p.jsonl p.xml",
+                              &out),
+             0);
+    test::WriteFile(data + "lumek.ini", "[Main]\r\nrbTXT=1\r\n");
+    QuietDesktop desktop;
+    StartupValues s;
+    s.program_folder = LUMEK_ARTEFACT_DIR "/bin/";
+    s.data_folder = data;
+    s.file_version = "2.31.0.38";
+    s.arguments = {Q("--review"), QString::fromStdString(data + "p.jsonl")};
+    TfmMain w(s, &desktop);
+    QTRY_VERIFY(w.Review() != nullptr);
+    ReviewWindow* review = w.Review();
+    QVERIFY(Find<QPushButton>(review, "Save")->isEnabled());
+    // No backup of the page file is offered: it is never written.
+    QVERIFY(!Find<QCheckBox>(review, "KeepBackup")->isVisibleTo(review));
+    QVERIFY2(Find<QPushButton>(review, "Save")->toolTip().contains(Q("p.corrected.xml")),
+             qPrintable(Find<QPushButton>(review, "Save")->toolTip()));
+    QCOMPARE(review->review().current()->fragment, std::string("в0н"));
+    Find<QLineEdit>(review, "HandEdit")->setText(Q("вон"));
+    review->ApplyHandEdit();
+    review->Save();
+    QVERIFY2(review->StatusText().contains(Q("p.corrected.xml")), qPrintable(review->StatusText()));
+    QCOMPARE(test::ReadFile(page), original);
+    const std::string copy = test::ReadFile(data + "p.corrected.xml");
+    QVERIFY2(copy.find("CONTENT=\"Иванов\"") == std::string::npos, copy.c_str());
+    QVERIFY2(copy.find("<String ID=\"s1\" CONTENT=\"Ивонов\" HPOS=\"10\" VPOS=\"10\" WIDTH=\"60\" HEIGHT=\"20\"") !=
+                 std::string::npos,
+             copy.c_str());
+    QVERIFY2(copy.find("CS=\"true\"") != std::string::npos, copy.c_str());
+    QVERIFY2(copy.find("CONTENT=\"пришёл\" HPOS=\"80\"") != std::string::npos, copy.c_str());
+    QVERIFY(desktop.errors.isEmpty());
+  }
+
   void aDocumentsFixesGoToACorrectedCopy() {
     folder_ = test::MakeTempFolder();
     path_ = folder_ + "d.docx";
