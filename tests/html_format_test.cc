@@ -96,8 +96,9 @@ TEST(HtmlPage, AFindingShowsItsFirstReplacements) {
 TEST(HtmlPage, ASummaryRowLinksItsFirstPlacesAndTheList) {
   std::ostringstream out;
   std::unique_ptr<front::FindingSink> sink = front::FindOutputFormat("html")->make(out, "a.txt");
+  const std::string text(30, 'a');  // the line as read outlives its view
   SourceLine line;
-  line.as_read = std::string(30, 'a');
+  line.as_read = text;
   line.origin.line_no = 1;
   std::vector<Finding> findings;
   for (int column = 1; column <= 30; ++column) findings.push_back(At(column, 1));
