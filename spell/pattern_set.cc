@@ -41,7 +41,7 @@ void PatternSet::Build(std::vector<std::string> entries) {
   // Room for the most states there can be, reserved once: growing by
   // copying costs several times the whole build. Untouched pages of the
   // reservation take no memory.
-  std::vector<std::uint32_t> delta;
+  TableVector<std::uint32_t> delta;
   delta.reserve(max_states * classes);
   delta.resize(classes, 0);
   std::vector<std::uint32_t> own_first(1, kNone);  // state -> first record of its own entries
@@ -136,20 +136,36 @@ void PatternSet::Build(std::vector<std::string> entries) {
   // Narrow cells halve the table when state numbers fit in 16 bits; wide
   // cells hold the target's row offset, which saves a multiplication.
   const bool narrow = states <= 0x10000;
-  narrow_.assign(narrow ? delta.size() : 0, 0);
-  wide_.assign(narrow ? 0 : delta.size(), 0);
-  const std::uint32_t* old_cells = delta.data();
   const std::uint32_t* new_number = renumbered.data();
-  for (std::size_t old_state = 0; old_state < states; ++old_state) {
-    const std::size_t new_row = std::size_t{new_number[old_state]} * classes;
-    const std::uint32_t* from = old_cells + old_state * classes;
-    if (narrow) {
-      std::uint16_t* to = narrow_.data() + new_row;
+  narrow_.clear();
+  wide_.clear();
+  if (narrow) {
+    narrow_.assign(delta.size(), 0);
+    const std::uint32_t* old_cells = delta.data();
+    for (std::size_t old_state = 0; old_state < states; ++old_state) {
+      const std::uint32_t* from = old_cells + old_state * classes;
+      std::uint16_t* to = narrow_.data() + std::size_t{new_number[old_state]} * classes;
       for (std::uint32_t c = 0; c < classes; ++c) to[c] = static_cast<std::uint16_t>(new_number[from[c]]);
-    } else {
-      std::uint32_t* to = wide_.data() + new_row;
-      for (std::uint32_t c = 0; c < classes; ++c) to[c] = new_number[from[c]] * classes;
     }
+  } else {
+    // The rows renumbered where they are, not copied into a second table of
+    // the same size: its pages would cost as much to make as the copying.
+    std::uint32_t* cells = delta.data();
+    for (std::size_t i = 0; i < delta.size(); ++i) cells[i] = new_number[cells[i]] * classes;
+    // Each cycle of the renumbering moves its rows one step along it.
+    std::vector<std::uint8_t> moved(states, 0);
+    std::vector<std::uint32_t> carry(classes);
+    for (std::size_t first = 0; first < states; ++first) {
+      if (moved[first]) continue;
+      std::copy_n(cells + first * classes, classes, carry.begin());
+      std::size_t at = first;
+      do {
+        at = new_number[at];
+        std::swap_ranges(carry.begin(), carry.end(), cells + at * classes);
+        moved[at] = 1;
+      } while (at != first);
+    }
+    wide_ = std::move(delta);
   }
 
   scratch_.seen.assign(n, 0);
