@@ -820,10 +820,17 @@ void Suggester::SuggestUncached(std::string_view line, const Finding& f, std::ve
           }
         }
         put_word(found, 0);
-        // Latin look-alikes alone are read back even when no list knows the word.
-        if (found.empty() && !readings.empty() && AllCyrillic(readings[0]) &&
-            std::none_of(word.begin(), word.end(), [](char c) { return IsDigit(c); }))
-          put(b, e, Recase(readings[0], word), 3);
+        // Latin look-alikes alone are read back even when no list knows the
+        // word; inside a Cyrillic word that reading comes first, before the
+        // slips around it: a name's small-letter form is no word of the
+        // lexicon, and a slip of it ("Иванов" for "Ивaнова") would win.
+        const bool letters_only = std::none_of(word.begin(), word.end(), [](char c) { return IsDigit(c); });
+        const bool a_reading_known = std::any_of(found.begin(), found.end(), [&](const Candidate& c) {
+          return std::find(readings.begin(), readings.end(), c.text) != readings.end();
+        });
+        if (!readings.empty() && AllCyrillic(readings[0]) && letters_only &&
+            (found.empty() || (f.kind == FindingKind::kLatinInsideCyrillic && !a_reading_known)))
+          put(b, e, Recase(readings[0], word), found.empty() ? 3 : -2);
       }
       // A Latin word read with Cyrillic look-alikes (and digits).
       if (f.kind != FindingKind::kCapitalsInsideLine && f.kind != FindingKind::kCapitalInsideWord &&

@@ -25,7 +25,7 @@ SuggestData SmallModel() {
   for (const char* w : {"привет", "солнце", "здесь", "быть", "таких", "поможет", "приблизительно", "на", "диске",
                         "применение", "вызов", "дом", "домой", "сообщение", "щука", "много", "мир", "число",
                         "почти", "шаг", "ключ", "стол", "слон", "стон", "о", "том", "debian", "mac", "skr", "делать",
-                        "linux", "udp", "flags", "настройки", "поиск"})
+                        "linux", "udp", "flags", "настройки", "поиск", "иванов"})
     counts[W(w)] = 10;
   counts[W("замок")] = 2;   // rare: a far slip from it is no likely guess
   counts[W("затрат")] = 3;  // rare as one of two words a blank lost would make
@@ -50,6 +50,9 @@ struct Row {
 TEST(SuggestTest, FirstReplacementOfEachSource) {
   const Row rows[] = {
       {"latin_in_cyrillic", FindingKind::kLatinInsideCyrillic, "Пpивет, мир", "Пpи", "Привет", "Пpивет"},
+      // A name's small-letter form is no word of the lexicon: a slip of it
+      // ("Иванов", a letter lost) must not win over the letter put back.
+      {"latin_in_a_name", FindingKind::kLatinInsideCyrillic, "архитектора Ивaнова.", "вaн", "Иванова", "Ивaнова"},
       {"latin_word_read_as_cyrillic", FindingKind::kLatinReadAsCyrillic, "файл ТЕХТ готов", "ТЕХТ", "TEXT", "ТЕХТ"},
       {"digit_inside", FindingKind::kDigitInsideWord, "яркое с0лнце", "с0л", "солнце", "с0лнце"},
       {"digit_at_start", FindingKind::kDigitAtWordStart, "3десь нет", "3де", "здесь", "3десь"},
