@@ -20,11 +20,12 @@ for ((i = 0; i < pages; i++)); do
   cat "$here/tests/data/ocr/$n.txt" >> "$work/book.txt"
   printf '\n' >> "$work/book.txt"
 done
+[ -x "$bin/lumek-cli" ] || { echo "ocr_book_bench.sh: no $bin/lumek-cli" >&2; exit 2; }
 times() {
   for _ in 1 2 3 4 5 6 7; do
     local start end
     start=$(date +%s.%N)
-    "$bin/lumek-cli" check --format json --output /dev/null --report /dev/null "$@" > /dev/null
+    "$bin/lumek-cli" check --format json --output /dev/null --report /dev/null "$@" > /dev/null || exit 1
     end=$(date +%s.%N)
     python3 -c "print($end - $start)"
   done | tr '\n' ' '
