@@ -62,6 +62,11 @@ void AddExtraOptions(CLI::App& cmd, bool lines, ExtraValues* given);
 // the value and the row's values; empty when all were taken.
 std::string ReadExtraOptions(const ExtraValues& given, ExtraSettings* extra);
 
+// The [Main] options: those of the settings file `settings` (none when
+// empty), then each --set KEY=VALUE (UTF-8) in order. Returns an empty
+// text or the usage error (UTF-8).
+std::string ReadMainOptions(const std::string& settings, const std::vector<std::string>& sets, Options* options);
+
 // Adds --no-cache (app/cli_cache.cc): sets LUMEK_NO_CACHE=1 for the run.
 void AddNoCacheFlag(CLI::App& cmd);
 

@@ -73,29 +73,6 @@ class InterruptGuard {
   struct sigaction previous_ {};
 };
 
-// Builds the options: defaults, then --settings, then each --set in order.
-// Returns an empty text or the usage error.
-std::string BuildOptions(const CheckOptions& given, Options* options) {
-  if (!given.settings.empty()) {
-    IniFile file(given.settings);
-    if (Status s = file.Load(); !s.ok()) return "--settings: " + Cp1251ToUtf8(s.message());
-    ReadSettings(file, options);
-  }
-  for (const std::string& assignment : given.sets) {
-    const std::size_t eq = assignment.find('=');
-    if (eq == std::string::npos) return "--set \"" + assignment + "\"" + Utf8Of(msg::kKeyValueExpected);
-    const std::string key = assignment.substr(0, eq);
-    const std::string utf8_value = assignment.substr(eq + 1);
-    const std::string value = Utf8ToCp1251(utf8_value);
-    if (Cp1251ToUtf8(value) != utf8_value) {
-      return "--set " + key + Utf8Of(msg::kValueNotWindows1251);
-    }
-    // Set takes and quotes Windows-1251, the key as well as the value.
-    if (Status s = options->Set(Utf8ToCp1251(key), value); !s.ok()) return "--set: " + Cp1251ToUtf8(s.message());
-  }
-  return {};
-}
-
 // Hands the finished report to xdg-open, without a shell, as the job's
 // new UTF-8 ".txt" copy in the data folder that any desktop handler reads,
 // and that no window already shows (DesktopCopy); the outcome is not
@@ -218,7 +195,7 @@ int RunCheck(const CheckOptions& given, bool file_given) {
     return kExitUsage;
   }
   Options options;
-  if (std::string error = BuildOptions(given, &options); !error.empty()) {
+  if (std::string error = ReadMainOptions(given.settings, given.sets, &options); !error.empty()) {
     PrintError(error);
     return kExitUsage;
   }

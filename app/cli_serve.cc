@@ -52,25 +52,6 @@ bool SplitListen(const std::string& text, std::string* host, int* port) {
   return true;
 }
 
-// The settings file and the --set assignments; an empty text or the usage error.
-std::string ReadOptions(const ServeOptions& given, Options* options) {
-  if (!given.settings.empty()) {
-    IniFile file(given.settings);
-    if (Status s = file.Load(); !s.ok()) return "--settings: " + Cp1251ToUtf8(s.message());
-    ReadSettings(file, options);
-  }
-  for (const std::string& assignment : given.sets) {
-    const std::size_t eq = assignment.find('=');
-    if (eq == std::string::npos) return "--set \"" + assignment + "\"" + Utf8Of(msg::kKeyValueExpected);
-    const std::string value = Utf8ToCp1251(assignment.substr(eq + 1));
-    if (Cp1251ToUtf8(value) != assignment.substr(eq + 1))
-      return "--set " + assignment.substr(0, eq) + Utf8Of(msg::kValueNotWindows1251);
-    if (Status s = options->Set(Utf8ToCp1251(assignment.substr(0, eq)), value); !s.ok())
-      return "--set: " + Cp1251ToUtf8(s.message());
-  }
-  return {};
-}
-
 int RunServe(const ServeOptions& given) {
   serve::ServerSettings settings;
   if (!SplitListen(given.listen, &settings.host, &settings.port)) {
@@ -78,7 +59,7 @@ int RunServe(const ServeOptions& given) {
     return kExitUsage;
   }
   Options options;
-  if (std::string error = ReadOptions(given, &options); !error.empty()) {
+  if (std::string error = ReadMainOptions(given.settings, given.sets, &options); !error.empty()) {
     PrintError(error);
     return kExitUsage;
   }

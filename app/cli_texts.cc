@@ -1,5 +1,5 @@
-// The options of lumek-cli that stand for [Extra] settings, made from
-// their rows of kExtraKeys.
+// The options of lumek-cli that stand for settings: those of [Extra], made
+// from their rows of kExtraKeys, and [Main]'s --settings and --set.
 #include <CLI/CLI.hpp>
 
 #include <sstream>
@@ -8,6 +8,8 @@
 
 #include "app/cli.h"
 #include "run/options.h"
+#include "support/cp1251.h"
+#include "support/ini.h"
 #include "support/messages.h"
 
 namespace lumek::cli {
@@ -39,6 +41,25 @@ std::string ReadExtraOptions(const ExtraValues& given, ExtraSettings* extra) {
       text += values[k];
     }
     return text;
+  }
+  return {};
+}
+
+std::string ReadMainOptions(const std::string& settings, const std::vector<std::string>& sets, Options* options) {
+  if (!settings.empty()) {
+    IniFile file(settings);
+    if (Status s = file.Load(); !s.ok()) return "--settings: " + Cp1251ToUtf8(s.message());
+    ReadSettings(file, options);
+  }
+  for (const std::string& assignment : sets) {
+    const std::size_t eq = assignment.find('=');
+    if (eq == std::string::npos) return "--set \"" + assignment + "\"" + Utf8Of(msg::kKeyValueExpected);
+    const std::string key = assignment.substr(0, eq);
+    const std::string utf8_value = assignment.substr(eq + 1);
+    const std::string value = Utf8ToCp1251(utf8_value);
+    if (Cp1251ToUtf8(value) != utf8_value) return "--set " + key + Utf8Of(msg::kValueNotWindows1251);
+    // Set takes and quotes Windows-1251, the key as well as the value.
+    if (Status s = options->Set(Utf8ToCp1251(key), value); !s.ok()) return "--set: " + Cp1251ToUtf8(s.message());
   }
   return {};
 }
