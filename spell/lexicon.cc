@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "spell/slip_tables.h"
 #include "support/cp1251.h"
 
 namespace lumek {
@@ -20,45 +21,22 @@ constexpr char kCapitalYoChar = static_cast<char>(kCapitalYo);
 
 // The slips a near miss undoes, over the small letters а..я (0..31) and ё (32).
 struct SlipTable {
-  std::array<std::array<bool, 33>, 33> ocr{};   // letters OCR confuses, both ways
-  std::array<std::array<bool, 33>, 33> near{};  // neighbouring keys of the ЙЦУКЕН layout
+  LetterPairs ocr{};   // letters OCR confuses, both ways
+  LetterPairs near{};  // neighbouring keys of the ЙЦУКЕН layout
   std::vector<std::pair<std::string, std::string>> two_for_one;  // OCR's reading of one letter as two
 };
 
 const SlipTable& Slips() {
   static const SlipTable table = [] {
     SlipTable t;
-    const auto index = [](char c) { return Byte(c) == kSmallYo ? 32 : Byte(c) - 0xE0; };
     // The pairs that reading rendered pages back showed (dict/build/generate.py).
     constexpr auto kPairs = W1251(
         "ин пн пи шщ ьъ ес вз лп оа ос ад нк ий цщ ци тг зэ жх кх бв бь уч ял лд "
         "ео еа мн ыь ъь пв юо хж ая дл кж шт вн аи тп оэ");
-    const std::string_view pairs = kPairs.view();
-    for (std::size_t i = 0; i + 1 < pairs.size(); i += 3) {
-      t.ocr[index(pairs[i])][index(pairs[i + 1])] = t.ocr[index(pairs[i + 1])][index(pairs[i])] = true;
-    }
-    constexpr auto kRow0 = W1251("йцукенгшщзхъ");
-    constexpr auto kRow1 = W1251("фывапролджэ");
-    constexpr auto kRow2 = W1251("ячсмитьбю");
-    const std::array<std::string_view, 3> rows = {kRow0.view(), kRow1.view(), kRow2.view()};
-    for (int r = 0; r < 3; ++r)
-      for (int c = 0; c < static_cast<int>(rows[r].size()); ++c)
-        for (int r2 = 0; r2 < 3; ++r2)
-          for (int c2 = 0; c2 < static_cast<int>(rows[r2].size()); ++c2) {
-            if (r == r2 && c == c2) continue;
-            // Rows are shifted by half a key, as in generate.py.
-            const double d = (c2 - c) + 0.5 * (r2 - r);
-            if (std::abs(r - r2) <= 1 && d >= -1 && d <= 1) t.near[index(rows[r][c])][index(rows[r2][c2])] = true;
-          }
+    MarkPairs(kPairs.view(), &t.ocr);
+    MarkNeighbourKeys(&t.near);
     constexpr auto kSplits = W1251("пл м лл м ии ш пи ш ьл ы ио ю ги н хк ж ср ф п ри л ли тъ ть кл ю");
-    std::string_view splits = kSplits.view();
-    std::vector<std::string> parts;
-    while (!splits.empty()) {
-      const std::size_t blank = splits.find(' ');
-      parts.emplace_back(splits.substr(0, blank));
-      splits = blank == std::string_view::npos ? std::string_view() : splits.substr(blank + 1);
-    }
-    for (std::size_t i = 0; i + 1 < parts.size(); i += 2) t.two_for_one.emplace_back(parts[i], parts[i + 1]);
+    t.two_for_one = ReadSplits(kSplits.view());
     return t;
   }();
   return table;

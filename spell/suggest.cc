@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "spell/lexicon.h"
+#include "spell/slip_tables.h"
 #include "support/cp1251.h"
 #include "support/messages.h"
 
@@ -50,14 +51,14 @@ std::string Recase(std::string_view small, std::string_view original) {
 
 // The tables of the slips undone, over the small letters а..я (0..31) and ё (32).
 struct Slips {
-  std::array<std::array<bool, 33>, 33> ocr{};   // letters OCR confuses, both ways
-  std::array<std::array<bool, 33>, 33> near{};  // neighbouring keys of the ЙЦУКЕН layout
-  std::array<std::array<bool, 33>, 33> sound{};  // letters a writer confuses by their sound
+  LetterPairs ocr{};    // letters OCR confuses, both ways
+  LetterPairs near{};   // neighbouring keys of the ЙЦУКЕН layout
+  LetterPairs sound{};  // letters a writer confuses by their sound
   std::vector<std::pair<std::string, std::string>> two_for_one;  // (read, right)
   std::string letters;                                           // а..я, ё
 };
 
-int Index(char c) { return Byte(c) == kSmallYo ? 32 : Byte(c) - 0xE0; }
+int Index(char c) { return SlipIndex(c); }
 
 const Slips& SlipTables() {
   static const Slips table = [] {
@@ -65,38 +66,15 @@ const Slips& SlipTables() {
     constexpr auto kPairs = W1251(
         "ин пн пи шщ ьъ ес вз лп оа ос ад нк ий цщ ци тг зэ жх кх бв бь уч ял лд "
         "ео еа мн ыь ъь пв юо хж ая дл кж шт вн аи тп оэ ли");
-    const std::string_view pairs = kPairs.view();
-    for (std::size_t i = 0; i + 1 < pairs.size(); i += 3)
-      t.ocr[Index(pairs[i])][Index(pairs[i + 1])] = t.ocr[Index(pairs[i + 1])][Index(pairs[i])] = true;
+    MarkPairs(kPairs.view(), &t.ocr);
     constexpr auto kSound = W1251("зс бп вф гк дт жш еи оа ая ёо");
-    const std::string_view sound = kSound.view();
-    for (std::size_t i = 0; i + 1 < sound.size(); i += 3)
-      t.sound[Index(sound[i])][Index(sound[i + 1])] = t.sound[Index(sound[i + 1])][Index(sound[i])] = true;
-    constexpr auto kRow0 = W1251("йцукенгшщзхъ");
-    constexpr auto kRow1 = W1251("фывапролджэ");
-    constexpr auto kRow2 = W1251("ячсмитьбю");
-    const std::array<std::string_view, 3> rows = {kRow0.view(), kRow1.view(), kRow2.view()};
-    for (int r = 0; r < 3; ++r)
-      for (int c = 0; c < static_cast<int>(rows[r].size()); ++c)
-        for (int r2 = 0; r2 < 3; ++r2)
-          for (int c2 = 0; c2 < static_cast<int>(rows[r2].size()); ++c2) {
-            if (r == r2 && c == c2) continue;
-            const double d = (c2 - c) + 0.5 * (r2 - r);  // rows are shifted by half a key
-            if (std::abs(r - r2) <= 1 && d >= -1 && d <= 1)
-              t.near[Index(rows[r][c])][Index(rows[r2][c2])] = true;
-          }
+    MarkPairs(kSound.view(), &t.sound);
+    MarkNeighbourKeys(&t.near);
     // What OCR reads for one letter (or two), then the letter(s).
     constexpr auto kSplits = W1251(
         "пл м лл м ии ш пи ш ьл ы ьі ы ио ю кл ю ги н хк ж ср ф п ри л ли тъ ть гп т ки ю кн ю ци ш цн ш "
         "лн ш жи ю ик ш");
-    std::string_view splits = kSplits.view();
-    std::vector<std::string> parts;
-    while (!splits.empty()) {
-      const std::size_t blank = splits.find(' ');
-      parts.emplace_back(splits.substr(0, blank));
-      splits = blank == std::string_view::npos ? std::string_view() : splits.substr(blank + 1);
-    }
-    for (std::size_t i = 0; i + 1 < parts.size(); i += 2) t.two_for_one.emplace_back(parts[i], parts[i + 1]);
+    t.two_for_one = ReadSplits(kSplits.view());
     for (int b = 0xE0; b <= 0xFF; ++b) t.letters.push_back(static_cast<char>(b));
     return t;
   }();
