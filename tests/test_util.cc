@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -17,9 +18,34 @@ namespace lumek::test {
 std::string W(std::string_view utf8) { return Utf8ToCp1251(utf8); }
 std::string U(std::string_view cp1251) { return Cp1251ToUtf8(cp1251); }
 
+namespace {
+
+// Every folder a test process makes lives under one root, removed when the
+// process ends (not by a child it forked), unless LUMEK_KEEP_TEST_FILES is set.
+class TempRoot {
+ public:
+  TempRoot() : owner_(getpid()) {
+    const char* base = std::getenv("TMPDIR");
+    path_ = std::string(base != nullptr ? base : "/tmp") + "/lumek_tests_XXXXXX";
+    if (mkdtemp(path_.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  }
+  ~TempRoot() {
+    if (getpid() != owner_ || std::getenv("LUMEK_KEEP_TEST_FILES") != nullptr) return;
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  const std::string& path() const { return path_; }
+
+ private:
+  pid_t owner_;
+  std::string path_;
+};
+
+}  // namespace
+
 std::string MakeTempFolder() {
-  const char* base = std::getenv("TMPDIR");
-  std::string pattern = std::string(base != nullptr ? base : "/tmp") + "/lumek_test_XXXXXX";
+  static const TempRoot root;
+  std::string pattern = root.path() + "/lumek_test_XXXXXX";
   if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
   return pattern + "/";
 }
