@@ -691,11 +691,13 @@ bool HoldsOcr(const std::string& path) {
 
 namespace {
 
-LineOrigin OriginOf(const ocr::Page& page, int number, const ocr::CheckedParagraph& p) {
+// `in_file`: the paragraph's number in its page file, from 1.
+LineOrigin OriginOf(const ocr::Page& page, int number, const ocr::CheckedParagraph& p, std::int64_t in_file) {
   LineOrigin origin;
   origin.page = number;
   origin.image = page.image;
   origin.part = page.file;
+  origin.paragraph = in_file;
   if (!p.words.empty()) {
     origin.xml_line = p.words.front().word->xml_line;
     origin.xml_column = p.words.front().word->xml_column;
@@ -730,9 +732,13 @@ class OcrSource : public LineSource {
     paragraphs_.clear();
     pages_.clear();
     pages_.reserve(book_.pages.size());
+    before_.assign(book_.pages.size(), 0);
     *line_count = 0;
-    for (const ocr::Page& page : book_.pages) {
-      pages_.push_back(ocr::ParagraphsOf(page));
+    for (std::size_t p = 0; p < book_.pages.size(); ++p) {
+      pages_.push_back(ocr::ParagraphsOf(book_.pages[p]));
+      // The paragraphs of the same page file's pages before this one.
+      if (p > 0 && book_.pages[p - 1].file == book_.pages[p].file)
+        before_[p] = before_[p - 1] + static_cast<std::int64_t>(pages_[p - 1].size());
       *line_count += static_cast<std::int64_t>(pages_.back().size());
     }
     return Status::Ok();
@@ -760,7 +766,8 @@ class OcrSource : public LineSource {
   }
   LineOrigin Origin() const override {
     if (next_ == 0 || next_ > paragraphs_.size()) return {};
-    return OriginOf(book_.pages[page_ - 1], static_cast<int>(page_), paragraphs_[next_ - 1]);
+    return OriginOf(book_.pages[page_ - 1], static_cast<int>(page_), paragraphs_[next_ - 1],
+                    before_[page_ - 1] + static_cast<std::int64_t>(next_));
   }
 
  private:
@@ -769,6 +776,7 @@ class OcrSource : public LineSource {
   std::size_t page_ = 0;  // the pages begun
   std::vector<std::vector<ocr::CheckedParagraph>> pages_;  // each page's paragraphs, until read
   std::vector<ocr::CheckedParagraph> paragraphs_;  // the page's
+  std::vector<std::int64_t> before_;  // per page: its file's paragraphs on the pages before it
   std::size_t next_ = 0;
 };
 
@@ -819,8 +827,9 @@ Status ReadOcrBytes(std::string_view bytes, std::string_view name, std::vector<O
   if (Status s = ocr::ReadPages(bytes, name, &book, false); !s.ok()) return s;
   for (std::size_t i = 0; i < book.pages.size(); ++i) {
     for (ocr::CheckedParagraph& p : ocr::ParagraphsOf(book.pages[i])) {
-      LineOrigin origin = OriginOf(book.pages[i], static_cast<int>(i + 1), p);
-      origin.line_no = static_cast<std::int64_t>(paragraphs->size() + 1);
+      LineOrigin origin =
+          OriginOf(book.pages[i], static_cast<int>(i + 1), p, static_cast<std::int64_t>(paragraphs->size() + 1));
+      origin.line_no = origin.paragraph;
       paragraphs->push_back({std::move(p.text), std::move(p.as_read), std::move(p.columns), std::move(origin)});
     }
   }

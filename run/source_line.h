@@ -67,7 +67,8 @@ struct LineOrigin {
   std::int64_t xml_column = 0;
   // A document's or a book's division (run/document_file.h: "body",
   // "footnote 2", an EPUB's part ...) and the paragraph's number in it, from
-  // 1; empty and 0 for a text.
+  // 1; empty and 0 for a text. A line of scanned pages has no division: its
+  // `paragraph` is its number in its page file (`part`) read alone.
   std::string division;
   std::int64_t paragraph = 0;
   // Where the code points stand in `part`'s XML, ascending (empty: unknown).

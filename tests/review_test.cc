@@ -6,9 +6,12 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <cstdio>
 #include <sstream>
 
 #include "front/kept_findings.h"
+#include "front/source_digest.h"
+#include "front/text_fixes.h"
 #include "test_util.h"
 
 namespace lumek::front {
@@ -208,6 +211,107 @@ TEST(LoadReviewFileTest, FindsTheSourceBesideTheJsonThenInTheCurrentFolder) {
   WriteFile(folder + "/out/a.txt", "x");
   ASSERT_TRUE(LoadReviewFile(json, folder + "/cwd", &source).ok());
   EXPECT_EQ(source.path, folder + "/out/a.txt");
+}
+
+// A book of three page files (ALTO, hOCR, ALTO), a finding on each page,
+// checked as the command line checks it and reviewed from its json: each
+// finding names its own page file and its line there, the book's lines
+// come through the book's reader, and the fixes of pages 1 and 3 go to a
+// corrected copy of exactly those two files, each changing its own word.
+TEST(ReviewBookTest, AFixedPageFileGetsACorrectedCopyOfItsOwnWordsAndAnUntouchedOneNone) {
+  const std::string folder = MakeTempFolder();
+  const auto alto = [](const std::string& first, const std::string& second) {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+           "<alto xmlns=\"http://www.loc.gov/standards/alto/ns-v3#\"><Layout>\n"
+           "<Page ID=\"p1\" WIDTH=\"400\" HEIGHT=\"200\"><PrintSpace>\n"
+           "<TextBlock ID=\"b1\"><TextLine ID=\"l1\">\n"
+           "<String ID=\"s1\" HPOS=\"10\" VPOS=\"10\" WIDTH=\"60\" HEIGHT=\"20\" CONTENT=\"" + first + "\"/>\n"
+           "</TextLine></TextBlock>\n<TextBlock ID=\"b2\"><TextLine ID=\"l2\">\n"
+           "<String ID=\"s2\" HPOS=\"10\" VPOS=\"50\" WIDTH=\"60\" HEIGHT=\"20\" CONTENT=\"" + second + "\"/><SP/>\n"
+           "<String ID=\"s3\" HPOS=\"80\" VPOS=\"50\" WIDTH=\"60\" HEIGHT=\"20\" CONTENT=\"пришёл\"/>\n"
+           "</TextLine></TextBlock></PrintSpace></Page></Layout></alto>\n";
+  };
+  const std::string p1 = alto("Утром", "Ив0нов");
+  const std::string p2 =
+      "<html xmlns=\"http://www.w3.org/1999/xhtml\"><head><meta name='ocr-system' content='tesseract'/></head><body>\n"
+      "<div class='ocr_page' title='bbox 0 0 400 200; ppageno 1'><p class='ocr_par'><span class='ocr_line' "
+      "title='bbox 10 10 200 30'>\n<span class='ocrx_word' title='bbox 10 10 60 30'>Петр0в</span>\n"
+      "<span class='ocrx_word' title='bbox 70 10 130 30'>ушёл</span></span></p></div>\n</body></html>\n";
+  const std::string p3 = alto("Вечером", "Сид0ров");
+  WriteFile(folder + "p1.xml", p1);
+  WriteFile(folder + "p2.hocr", p2);
+  WriteFile(folder + "p3.xml", p3);
+  const CliResult run = RunProgram(LUMEK_CLI, "check --book --quiet --format json --output " +
+                                                  Quote(folder + "book.jsonl") + " " + Quote(folder + "p1.xml") +
+                                                  " " + Quote(folder + "p2.hocr") + " " + Quote(folder + "p3.xml"));
+  ASSERT_EQ(run.status, 0) << run.err;
+  ReviewSource source;
+  ASSERT_TRUE(LoadReviewFile(folder + "book.jsonl", "", &source).ok());
+  ASSERT_EQ(source.book.size(), 3u);
+  std::vector<std::string> paths, digests;
+  for (const ReviewBookPage& page : source.book) {
+    paths.push_back(page.path);
+    digests.push_back(page.sha256);
+  }
+  EXPECT_EQ(paths, (std::vector<std::string>{folder + "p1.xml", folder + "p2.hocr", folder + "p3.xml"}));
+  EXPECT_EQ(digests[1], Sha256Hex(p2));
+  std::vector<std::string> lines;
+  std::vector<BookLine> where;
+  ASSERT_TRUE(ReadBookLines(paths, &lines, &where).ok());
+  EXPECT_EQ(lines, (std::vector<std::string>{"Утром", "Ив0нов пришёл", "Петр0в ушёл", "Вечером", "Сид0ров пришёл"}));
+
+  const struct {
+    std::int64_t line;  // in the book
+    const char* page_file;
+    std::int64_t page_file_line;
+    const char* fixed;  // the word's fix; null: left as it is
+  } rows[] = {
+      {2, "p1.xml", 2, "Иванов"},
+      {3, "p2.hocr", 1, nullptr},
+      {5, "p3.xml", 2, "Сидоров"},
+  };
+  ASSERT_EQ(source.items.size(), std::size(rows));
+  EditedText text([&](std::int64_t line, std::string* out) {
+    if (line < 1 || line > static_cast<std::int64_t>(lines.size())) return false;
+    *out = lines[static_cast<std::size_t>(line - 1)];
+    return true;
+  });
+  for (std::size_t i = 0; i < std::size(rows); ++i) {
+    SCOPED_TRACE(rows[i].page_file);
+    const ReviewItem& item = source.items[i];
+    EXPECT_EQ(item.line, rows[i].line);
+    EXPECT_EQ(item.page_file, folder + rows[i].page_file);
+    EXPECT_EQ(item.page_file_line, rows[i].page_file_line);
+    const BookLine at = where[static_cast<std::size_t>(item.line - 1)];
+    EXPECT_EQ(paths[at.file], folder + rows[i].page_file);
+    EXPECT_EQ(at.line, rows[i].page_file_line);
+    if (rows[i].fixed == nullptr) continue;
+    // The whole word: the line's first.
+    const std::u32string line = Utf8ToCodePoints(lines[static_cast<std::size_t>(item.line - 1)]);
+    const std::size_t blank = line.find(U' ');
+    EXPECT_TRUE(text.Replace(item.line, 1, static_cast<int>(blank), CodePointsToUtf8(line.substr(0, blank)),
+                             rows[i].fixed));
+  }
+  std::vector<std::string> copies;
+  const Status saved = SaveBookCopies(paths, digests, where, text.edits(), &copies);
+  ASSERT_TRUE(saved.ok()) << U(saved.message());
+  EXPECT_EQ(copies, (std::vector<std::string>{folder + "p1.corrected.xml", folder + "p3.corrected.xml"}));
+  const auto with = [](std::string page, const std::string& from, const std::string& to) {
+    page.replace(page.find(from), from.size(), to);
+    return page;
+  };
+  EXPECT_EQ(ReadFile(folder + "p1.corrected.xml"), with(p1, "\"Ив0нов\"", "\"Иванов\" CS=\"true\""));
+  EXPECT_EQ(ReadFile(folder + "p3.corrected.xml"), with(p3, "\"Сид0ров\"", "\"Сидоров\" CS=\"true\""));
+  EXPECT_EQ(system(("test -e " + Quote(folder + "p2.corrected.hocr")).c_str()) != 0, true) << "the untouched page";
+  EXPECT_EQ(ReadFile(folder + "p1.xml"), p1);
+  EXPECT_EQ(ReadFile(folder + "p2.hocr"), p2);
+  EXPECT_EQ(ReadFile(folder + "p3.xml"), p3);
+
+  // A page file changed since the check: no copy at all is written.
+  WriteFile(folder + "p3.xml", p3 + " ");
+  std::remove((folder + "p1.corrected.xml").c_str());
+  EXPECT_FALSE(SaveBookCopies(paths, digests, where, text.edits(), &copies).ok());
+  EXPECT_EQ(system(("test -e " + Quote(folder + "p1.corrected.xml")).c_str()) != 0, true);
 }
 
 TEST(ReviewTest, GroupsBySeriesFiltersAndOrders) {

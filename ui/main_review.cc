@@ -97,7 +97,26 @@ void TfmMain::OpenReview(front::ReviewSource source) {
   std::string now;
   if (!source.sha256.empty() && front::Sha256OfFile(source.path, &now).ok() && now != source.sha256)
     setup.source_changed = true;
-  if (Status s = front::ReadSourceLines(source.path, setup.encoding, &setup.lines); !s.ok()) {
+  if (!source.book.empty()) {
+    // A book: its lines through the book's reader, its fixes split by page file.
+    std::vector<std::string> paths, digests;
+    for (const front::ReviewBookPage& page : source.book) {
+      paths.push_back(page.path);
+      digests.push_back(page.sha256);
+      if (!page.sha256.empty() && front::Sha256OfFile(page.path, &now).ok() && now != page.sha256)
+        setup.source_changed = true;
+    }
+    std::vector<front::BookLine> where;
+    if (Status s = front::ReadBookLines(paths, &setup.lines, &where); !s.ok()) {
+      ShowError(s.message());
+      return;
+    }
+    setup.text_file = false;
+    setup.save_page_copy = nullptr;
+    setup.save_book_copies = [paths, digests, where](const front::LineEdits& edits, std::vector<std::string>* copies) {
+      return front::SaveBookCopies(paths, digests, where, edits, copies);
+    };
+  } else if (Status s = front::ReadSourceLines(source.path, setup.encoding, &setup.lines); !s.ok()) {
     ShowError(s.message());
     return;
   }
