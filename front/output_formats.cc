@@ -420,6 +420,12 @@ void FindingPrinter::Print(std::int64_t line_no, std::string_view line_as_read, 
     if (page && page->box) {
       line += "\"box\":[" + std::to_string(page->box->x) + ',' + std::to_string(page->box->y) + ',' +
               std::to_string(page->box->width) + ',' + std::to_string(page->box->height) + "],";
+      if (!origin->box_unit.empty()) {
+        // Not the image's pixels: the page file's own units.
+        line += "\"box_unit\":";
+        AppendJsonString(origin->box_unit, &line);
+        line += ',';
+      }
     }
     line += "\"column\":";
     line += f.column > 0 ? std::to_string(first_column) : "null";

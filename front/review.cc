@@ -81,6 +81,7 @@ void ReadScanPlace(const json& object, ReviewItem* item) {
     }
     if (numbers && v[2] > 0 && v[3] > 0) item->box = PageBox{v[0], v[1], v[2], v[3]};
   }
+  item->box_unit = StringOf(object, "box_unit");
   if (const auto it = object.find("confidence"); it != object.end() && it->is_number()) {
     const double c = it->get<double>();
     if (c >= 0 && c <= 1) item->confidence = c;

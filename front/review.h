@@ -47,6 +47,9 @@ struct ReviewItem {
   std::string image;
   std::optional<PageBox> box;
   std::optional<double> confidence;
+  // The box's unit when it is not the image's pixels (json `box_unit`);
+  // empty: pixels.
+  std::string box_unit;
   // The page file the finding is in, as the json names it, and its line
   // (paragraph) there, from 1; empty and 0 for every other source.
   std::string page_file;

@@ -24,6 +24,7 @@
 #include "run/document_xml.h"
 #include "run/file_content.h"
 #include "run/file_formats.h"
+#include "run/image_size.h"
 #include "run/ocr_file.h"
 #include "run/ocr_pages.h"
 #include "run/paragraphs.h"
@@ -216,6 +217,7 @@ ocr::Engine EngineOf(const pugi::xml_document& doc) {
 struct Collector {
   std::vector<ocr::Page>& pages;
   std::vector<std::ptrdiff_t>& starts;  // each word's element, in the order of the words
+  std::string_view file;  // the page file, as named: its images are beside it
 
   ocr::Page& Page() {
     if (pages.empty()) pages.emplace_back();
@@ -304,8 +306,55 @@ void ReadHocr(const pugi::xml_document& doc, Collector* c) {
       });
 }
 
+// The page image `image` as the page file `file` names it, on disk: beside
+// the page file, by its bare name there, then at its own path; empty when
+// none is a file.
+std::string ImageBeside(std::string_view file, const std::string& image) {
+  if (image.empty()) return {};
+  namespace fs = std::filesystem;
+  const fs::path folder = fs::path(std::string(file)).parent_path();
+  const fs::path named(image);
+  std::vector<fs::path> candidates;
+  if (named.is_relative()) candidates.push_back(folder / named);
+  if (named.has_filename()) candidates.push_back(folder / named.filename());
+  candidates.push_back(named);
+  for (const fs::path& candidate : candidates) {
+    std::error_code error;
+    if (fs::is_regular_file(candidate, error)) return candidate.string();
+  }
+  return {};
+}
+
+// ALTO's measurement units against the page image's pixels: a box in
+// `mm10` (0.1 mm) or `inch1200` (1/1200 inch) is scaled by the image's
+// pixel size over the page's WIDTH and HEIGHT, the page's own box becoming
+// the image's. Without the image, or a page without its size, the boxes
+// stay in their units and the page says which.
+struct AltoScale {
+  double x = 1, y = 1;
+  std::string unit;  // the boxes' unit when they could not be scaled; empty: pixels
+};
+
+AltoScale ScaleOf(std::string_view unit, std::optional<double> width, std::optional<double> height,
+                  std::string_view file, const std::string& image) {
+  AltoScale scale;
+  if (unit != "mm10" && unit != "inch1200") return scale;  // pixels, as the schema's default
+  scale.unit = unit;
+  if (!width || !height || *width <= 0 || *height <= 0) return scale;
+  const std::string path = ImageBeside(file, image);
+  if (path.empty()) return scale;
+  const std::optional<PixelSize> pixels = ImagePixelSize(path);
+  if (!pixels) return scale;
+  scale.x = static_cast<double>(pixels->width) / *width;
+  scale.y = static_cast<double>(pixels->height) / *height;
+  scale.unit.clear();
+  return scale;
+}
+
 void ReadAlto(const pugi::xml_document& doc, Collector* c) {
   std::string image;  // sourceImageInformation/fileName: the file's image
+  std::string unit;   // Description/MeasurementUnit
+  AltoScale scale;    // the page's
   bool in_line = false;
   std::vector<pugi::xml_node> hyphen_firsts;  // the Strings of SUBS_TYPE HypPart1
   WalkElements(
@@ -316,11 +365,17 @@ void ReadAlto(const pugi::xml_document& doc, Collector* c) {
           image = WordText(TextOf(e));
           return false;
         }
+        if (name == "MeasurementUnit") {
+          unit = WordText(TextOf(e));
+          return false;
+        }
         if (name == "Page") {
           std::optional<PageBox> box;
           const std::optional<double> w = Number(Attr(e, "WIDTH")), h = Number(Attr(e, "HEIGHT"));
-          if (w && h) box = PageBox{0, 0, Pixel(*w), Pixel(*h)};
+          scale = ScaleOf(unit, w, h, c->file, image);
+          if (w && h) box = PageBox{0, 0, Pixel(*w * scale.x), Pixel(*h * scale.y)};
           c->NewPage(image, box);
+          c->Page().box_unit = scale.unit;
         } else if (name == "TextBlock") {
           c->NewParagraph();
         } else if (name == "TextLine") {
@@ -355,7 +410,8 @@ void ReadAlto(const pugi::xml_document& doc, Collector* c) {
             c->Page().whole_words.push_back(document_xml::ParagraphText(WordText(std::string(whole))));
           std::optional<PageBox> box;
           const std::optional<double> bx = Number(x), by = Number(y), bw = Number(w), bh = Number(h);
-          if (bx && by && bw && bh) box = PageBox{Pixel(*bx), Pixel(*by), Pixel(*bw), Pixel(*bh)};
+          if (bx && by && bw && bh)
+            box = PageBox{Pixel(*bx * scale.x), Pixel(*by * scale.y), Pixel(*bw * scale.x), Pixel(*bh * scale.y)};
           c->Word(e, WordText(std::string(content)), box, Number(wc));
           if (subs == "HypPart1") hyphen_firsts.push_back(e);
           return false;
@@ -545,7 +601,7 @@ Status ReadPages(std::string_view bytes, std::string_view name, Book* book, bool
   }
   const Engine engine = EngineOf(*doc);
   std::vector<std::ptrdiff_t> starts;
-  Collector c{book->pages, starts};
+  Collector c{book->pages, starts, for_copy ? std::string_view() : name};
   switch (engine) {
     case ocr::Engine::kHocr: ReadHocr(*doc, &c); break;
     case ocr::Engine::kAlto: ReadAlto(*doc, &c); break;
@@ -698,6 +754,7 @@ LineOrigin OriginOf(const ocr::Page& page, int number, const ocr::CheckedParagra
   origin.image = page.image;
   origin.part = page.file;
   origin.paragraph = in_file;
+  origin.box_unit = page.box_unit;
   if (!p.words.empty()) {
     origin.xml_line = p.words.front().word->xml_line;
     origin.xml_column = p.words.front().word->xml_column;

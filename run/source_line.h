@@ -79,6 +79,9 @@ struct LineOrigin {
   std::string image;          // the page's image file
   std::optional<PageBox> box;
   std::optional<double> confidence;  // 0..1
+  // The unit of the words' boxes when it is not the image's pixels ("mm10",
+  // "inch1200": the image was not found to scale them); empty: pixels.
+  std::string box_unit;
   // The source's lines the line was joined from, in order; empty when it
   // is one line of its source. `line_no` is then the first one's.
   std::vector<JoinedLine> joined;

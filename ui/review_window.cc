@@ -496,7 +496,10 @@ void ReviewWindow::ShowCurrent() {
 
 void ReviewWindow::ShowScan(const front::ReviewItem* f) {
   // No image, none found or none readable: the scan is not shown, and that is no error.
-  const std::string image = f != nullptr && f->box ? front::FindPageImage(setup_.source, f->image, f->page_file) : std::string();
+  // A box in the page file's units (no pixels known) marks no part of the image either.
+  const std::string image = f != nullptr && f->box && f->box_unit.empty()
+                                ? front::FindPageImage(setup_.source, f->image, f->page_file)
+                                : std::string();
   if (image.empty()) {
     scan_->hide();
     return;
