@@ -32,6 +32,7 @@
 #include "support/cp1251.h"
 #include "support/errors.h"
 #include "support/messages.h"
+#include "support/text_encoding.h"
 
 namespace lumek {
 
@@ -586,6 +587,28 @@ bool GoesOn(const ocr::Paragraph& a, const ocr::Paragraph& b) {
          !right.empty() && (IsCyrillicSmall(right.front()) || (right.front() >= 'a' && right.front() <= 'z'));
 }
 
+// A UTF-16 file (by its BOM, or a zero byte among its first two) in UTF-8,
+// its BOM kept as U+FEFF: the text the parser's offsets count; empty for
+// every other file.
+std::string Utf16AsParsed(std::string_view bytes) {
+  bool big = false;
+  if (bytes.starts_with("\xFE\xFF")) {
+    big = true;
+  } else if (bytes.starts_with("\xFF\xFE")) {
+    big = false;
+  } else if (bytes.size() >= 2 && (bytes[0] == '\0') != (bytes[1] == '\0')) {
+    big = bytes[0] == '\0';
+  } else {
+    return {};
+  }
+  std::u16string units(bytes.size() / 2, u'\0');
+  for (std::size_t i = 0; i < units.size(); ++i) {
+    const auto a = static_cast<unsigned char>(bytes[2 * i]), b = static_cast<unsigned char>(bytes[2 * i + 1]);
+    units[i] = static_cast<char16_t>(big ? (a << 8) | b : (b << 8) | a);
+  }
+  return Utf16ToUtf8(units);
+}
+
 }  // namespace
 
 namespace ocr {
@@ -609,10 +632,11 @@ Status ReadPages(std::string_view bytes, std::string_view name, Book* book, bool
     case ocr::Engine::kNone: break;
   }
   // The words' elements come in the file's order: one pass from each to the
-  // next (a UTF-8 file; the offsets of another are not its bytes').
-  const bool utf8 = !bytes.starts_with("\xFF\xFE") && !bytes.starts_with("\xFE\xFF") &&
-                    (bytes.size() < 2 || (bytes[0] != '\0' && bytes[1] != '\0'));
-  std::size_t k = 0, at = 0, line_start = 0;
+  // next, in the text the parser's offsets count (a UTF-16 file's in UTF-8,
+  // its BOM too, as the parser converts it), its BOM on no column.
+  const std::string converted = Utf16AsParsed(bytes);
+  const std::string_view text = converted.empty() ? bytes : std::string_view(converted);
+  std::size_t k = 0, at = text.starts_with("\xEF\xBB\xBF") ? 3 : 0, line_start = at;
   std::int64_t line_no = 1;
   std::int64_t column = 1;  // of `at`
   for (std::size_t p = first_page; p < book->pages.size(); ++p)
@@ -621,21 +645,20 @@ Status ReadPages(std::string_view bytes, std::string_view name, Book* book, bool
         for (Word& w : line.words) {
           const std::ptrdiff_t start = k < starts.size() ? starts[k] : -1;
           ++k;
-          if (!utf8 || start < 0 || static_cast<std::size_t>(start) >= bytes.size() ||
-              static_cast<std::size_t>(start) < at)
+          if (start < 0 || static_cast<std::size_t>(start) >= text.size() || static_cast<std::size_t>(start) < at)
             continue;
           const std::size_t to = static_cast<std::size_t>(start);
           const std::size_t before = line_start;
-          for (const char* nl = static_cast<const char*>(std::memchr(bytes.data() + at, '\n', to - at)); nl != nullptr;
-               nl = static_cast<const char*>(std::memchr(nl + 1, '\n', bytes.data() + to - nl - 1))) {
+          for (const char* nl = static_cast<const char*>(std::memchr(text.data() + at, '\n', to - at)); nl != nullptr;
+               nl = static_cast<const char*>(std::memchr(nl + 1, '\n', text.data() + to - nl - 1))) {
             ++line_no;
-            line_start = static_cast<std::size_t>(nl - bytes.data()) + 1;
+            line_start = static_cast<std::size_t>(nl - text.data()) + 1;
             if (line_start >= to) break;
           }
           // On the same line the column goes on from the last word's, so
           // that a file of one long line costs one pass too.
           if (line_start != before) column = 1, at = line_start;
-          column += static_cast<std::int64_t>(CodePointCount(bytes.substr(at, to - at)));
+          column += static_cast<std::int64_t>(CodePointCount(text.substr(at, to - at)));
           at = to;
           w.xml_line = line_no;
           w.xml_column = column;

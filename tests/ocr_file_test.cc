@@ -684,3 +684,44 @@ TEST(OcrFile, AltoBoxesInTenthsOfMillimetresOrInch1200BecomeTheImagesPixels) {
 
 }  // namespace
 }  // namespace lumek
+
+namespace lumek {
+namespace {
+
+// A word's XML line and column are the same in the file's every encoding:
+// UTF-16 (either byte order, with a BOM or without) as UTF-8, a BOM on no
+// column.
+TEST(OcrFile, AUtf16PageFileGivesItsWordsXmlPlacesAsUtf8Does) {
+  const std::string alto = "<alto xmlns=\"http://www.loc.gov/standards/alto/ns-v3#\"><Layout><Page><PrintSpace>\n"
+                           "<TextBlock><TextLine>\n"
+                           "<String CONTENT=\"слово\"/><SP/><String CONTENT=\"сл0во\"/>"
+                           "</TextLine></TextBlock></PrintSpace></Page></Layout></alto>\n";
+  std::string le, be;
+  ASSERT_TRUE(test::Iconv("UTF-8", "UTF-16LE", alto, &le));
+  ASSERT_TRUE(test::Iconv("UTF-8", "UTF-16BE", alto, &be));
+  const struct {
+    const char* name;
+    std::string bytes;
+  } rows[] = {
+      {"utf-8", alto},
+      {"utf-8 with its BOM", "\xEF\xBB\xBF" + alto},
+      {"utf-16le with its BOM", "\xFF\xFE" + le},
+      {"utf-16be with its BOM", "\xFE\xFF" + be},
+      {"utf-16le without a BOM", le},
+      {"utf-16be without a BOM", be},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::vector<OcrParagraph> paragraphs;
+    ASSERT_TRUE(ReadOcrBytes(row.bytes, "p.xml", &paragraphs).ok());
+    ASSERT_EQ(paragraphs.size(), 1u);
+    EXPECT_EQ(paragraphs[0].as_read, "слово сл0во");
+    const auto& words = paragraphs[0].origin.words;
+    ASSERT_EQ(words.size(), 2u);
+    EXPECT_EQ(std::make_pair(words[0].xml_line, words[0].xml_column), std::make_pair(std::int64_t{3}, std::int64_t{1}));
+    EXPECT_EQ(std::make_pair(words[1].xml_line, words[1].xml_column), std::make_pair(std::int64_t{3}, std::int64_t{31}));
+  }
+}
+
+}  // namespace
+}  // namespace lumek
