@@ -509,6 +509,7 @@ void Review::Fixed(std::size_t item, const std::vector<ReviewItem>* line_finding
     for (const ReviewItem& found : *line_findings) {
       ReviewItem added = found;
       added.line = fixed.line;
+      if (fixed.page > 0 || !fixed.page_file.empty()) ScanPlaceAfterFix(fixed, shift, step, &added);
       items_.push_back(std::move(added));
     }
   }
@@ -520,6 +521,38 @@ void Review::Fixed(std::size_t item, const std::vector<ReviewItem>* line_finding
   }
   undo_.push_back(std::move(step));
   Rebuild(items_.size());
+}
+
+void Review::ScanPlaceAfterFix(const ReviewItem& fixed, int shift, const Step& step, ReviewItem* added) const {
+  // The line's page and page file are the fixed finding's.
+  added->page = fixed.page;
+  added->image = fixed.image;
+  added->box_unit = fixed.box_unit;
+  added->page_file = fixed.page_file;
+  added->page_file_line = fixed.page_file_line;
+  // The same finding as before the fix, moved as the fix moved the text
+  // after it: its words' box and confidence.
+  const auto moved = [&](const ReviewItem& old) {
+    if (old.column + old.length <= fixed.column) return old.column;
+    if (old.column >= fixed.column + fixed.length) return old.column + shift;
+    return -1;  // on the fixed words: no longer the same
+  };
+  for (std::size_t i = 0; i < step.items_before; ++i) {
+    const ReviewItem& old = items_[i];
+    if (old.line != fixed.line || old.column == 0 || old.kind_id != added->kind_id || old.fragment != added->fragment ||
+        moved(old) != added->column)
+      continue;
+    added->box = old.box;
+    added->confidence = old.confidence;
+    return;
+  }
+  // A new finding on the fixed words: their box; the engine's confidence was
+  // in what it read, which the fix changed.
+  added->confidence.reset();
+  added->box.reset();
+  if (added->column > 0 && added->column < fixed.column + fixed.length + std::max(shift, 0) &&
+      added->column + std::max(added->length, 1) > fixed.column)
+    added->box = fixed.box;
 }
 
 bool Review::Undo() {

@@ -196,6 +196,10 @@ class Review {
     std::size_t items_before;  // items() before the action added any
   };
   void SetState(Step* step, std::size_t item, State state);
+  // A finding of the line checked again after `fixed` was fixed (the text
+  // after it moved by `shift`): its place on the scanned page, from the
+  // same finding before the fix or from the fixed words.
+  void ScanPlaceAfterFix(const ReviewItem& fixed, int shift, const Step& step, ReviewItem* added) const;
 
   std::vector<ReviewItem> items_;
   std::vector<State> states_;

@@ -431,3 +431,58 @@ TEST(ReviewStateTest, RestoresIgnoredFindingsAndThePlaceForTheSameTextOnly) {
 
 }  // namespace
 }  // namespace lumek::front
+
+namespace lumek::front {
+namespace {
+
+// A page file's line checked again after a fix: each finding takes the
+// scanned place of the same finding before the fix, moved as the fix moved
+// the text after it, or of the fixed words; the page and its file are the
+// line's.
+TEST(ReviewTest, AFindingFoundAgainAfterAFixKeepsItsPlaceOnTheScan) {
+  const auto scanned = [](ReviewItem item, PageBox box, double confidence) {
+    item.page = 3;
+    item.image = "p3.png";
+    item.page_file = "p3.xml";
+    item.page_file_line = 2;
+    item.box = box;
+    item.confidence = confidence;
+    return item;
+  };
+  // «тпм кпт тпм»: the middle word is fixed to five letters.
+  const std::vector<ReviewItem> items = {scanned(Item(1, 1, "dictionary-main", "тпм"), {10, 5, 30, 9}, 0.5),
+                                         scanned(Item(1, 5, "dictionary-main", "кпт"), {50, 5, 30, 9}, 0.6),
+                                         scanned(Item(1, 9, "dictionary-main", "тпм"), {90, 5, 30, 9}, 0.7)};
+  const struct {
+    const char* name;
+    ReviewItem again;
+    std::optional<PageBox> box;
+    std::optional<double> confidence;
+  } rows[] = {
+      {"before the fix", Item(0, 1, "dictionary-main", "тпм"), PageBox{10, 5, 30, 9}, 0.5},
+      {"after the fix, moved", Item(0, 11, "dictionary-main", "тпм"), PageBox{90, 5, 30, 9}, 0.7},
+      {"new, on other words than the fixed", Item(0, 12, "repeat", "пм"), std::nullopt, std::nullopt},
+      {"on the fixed words", Item(0, 6, "repeat", "пп"), PageBox{50, 5, 30, 9}, std::nullopt},
+      {"another kind after the fix", Item(0, 11, "repeat", "тпм"), std::nullopt, std::nullopt},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    Review review(items);
+    const std::vector<ReviewItem> again = {row.again};
+    review.Fixed(1, &again, 2);
+    const ReviewItem& added = review.items().back();
+    EXPECT_EQ(added.page, 3);
+    EXPECT_EQ(added.image, "p3.png");
+    EXPECT_EQ(added.page_file, "p3.xml");
+    EXPECT_EQ(added.page_file_line, 2);
+    ASSERT_EQ(added.box.has_value(), row.box.has_value());
+    if (row.box) {
+      EXPECT_EQ(std::tie(added.box->x, added.box->y, added.box->width, added.box->height),
+                std::tie(row.box->x, row.box->y, row.box->width, row.box->height));
+    }
+    EXPECT_EQ(added.confidence, row.confidence);
+  }
+}
+
+}  // namespace
+}  // namespace lumek::front
