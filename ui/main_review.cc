@@ -84,6 +84,8 @@ void TfmMain::OpenReviewFile(const QString& json_path) {
     return;
   }
   source.path = QFileInfo(QString::fromStdString(source.path)).absoluteFilePath().toStdString();
+  for (front::ReviewBookPage& page : source.book)
+    page.path = QFileInfo(QString::fromStdString(page.path)).absoluteFilePath().toStdString();
   OpenReview(std::move(source));
 }
 
