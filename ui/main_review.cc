@@ -125,19 +125,22 @@ void TfmMain::OpenReview(front::ReviewSource source) {
   setup.accept_file = startup_.data_folder + std::string(kAcceptFileName);
   setup.recheck = [this](const std::string& line) { return RecheckLine(line); };
   const std::string path = source.path;
-  setup.rerun = [this, path] {
-    // The file checked again: its name in the field, then Start; after the
-    // click that asked, which the review window is still handling.
-    QMetaObject::invokeMethod(
-        this,
-        [this, path] {
-          review_window_.reset();
-          edFileName->setText(QString::fromStdString(path));
-          btStartClick();
-          if (!extra_.review && btFindings->isVisible()) btFindingsClick();
-        },
-        Qt::QueuedConnection);
-  };
+  // The window checks one file: a book is checked again by lumek-cli.
+  if (source.book.empty()) {
+    setup.rerun = [this, path] {
+      // The file checked again: its name in the field, then Start; after the
+      // click that asked, which the review window is still handling.
+      QMetaObject::invokeMethod(
+          this,
+          [this, path] {
+            review_window_.reset();
+            edFileName->setText(QString::fromStdString(path));
+            btStartClick();
+            if (!extra_.review && btFindings->isVisible()) btFindingsClick();
+          },
+          Qt::QueuedConnection);
+    };
+  }
   setup.state_path = front::ReviewStatePath(source.path);
   setup.source = std::move(source);
   review_window_ = std::make_unique<ReviewWindow>(std::move(setup));

@@ -324,6 +324,15 @@ class ReviewWindowTest : public QObject {
     want.replace(want.find("\"Петр0в\""), std::string("\"Петр0в\"").size(), "\"Петров\" CS=\"true\"");
     QCOMPARE(test::ReadFile(data + "p2.corrected.xml"), want);
     QVERIFY(desktop.errors.isEmpty());
+
+    // A page file other than the first changed since the check: the review
+    // says so and takes no fix; checking the book again is lumek-cli's.
+    review->close();
+    test::WriteFile(data + "p2.xml", p2 + "\n");
+    TfmMain again(s, &desktop);
+    QTRY_VERIFY(again.Review() != nullptr);
+    QVERIFY(Find<QLabel>(again.Review(), "SourceChanged")->isVisibleTo(again.Review()));
+    QVERIFY(!Find<QPushButton>(again.Review(), "Rerun")->isVisibleTo(again.Review()));
   }
 
   void aDocumentsFixesGoToACorrectedCopy() {
