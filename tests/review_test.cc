@@ -157,6 +157,34 @@ TEST(FindPageImageTest, BesideThePageFileThenBesideTheJsonThenAtItsPath) {
   }
 }
 
+// A book's page files in folders of their own, each with its images: a
+// finding's image is looked for beside its own page file first.
+TEST(FindPageImageTest, ABooksFindingLooksBesideItsOwnPageFileFirst) {
+  const std::string folder = MakeTempFolder();
+  ASSERT_EQ(system(("mkdir -p " + folder + "a " + folder + "b").c_str()), 0);
+  WriteFile(folder + "a/scan.png", "png a");
+  WriteFile(folder + "b/scan.png", "png b");
+  WriteFile(folder + "b/only-b.png", "png b");
+  ReviewSource source;
+  source.path = folder + "a/p1.xml";
+  source.book = {{"a/p1.xml", folder + "a/p1.xml", ""}, {"b/p2.xml", folder + "b/p2.xml", ""}};
+  const struct {
+    const char* page_file;
+    const char* image;
+    std::string found;
+  } rows[] = {
+      {"b/p2.xml", "scan.png", folder + "b/scan.png"},
+      {"a/p1.xml", "scan.png", folder + "a/scan.png"},
+      {"b/p2.xml", "/elsewhere/only-b.png", folder + "b/only-b.png"},
+      {"", "scan.png", folder + "a/scan.png"},          // no page file: beside the book's first
+      {"c/p3.xml", "only-b.png", ""},                   // a page file the book does not have
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(std::string(row.page_file) + " " + row.image);
+    EXPECT_EQ(FindPageImage(source, row.image, row.page_file), row.found);
+  }
+}
+
 TEST(ReviewSourceOfKeptTest, AFindingTakesItsLinesPlaceOnTheScan) {
   KeptFindings kept;
   kept.SourceNamed("book.hocr");
