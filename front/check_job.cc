@@ -553,6 +553,17 @@ JobResult RunJob(const CheckRequest& request, const JobContext& context, JobHost
     if (!digest.empty())
       for (FindingSink* s : {format_sink.get(), context.extra_sink})
         if (s != nullptr) s->SourceDigest(digest);
+    if (!request.book_pages.empty()) {
+      // Each page file's digest: a fix saved into a page's copy checks it.
+      std::vector<std::pair<std::string, std::string>> book;
+      for (const std::string& page : request.book_pages) {
+        std::string page_digest;
+        if (!Sha256OfFile(page, &page_digest).ok()) page_digest.clear();
+        book.emplace_back(page, std::move(page_digest));
+      }
+      for (FindingSink* s : {format_sink.get(), context.extra_sink})
+        if (s != nullptr) s->SourceBook(book);
+    }
   }
   // The comments come last: after the findings' stream is in place.
   for (FindingSink* s : sinks)

@@ -31,6 +31,9 @@ class PrinterSink : public FindingSink {
   }
   void Finish(const RunResult& result, double seconds) override { printer_.Finish(result, seconds); }
   void SourceDigest(std::string_view sha256) override { printer_.SetSourceDigest(std::string(sha256)); }
+  void SourceBook(std::span<const std::pair<std::string, std::string>> files) override {
+    printer_.SetBook({files.begin(), files.end()});
+  }
   int write_error() const override { return printer_.write_error(); }
 
  private:

@@ -420,6 +420,12 @@ void FindingPrinter::Print(std::int64_t line_no, std::string_view line_as_read, 
     if (page && page->box) {
       line += "\"box\":[" + std::to_string(page->box->x) + ',' + std::to_string(page->box->y) + ',' +
               std::to_string(page->box->width) + ',' + std::to_string(page->box->height) + "],";
+      if (!origin->box_unit.empty()) {
+        // Not the image's pixels: the page file's own units.
+        line += "\"box_unit\":";
+        AppendJsonString(origin->box_unit, &line);
+        line += ',';
+      }
     }
     line += "\"column\":";
     line += f.column > 0 ? std::to_string(first_column) : "null";
@@ -461,6 +467,13 @@ void FindingPrinter::Print(std::int64_t line_no, std::string_view line_as_read, 
     if (page && origin->page > 0) {
       line += ",\"page\":";
       line += std::to_string(origin->page);
+    }
+    if (page && origin->paragraph > 0) {
+      // The page file the finding is in (of a book, its own) and its line there.
+      line += ",\"page_file\":";
+      AppendJsonString(origin->part.empty() ? file_ : origin->part, &line);
+      line += ",\"page_file_line\":";
+      line += std::to_string(origin->paragraph);
     }
     if (document != nullptr) {
       line += ",\"paragraph\":";
@@ -585,6 +598,10 @@ void FindingPrinter::Finish(const RunResult& result, double seconds) {
       j["sha256"] = sha256_;
     }
     j["files"] = nlohmann::json::array({file_});
+    if (!book_.empty()) {
+      j["book"] = nlohmann::json::array();
+      for (const auto& [file, sha256] : book_) j["book"].push_back({{"file", file}, {"sha256", sha256}});
+    }
     j["lines"] = result.lines_checked;
     j["findings"] = result.counts_by_kind;
     j["problems"] = result.problem_count;

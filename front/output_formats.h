@@ -12,6 +12,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "run/check.h"
@@ -82,6 +83,8 @@ class FindingPrinter : public RunObserver {
   // The SHA-256 of the source's bytes (lowercase hex) for the summary;
   // none (null there) for standard input and the open document.
   void SetSourceDigest(std::string sha256) { sha256_ = std::move(sha256); }
+  // A book's page files in order, each with its digest (empty: none).
+  void SetBook(std::vector<std::pair<std::string, std::string>> files) { book_ = std::move(files); }
 
   // Whether a write to `out` failed (it is looked at after each line and
   // after Finish), and the system's error number then (EIO when it gave none).
@@ -99,6 +102,7 @@ class FindingPrinter : public RunObserver {
   OutputFormat format_;
   std::string file_;
   std::string sha256_;
+  std::vector<std::pair<std::string, std::string>> book_;
   std::string file_json_;  // file_ as a JSON string
   std::ostream& out_;
   std::array<QuotedKind, kFindingKindCount> kind_json_;

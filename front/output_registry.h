@@ -11,6 +11,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "run/check.h"
 #include "run/options.h"
@@ -39,6 +40,9 @@ class FindingSink {
   // The SHA-256 of the source's bytes (lowercase hex), before Finish; not
   // called when there is none (standard input, the open document).
   virtual void SourceDigest(std::string_view /*sha256*/) {}
+  // A book of page files: each file as named and the SHA-256 of its bytes
+  // (empty when unreadable), in the book's order, before Finish.
+  virtual void SourceBook(std::span<const std::pair<std::string, std::string>> /*files*/) {}
   // The system's error number of a failed write of the sink's output (the
   // run stops then); 0 while every write succeeded.
   virtual int write_error() const { return 0; }

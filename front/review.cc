@@ -15,6 +15,7 @@
 #include "front/kept_findings.h"
 #include "front/output_file.h"
 #include "run/document_file.h"
+#include "run/ocr_file.h"
 #include "front/source_digest.h"
 #include "spell/accept_list.h"
 #include "support/cp1251.h"
@@ -80,6 +81,7 @@ void ReadScanPlace(const json& object, ReviewItem* item) {
     }
     if (numbers && v[2] > 0 && v[3] > 0) item->box = PageBox{v[0], v[1], v[2], v[3]};
   }
+  item->box_unit = StringOf(object, "box_unit");
   if (const auto it = object.find("confidence"); it != object.end() && it->is_number()) {
     const double c = it->get<double>();
     if (c >= 0 && c <= 1) item->confidence = c;
@@ -124,6 +126,7 @@ class LineOriginNoter : public FindingSink {
   }
   void Finish(const RunResult& result, double seconds) override { json_.Finish(result, seconds); }
   void SourceDigest(std::string_view sha256) override { json_.SourceDigest(sha256); }
+  void SourceBook(std::span<const std::pair<std::string, std::string>> files) override { json_.SourceBook(files); }
 
   // The findings read from the json take their line's scan place where
   // the json gave none.
@@ -178,6 +181,8 @@ Status ReadReviewJson(std::istream& in, const std::string& name, ReviewSource* s
       item.series = static_cast<int>(IntOf(object, "series"));
       item.replacements = ReplacementsOf(object, item);
       ReadScanPlace(object, &item);
+      item.page_file = StringOf(object, "page_file");
+      item.page_file_line = std::max<std::int64_t>(IntOf(object, "page_file_line"), 0);
       if (source->file.empty()) source->file = StringOf(object, "file");
       source->items.push_back(std::move(item));
     } else if (type == "summary") {
@@ -187,12 +192,37 @@ Status ReadReviewJson(std::istream& in, const std::string& name, ReviewSource* s
           (*files)[0].is_string())
         source->file = (*files)[0].get<std::string>();
       source->sha256 = StringOf(object, "sha256");
+      source->book.clear();
+      if (const auto book = object.find("book"); book != object.end() && book->is_array())
+        for (const json& page : *book)
+          if (page.is_object() && !StringOf(page, "file").empty())
+            source->book.push_back({StringOf(page, "file"), {}, StringOf(page, "sha256")});
       break;  // one source: a total or another file's part may follow
     }
   }
   if (in.bad() || !any) return refused();
   return Status::Ok();
 }
+
+namespace {
+
+// The file `file` as a json file names it: beside the json file first, then
+// in `current_folder`; empty when in neither.
+std::string FindNamedFile(const std::string& file, const std::string& json_path, const std::string& current_folder) {
+  std::vector<std::string> candidates;
+  if (file.front() == '/') {
+    candidates.push_back(file);
+  } else {
+    const std::size_t slash = json_path.rfind('/');
+    candidates.push_back((slash == std::string::npos ? std::string() : json_path.substr(0, slash + 1)) + file);
+    candidates.push_back((current_folder.empty() ? std::string() : current_folder + "/") + file);
+  }
+  for (const std::string& candidate : candidates)
+    if (access(candidate.c_str(), R_OK) == 0) return candidate;
+  return {};
+}
+
+}  // namespace
 
 Status LoadReviewFile(const std::string& json_path, const std::string& current_folder, ReviewSource* source) {
   std::ifstream in(json_path, std::ios::binary);
@@ -201,24 +231,19 @@ Status LoadReviewFile(const std::string& json_path, const std::string& current_f
   source->path.clear();
   source->json_path = json_path;
   if (source->file.empty() || source->file == "-") return Status::Error(std::string(msg::kReviewNoSource) + "\"-\"");
-  std::vector<std::string> candidates;
-  if (source->file.front() == '/') {
-    candidates.push_back(source->file);
-  } else {
-    const std::size_t slash = json_path.rfind('/');
-    candidates.push_back((slash == std::string::npos ? std::string() : json_path.substr(0, slash + 1)) + source->file);
-    candidates.push_back((current_folder.empty() ? std::string() : current_folder + "/") + source->file);
+  const auto not_found = [](const std::string& file) {
+    return Status::Error(std::string(msg::kReviewNoSource) + "\"" + Utf8ToCp1251(file) + "\"");
+  };
+  for (ReviewBookPage& page : source->book) {
+    page.path = FindNamedFile(page.file, json_path, current_folder);
+    if (page.path.empty()) return not_found(page.file);
   }
-  for (const std::string& candidate : candidates) {
-    if (access(candidate.c_str(), R_OK) == 0) {
-      source->path = candidate;
-      return Status::Ok();
-    }
-  }
-  return Status::Error(std::string(msg::kReviewNoSource) + "\"" + Utf8ToCp1251(source->file) + "\"");
+  source->path = FindNamedFile(source->file, json_path, current_folder);
+  if (source->path.empty()) return not_found(source->file);
+  return Status::Ok();
 }
 
-std::string FindPageImage(const ReviewSource& source, const std::string& image) {
+std::string FindPageImage(const ReviewSource& source, const std::string& image, const std::string& page_file) {
   if (image.empty()) return {};
   const auto folder_of = [](const std::string& path) {
     const std::size_t slash = path.rfind('/');
@@ -227,7 +252,11 @@ std::string FindPageImage(const ReviewSource& source, const std::string& image) 
   const std::size_t slash = image.rfind('/');
   const std::string base = slash == std::string::npos ? image : image.substr(slash + 1);
   std::vector<std::string> candidates;
-  for (const std::string* beside : {&source.path, &source.json_path}) {
+  const std::string* own = nullptr;  // a book's finding: its page file's path
+  for (const ReviewBookPage& page : source.book)
+    if (!page_file.empty() && page.file == page_file && !page.path.empty()) own = &page.path;
+  for (const std::string* beside : {own, &source.path, &source.json_path}) {
+    if (beside == nullptr) continue;
     if (beside->empty()) continue;
     const std::string folder = folder_of(*beside);
     if (image.front() != '/') candidates.push_back(folder + image);
@@ -274,6 +303,29 @@ Status ReadSourceLines(const std::string& path, TextEncoding encoding, std::vect
   while (source->Next(&line)) {
     const std::string* as_read = source->LineAsReadUtf8();
     lines->push_back(as_read != nullptr ? *as_read : Cp1251ToUtf8(line));
+  }
+  Status status = source->status();
+  source->Close();
+  return status;
+}
+
+Status ReadBookLines(const std::vector<std::string>& paths, std::vector<std::string>* lines,
+                     std::vector<BookLine>* where) {
+  lines->clear();
+  where->clear();
+  std::unordered_map<std::string, std::size_t> index;
+  for (std::size_t i = 0; i < paths.size(); ++i) index.try_emplace(paths[i], i);
+  std::unique_ptr<LineSource> source = MakeOcrBookSource(paths);
+  std::int64_t count = 0;
+  if (Status s = source->Open(&count); !s.ok()) return s;
+  lines->reserve(static_cast<std::size_t>(std::max<std::int64_t>(count, 0)));
+  std::string line;
+  while (source->Next(&line)) {
+    const std::string* as_read = source->LineAsReadUtf8();
+    lines->push_back(as_read != nullptr ? *as_read : Cp1251ToUtf8(line));
+    const LineOrigin origin = source->Origin();
+    const auto it = index.find(origin.part);
+    where->push_back({it != index.end() ? it->second : paths.size(), origin.paragraph});
   }
   Status status = source->status();
   source->Close();
@@ -457,6 +509,7 @@ void Review::Fixed(std::size_t item, const std::vector<ReviewItem>* line_finding
     for (const ReviewItem& found : *line_findings) {
       ReviewItem added = found;
       added.line = fixed.line;
+      if (fixed.page > 0 || !fixed.page_file.empty()) ScanPlaceAfterFix(fixed, shift, step, &added);
       items_.push_back(std::move(added));
     }
   }
@@ -468,6 +521,38 @@ void Review::Fixed(std::size_t item, const std::vector<ReviewItem>* line_finding
   }
   undo_.push_back(std::move(step));
   Rebuild(items_.size());
+}
+
+void Review::ScanPlaceAfterFix(const ReviewItem& fixed, int shift, const Step& step, ReviewItem* added) const {
+  // The line's page and page file are the fixed finding's.
+  added->page = fixed.page;
+  added->image = fixed.image;
+  added->box_unit = fixed.box_unit;
+  added->page_file = fixed.page_file;
+  added->page_file_line = fixed.page_file_line;
+  // The same finding as before the fix, moved as the fix moved the text
+  // after it: its words' box and confidence.
+  const auto moved = [&](const ReviewItem& old) {
+    if (old.column + old.length <= fixed.column) return old.column;
+    if (old.column >= fixed.column + fixed.length) return old.column + shift;
+    return -1;  // on the fixed words: no longer the same
+  };
+  for (std::size_t i = 0; i < step.items_before; ++i) {
+    const ReviewItem& old = items_[i];
+    if (old.line != fixed.line || old.column == 0 || old.kind_id != added->kind_id || old.fragment != added->fragment ||
+        moved(old) != added->column)
+      continue;
+    added->box = old.box;
+    added->confidence = old.confidence;
+    return;
+  }
+  // A new finding on the fixed words: their box; the engine's confidence was
+  // in what it read, which the fix changed.
+  added->confidence.reset();
+  added->box.reset();
+  if (added->column > 0 && added->column < fixed.column + fixed.length + std::max(shift, 0) &&
+      added->column + std::max(added->length, 1) > fixed.column)
+    added->box = fixed.box;
 }
 
 bool Review::Undo() {

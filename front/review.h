@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "front/text_fixes.h"
 #include "run/source_line.h"
 #include "spell/finding.h"
 #include "support/status.h"
@@ -46,6 +47,22 @@ struct ReviewItem {
   std::string image;
   std::optional<PageBox> box;
   std::optional<double> confidence;
+  // The box's unit when it is not the image's pixels (json `box_unit`);
+  // empty: pixels.
+  std::string box_unit;
+  // The page file the finding is in, as the json names it, and its line
+  // (paragraph) there, from 1; empty and 0 for every other source.
+  std::string page_file;
+  std::int64_t page_file_line = 0;
+};
+
+// One page file of a book: as the json's summary names it, where it was
+// found (empty: nowhere), and the SHA-256 of its bytes as checked (empty:
+// unknown).
+struct ReviewBookPage {
+  std::string file;
+  std::string path;
+  std::string sha256;
 };
 
 // What a review reads: the findings of one source and its summary.
@@ -55,6 +72,9 @@ struct ReviewSource {
   std::string sha256;     // the summary's; empty when none
   std::string json_path;  // the json file read; empty for a run's findings
   std::vector<ReviewItem> items;
+  // A book of page files (`file` its first): every page file in the
+  // book's order; empty for every other source.
+  std::vector<ReviewBookPage> book;
 };
 
 // Reads the json of one source (findings, series, summary; other lines are
@@ -62,14 +82,17 @@ struct ReviewSource {
 // finding or summary, is refused naming `name` (Windows-1251 message).
 Status ReadReviewJson(std::istream& in, const std::string& name, ReviewSource* source);
 // Reads the file and finds the source it names: beside the json file
-// first, then in `current_folder`.
+// first, then in `current_folder`; so each page file of a book, all of
+// which must be found.
 Status LoadReviewFile(const std::string& json_path, const std::string& current_folder, ReviewSource* source);
 
 // The page image `image` (as a finding names it) on disk: beside the
 // source's file first, then beside the json file (its base name there too,
 // when the file names it in a folder that is not there), then at the path
 // it names; empty when none of these is a readable file.
-std::string FindPageImage(const ReviewSource& source, const std::string& image);
+// A book's finding looks beside its own page file (`page_file` as the
+// json names it) first.
+std::string FindPageImage(const ReviewSource& source, const std::string& image, const std::string& page_file = {});
 
 class KeptFindings;
 // The findings a run kept (the window's last run), read as from their json;
@@ -78,6 +101,11 @@ class KeptFindings;
 Status ReviewSourceOfKept(const KeptFindings& kept, const std::string& file, ReviewSource* source);
 // The source's lines as the run reads them (UTF-8, form C), from line 1.
 Status ReadSourceLines(const std::string& path, TextEncoding encoding, std::vector<std::string>* lines);
+// A book's lines as the run reads them (its page files `paths` in order,
+// through the reader the check used), from line 1, and where each stands:
+// (*where)[i] for line i + 1, its file an index into `paths`.
+Status ReadBookLines(const std::vector<std::string>& paths, std::vector<std::string>* lines,
+                     std::vector<BookLine>* where);
 
 // The key of a finding that stays the same for the same text: its place,
 // kind and fragment.
@@ -168,6 +196,10 @@ class Review {
     std::size_t items_before;  // items() before the action added any
   };
   void SetState(Step* step, std::size_t item, State state);
+  // A finding of the line checked again after `fixed` was fixed (the text
+  // after it moved by `shift`): its place on the scanned page, from the
+  // same finding before the fix or from the fixed words.
+  void ScanPlaceAfterFix(const ReviewItem& fixed, int shift, const Step& step, ReviewItem* added) const;
 
   std::vector<ReviewItem> items_;
   std::vector<State> states_;

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <sstream>
 
 #include "front/output_file.h"
@@ -418,8 +419,12 @@ Status SaveDocumentCopy(const std::string& path, const std::string& copy_path, c
   return out.Commit();
 }
 
-Status SavePageCopy(const std::string& path, const LineEdits& edits, const std::string& expected_sha256,
-                    std::string* copy) {
+namespace {
+
+// The corrected copy's bytes of the page file `path` with `edits`, refused
+// as SavePageCopy refuses them.
+Status CorrectedPageCopy(const std::string& path, const LineEdits& edits, const std::string& expected_sha256,
+                         std::string* corrected) {
   std::ifstream in(path, std::ios::binary);
   std::string bytes;
   if (in) bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -429,14 +434,58 @@ Status SavePageCopy(const std::string& path, const LineEdits& edits, const std::
   std::vector<OcrFix> fixes;
   for (const auto& [line, line_edits] : edits)
     for (const TextEdit& e : line_edits) fixes.push_back({line, e.column, e.length, e.new_text});
-  std::string corrected;
-  if (Status s = CorrectedPageBytes(bytes, path, fixes, &corrected); !s.ok()) return s;
+  return CorrectedPageBytes(bytes, path, fixes, corrected);
+}
+
+Status WritePageCopy(const std::string& path, const std::string& corrected, std::string* copy) {
   const std::string copy_path = lumek::CorrectedCopyPath(path);
   OutputFile out(copy_path, nullptr);
   if (Status s = out.Create(); !s.ok()) return s;
   out.stream().write(corrected.data(), static_cast<std::streamsize>(corrected.size()));
   if (Status s = out.Commit(); !s.ok()) return s;
   *copy = copy_path;
+  return Status::Ok();
+}
+
+}  // namespace
+
+Status SavePageCopy(const std::string& path, const LineEdits& edits, const std::string& expected_sha256,
+                    std::string* copy) {
+  std::string corrected;
+  if (Status s = CorrectedPageCopy(path, edits, expected_sha256, &corrected); !s.ok()) return s;
+  return WritePageCopy(path, corrected, copy);
+}
+
+Status SaveBookCopies(const std::vector<std::string>& files, const std::vector<std::string>& sha256s,
+                      const std::vector<BookLine>& where, const LineEdits& edits, std::vector<std::string>* copies) {
+  copies->clear();
+  std::map<std::size_t, LineEdits> by_file;
+  for (const auto& [line, line_edits] : edits) {
+    if (line < 1 || line > static_cast<std::int64_t>(where.size()) ||
+        where[static_cast<std::size_t>(line - 1)].file >= files.size())
+      return Status::Error(std::string(msg::kFixLineChanged) + std::to_string(line) +
+                           std::string(msg::kFixLineChangedEnd));
+    const BookLine& at = where[static_cast<std::size_t>(line - 1)];
+    std::vector<TextEdit>& into = by_file[at.file][at.line];
+    into.insert(into.end(), line_edits.begin(), line_edits.end());
+  }
+  std::vector<std::pair<std::size_t, std::string>> made;
+  for (const auto& [file, file_edits] : by_file) {
+    std::string corrected;
+    const std::string expected = file < sha256s.size() ? sha256s[file] : std::string();
+    if (Status s = CorrectedPageCopy(files[file], file_edits, expected, &corrected); !s.ok()) {
+      std::string message = Utf8ToCp1251(files[file]);
+      message += ": ";
+      message += s.message();
+      return Status::Error(std::move(message));
+    }
+    made.emplace_back(file, std::move(corrected));
+  }
+  for (const auto& [file, corrected] : made) {
+    std::string copy;
+    if (Status s = WritePageCopy(files[file], corrected, &copy); !s.ok()) return s;
+    copies->push_back(std::move(copy));
+  }
   return Status::Ok();
 }
 

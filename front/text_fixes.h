@@ -110,6 +110,24 @@ std::string CorrectedCopyPath(const std::string& path);
 Status SavePageCopy(const std::string& path, const LineEdits& edits, const std::string& expected_sha256,
                     std::string* copy);
 
+// Where a line of a book of page files stands: its page file (an index
+// into the book's files) and its line (paragraph) there, from 1.
+struct BookLine {
+  std::size_t file = 0;
+  std::int64_t line = 0;
+};
+
+// The corrected copies of a book of page files `files`: the edits of the
+// book's lines (`where`: where line i + 1 stands, as ReadBookLines gives
+// it) split by page file, one copy beside each page file that has any
+// (NAME.corrected.EXT, as SavePageCopy writes it), none for the others.
+// Every copy is made before any is written: a page file whose digest is
+// not its `sha256s` entry (when not empty), a line outside the book or a
+// fix the file refuses writes none. *copies names the copies written, in
+// the book's order.
+Status SaveBookCopies(const std::vector<std::string>& files, const std::vector<std::string>& sha256s,
+                      const std::vector<BookLine>& where, const LineEdits& edits, std::vector<std::string>* copies);
+
 // The accept list's lines (UTF-8), read as a text file is: an absent file
 // has none.
 Status ReadAcceptLines(const std::string& path, std::vector<std::string>* lines);

@@ -5,13 +5,16 @@
 // paragraphs or an error, never both; every word lies inside its
 // paragraph's line as read, and a place anywhere on a paragraph has a box
 // or none without failing; a fix anywhere on the first paragraph gives a
-// corrected copy that reads again.
+// corrected copy that reads again. The bytes are also an image header
+// whose pixel size is read (ALTO's boxes in other units are scaled by it).
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "fuzz/fuzz_util.h"
+#include "run/image_size.h"
 #include "run/ocr_file.h"
 #include "run/ocr_fix.h"
 
@@ -19,6 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   using namespace lumek;
   if (size == 0) return 0;
   const std::string rest(reinterpret_cast<const char*>(data) + 1, size - 1);
+  if (const std::optional<PixelSize> pixels = ImagePixelSizeOf(rest))
+    fuzz::Require(pixels->width > 0 && pixels->height > 0, "an image of some pixels");
   std::string bytes;
   switch (data[0] % 4) {
     case 0:

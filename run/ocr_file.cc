@@ -24,6 +24,7 @@
 #include "run/document_xml.h"
 #include "run/file_content.h"
 #include "run/file_formats.h"
+#include "run/image_size.h"
 #include "run/ocr_file.h"
 #include "run/ocr_pages.h"
 #include "run/paragraphs.h"
@@ -31,6 +32,7 @@
 #include "support/cp1251.h"
 #include "support/errors.h"
 #include "support/messages.h"
+#include "support/text_encoding.h"
 
 namespace lumek {
 
@@ -216,6 +218,7 @@ ocr::Engine EngineOf(const pugi::xml_document& doc) {
 struct Collector {
   std::vector<ocr::Page>& pages;
   std::vector<std::ptrdiff_t>& starts;  // each word's element, in the order of the words
+  std::string_view file;  // the page file, as named: its images are beside it
 
   ocr::Page& Page() {
     if (pages.empty()) pages.emplace_back();
@@ -304,8 +307,55 @@ void ReadHocr(const pugi::xml_document& doc, Collector* c) {
       });
 }
 
+// The page image `image` as the page file `file` names it, on disk: beside
+// the page file, by its bare name there, then at its own path; empty when
+// none is a file.
+std::string ImageBeside(std::string_view file, const std::string& image) {
+  if (image.empty()) return {};
+  namespace fs = std::filesystem;
+  const fs::path folder = fs::path(std::string(file)).parent_path();
+  const fs::path named(image);
+  std::vector<fs::path> candidates;
+  if (named.is_relative()) candidates.push_back(folder / named);
+  if (named.has_filename()) candidates.push_back(folder / named.filename());
+  candidates.push_back(named);
+  for (const fs::path& candidate : candidates) {
+    std::error_code error;
+    if (fs::is_regular_file(candidate, error)) return candidate.string();
+  }
+  return {};
+}
+
+// ALTO's measurement units against the page image's pixels: a box in
+// `mm10` (0.1 mm) or `inch1200` (1/1200 inch) is scaled by the image's
+// pixel size over the page's WIDTH and HEIGHT, the page's own box becoming
+// the image's. Without the image, or a page without its size, the boxes
+// stay in their units and the page says which.
+struct AltoScale {
+  double x = 1, y = 1;
+  std::string unit;  // the boxes' unit when they could not be scaled; empty: pixels
+};
+
+AltoScale ScaleOf(std::string_view unit, std::optional<double> width, std::optional<double> height,
+                  std::string_view file, const std::string& image) {
+  AltoScale scale;
+  if (unit != "mm10" && unit != "inch1200") return scale;  // pixels, as the schema's default
+  scale.unit = unit;
+  if (!width || !height || *width <= 0 || *height <= 0) return scale;
+  const std::string path = ImageBeside(file, image);
+  if (path.empty()) return scale;
+  const std::optional<PixelSize> pixels = ImagePixelSize(path);
+  if (!pixels) return scale;
+  scale.x = static_cast<double>(pixels->width) / *width;
+  scale.y = static_cast<double>(pixels->height) / *height;
+  scale.unit.clear();
+  return scale;
+}
+
 void ReadAlto(const pugi::xml_document& doc, Collector* c) {
   std::string image;  // sourceImageInformation/fileName: the file's image
+  std::string unit;   // Description/MeasurementUnit
+  AltoScale scale;    // the page's
   bool in_line = false;
   std::vector<pugi::xml_node> hyphen_firsts;  // the Strings of SUBS_TYPE HypPart1
   WalkElements(
@@ -316,11 +366,17 @@ void ReadAlto(const pugi::xml_document& doc, Collector* c) {
           image = WordText(TextOf(e));
           return false;
         }
+        if (name == "MeasurementUnit") {
+          unit = WordText(TextOf(e));
+          return false;
+        }
         if (name == "Page") {
           std::optional<PageBox> box;
           const std::optional<double> w = Number(Attr(e, "WIDTH")), h = Number(Attr(e, "HEIGHT"));
-          if (w && h) box = PageBox{0, 0, Pixel(*w), Pixel(*h)};
+          scale = ScaleOf(unit, w, h, c->file, image);
+          if (w && h) box = PageBox{0, 0, Pixel(*w * scale.x), Pixel(*h * scale.y)};
           c->NewPage(image, box);
+          c->Page().box_unit = scale.unit;
         } else if (name == "TextBlock") {
           c->NewParagraph();
         } else if (name == "TextLine") {
@@ -355,7 +411,8 @@ void ReadAlto(const pugi::xml_document& doc, Collector* c) {
             c->Page().whole_words.push_back(document_xml::ParagraphText(WordText(std::string(whole))));
           std::optional<PageBox> box;
           const std::optional<double> bx = Number(x), by = Number(y), bw = Number(w), bh = Number(h);
-          if (bx && by && bw && bh) box = PageBox{Pixel(*bx), Pixel(*by), Pixel(*bw), Pixel(*bh)};
+          if (bx && by && bw && bh)
+            box = PageBox{Pixel(*bx * scale.x), Pixel(*by * scale.y), Pixel(*bw * scale.x), Pixel(*bh * scale.y)};
           c->Word(e, WordText(std::string(content)), box, Number(wc));
           if (subs == "HypPart1") hyphen_firsts.push_back(e);
           return false;
@@ -530,6 +587,28 @@ bool GoesOn(const ocr::Paragraph& a, const ocr::Paragraph& b) {
          !right.empty() && (IsCyrillicSmall(right.front()) || (right.front() >= 'a' && right.front() <= 'z'));
 }
 
+// A UTF-16 file (by its BOM, or a zero byte among its first two) in UTF-8,
+// its BOM kept as U+FEFF: the text the parser's offsets count; empty for
+// every other file.
+std::string Utf16AsParsed(std::string_view bytes) {
+  bool big = false;
+  if (bytes.starts_with("\xFE\xFF")) {
+    big = true;
+  } else if (bytes.starts_with("\xFF\xFE")) {
+    big = false;
+  } else if (bytes.size() >= 2 && (bytes[0] == '\0') != (bytes[1] == '\0')) {
+    big = bytes[0] == '\0';
+  } else {
+    return {};
+  }
+  std::u16string units(bytes.size() / 2, u'\0');
+  for (std::size_t i = 0; i < units.size(); ++i) {
+    const auto a = static_cast<unsigned char>(bytes[2 * i]), b = static_cast<unsigned char>(bytes[2 * i + 1]);
+    units[i] = static_cast<char16_t>(big ? (a << 8) | b : (b << 8) | a);
+  }
+  return Utf16ToUtf8(units);
+}
+
 }  // namespace
 
 namespace ocr {
@@ -545,7 +624,7 @@ Status ReadPages(std::string_view bytes, std::string_view name, Book* book, bool
   }
   const Engine engine = EngineOf(*doc);
   std::vector<std::ptrdiff_t> starts;
-  Collector c{book->pages, starts};
+  Collector c{book->pages, starts, for_copy ? std::string_view() : name};
   switch (engine) {
     case ocr::Engine::kHocr: ReadHocr(*doc, &c); break;
     case ocr::Engine::kAlto: ReadAlto(*doc, &c); break;
@@ -553,10 +632,11 @@ Status ReadPages(std::string_view bytes, std::string_view name, Book* book, bool
     case ocr::Engine::kNone: break;
   }
   // The words' elements come in the file's order: one pass from each to the
-  // next (a UTF-8 file; the offsets of another are not its bytes').
-  const bool utf8 = !bytes.starts_with("\xFF\xFE") && !bytes.starts_with("\xFE\xFF") &&
-                    (bytes.size() < 2 || (bytes[0] != '\0' && bytes[1] != '\0'));
-  std::size_t k = 0, at = 0, line_start = 0;
+  // next, in the text the parser's offsets count (a UTF-16 file's in UTF-8,
+  // its BOM too, as the parser converts it), its BOM on no column.
+  const std::string converted = Utf16AsParsed(bytes);
+  const std::string_view text = converted.empty() ? bytes : std::string_view(converted);
+  std::size_t k = 0, at = text.starts_with("\xEF\xBB\xBF") ? 3 : 0, line_start = at;
   std::int64_t line_no = 1;
   std::int64_t column = 1;  // of `at`
   for (std::size_t p = first_page; p < book->pages.size(); ++p)
@@ -565,21 +645,20 @@ Status ReadPages(std::string_view bytes, std::string_view name, Book* book, bool
         for (Word& w : line.words) {
           const std::ptrdiff_t start = k < starts.size() ? starts[k] : -1;
           ++k;
-          if (!utf8 || start < 0 || static_cast<std::size_t>(start) >= bytes.size() ||
-              static_cast<std::size_t>(start) < at)
+          if (start < 0 || static_cast<std::size_t>(start) >= text.size() || static_cast<std::size_t>(start) < at)
             continue;
           const std::size_t to = static_cast<std::size_t>(start);
           const std::size_t before = line_start;
-          for (const char* nl = static_cast<const char*>(std::memchr(bytes.data() + at, '\n', to - at)); nl != nullptr;
-               nl = static_cast<const char*>(std::memchr(nl + 1, '\n', bytes.data() + to - nl - 1))) {
+          for (const char* nl = static_cast<const char*>(std::memchr(text.data() + at, '\n', to - at)); nl != nullptr;
+               nl = static_cast<const char*>(std::memchr(nl + 1, '\n', text.data() + to - nl - 1))) {
             ++line_no;
-            line_start = static_cast<std::size_t>(nl - bytes.data()) + 1;
+            line_start = static_cast<std::size_t>(nl - text.data()) + 1;
             if (line_start >= to) break;
           }
           // On the same line the column goes on from the last word's, so
           // that a file of one long line costs one pass too.
           if (line_start != before) column = 1, at = line_start;
-          column += static_cast<std::int64_t>(CodePointCount(bytes.substr(at, to - at)));
+          column += static_cast<std::int64_t>(CodePointCount(text.substr(at, to - at)));
           at = to;
           w.xml_line = line_no;
           w.xml_column = column;
@@ -691,11 +770,14 @@ bool HoldsOcr(const std::string& path) {
 
 namespace {
 
-LineOrigin OriginOf(const ocr::Page& page, int number, const ocr::CheckedParagraph& p) {
+// `in_file`: the paragraph's number in its page file, from 1.
+LineOrigin OriginOf(const ocr::Page& page, int number, const ocr::CheckedParagraph& p, std::int64_t in_file) {
   LineOrigin origin;
   origin.page = number;
   origin.image = page.image;
   origin.part = page.file;
+  origin.paragraph = in_file;
+  origin.box_unit = page.box_unit;
   if (!p.words.empty()) {
     origin.xml_line = p.words.front().word->xml_line;
     origin.xml_column = p.words.front().word->xml_column;
@@ -730,9 +812,13 @@ class OcrSource : public LineSource {
     paragraphs_.clear();
     pages_.clear();
     pages_.reserve(book_.pages.size());
+    before_.assign(book_.pages.size(), 0);
     *line_count = 0;
-    for (const ocr::Page& page : book_.pages) {
-      pages_.push_back(ocr::ParagraphsOf(page));
+    for (std::size_t p = 0; p < book_.pages.size(); ++p) {
+      pages_.push_back(ocr::ParagraphsOf(book_.pages[p]));
+      // The paragraphs of the same page file's pages before this one.
+      if (p > 0 && book_.pages[p - 1].file == book_.pages[p].file)
+        before_[p] = before_[p - 1] + static_cast<std::int64_t>(pages_[p - 1].size());
       *line_count += static_cast<std::int64_t>(pages_.back().size());
     }
     return Status::Ok();
@@ -760,7 +846,8 @@ class OcrSource : public LineSource {
   }
   LineOrigin Origin() const override {
     if (next_ == 0 || next_ > paragraphs_.size()) return {};
-    return OriginOf(book_.pages[page_ - 1], static_cast<int>(page_), paragraphs_[next_ - 1]);
+    return OriginOf(book_.pages[page_ - 1], static_cast<int>(page_), paragraphs_[next_ - 1],
+                    before_[page_ - 1] + static_cast<std::int64_t>(next_));
   }
 
  private:
@@ -769,6 +856,7 @@ class OcrSource : public LineSource {
   std::size_t page_ = 0;  // the pages begun
   std::vector<std::vector<ocr::CheckedParagraph>> pages_;  // each page's paragraphs, until read
   std::vector<ocr::CheckedParagraph> paragraphs_;  // the page's
+  std::vector<std::int64_t> before_;  // per page: its file's paragraphs on the pages before it
   std::size_t next_ = 0;
 };
 
@@ -819,8 +907,9 @@ Status ReadOcrBytes(std::string_view bytes, std::string_view name, std::vector<O
   if (Status s = ocr::ReadPages(bytes, name, &book, false); !s.ok()) return s;
   for (std::size_t i = 0; i < book.pages.size(); ++i) {
     for (ocr::CheckedParagraph& p : ocr::ParagraphsOf(book.pages[i])) {
-      LineOrigin origin = OriginOf(book.pages[i], static_cast<int>(i + 1), p);
-      origin.line_no = static_cast<std::int64_t>(paragraphs->size() + 1);
+      LineOrigin origin =
+          OriginOf(book.pages[i], static_cast<int>(i + 1), p, static_cast<std::int64_t>(paragraphs->size() + 1));
+      origin.line_no = origin.paragraph;
       paragraphs->push_back({std::move(p.text), std::move(p.as_read), std::move(p.columns), std::move(origin)});
     }
   }

@@ -45,6 +45,9 @@ struct Page {
   std::string file;   // the page file, as named
   std::string image;  // the page image, as the file names it
   std::optional<PageBox> box;
+  // The unit of the boxes when they are not the image's pixels (ALTO's
+  // `mm10` or `inch1200` without the image to scale them by); empty: pixels.
+  std::string box_unit;
   std::vector<Paragraph> paragraphs;
   // ALTO's whole words of the words hyphenated at a line's end
   // (SUBS_CONTENT), Windows-1251, sorted: whether such a word keeps its

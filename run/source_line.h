@@ -67,7 +67,8 @@ struct LineOrigin {
   std::int64_t xml_column = 0;
   // A document's or a book's division (run/document_file.h: "body",
   // "footnote 2", an EPUB's part ...) and the paragraph's number in it, from
-  // 1; empty and 0 for a text.
+  // 1; empty and 0 for a text. A line of scanned pages has no division: its
+  // `paragraph` is its number in its page file (`part`) read alone.
   std::string division;
   std::int64_t paragraph = 0;
   // Where the code points stand in `part`'s XML, ascending (empty: unknown).
@@ -78,6 +79,9 @@ struct LineOrigin {
   std::string image;          // the page's image file
   std::optional<PageBox> box;
   std::optional<double> confidence;  // 0..1
+  // The unit of the words' boxes when it is not the image's pixels ("mm10",
+  // "inch1200": the image was not found to scale them); empty: pixels.
+  std::string box_unit;
   // The source's lines the line was joined from, in order; empty when it
   // is one line of its source. `line_no` is then the first one's.
   std::vector<JoinedLine> joined;

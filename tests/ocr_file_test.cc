@@ -7,10 +7,12 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "run/document_file.h"
 #include "run/file_formats.h"
+#include "run/image_size.h"
 #include "run/ocr_file.h"
 #include "run/paragraphs.h"
 #include "support/cp1251.h"
@@ -532,6 +534,193 @@ TEST(OcrFile, WordsBelowTheMinimumConfidenceAreFindingsOfTheirOwn) {
   const test::CliResult low = test::RunProgram(LUMEK_CLI, "check --report - --min-confidence 0.9 " + test::Quote(page));
   EXPECT_EQ(low.out, plain.out);
   EXPECT_EQ(test::RunProgram(LUMEK_CLI, "check --min-confidence 1.5 " + test::Quote(page)).status, 2);
+}
+
+}  // namespace
+}  // namespace lumek
+
+namespace lumek {
+namespace {
+
+std::string BigEndian(std::uint32_t v, int n) {
+  std::string out;
+  for (int i = n - 1; i >= 0; --i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
+  return out;
+}
+
+std::string LittleEndian(std::uint32_t v, int n) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
+  return out;
+}
+
+// The headers of images of the given size, as far as a size reader needs.
+std::string PngOf(std::uint32_t w, std::uint32_t h) {
+  return std::string("\x89PNG\r\n\x1A\n") + BigEndian(13, 4) + "IHDR" + BigEndian(w, 4) + BigEndian(h, 4) +
+         std::string("\x08\x02\0\0\0", 5) + BigEndian(0, 4);
+}
+
+// An APP0 segment, a table (DHT, marker C4, which is no frame), then the frame.
+std::string JpegOf(std::uint32_t w, std::uint32_t h, char frame = '\xC0') {
+  return std::string("\xFF\xD8\xFF\xE0") + BigEndian(16, 2) + std::string("JFIF\0\1\1\0\0\1\0\1\0\0", 14) +
+         "\xFF\xC4" + BigEndian(4, 2) + "ab" + "\xFF" + frame + BigEndian(11, 2) + "\x08" + BigEndian(h, 2) +
+         BigEndian(w, 2) + std::string("\x01\x01\x11\0", 4);
+}
+
+// Little-endian, its directory after 100 bytes of image data; or big-endian
+// with SHORT sizes right after the header.
+std::string TiffOf(std::uint32_t w, std::uint32_t h, bool little = true) {
+  if (!little)
+    return std::string("MM\0*", 4) + BigEndian(8, 4) + BigEndian(2, 2) + BigEndian(256, 2) + BigEndian(3, 2) +
+           BigEndian(1, 4) + BigEndian(w, 2) + BigEndian(0, 2) + BigEndian(257, 2) + BigEndian(3, 2) +
+           BigEndian(1, 4) + BigEndian(h, 2) + BigEndian(0, 2) + BigEndian(0, 4);
+  return std::string("II*\0", 4) + LittleEndian(108, 4) + std::string(100, 'x') + LittleEndian(3, 2) +
+         LittleEndian(254, 2) + LittleEndian(4, 2) + LittleEndian(1, 4) + LittleEndian(0, 4) + LittleEndian(256, 2) +
+         LittleEndian(4, 2) + LittleEndian(1, 4) + LittleEndian(w, 4) + LittleEndian(257, 2) + LittleEndian(4, 2) +
+         LittleEndian(1, 4) + LittleEndian(h, 4) + LittleEndian(0, 4);
+}
+
+std::string Jp2Of(std::uint32_t w, std::uint32_t h) {
+  return std::string("\0\0\0\x0CjP  \r\n\x87\n", 12) + BigEndian(20, 4) + "ftypjp2 " + BigEndian(0, 4) + "jp2 " +
+         BigEndian(8 + 22, 4) + "jp2h" + BigEndian(22, 4) + "ihdr" + BigEndian(h, 4) + BigEndian(w, 4) +
+         std::string("\0\3\7\7\0\0", 6);
+}
+
+TEST(ImageSize, TheHeaderGivesThePixelSize) {
+  const struct {
+    const char* name;
+    std::string bytes;
+    long width, height;  // 0: none
+  } rows[] = {
+      {"png", PngOf(2480, 3508), 2480, 3508},
+      {"jpeg after its tables", JpegOf(2550, 3300), 2550, 3300},
+      {"progressive jpeg", JpegOf(640, 480, '\xC2'), 640, 480},
+      {"tiff, its directory after the data", TiffOf(1000, 2000), 1000, 2000},
+      {"big-endian tiff of shorts", TiffOf(300, 400, false), 300, 400},
+      {"jp2", Jp2Of(1200, 1600), 1200, 1600},
+      {"bare jpeg 2000 codestream",
+       "\xFF\x4F\xFF\x51" + BigEndian(41, 2) + BigEndian(0, 2) + BigEndian(900, 4) + BigEndian(700, 4) +
+           BigEndian(100, 4) + BigEndian(50, 4),
+       800, 650},
+      {"png cut short", PngOf(10, 10).substr(0, 20), 0, 0},
+      {"jpeg without a frame", std::string("\xFF\xD8\xFF\xDA") + BigEndian(2, 2), 0, 0},
+      {"a size of 0", PngOf(0, 10), 0, 0},
+      {"no image", "<html/>", 0, 0},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::optional<PixelSize> size = ImagePixelSizeOf(row.bytes);
+    ASSERT_EQ(size.has_value(), row.width > 0);
+    if (size) {
+      EXPECT_EQ(std::make_pair(size->width, size->height), std::make_pair(row.width, row.height));
+    }
+  }
+}
+
+TEST(OcrFile, AltoBoxesInTenthsOfMillimetresOrInch1200BecomeTheImagesPixels) {
+  const std::string folder = test::MakeTempFolder();
+  test::WriteFile(folder + "a4.png", PngOf(2480, 3508));         // A4 at 300 dpi
+  test::WriteFile(folder + "letter.jpg", JpegOf(2550, 3300));    // Letter at 300 dpi
+  test::WriteFile(folder + "half.tif", TiffOf(1000, 2000));
+  test::WriteFile(folder + "quarter.jp2", Jp2Of(1200, 1600));
+  test::WriteFile(folder + "text.png", "no image");
+  const struct {
+    const char* name;
+    const char* unit;  // MeasurementUnit; null: none
+    const char* image;
+    const char* page_size;  // the Page's WIDTH and HEIGHT attributes
+    const char* word;       // the String's HPOS, VPOS, WIDTH, HEIGHT
+    PageBox box;
+    const char* box_unit;
+  } rows[] = {
+      {"mm10 against a png", "mm10", "a4.png", R"(WIDTH="2100" HEIGHT="2970")",
+       R"(HPOS="100" VPOS="200" WIDTH="300" HEIGHT="50")", {118, 236, 354, 59}, ""},
+      {"inch1200 against a jpeg", "inch1200", "letter.jpg", R"(WIDTH="10200" HEIGHT="13200")",
+       R"(HPOS="1200" VPOS="2400" WIDTH="600" HEIGHT="240")", {300, 600, 150, 60}, ""},
+      {"mm10 against a tiff", "mm10", "half.tif", R"(WIDTH="2000" HEIGHT="4000")",
+       R"(HPOS="100" VPOS="200" WIDTH="300" HEIGHT="400")", {50, 100, 150, 200}, ""},
+      {"inch1200 against a jp2 named in a folder that is not there", "inch1200", "/scans/gone/quarter.jp2",
+       R"(WIDTH="4800" HEIGHT="6400")", R"(HPOS="400" VPOS="800" WIDTH="1200" HEIGHT="400")", {100, 200, 300, 100}, ""},
+      {"pixel", "pixel", "a4.png", R"(WIDTH="2100" HEIGHT="2970")", R"(HPOS="100" VPOS="200" WIDTH="300" HEIGHT="50")",
+       {100, 200, 300, 50}, ""},
+      {"no unit: pixels", nullptr, "a4.png", R"(WIDTH="2100" HEIGHT="2970")",
+       R"(HPOS="100" VPOS="200" WIDTH="300" HEIGHT="50")", {100, 200, 300, 50}, ""},
+      {"mm10 without its image", "mm10", "missing.png", R"(WIDTH="2100" HEIGHT="2970")",
+       R"(HPOS="100" VPOS="200" WIDTH="300" HEIGHT="50")", {100, 200, 300, 50}, "mm10"},
+      {"inch1200 on a page without its size", "inch1200", "letter.jpg", "",
+       R"(HPOS="1200" VPOS="2400" WIDTH="600" HEIGHT="240")", {1200, 2400, 600, 240}, "inch1200"},
+      {"mm10 against a file that is no image", "mm10", "text.png", R"(WIDTH="2100" HEIGHT="2970")",
+       R"(HPOS="100" VPOS="200" WIDTH="300" HEIGHT="50")", {100, 200, 300, 50}, "mm10"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::string unit = row.unit == nullptr ? "" : std::string("<MeasurementUnit>") + row.unit + "</MeasurementUnit>";
+    const std::string alto = "<?xml version=\"1.0\"?>\n<alto xmlns=\"http://www.loc.gov/standards/alto/ns-v3#\">"
+                             "<Description>" + unit + "<sourceImageInformation><fileName>" + row.image +
+                             "</fileName></sourceImageInformation></Description><Layout><Page " + row.page_size +
+                             "><PrintSpace><TextBlock><TextLine><String " + row.word +
+                             " CONTENT=\"слово\"/></TextLine></TextBlock></PrintSpace></Page></Layout></alto>\n";
+    std::vector<OcrParagraph> paragraphs;
+    ASSERT_TRUE(ReadOcrBytes(alto, folder + "p.xml", &paragraphs).ok());
+    ASSERT_EQ(paragraphs.size(), 1u);
+    const LineOrigin& origin = paragraphs[0].origin;
+    ASSERT_EQ(origin.words.size(), 1u);
+    ASSERT_TRUE(origin.words[0].box.has_value());
+    const PageBox& b = *origin.words[0].box;
+    EXPECT_EQ(std::make_tuple(b.x, b.y, b.width, b.height),
+              std::make_tuple(row.box.x, row.box.y, row.box.width, row.box.height));
+    EXPECT_EQ(origin.box_unit, row.box_unit);
+  }
+  // The json says when a box is not in pixels.
+  test::WriteFile(folder + "mm.xml",
+                  "<?xml version=\"1.0\"?>\n<alto xmlns=\"http://www.loc.gov/standards/alto/ns-v3#\"><Description>"
+                  "<MeasurementUnit>mm10</MeasurementUnit></Description><Layout><Page WIDTH=\"2100\" HEIGHT=\"2970\">"
+                  "<PrintSpace><TextBlock><TextLine><String HPOS=\"1\" VPOS=\"2\" WIDTH=\"3\" HEIGHT=\"4\" "
+                  "CONTENT=\"сл0во\"/></TextLine></TextBlock></PrintSpace></Page></Layout></alto>\n");
+  const test::CliResult json = test::RunProgram(LUMEK_CLI, "check --format json " + test::Quote(folder + "mm.xml"));
+  ASSERT_EQ(json.status, 0) << json.err;
+  EXPECT_NE(json.out.find("{\"box\":[1,2,3,4],\"box_unit\":\"mm10\",\"column\":"), std::string::npos) << json.out;
+}
+
+}  // namespace
+}  // namespace lumek
+
+namespace lumek {
+namespace {
+
+// A word's XML line and column are the same in the file's every encoding:
+// UTF-16 (either byte order, with a BOM or without) as UTF-8, a BOM on no
+// column.
+TEST(OcrFile, AUtf16PageFileGivesItsWordsXmlPlacesAsUtf8Does) {
+  const std::string alto = "<alto xmlns=\"http://www.loc.gov/standards/alto/ns-v3#\"><Layout><Page><PrintSpace>\n"
+                           "<TextBlock><TextLine>\n"
+                           "<String CONTENT=\"слово\"/><SP/><String CONTENT=\"сл0во\"/>"
+                           "</TextLine></TextBlock></PrintSpace></Page></Layout></alto>\n";
+  std::string le, be;
+  ASSERT_TRUE(test::Iconv("UTF-8", "UTF-16LE", alto, &le));
+  ASSERT_TRUE(test::Iconv("UTF-8", "UTF-16BE", alto, &be));
+  const struct {
+    const char* name;
+    std::string bytes;
+  } rows[] = {
+      {"utf-8", alto},
+      {"utf-8 with its BOM", "\xEF\xBB\xBF" + alto},
+      {"utf-16le with its BOM", "\xFF\xFE" + le},
+      {"utf-16be with its BOM", "\xFE\xFF" + be},
+      {"utf-16le without a BOM", le},
+      {"utf-16be without a BOM", be},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::vector<OcrParagraph> paragraphs;
+    ASSERT_TRUE(ReadOcrBytes(row.bytes, "p.xml", &paragraphs).ok());
+    ASSERT_EQ(paragraphs.size(), 1u);
+    EXPECT_EQ(paragraphs[0].as_read, "слово сл0во");
+    const auto& words = paragraphs[0].origin.words;
+    ASSERT_EQ(words.size(), 2u);
+    EXPECT_EQ(std::make_pair(words[0].xml_line, words[0].xml_column), std::make_pair(std::int64_t{3}, std::int64_t{1}));
+    EXPECT_EQ(std::make_pair(words[1].xml_line, words[1].xml_column), std::make_pair(std::int64_t{3}, std::int64_t{31}));
+  }
 }
 
 }  // namespace

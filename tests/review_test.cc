@@ -6,9 +6,12 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <cstdio>
 #include <sstream>
 
 #include "front/kept_findings.h"
+#include "front/source_digest.h"
+#include "front/text_fixes.h"
 #include "test_util.h"
 
 namespace lumek::front {
@@ -154,6 +157,34 @@ TEST(FindPageImageTest, BesideThePageFileThenBesideTheJsonThenAtItsPath) {
   }
 }
 
+// A book's page files in folders of their own, each with its images: a
+// finding's image is looked for beside its own page file first.
+TEST(FindPageImageTest, ABooksFindingLooksBesideItsOwnPageFileFirst) {
+  const std::string folder = MakeTempFolder();
+  ASSERT_EQ(system(("mkdir -p " + folder + "a " + folder + "b").c_str()), 0);
+  WriteFile(folder + "a/scan.png", "png a");
+  WriteFile(folder + "b/scan.png", "png b");
+  WriteFile(folder + "b/only-b.png", "png b");
+  ReviewSource source;
+  source.path = folder + "a/p1.xml";
+  source.book = {{"a/p1.xml", folder + "a/p1.xml", ""}, {"b/p2.xml", folder + "b/p2.xml", ""}};
+  const struct {
+    const char* page_file;
+    const char* image;
+    std::string found;
+  } rows[] = {
+      {"b/p2.xml", "scan.png", folder + "b/scan.png"},
+      {"a/p1.xml", "scan.png", folder + "a/scan.png"},
+      {"b/p2.xml", "/elsewhere/only-b.png", folder + "b/only-b.png"},
+      {"", "scan.png", folder + "a/scan.png"},          // no page file: beside the book's first
+      {"c/p3.xml", "only-b.png", ""},                   // a page file the book does not have
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(std::string(row.page_file) + " " + row.image);
+    EXPECT_EQ(FindPageImage(source, row.image, row.page_file), row.found);
+  }
+}
+
 TEST(ReviewSourceOfKeptTest, AFindingTakesItsLinesPlaceOnTheScan) {
   KeptFindings kept;
   kept.SourceNamed("book.hocr");
@@ -208,6 +239,107 @@ TEST(LoadReviewFileTest, FindsTheSourceBesideTheJsonThenInTheCurrentFolder) {
   WriteFile(folder + "/out/a.txt", "x");
   ASSERT_TRUE(LoadReviewFile(json, folder + "/cwd", &source).ok());
   EXPECT_EQ(source.path, folder + "/out/a.txt");
+}
+
+// A book of three page files (ALTO, hOCR, ALTO), a finding on each page,
+// checked as the command line checks it and reviewed from its json: each
+// finding names its own page file and its line there, the book's lines
+// come through the book's reader, and the fixes of pages 1 and 3 go to a
+// corrected copy of exactly those two files, each changing its own word.
+TEST(ReviewBookTest, AFixedPageFileGetsACorrectedCopyOfItsOwnWordsAndAnUntouchedOneNone) {
+  const std::string folder = MakeTempFolder();
+  const auto alto = [](const std::string& first, const std::string& second) {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+           "<alto xmlns=\"http://www.loc.gov/standards/alto/ns-v3#\"><Layout>\n"
+           "<Page ID=\"p1\" WIDTH=\"400\" HEIGHT=\"200\"><PrintSpace>\n"
+           "<TextBlock ID=\"b1\"><TextLine ID=\"l1\">\n"
+           "<String ID=\"s1\" HPOS=\"10\" VPOS=\"10\" WIDTH=\"60\" HEIGHT=\"20\" CONTENT=\"" + first + "\"/>\n"
+           "</TextLine></TextBlock>\n<TextBlock ID=\"b2\"><TextLine ID=\"l2\">\n"
+           "<String ID=\"s2\" HPOS=\"10\" VPOS=\"50\" WIDTH=\"60\" HEIGHT=\"20\" CONTENT=\"" + second + "\"/><SP/>\n"
+           "<String ID=\"s3\" HPOS=\"80\" VPOS=\"50\" WIDTH=\"60\" HEIGHT=\"20\" CONTENT=\"пришёл\"/>\n"
+           "</TextLine></TextBlock></PrintSpace></Page></Layout></alto>\n";
+  };
+  const std::string p1 = alto("Утром", "Ив0нов");
+  const std::string p2 =
+      "<html xmlns=\"http://www.w3.org/1999/xhtml\"><head><meta name='ocr-system' content='tesseract'/></head><body>\n"
+      "<div class='ocr_page' title='bbox 0 0 400 200; ppageno 1'><p class='ocr_par'><span class='ocr_line' "
+      "title='bbox 10 10 200 30'>\n<span class='ocrx_word' title='bbox 10 10 60 30'>Петр0в</span>\n"
+      "<span class='ocrx_word' title='bbox 70 10 130 30'>ушёл</span></span></p></div>\n</body></html>\n";
+  const std::string p3 = alto("Вечером", "Сид0ров");
+  WriteFile(folder + "p1.xml", p1);
+  WriteFile(folder + "p2.hocr", p2);
+  WriteFile(folder + "p3.xml", p3);
+  const CliResult run = RunProgram(LUMEK_CLI, "check --book --quiet --format json --output " +
+                                                  Quote(folder + "book.jsonl") + " " + Quote(folder + "p1.xml") +
+                                                  " " + Quote(folder + "p2.hocr") + " " + Quote(folder + "p3.xml"));
+  ASSERT_EQ(run.status, 0) << run.err;
+  ReviewSource source;
+  ASSERT_TRUE(LoadReviewFile(folder + "book.jsonl", "", &source).ok());
+  ASSERT_EQ(source.book.size(), 3u);
+  std::vector<std::string> paths, digests;
+  for (const ReviewBookPage& page : source.book) {
+    paths.push_back(page.path);
+    digests.push_back(page.sha256);
+  }
+  EXPECT_EQ(paths, (std::vector<std::string>{folder + "p1.xml", folder + "p2.hocr", folder + "p3.xml"}));
+  EXPECT_EQ(digests[1], Sha256Hex(p2));
+  std::vector<std::string> lines;
+  std::vector<BookLine> where;
+  ASSERT_TRUE(ReadBookLines(paths, &lines, &where).ok());
+  EXPECT_EQ(lines, (std::vector<std::string>{"Утром", "Ив0нов пришёл", "Петр0в ушёл", "Вечером", "Сид0ров пришёл"}));
+
+  const struct {
+    std::int64_t line;  // in the book
+    const char* page_file;
+    std::int64_t page_file_line;
+    const char* fixed;  // the word's fix; null: left as it is
+  } rows[] = {
+      {2, "p1.xml", 2, "Иванов"},
+      {3, "p2.hocr", 1, nullptr},
+      {5, "p3.xml", 2, "Сидоров"},
+  };
+  ASSERT_EQ(source.items.size(), std::size(rows));
+  EditedText text([&](std::int64_t line, std::string* out) {
+    if (line < 1 || line > static_cast<std::int64_t>(lines.size())) return false;
+    *out = lines[static_cast<std::size_t>(line - 1)];
+    return true;
+  });
+  for (std::size_t i = 0; i < std::size(rows); ++i) {
+    SCOPED_TRACE(rows[i].page_file);
+    const ReviewItem& item = source.items[i];
+    EXPECT_EQ(item.line, rows[i].line);
+    EXPECT_EQ(item.page_file, folder + rows[i].page_file);
+    EXPECT_EQ(item.page_file_line, rows[i].page_file_line);
+    const BookLine at = where[static_cast<std::size_t>(item.line - 1)];
+    EXPECT_EQ(paths[at.file], folder + rows[i].page_file);
+    EXPECT_EQ(at.line, rows[i].page_file_line);
+    if (rows[i].fixed == nullptr) continue;
+    // The whole word: the line's first.
+    const std::u32string line = Utf8ToCodePoints(lines[static_cast<std::size_t>(item.line - 1)]);
+    const std::size_t blank = line.find(U' ');
+    EXPECT_TRUE(text.Replace(item.line, 1, static_cast<int>(blank), CodePointsToUtf8(line.substr(0, blank)),
+                             rows[i].fixed));
+  }
+  std::vector<std::string> copies;
+  const Status saved = SaveBookCopies(paths, digests, where, text.edits(), &copies);
+  ASSERT_TRUE(saved.ok()) << U(saved.message());
+  EXPECT_EQ(copies, (std::vector<std::string>{folder + "p1.corrected.xml", folder + "p3.corrected.xml"}));
+  const auto with = [](std::string page, const std::string& from, const std::string& to) {
+    page.replace(page.find(from), from.size(), to);
+    return page;
+  };
+  EXPECT_EQ(ReadFile(folder + "p1.corrected.xml"), with(p1, "\"Ив0нов\"", "\"Иванов\" CS=\"true\""));
+  EXPECT_EQ(ReadFile(folder + "p3.corrected.xml"), with(p3, "\"Сид0ров\"", "\"Сидоров\" CS=\"true\""));
+  EXPECT_EQ(system(("test -e " + Quote(folder + "p2.corrected.hocr")).c_str()) != 0, true) << "the untouched page";
+  EXPECT_EQ(ReadFile(folder + "p1.xml"), p1);
+  EXPECT_EQ(ReadFile(folder + "p2.hocr"), p2);
+  EXPECT_EQ(ReadFile(folder + "p3.xml"), p3);
+
+  // A page file changed since the check: no copy at all is written.
+  WriteFile(folder + "p3.xml", p3 + " ");
+  std::remove((folder + "p1.corrected.xml").c_str());
+  EXPECT_FALSE(SaveBookCopies(paths, digests, where, text.edits(), &copies).ok());
+  EXPECT_EQ(system(("test -e " + Quote(folder + "p1.corrected.xml")).c_str()) != 0, true);
 }
 
 TEST(ReviewTest, GroupsBySeriesFiltersAndOrders) {
@@ -323,6 +455,61 @@ TEST(ReviewStateTest, RestoresIgnoredFindingsAndThePlaceForTheSameTextOnly) {
   EXPECT_EQ(Shown(again), "вaн@1 Вaн@3 ТПМ@4 тпм@5");
   EXPECT_EQ(again.current()->line, 4);
   unsetenv("XDG_STATE_HOME");
+}
+
+}  // namespace
+}  // namespace lumek::front
+
+namespace lumek::front {
+namespace {
+
+// A page file's line checked again after a fix: each finding takes the
+// scanned place of the same finding before the fix, moved as the fix moved
+// the text after it, or of the fixed words; the page and its file are the
+// line's.
+TEST(ReviewTest, AFindingFoundAgainAfterAFixKeepsItsPlaceOnTheScan) {
+  const auto scanned = [](ReviewItem item, PageBox box, double confidence) {
+    item.page = 3;
+    item.image = "p3.png";
+    item.page_file = "p3.xml";
+    item.page_file_line = 2;
+    item.box = box;
+    item.confidence = confidence;
+    return item;
+  };
+  // «тпм кпт тпм»: the middle word is fixed to five letters.
+  const std::vector<ReviewItem> items = {scanned(Item(1, 1, "dictionary-main", "тпм"), {10, 5, 30, 9}, 0.5),
+                                         scanned(Item(1, 5, "dictionary-main", "кпт"), {50, 5, 30, 9}, 0.6),
+                                         scanned(Item(1, 9, "dictionary-main", "тпм"), {90, 5, 30, 9}, 0.7)};
+  const struct {
+    const char* name;
+    ReviewItem again;
+    std::optional<PageBox> box;
+    std::optional<double> confidence;
+  } rows[] = {
+      {"before the fix", Item(0, 1, "dictionary-main", "тпм"), PageBox{10, 5, 30, 9}, 0.5},
+      {"after the fix, moved", Item(0, 11, "dictionary-main", "тпм"), PageBox{90, 5, 30, 9}, 0.7},
+      {"new, on other words than the fixed", Item(0, 12, "repeat", "пм"), std::nullopt, std::nullopt},
+      {"on the fixed words", Item(0, 6, "repeat", "пп"), PageBox{50, 5, 30, 9}, std::nullopt},
+      {"another kind after the fix", Item(0, 11, "repeat", "тпм"), std::nullopt, std::nullopt},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    Review review(items);
+    const std::vector<ReviewItem> again = {row.again};
+    review.Fixed(1, &again, 2);
+    const ReviewItem& added = review.items().back();
+    EXPECT_EQ(added.page, 3);
+    EXPECT_EQ(added.image, "p3.png");
+    EXPECT_EQ(added.page_file, "p3.xml");
+    EXPECT_EQ(added.page_file_line, 2);
+    ASSERT_EQ(added.box.has_value(), row.box.has_value());
+    if (row.box) {
+      EXPECT_EQ(std::tie(added.box->x, added.box->y, added.box->width, added.box->height),
+                std::tie(row.box->x, row.box->y, row.box->width, row.box->height));
+    }
+    EXPECT_EQ(added.confidence, row.confidence);
+  }
 }
 
 }  // namespace

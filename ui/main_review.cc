@@ -84,6 +84,8 @@ void TfmMain::OpenReviewFile(const QString& json_path) {
     return;
   }
   source.path = QFileInfo(QString::fromStdString(source.path)).absoluteFilePath().toStdString();
+  for (front::ReviewBookPage& page : source.book)
+    page.path = QFileInfo(QString::fromStdString(page.path)).absoluteFilePath().toStdString();
   OpenReview(std::move(source));
 }
 
@@ -97,26 +99,48 @@ void TfmMain::OpenReview(front::ReviewSource source) {
   std::string now;
   if (!source.sha256.empty() && front::Sha256OfFile(source.path, &now).ok() && now != source.sha256)
     setup.source_changed = true;
-  if (Status s = front::ReadSourceLines(source.path, setup.encoding, &setup.lines); !s.ok()) {
+  if (!source.book.empty()) {
+    // A book: its lines through the book's reader, its fixes split by page file.
+    std::vector<std::string> paths, digests;
+    for (const front::ReviewBookPage& page : source.book) {
+      paths.push_back(page.path);
+      digests.push_back(page.sha256);
+      if (!page.sha256.empty() && front::Sha256OfFile(page.path, &now).ok() && now != page.sha256)
+        setup.source_changed = true;
+    }
+    std::vector<front::BookLine> where;
+    if (Status s = front::ReadBookLines(paths, &setup.lines, &where); !s.ok()) {
+      ShowError(s.message());
+      return;
+    }
+    setup.text_file = false;
+    setup.save_page_copy = nullptr;
+    setup.save_book_copies = [paths, digests, where](const front::LineEdits& edits, std::vector<std::string>* copies) {
+      return front::SaveBookCopies(paths, digests, where, edits, copies);
+    };
+  } else if (Status s = front::ReadSourceLines(source.path, setup.encoding, &setup.lines); !s.ok()) {
     ShowError(s.message());
     return;
   }
   setup.accept_file = startup_.data_folder + std::string(kAcceptFileName);
   setup.recheck = [this](const std::string& line) { return RecheckLine(line); };
   const std::string path = source.path;
-  setup.rerun = [this, path] {
-    // The file checked again: its name in the field, then Start; after the
-    // click that asked, which the review window is still handling.
-    QMetaObject::invokeMethod(
-        this,
-        [this, path] {
-          review_window_.reset();
-          edFileName->setText(QString::fromStdString(path));
-          btStartClick();
-          if (!extra_.review && btFindings->isVisible()) btFindingsClick();
-        },
-        Qt::QueuedConnection);
-  };
+  // The window checks one file: a book is checked again by lumek-cli.
+  if (source.book.empty()) {
+    setup.rerun = [this, path] {
+      // The file checked again: its name in the field, then Start; after the
+      // click that asked, which the review window is still handling.
+      QMetaObject::invokeMethod(
+          this,
+          [this, path] {
+            review_window_.reset();
+            edFileName->setText(QString::fromStdString(path));
+            btStartClick();
+            if (!extra_.review && btFindings->isVisible()) btFindingsClick();
+          },
+          Qt::QueuedConnection);
+    };
+  }
   setup.state_path = front::ReviewStatePath(source.path);
   setup.source = std::move(source);
   review_window_ = std::make_unique<ReviewWindow>(std::move(setup));

@@ -302,7 +302,8 @@ void ReviewWindow::CreateControls() {
   layout->addLayout(buttons);
   layout->addLayout(file_buttons);
   if (!setup_.text_file) {
-    save_->setEnabled(setup_.document_copy || static_cast<bool>(setup_.save_page_copy));
+    save_->setEnabled(setup_.document_copy || static_cast<bool>(setup_.save_page_copy) ||
+                      static_cast<bool>(setup_.save_book_copies));
     keep_backup_->setEnabled(false);
   }
   if (setup_.document_copy) {
@@ -317,6 +318,13 @@ void ReviewWindow::CreateControls() {
     keep_backup_->hide();
     save_->setText(QStringLiteral("Сохранить копию (Ctrl+S)"));
     save_->setToolTip(QStringLiteral("Исправленная копия: %1")
+                          .arg(QString::fromStdString(lumek::CorrectedCopyPath(setup_.source.path))));
+  }
+  if (setup_.save_book_copies) {
+    // A book's page files neither: each fixed one gets its corrected copy.
+    keep_backup_->hide();
+    save_->setText(QStringLiteral("Сохранить копии (Ctrl+S)"));
+    save_->setToolTip(QStringLiteral("Исправленная копия каждого исправленного файла страниц рядом с ним: %1")
                           .arg(QString::fromStdString(lumek::CorrectedCopyPath(setup_.source.path))));
   }
   if (setup_.office != nullptr) {
@@ -488,7 +496,10 @@ void ReviewWindow::ShowCurrent() {
 
 void ReviewWindow::ShowScan(const front::ReviewItem* f) {
   // No image, none found or none readable: the scan is not shown, and that is no error.
-  const std::string image = f != nullptr && f->box ? front::FindPageImage(setup_.source, f->image) : std::string();
+  // A box in the page file's units (no pixels known) marks no part of the image either.
+  const std::string image = f != nullptr && f->box && f->box_unit.empty()
+                                ? front::FindPageImage(setup_.source, f->image, f->page_file)
+                                : std::string();
   if (image.empty()) {
     scan_->hide();
     return;
@@ -564,7 +575,8 @@ void ReviewWindow::PreviousSeries() {
 bool ReviewWindow::Fix(int column, int length, const std::string& replacement) {
   const front::ReviewItem* f = review_->current();
   if (f == nullptr) return false;
-  if (!setup_.text_file && !setup_.document_copy && !setup_.save_page_copy && setup_.office == nullptr) {
+  if (!setup_.text_file && !setup_.document_copy && !setup_.save_page_copy && !setup_.save_book_copies &&
+      setup_.office == nullptr) {
     SetStatus(QStringLiteral("Исправления записываются только в текстовый файл и в открытый документ; "
                              "этот документ правьте в его программе."),
               true);
@@ -742,9 +754,22 @@ void ReviewWindow::Undo() {
 }
 
 void ReviewWindow::Save() {
-  if (!setup_.text_file && !setup_.document_copy && !setup_.save_page_copy) return;
+  if (!setup_.text_file && !setup_.document_copy && !setup_.save_page_copy && !setup_.save_book_copies) return;
   if (text_->empty()) {
     SetStatus(QStringLiteral("Исправлений нет."));
+    return;
+  }
+  if (setup_.save_book_copies) {
+    std::vector<std::string> copies;
+    if (Status s = setup_.save_book_copies(text_->edits(), &copies); !s.ok()) {
+      SetStatus(QString::fromStdString(Cp1251ToUtf8(s.message())), true);
+      return;
+    }
+    QStringList names;
+    for (const std::string& copy : copies) names << QString::fromStdString(copy);
+    SetStatus(QStringLiteral("Исправленные копии записаны (%1): %2 (сами файлы страниц не изменены).")
+                  .arg(copies.size())
+                  .arg(names.join(QStringLiteral(", "))));
     return;
   }
   if (setup_.save_page_copy && !setup_.text_file) {

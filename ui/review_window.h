@@ -57,6 +57,9 @@ struct ReviewSetup {
   std::function<Status(const std::string& path, const front::LineEdits& edits, const std::string& sha256,
                        std::string* copy)>
       save_page_copy;
+  // A book of page files: its fixes split by page file, each fixed one's
+  // corrected copy written beside it, named in `copies`. Null: not a book.
+  std::function<Status(const front::LineEdits& edits, std::vector<std::string>* copies)> save_book_copies;
   // The open document the findings are of (bound as the run left it):
   // the selected finding is selected in its view, a fix goes into it at
   // once as one undoable step, and it is never saved. Null: a file.

@@ -275,6 +275,66 @@ class ReviewWindowTest : public QObject {
     QVERIFY(desktop.errors.isEmpty());
   }
 
+  void aBooksReviewFromItsJsonSavesACorrectedCopyOfTheFixedPageFileOnly() {
+    const std::string data = test::MakeTempFolder();
+    const auto page = [](const std::string& first, const std::string& second) {
+      return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+             "<alto xmlns=\"http://www.loc.gov/standards/alto/ns-v3#\"><Layout>\n"
+             "<Page ID=\"p1\" PHYSICAL_IMG_NR=\"1\" WIDTH=\"400\" HEIGHT=\"100\"><PrintSpace>\n"
+             "<TextBlock ID=\"b1\"><TextLine ID=\"l1\">\n"
+             "<String ID=\"s1\" HPOS=\"10\" VPOS=\"10\" WIDTH=\"60\" HEIGHT=\"20\" CONTENT=\"" + first + "\"/><SP/>\n"
+             "<String ID=\"s2\" HPOS=\"80\" VPOS=\"10\" WIDTH=\"60\" HEIGHT=\"20\" CONTENT=\"" + second + "\"/>\n"
+             "</TextLine></TextBlock></PrintSpace></Page></Layout></alto>\n";
+    };
+    const std::string p1 = page("Ив0нов", "пришёл"), p2 = page("Петр0в", "ушёл");
+    test::WriteFile(data + "p1.xml", p1);
+    test::WriteFile(data + "p2.xml", p2);
+    std::string out;
+    QCOMPARE(test::RunCommand(std::string("cd ") + test::Quote(data) + " && " LUMEK_CLI
+                                  " check --quiet --book --format json --output book.jsonl p1.xml p2.xml",
+                              &out),
+             0);
+    test::WriteFile(data + "lumek.ini", "[Main]\r\nrbTXT=1\r\n");
+    QuietDesktop desktop;
+    StartupValues s;
+    s.program_folder = LUMEK_ARTEFACT_DIR "/bin/";
+    s.data_folder = data;
+    s.file_version = "2.31.0.38";
+    s.arguments = {Q("--review"), QString::fromStdString(data + "book.jsonl")};
+    TfmMain w(s, &desktop);
+    QTRY_VERIFY(w.Review() != nullptr);
+    ReviewWindow* review = w.Review();
+    QVERIFY(Find<QPushButton>(review, "Save")->isEnabled());
+    QVERIFY(!Find<QCheckBox>(review, "KeepBackup")->isVisibleTo(review));
+    review->NextFinding();
+    QCOMPARE(review->review().current()->fragment, std::string("р0в"));
+    QCOMPARE(review->review().current()->line, std::int64_t{2});
+    // The context is the book's second line, read from the second page file.
+    QVERIFY2(Find<QTextBrowser>(review, "Context")->toPlainText().contains(Q("Петр0в ушёл")),
+             qPrintable(Find<QTextBrowser>(review, "Context")->toPlainText()));
+    Find<QLineEdit>(review, "HandEdit")->setText(Q("ров"));
+    review->ApplyHandEdit();
+    review->Save();
+    QVERIFY2(review->StatusText().contains(Q("p2.corrected.xml")), qPrintable(review->StatusText()));
+    QVERIFY2(!review->StatusText().contains(Q("p1.corrected.xml")), qPrintable(review->StatusText()));
+    QCOMPARE(test::ReadFile(data + "p1.xml"), p1);
+    QCOMPARE(test::ReadFile(data + "p2.xml"), p2);
+    QVERIFY(!QFileInfo::exists(QString::fromStdString(data + "p1.corrected.xml")));
+    std::string want = p2;
+    want.replace(want.find("\"Петр0в\""), std::string("\"Петр0в\"").size(), "\"Петров\" CS=\"true\"");
+    QCOMPARE(test::ReadFile(data + "p2.corrected.xml"), want);
+    QVERIFY(desktop.errors.isEmpty());
+
+    // A page file other than the first changed since the check: the review
+    // says so and takes no fix; checking the book again is lumek-cli's.
+    review->close();
+    test::WriteFile(data + "p2.xml", p2 + "\n");
+    TfmMain again(s, &desktop);
+    QTRY_VERIFY(again.Review() != nullptr);
+    QVERIFY(Find<QLabel>(again.Review(), "SourceChanged")->isVisibleTo(again.Review()));
+    QVERIFY(!Find<QPushButton>(again.Review(), "Rerun")->isVisibleTo(again.Review()));
+  }
+
   void aDocumentsFixesGoToACorrectedCopy() {
     folder_ = test::MakeTempFolder();
     path_ = folder_ + "d.docx";
