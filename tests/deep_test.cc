@@ -202,6 +202,34 @@ TEST_F(DeepTest, TermsBesideTheDictionariesAreKnownWords) {
   EXPECT_EQ(f.checker().CheckLine(W("Они будаетт"), 3, 2), kProblemsFound);
 }
 
+// The frequency model beside the dictionaries: a word it has met often
+// counts as one the text has, so a misreading repeated on every page is
+// reported though the text never has the word right, and so is a slip of
+// a frequent word; a rare word of the model counts for nothing.
+TEST_F(DeepTest, FrequentWordsOfTheFrequencyModelCountAsTheTexts) {
+  struct Row {
+    const char* name;
+    const char* model;  // LumekFreq.txt, UTF-8; null: no file
+    const char* line;   // the whole text, counted ahead
+    std::vector<std::string> kinds;
+  } rows[] = {
+      {"repeated_confusion_of_a_frequent_word", "например\t500\n", "Это иапример и снова иапример", {"unknown-word"}},
+      {"repeated_confusion_of_a_rare_word", "например\t5\n", "Это иапример и снова иапример", {}},
+      {"repeated_confusion_without_a_model", nullptr, "Это иапример и снова иапример", {}},
+      {"slip_of_a_frequent_word", "файл\t500\n", "Откройте фал снова", {"slip-of-frequent-word"}},
+      {"slip_of_a_word_the_model_lacks", "дом\t500\n", "Откройте фал снова", {}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    DictionaryFixture f;
+    if (row.model != nullptr) test::WriteFile(f.Path(kFrequencyFileName), W(row.model));
+    f.checker().SetDeep(true);
+    f.checker().CountWordsAhead(W(row.line));
+    f.checker().CheckLine(W(row.line), 3, 2);
+    EXPECT_EQ(Kinds(f.checker()), row.kinds);
+  }
+}
+
 // A word a list has placed is reported once, by the list: the lexicon is
 // not asked about it.
 TEST_F(DeepTest, AWordAListPlacedIsNoUnknownWord) {
