@@ -220,6 +220,47 @@ bool GlossedInLatin(std::string_view w, const Token& t) {
   return i + 1 < w.size() && w[i] == '(' && IsLatin(w[i + 1]);
 }
 
+// The Latin capitals OCR reads as each Cyrillic one (small, as the
+// frequency model holds them): В for B or R, О for O or D ...; empty for a
+// letter no Latin one is read as.
+std::string_view LatinReadAs(char capital) {
+  switch (Byte(capital)) {
+    case 0xC0: return "a";
+    case 0xC2: return "br";
+    case 0xC5: return "ef";
+    case 0xC7: return "s";
+    case 0xC8: return "nu";
+    case 0xCA: return "k";
+    case 0xCC: return "mn";
+    case 0xCD: return "hn";
+    case 0xCE: return "od";
+    case 0xD0: return "p";
+    case 0xD1: return "cg";
+    case 0xD2: return "t";
+    case 0xD3: return "yu";
+    case 0xD5: return "x";
+    case 0xD8: return "w";
+    default: return {};
+  }
+}
+
+// Whether one of the Latin readings of the word in Cyrillic capitals (ВЕС
+// as bec, rec, rfc ...) is a frequent word of the frequency model.
+bool ReadsAsFrequentLatin(std::string_view word, const DeepCheck& check, std::string* reading) {
+  std::array<std::size_t, 4> choice{};
+  if (word.size() > choice.size()) return false;
+  for (const char c : word)
+    if (LatinReadAs(c).empty()) return false;
+  reading->resize(word.size());
+  for (;;) {
+    for (std::size_t i = 0; i < word.size(); ++i) (*reading)[i] = LatinReadAs(word[i])[choice[i]];
+    if (check.Frequent(*reading)) return true;
+    std::size_t i = 0;
+    while (i < word.size() && ++choice[i] == LatinReadAs(word[i]).size()) choice[i++] = 0;
+    if (i == word.size()) return false;
+  }
+}
+
 // Prepositions, conjunctions and particles, which no one writes in capitals
 // for emphasis or as an abbreviation (unlike НЕ, И, ИЛИ: logical operators).
 bool IsFunctionWord(std::string_view lower) {
@@ -647,6 +688,18 @@ constexpr WordRule kWordRules[] = {
        bool lookalike = true;
        for (const char c : x.word) lookalike &= IsLookalikeCapital(c);
        return ReportOrNext(!x.Known() && (x.word.size() >= 3 || lookalike) && !x.Accepted());
+     }},
+    // A known word in capitals of three or four letters after a word with
+    // small letters, or of two before a hyphen (копию РОЕ поставщику, или
+    // СО-диски), whose letters read as Latin capitals make a frequent word
+    // of the frequency model (PDF, CD): a Latin abbreviation read in
+    // Cyrillic.
+    {"capitals-reading-latin-abbreviation", FindingKind::kLatinReadAsCyrillic, Places::kEvery,
+     [](Word& x) {
+       if (!x.t.cyrillic || !x.AllCapitalLetters() || x.word.size() > 4 || x.prev == nullptr ||
+           !HasSmall(x.w, *x.prev) || (x.word.size() == 2 && x.w[x.t.end] != '-'))
+         return Verdict::kNext;
+       return ReportOrNext(x.Known() && ReadsAsFrequentLatin(x.word, *x.check, &x.scratch) && !x.Accepted());
      }},
     // A preposition or a conjunction in capitals (обеспечивается ДЛЯ
     // удобства, установлены ЛИ они): a case misread.

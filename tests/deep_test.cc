@@ -218,6 +218,12 @@ TEST_F(DeepTest, FrequentWordsOfTheFrequencyModelCountAsTheTexts) {
       {"repeated_confusion_without_a_model", nullptr, "Это иапример и снова иапример", {}},
       {"slip_of_a_frequent_word", "файл\t500\n", "Откройте фал снова", {"slip-of-frequent-word"}},
       {"slip_of_a_word_the_model_lacks", "дом\t500\n", "Откройте фал снова", {}},
+      {"latin_abbreviation_read_in_capitals", "pdf\t500\n", "копию РОЕ поставщику", {"latin-read-as-cyrillic"}},
+      {"latin_abbreviation_of_letters_read_otherwise", "rfc\t500\n", "формат ВЕС 822", {"latin-read-as-cyrillic"}},
+      {"two_letters_before_a_hyphen", "cd\t500\n", "или СО-диски", {"latin-read-as-cyrillic"}},
+      {"two_letters_alone", "cd\t500\n", "или СО диски", {"capitals-inside-line"}},
+      {"latin_abbreviation_the_model_lacks", "дом\t500\n", "копию РОЕ поставщику", {}},
+      {"latin_abbreviation_of_a_rare_word", "pdf\t5\n", "копию РОЕ поставщику", {}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -368,6 +374,7 @@ const std::vector<RuleRow>& RuleRows() {
       {"unknown-small-word", "Он будет дома", "будет", ""},
       {"two-small-letters", "ключ еп задаёт", "еп", "unknown-word"},
       {"unknown-capitals", "Ошибка ЕВОЗУ возникает", "ЕВОЗУ", "latin-read-as-cyrillic"},
+      {"capitals-reading-latin-abbreviation", "копию РОЕ поставщику", "РОЕ", "latin-read-as-cyrillic"},
       {"function-word-in-capitals", "обеспечивается ДЛЯ удобства", "ДЛЯ", "capitals-inside-line"},
       {"capitals-among-small", "Функция ВЫЗОВ делает", "ВЫЗОВ", "capitals-inside-line"},
       {"capitals-pair-among-small", "записей, ТО ОНИ указывают", "ТО", "capitals-inside-line"},
@@ -422,6 +429,7 @@ TEST_F(DeepTest, EachWordRuleDecidesItsWords) {
   for (const RuleRow& row : RuleRows()) {
     SCOPED_TRACE(std::string(row.rule) + ": " + row.line);
     DeepCheck check(row.lexicon ? &lexicon : nullptr, &accept);
+    check.SetFrequentWords([](std::string_view word) { return word == "pdf"; });  // of the frequency model
     check.SetEveryPlace(row.every);
     const std::string w = " " + W(row.line) + " ";
     const std::string word = W(row.word);
