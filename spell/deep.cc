@@ -524,6 +524,22 @@ constexpr WordRule kWordRules[] = {
        return ReportOrStand(x.prev->cyrillic && x.next->cyrillic && w[x.t.first - 1] == ' ' && w[x.t.end] == ' ' &&
                             IsCyrillicSmall(w[x.prev->end - 1]) && IsCyrillicSmall(w[x.next->first]));
      }},
+    // 10 where то stands: glued by a hyphen to a word (что-10), before есть
+    // (10 есть), or after a comma before a small-letter word (если нет, 10
+    // мы): a number stands there before a noun, and after a digit.
+    {"ten-for-to", FindingKind::kDigitsAmongLetters, Places::kThis,
+     [](Word& x) {
+       if (x.word != "10" || x.prev == nullptr || !x.prev->cyrillic || x.t.first < 3) return Verdict::kNext;
+       const std::string_view w = x.w;
+       const char before = w[x.t.first - 1];
+       const bool glued = before == '-' && x.prev->end + 1 == x.t.first;
+       const bool small_next = x.next != nullptr && x.next->cyrillic && x.next->first == x.t.end + 1 &&
+                               w[x.t.end] == ' ' && IsCyrillicSmall(w[x.next->first]);
+       static constexpr auto kIs = W1251("есть");
+       const bool is_next = small_next && before == ' ' && w.substr(x.next->first, x.next->end - x.next->first) == kIs.view();
+       const bool after_comma = small_next && before == ' ' && w[x.t.first - 2] == ',' && x.prev->end + 2 == x.t.first;
+       return ReportOrNext(glued || is_next || after_comma);
+     }},
     // A lone х is a Latin x read as Cyrillic (no Russian word; between
     // numbers it is a multiplication sign; after a hyphen, a suffix: 90-х).
     {"lone-x", FindingKind::kLatinFragmentRead, Places::kThis,
