@@ -709,13 +709,15 @@ constexpr WordRule kWordRules[] = {
     // small letters, or of two before a hyphen (копию РОЕ поставщику, или
     // СО-диски), whose letters read as Latin capitals make a frequent word
     // of the frequency model (PDF, CD): a Latin abbreviation read in
-    // Cyrillic.
+    // Cyrillic; not a word of three letters or more that the model has as
+    // frequent itself (НЕТ, ВАШ in capitals for emphasis: net, raw).
     {"capitals-reading-latin-abbreviation", FindingKind::kLatinReadAsCyrillic, Places::kEvery,
      [](Word& x) {
        if (!x.t.cyrillic || !x.AllCapitalLetters() || x.word.size() > 4 || x.prev == nullptr ||
            !HasSmall(x.w, *x.prev) || (x.word.size() == 2 && x.w[x.t.end] != '-'))
          return Verdict::kNext;
-       return ReportOrNext(x.Known() && ReadsAsFrequentLatin(x.word, *x.check, &x.scratch) && !x.Accepted());
+       return ReportOrNext(x.Known() && (x.word.size() == 2 || !x.check->Frequent(x.Lower())) &&
+                           ReadsAsFrequentLatin(x.word, *x.check, &x.scratch) && !x.Accepted());
      }},
     // A preposition or a conjunction in capitals (обеспечивается ДЛЯ
     // удобства, установлены ЛИ они): a case misread.

@@ -228,6 +228,8 @@ TEST_F(DeepTest, FrequentWordsOfTheFrequencyModelCountAsTheTexts) {
       {"two_letters_alone", "cd\t500\n", "или СО диски", {"capitals-inside-line"}},
       {"latin_abbreviation_the_model_lacks", "дом\t500\n", "копию РОЕ поставщику", {}},
       {"latin_abbreviation_of_a_rare_word", "pdf\t5\n", "копию РОЕ поставщику", {}},
+      {"russian_word_frequent_itself", "net\t500\nнет\t900\n", "ответ или НЕТ тут", {}},
+      {"russian_word_rare_itself", "net\t500\nнет\t9\n", "ответ или НЕТ тут", {"latin-read-as-cyrillic"}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
