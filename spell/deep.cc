@@ -100,6 +100,15 @@ bool InCodeForCapitals(std::string_view w, const Token& t) {
   return CodeAfter(w, t);
 }
 
+// Digits, a Cyrillic х, digits (1920х1080): a size, the multiplication
+// sign typed as the letter.
+bool IsSize(std::string_view word) {
+  const std::size_t x = word.find_first_not_of("0123456789");
+  if (x == 0 || x == std::string_view::npos || x + 1 >= word.size()) return false;
+  if (Byte(word[x]) != 0xF5 && Byte(word[x]) != 0xD5) return false;
+  return word.find_first_not_of("0123456789", x + 1) == std::string_view::npos;
+}
+
 // The hyphenated word around the token (letters joined by single hyphens).
 std::string_view Compound(std::string_view w, const Token& t) {
   std::size_t b = t.first, e = t.end;
@@ -159,6 +168,15 @@ bool NamesASection(std::string_view word) {
   return AnyInList(kWords.view(), [&](std::string_view w) { return w == lower; });
 }
 
+// Whether the tokens around a lone letter are от and до (от А до Я): a
+// range of letters.
+bool IsLetterRange(std::string_view w, const Token& prev, const Token& next) {
+  static constexpr auto kFrom = W1251("от");
+  static constexpr auto kTo = W1251("до");
+  return LowerCase(w.substr(prev.first, prev.end - prev.first)) == kFrom.view() &&
+         LowerCase(w.substr(next.first, next.end - next.first)) == kTo.view();
+}
+
 // The capitals the lone-letter rule leaves alone: А В И К О С Т У Ч Я.
 bool LoneLetterRuleCovers(char c) {
   switch (Byte(c)) {
@@ -192,6 +210,55 @@ bool ReadsAsLatin(std::string_view word) {
   static constexpr auto kNeverRead = W1251("бжлфщъыьэюя");
   if (word.size() > 8) return false;
   return word.find_first_of(kNeverRead.view()) == std::string_view::npos;
+}
+
+// Whether a bracket with a Latin word follows the token (Хог (Julianne
+// Frances Haugh)): a name or term given with its original spelling.
+bool GlossedInLatin(std::string_view w, const Token& t) {
+  std::size_t i = t.end;
+  while (i < w.size() && w[i] == ' ') ++i;
+  return i + 1 < w.size() && w[i] == '(' && IsLatin(w[i + 1]);
+}
+
+// The Latin capitals OCR reads as each Cyrillic one (small, as the
+// frequency model holds them): В for B or R, О for O or D ...; empty for a
+// letter no Latin one is read as.
+std::string_view LatinReadAs(char capital) {
+  switch (Byte(capital)) {
+    case 0xC0: return "a";
+    case 0xC2: return "br";
+    case 0xC5: return "ef";
+    case 0xC7: return "s";
+    case 0xC8: return "nu";
+    case 0xCA: return "k";
+    case 0xCC: return "mn";
+    case 0xCD: return "hn";
+    case 0xCE: return "od";
+    case 0xD0: return "p";
+    case 0xD1: return "cg";
+    case 0xD2: return "t";
+    case 0xD3: return "yu";
+    case 0xD5: return "x";
+    case 0xD8: return "w";
+    default: return {};
+  }
+}
+
+// Whether one of the Latin readings of the word in Cyrillic capitals (ВЕС
+// as bec, rec, rfc ...) is a frequent word of the frequency model.
+bool ReadsAsFrequentLatin(std::string_view word, const DeepCheck& check, std::string* reading) {
+  std::array<std::size_t, 4> choice{};
+  if (word.size() > choice.size()) return false;
+  for (const char c : word)
+    if (LatinReadAs(c).empty()) return false;
+  reading->resize(word.size());
+  for (;;) {
+    for (std::size_t i = 0; i < word.size(); ++i) (*reading)[i] = LatinReadAs(word[i])[choice[i]];
+    if (check.Frequent(*reading)) return true;
+    std::size_t i = 0;
+    while (i < word.size() && ++choice[i] == LatinReadAs(word[i]).size()) choice[i++] = 0;
+    if (i == word.size()) return false;
+  }
 }
 
 // Prepositions, conjunctions and particles, which no one writes in capitals
@@ -442,6 +509,7 @@ constexpr WordRule kWordRules[] = {
     {"digits-among-letters", FindingKind::kDigitsAmongLetters, Places::kThis,
      [](Word& x) {
        if (x.t.cyrillic || x.t.latin || !HasCyrillic(x.word) || x.InCode()) return Verdict::kNext;
+       if (IsSize(x.word)) return Verdict::kStands;
        bool latin = false;
        for (const char c : x.word) latin |= IsLatin(c);
        return ReportOrStand(!latin);
@@ -455,6 +523,22 @@ constexpr WordRule kWordRules[] = {
        const std::string_view w = x.w;
        return ReportOrStand(x.prev->cyrillic && x.next->cyrillic && w[x.t.first - 1] == ' ' && w[x.t.end] == ' ' &&
                             IsCyrillicSmall(w[x.prev->end - 1]) && IsCyrillicSmall(w[x.next->first]));
+     }},
+    // 10 where то stands: glued by a hyphen to a word (что-10), before есть
+    // (10 есть), or after a comma before a small-letter word (если нет, 10
+    // мы): a number stands there before a noun, and after a digit.
+    {"ten-for-to", FindingKind::kDigitsAmongLetters, Places::kThis,
+     [](Word& x) {
+       if (x.word != "10" || x.prev == nullptr || !x.prev->cyrillic || x.t.first < 3) return Verdict::kNext;
+       const std::string_view w = x.w;
+       const char before = w[x.t.first - 1];
+       const bool glued = before == '-' && x.prev->end + 1 == x.t.first;
+       const bool small_next = x.next != nullptr && x.next->cyrillic && x.next->first == x.t.end + 1 &&
+                               w[x.t.end] == ' ' && IsCyrillicSmall(w[x.next->first]);
+       static constexpr auto kIs = W1251("есть");
+       const bool is_next = small_next && before == ' ' && w.substr(x.next->first, x.next->end - x.next->first) == kIs.view();
+       const bool after_comma = small_next && before == ' ' && w[x.t.first - 2] == ',' && x.prev->end + 2 == x.t.first;
+       return ReportOrNext(glued || is_next || after_comma);
      }},
     // A lone х is a Latin x read as Cyrillic (no Russian word; between
     // numbers it is a multiplication sign; after a hyphen, a suffix: 90-х).
@@ -475,6 +559,7 @@ constexpr WordRule kWordRules[] = {
        const std::string_view w = x.w;
        const Token& t = x.t;
        const bool blank_before = w[t.first - 1] == ' ' || (t.first >= 2 && w[t.first - 1] == ',');
+       if (x.prev != nullptr && x.next != nullptr && IsLetterRange(w, *x.prev, *x.next)) return Verdict::kStands;
        return ReportOrStand(IsCyrillicCapital(x.word[0]) && !LoneLetterRuleCovers(x.word[0]) && x.prev != nullptr &&
                       x.next != nullptr && x.prev->end + 1 == t.first && t.end + 1 == x.next->first && blank_before &&
                       w[t.end] == ' ' && AllSmall(w.substr(x.prev->first, x.prev->end - x.prev->first)) &&
@@ -537,7 +622,25 @@ constexpr WordRule kWordRules[] = {
      [](Word& x) {
        if (!x.t.cyrillic || x.word.size() < 3 || !x.AllSmallLetters()) return Verdict::kNext;
        const std::string_view compound = Compound(x.w, x.t);
-       return StandOrNext(compound.size() != x.word.size() && x.lexicon->Knows(compound));
+       if (compound.size() != x.word.size() && x.lexicon->Knows(compound)) return Verdict::kStands;
+       const std::string_view w = x.w;
+       // After a number and a hyphen, a word the lexicon knows after много
+       // (40-значного as многозначного): the number's compound.
+       if (x.t.first >= 2 && w[x.t.first - 1] == '-' && IsDigit(w[x.t.first - 2])) {
+         static constexpr auto kMany = W1251("много");
+         x.scratch.assign(kMany.view());
+         x.scratch.append(x.word);
+         if (x.lexicon->Knows(x.scratch)) return Verdict::kStands;
+       }
+       // A first part of four letters or more ending in о or и before a
+       // hyphen and a known word (псевдо-описателя, мульти-каретки): a
+       // prefix written apart.
+       const char last = x.word.back();
+       if (x.word.size() >= 4 && (Byte(last) == 0xEE || Byte(last) == 0xE8) && x.next != nullptr &&
+           x.t.end + 1 == x.next->first && w[x.t.end] == '-' && x.next->cyrillic &&
+           x.lexicon->Knows(w.substr(x.next->first, x.next->end - x.next->first)))
+         return Verdict::kStands;
+       return Verdict::kNext;
      }},
     // Two words joined where OCR lost the blank (Яне, Еслиты, чтоон): a
     // word the lexicon does not know that is a short word of the list and
@@ -602,6 +705,20 @@ constexpr WordRule kWordRules[] = {
        for (const char c : x.word) lookalike &= IsLookalikeCapital(c);
        return ReportOrNext(!x.Known() && (x.word.size() >= 3 || lookalike) && !x.Accepted());
      }},
+    // A known word in capitals of three or four letters after a word with
+    // small letters, or of two before a hyphen (копию РОЕ поставщику, или
+    // СО-диски), whose letters read as Latin capitals make a frequent word
+    // of the frequency model (PDF, CD): a Latin abbreviation read in
+    // Cyrillic; not a word of three letters or more that the model has as
+    // frequent itself (НЕТ, ВАШ in capitals for emphasis: net, raw).
+    {"capitals-reading-latin-abbreviation", FindingKind::kLatinReadAsCyrillic, Places::kEvery,
+     [](Word& x) {
+       if (!x.t.cyrillic || !x.AllCapitalLetters() || x.word.size() > 4 || x.prev == nullptr ||
+           !HasSmall(x.w, *x.prev) || (x.word.size() == 2 && x.w[x.t.end] != '-'))
+         return Verdict::kNext;
+       return ReportOrNext(x.Known() && (x.word.size() == 2 || !x.check->Frequent(x.Lower())) &&
+                           ReadsAsFrequentLatin(x.word, *x.check, &x.scratch) && !x.Accepted());
+     }},
     // A preposition or a conjunction in capitals (обеспечивается ДЛЯ
     // удобства, установлены ЛИ они): a case misread.
     {"function-word-in-capitals", FindingKind::kCapitalsInsideLine, Places::kThis,
@@ -611,8 +728,9 @@ constexpr WordRule kWordRules[] = {
      }},
     {"capitals-among-small", FindingKind::kCapitalsInsideLine, Places::kThis,
      [](Word& x) {
+       // Not an abbreviation the lexicon knows in capitals only (этих САПР).
        return ReportOrNext(x.t.cyrillic && x.AllCapitalLetters() && x.Known() && x.word.size() >= 4 && x.SmallAround() &&
-                            !x.AHeading());
+                            !x.AHeading() && x.lexicon->Knows(x.Lower()));
      }},
     // Two known words in capitals between small-letter words (записей, ТО
     // ОНИ указывают; с ПОМОЩЬЮ КНОПКИ мыши): a case misread. Emphasis in
@@ -657,6 +775,7 @@ constexpr WordRule kWordRules[] = {
        if (!x.t.cyrillic || x.word.size() > 4 || !x.Capitalised() || x.prev == nullptr ||
            !InsideSentence(x.w, *x.prev, x.t))
          return Verdict::kNext;
+       if (GlossedInLatin(x.w, x.t)) return Verdict::kStands;
        return ReportOrStand(!x.lexicon->Knows(x.word) && !x.lexicon->Knows(x.Lower()) && !x.Accepted());
      }},
     // A capitalised word at a sentence's start that the lexicon knows in no
@@ -670,7 +789,7 @@ constexpr WordRule kWordRules[] = {
        if (!x.t.cyrillic || x.word.size() < 4 || !x.once || !x.Capitalised() || !AtSentenceStart(x.w, x.t) ||
            ReadsAsLatin(x.Lower()))
          return Verdict::kNext;
-       return ReportOrNext(!x.Known() && !OtherFormKnown(x.Lower(), x.lexicon, &x.scratch) &&
+       return ReportOrNext(!GlossedInLatin(x.w, x.t) && !x.Known() && !OtherFormKnown(x.Lower(), x.lexicon, &x.scratch) &&
                            x.lexicon->IsNearMiss(x.Lower()) && !x.Accepted());
      }},
     // The same reading of a Latin word with a capital (Озаде for Usage,
@@ -678,7 +797,7 @@ constexpr WordRule kWordRules[] = {
     {"capitalised-latin-reading", FindingKind::kUnknownWord, Places::kEvery,
      [](Word& x) {
        if (!x.t.cyrillic || x.word.size() < 4 || !x.once || !x.Capitalised()) return Verdict::kNext;
-       return ReportOrStand(ReadsAsLatin(x.Lower()) && !x.lexicon->Knows(x.word) && !x.lexicon->Knows(x.Lower()) &&
+       return ReportOrStand(!GlossedInLatin(x.w, x.t) && ReadsAsLatin(x.Lower()) && !x.lexicon->Knows(x.word) && !x.lexicon->Knows(x.Lower()) &&
                       !x.Accepted());
      }},
     // Capitals then small letters (МУОСТВете): a Latin name in CamelCase
@@ -720,7 +839,9 @@ constexpr WordRule kWordRules[] = {
                                    (x.next == nullptr || x.next->cyrillic || number_next);
        bool capitals = true;
        for (const char c : word) capitals &= c >= 'A' && c <= 'Z';
-       if (!russian_around || word.size() < 2 || capitals) return Verdict::kStands;
+       // A period glued before it after a blank (.cmp-файл): a file's extension.
+       const bool extension = x.t.first >= 2 && x.w[x.t.first - 1] == '.' && x.w[x.t.first - 2] == ' ';
+       if (!russian_around || word.size() < 2 || capitals || extension) return Verdict::kStands;
        std::string& reading = x.scratch;
        reading.clear();
        for (const char c : word) {
@@ -729,8 +850,9 @@ constexpr WordRule kWordRules[] = {
          reading.push_back(r);
        }
        // n u r m read as п и г т make a word of many a program's name
-       // (name as пате, mem as тет): taken in short words only (no as по).
-       if (word.size() > 3 && word.find_first_of("nurm") != std::string_view::npos) return Verdict::kStands;
+       // (name as пате, mem as тет): taken in words of two letters only (no
+       // as по).
+       if (word.size() > 2 && word.find_first_of("nurm") != std::string_view::npos) return Verdict::kStands;
        return ReportOrStand(x.lexicon->Knows(LowerCase(reading)) || x.lexicon->Knows(reading));
      }},
 };
@@ -771,6 +893,19 @@ bool BeginsSentencesAlone(std::string_view word) {
   static constexpr auto kWords = W1251(
       "При Если Однако Поэтому Затем Когда Чтобы После Тогда Теперь Кроме Они Мы Вы Он Она Здесь Также Иначе");
   return AnyInList(kWords.view(), [&](std::string_view w) { return w == word; });
+}
+
+// Whether the word before the lone mark at `at` (a blank between) names a
+// key (клавишу . или) or refers to a place of the text whose link the text
+// lacks (Смотрите , чтобы): the mark is no speck.
+bool MarkNamedByWordBefore(std::string_view w, std::size_t at) {
+  std::size_t b = at - 1;
+  while (b > 0 && IsCyrillic(w[b - 1])) --b;
+  const Token before{.first = b, .end = at - 1, .cyrillic = true};
+  static constexpr auto kPressing = W1251("нажат нажим нажм нажав");
+  const std::string lower = LowerCase(w.substr(b, at - 1 - b));
+  return NamesAKey(w, before) || NamesASection(lower) ||
+         AnyInList(kPressing.view(), [&](std::string_view start) { return lower.starts_with(start); });
 }
 
 // A rule about the marks around a word token: every token goes through
@@ -1182,7 +1317,7 @@ void DeepCheck::Check(std::string_view w, std::span<const std::pair<std::size_t,
       while (b > 0 && IsCyrillic(w[b - 1])) --b;
       if (i - b >= 5 && AllSmall(w.substr(b, i - b)) && w[b - 1] == ' ') add(FindingKind::kPeriodBeforeSmall, i, i + 1);
     } else if ((c == '.' || c == ',' || c == '\'' || c == '`') && w[i - 1] == ' ' && w[i + 1] == ' ' && i >= 2 &&
-               IsCyrillic(w[i - 2]) && IsCyrillicSmall(w[i + 2])) {
+               IsCyrillic(w[i - 2]) && IsCyrillicSmall(w[i + 2]) && !MarkNamedByWordBefore(w, i)) {
       add(FindingKind::kLoneSpeck, i, i + 1);
     }
   }
@@ -1191,13 +1326,24 @@ void DeepCheck::Check(std::string_view w, std::span<const std::pair<std::size_t,
 bool IsDeliberateRepeat(std::string_view w, std::size_t first, std::size_t end) {
   bool comma = false;
   for (std::size_t i = first; i < end && i < w.size(); ++i) {
-    if (IsSentenceEnd(w[i])) return true;
+    // A bracket between: the second is a gloss of the first ("Добавить"
+    // (добавить ниже)).
+    if (IsSentenceEnd(w[i]) || w[i] == '(') return true;
     comma |= w[i] == ',';
   }
   // The word before the first or after the last, ignoring separators.
   std::size_t b = first;
   while (b < end && IsCyrillic(w[b])) ++b;
   const std::string_view head = w.substr(first, b - first);
+  // A word of four letters or more, a comma, the same word again
+  // (сообщений, сообщений об ошибке; Найти, Найти далее): a list of its
+  // kinds. A slip doubles a word without a mark between; a capital after
+  // the comma is a period read as one (подкачки, Раздел подкачки).
+  if (comma && head.size() >= 4) {
+    std::size_t second = w.find(',', first);
+    while (second < end && !IsCyrillic(w[second])) ++second;
+    if (second < end && w.substr(second, head.size()) == head) return true;
+  }
   const auto same = [&](std::string_view other) { return LowerCase(other) == LowerCase(head); };
   // A contrast: "не освобождается, освобождается объект".
   static constexpr auto kNot = W1251("не");
@@ -1272,6 +1418,21 @@ bool IsZeroInNumberRange(std::string_view w, std::size_t at) {
   for (const std::string_view word : {kIn.view(), kInLong.view(), kWithLong.view(), kWith.view(), kOn.view(), kAt.view(),
                                       kFor.view(), kIf.view(), kAnd.view(), kOr.view()})
     if (is(after, word)) return true;
+  // Nor does it follow a preposition (в 0, на 0, для 0) or come before a
+  // verb (0 станет, 0 очищается), a bracket (0 (или наоборот), 0 («не
+  // ждать»)): the word after о names a thing. At a paragraph's start a 0
+  // before a capital or a Latin letter numbers an item (0 Игнорировать,
+  // 0 v1 равен).
+  static constexpr auto kPrepositions = W1251("в во на к ко по за из у о об при для до от с со без через над под");
+  const std::string lower_before_word = LowerCase(before);
+  if (AnyInList(kPrepositions.view(), [&](std::string_view p) { return p == lower_before_word; })) return true;
+  if (after == "(") return true;
+  if (after.size() >= 5 && IsCyrillicSmall(after.back())) {
+    static constexpr auto kVerbEndings = W1251("ет ёт ит ут ют ат ят ть ся");
+    if (AnyInList(kVerbEndings.view(), [&](std::string_view e) { return after.size() > e.size() && after.ends_with(e); }))
+      return true;
+  }
+  if (before.empty() && !after.empty() && (IsCyrillicCapital(after.front()) || IsLatin(after.front()))) return true;
   static constexpr auto kValue = W1251("значени");
   static constexpr auto kReturn = W1251("возвраща");
   static constexpr auto kEqual = W1251("равн");

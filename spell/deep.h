@@ -113,6 +113,9 @@ class DeepCheck {
   // whether general text uses it often. Unset, only the text's own words
   // count.
   void SetFrequentWords(std::function<bool(std::string_view)> frequent) { frequent_ = std::move(frequent); }
+  // Whether the frequency model holds the word (small letters) as frequent;
+  // false when unset.
+  bool Frequent(std::string_view lower) const { return frequent_ && frequent_(lower); }
 
   // Forgets the words seen so far (a new text).
   void Reset() {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <fstream>
 #include <span>
 #include <vector>
 
@@ -463,8 +464,41 @@ void LineChecker::MakeWorkingLine(std::string_view line) {
   working_ += ' ';
 }
 
+namespace {
+
+// The forms of a frequency file (`form<TAB>count` a line) met at least
+// kFrequentWordCount times, into *out; a file that cannot be read gives
+// none, and a line without a count is skipped (loading the model for the
+// replacements reports it).
+void ReadFrequentWords(const std::string& path, TextSet* out) {
+  std::ifstream in(path, std::ios::binary);
+  std::string line;
+  while (std::getline(in, line)) {
+    const std::size_t tab = line.find('\t');
+    if (tab == std::string::npos || tab == 0) continue;
+    std::int64_t count = 0;
+    for (std::size_t i = tab + 1; i < line.size() && IsDigit(line[i]) && count < kFrequentWordCount; ++i)
+      count = count * 10 + (line[i] - '0');
+    if (count >= kFrequentWordCount) out->emplace(line, 0, tab);
+  }
+}
+
+}  // namespace
+
 DeepCheck& LineChecker::EnsureDeepCheck() {
-  if (!deep_check_) deep_check_ = std::make_unique<DeepCheck>(EnsureLexicon(), &accept_);
+  if (!deep_check_) {
+    deep_check_ = std::make_unique<DeepCheck>(EnsureLexicon(), &accept_);
+    // A word general text uses often counts as one the text has: the
+    // frequency model beside the dictionaries, read when first asked (few
+    // words ever are). A model that cannot be read is an empty one.
+    deep_check_->SetFrequentWords([this](std::string_view key) {
+      if (!frequent_words_) {
+        frequent_words_ = std::make_unique<TextSet>();
+        ReadFrequentWords(dictionaries_->folder() + std::string(kFrequencyFileName), frequent_words_.get());
+      }
+      return frequent_words_->contains(key);
+    });
+  }
   return *deep_check_;
 }
 

@@ -28,6 +28,9 @@ namespace lumek {
 inline constexpr int kDictionaryFailure = -32768;
 // CheckLine's result when the check ran to its end and found something.
 inline constexpr int kProblemsFound = 555;
+// How often the frequency model must have met a word form for the deep
+// mode to take it as a frequent word, one the text has.
+inline constexpr std::int64_t kFrequentWordCount = 100;
 
 // How a pattern list is searched: the hits of the entries below
 // `entry_end` in `line`, as PatternSet::FindHits gives them.
@@ -193,6 +196,7 @@ class LineChecker {
   std::unique_ptr<Lexicon> lexicon_;
   std::unique_ptr<DeepCheck> deep_check_;
   std::unique_ptr<SuggestData> suggest_data_;
+  std::unique_ptr<TextSet> frequent_words_;  // the deep mode's, read when first asked
   Status suggest_status_;
   std::vector<DeepHit> deep_hits_;
   std::vector<std::pair<std::size_t, std::size_t>> listed_;  // the line's list hits, for the deep mode

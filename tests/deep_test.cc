@@ -79,11 +79,22 @@ TEST_F(DeepTest, KindsWithoutAndWithTheDeepMode) {
       {"period_before_small", "Это длинное предложение. продолжение", {}, {"period-before-small"}},
       {"abbreviation_period", "см. рис. тут", {}, {}},
       {"lone_speck", "одно , другое", {}, {"lone-speck"}},
+      {"key_named_by_its_mark", "нажимая клавишу . или", {}, {}},
+      {"key_pressed_by_its_mark", "нажатие . на снимке", {}, {}},
+      {"reference_without_its_link", "Смотрите , чтобы узнать", {}, {}},
       {"repeat_across_sentences", "до окна. Окна", {"repeat"}, {}},
       {"deliberate_triple", "ждать, ждать и ждать", {"repeat"}, {}},
       {"real_repeat", "это это ошибка", {"repeat"}, {"repeat"}},
+      {"repeat_glossed_in_brackets", "или \"Добавить\" (добавить ниже)", {"repeat"}, {}},
+      {"repeat_listing_kinds", "для сообщений, сообщений об ошибке", {"repeat"}, {}},
+      {"repeat_of_a_short_word_after_a_comma", "это, это ошибка", {"repeat"}, {"repeat"}},
+      {"repeat_after_a_period_read_as_a_comma", "раздел подкачки, Раздел подкачки нужен", {"repeat"}, {"repeat"}},
       {"zero_in_range", "от 0 до 100", {"lone-character"}, {}},
       {"lone_zero", "буква 0 тут", {"lone-character"}, {"lone-character"}},
+      {"ten_for_to_after_a_comma", "если нет, 10 мы ждём", {}, {"digits-among-letters"}},
+      {"ten_before_a_noun", "не более 10 символов", {}, {}},
+      {"ten_after_a_number_and_a_comma", "числа 5, 10 или 20", {}, {}},
+      {"ten_in_a_range", "на 5-10 метров", {}, {}},
       {"format_directive", "формат %s строки", {"percent-without-digit"}, {}},
       {"percent_alone", "без % тут", {"percent-without-digit"}, {"percent-without-digit"}},
       {"digits_among_letters", "вызов 9ИБс тут", {}, {"digits-among-letters"}},
@@ -97,6 +108,8 @@ TEST_F(DeepTest, KindsWithoutAndWithTheDeepMode) {
       {"lone_capital_after_punctuation", "раз. В день", {}, {}},
       {"short_unknown_capitalised", "клавиша Еп нажата", {}, {"latin-fragment-read-as-cyrillic"}},
       {"short_known_capitalised", "город Омск тут", {}, {}},
+      {"name_with_its_latin_original", "автор Франс Хог (Frances Haugh) тут", {}, {}},
+      {"abbreviation_known_in_capitals", "одной из этих САПР, выберите", {}, {}},
       {"short_capitalised_at_sentence_start", "Тут. Еп нажата", {}, {"unknown-word"}},
       {"short_capitalised_known_at_sentence_start", "Тут. Он нажат", {}, {}},
       {"one_letter_read_as_two", "они позволякл это", {}, {"unknown-word"}},
@@ -191,6 +204,42 @@ TEST_F(DeepTest, TermsBesideTheDictionariesAreKnownWords) {
   EXPECT_EQ(f.checker().CheckLine(W("Он будает дома"), 3, 2), 0);
   EXPECT_EQ(f.checker().CheckLine(W("Она поможнет"), 3, 2), kProblemsFound);
   EXPECT_EQ(f.checker().CheckLine(W("Они будаетт"), 3, 2), kProblemsFound);
+}
+
+// The frequency model beside the dictionaries: a word it has met often
+// counts as one the text has, so a misreading repeated on every page is
+// reported though the text never has the word right, and so is a slip of
+// a frequent word; a rare word of the model counts for nothing.
+TEST_F(DeepTest, FrequentWordsOfTheFrequencyModelCountAsTheTexts) {
+  struct Row {
+    const char* name;
+    const char* model;  // LumekFreq.txt, UTF-8; null: no file
+    const char* line;   // the whole text, counted ahead
+    std::vector<std::string> kinds;
+  } rows[] = {
+      {"repeated_confusion_of_a_frequent_word", "например\t500\n", "Это иапример и снова иапример", {"unknown-word"}},
+      {"repeated_confusion_of_a_rare_word", "например\t5\n", "Это иапример и снова иапример", {}},
+      {"repeated_confusion_without_a_model", nullptr, "Это иапример и снова иапример", {}},
+      {"slip_of_a_frequent_word", "файл\t500\n", "Откройте фал снова", {"slip-of-frequent-word"}},
+      {"slip_of_a_word_the_model_lacks", "дом\t500\n", "Откройте фал снова", {}},
+      {"latin_abbreviation_read_in_capitals", "pdf\t500\n", "копию РОЕ поставщику", {"latin-read-as-cyrillic"}},
+      {"latin_abbreviation_of_letters_read_otherwise", "rfc\t500\n", "формат ВЕС 822", {"latin-read-as-cyrillic"}},
+      {"two_letters_before_a_hyphen", "cd\t500\n", "или СО-диски", {"latin-read-as-cyrillic"}},
+      {"two_letters_alone", "cd\t500\n", "или СО диски", {"capitals-inside-line"}},
+      {"latin_abbreviation_the_model_lacks", "дом\t500\n", "копию РОЕ поставщику", {}},
+      {"latin_abbreviation_of_a_rare_word", "pdf\t5\n", "копию РОЕ поставщику", {}},
+      {"russian_word_frequent_itself", "net\t500\nнет\t900\n", "ответ или НЕТ тут", {}},
+      {"russian_word_rare_itself", "net\t500\nнет\t9\n", "ответ или НЕТ тут", {"latin-read-as-cyrillic"}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    DictionaryFixture f;
+    if (row.model != nullptr) test::WriteFile(f.Path(kFrequencyFileName), W(row.model));
+    f.checker().SetDeep(true);
+    f.checker().CountWordsAhead(W(row.line));
+    f.checker().CheckLine(W(row.line), 3, 2);
+    EXPECT_EQ(Kinds(f.checker()), row.kinds);
+  }
 }
 
 // A word a list has placed is reported once, by the list: the lexicon is
@@ -299,10 +348,12 @@ const std::vector<RuleRow>& RuleRows() {
   static const std::vector<RuleRow> rows = {
       {"digits-among-letters", "вызов 9ИБс тут", "9ИБс", "digits-among-letters"},
       {"digits-among-letters", "код 9Иs тут", "9Иs", ""},
+      {"digits-among-letters", "экран 1920х1080 точек", "1920х1080", ""},
       {"lone-x", "значение х.", "х", "latin-fragment-read-as-cyrillic"},
       {"lone-capital", "размер 3 х 4", "х", ""},
       {"lone-capital", "раз В день", "В", "capitals-inside-line"},
       {"lone-capital", "раз. В день", "В", ""},
+      {"lone-capital", "всё от А до Я тут", "А", ""},
       {"manual-reference", "описан в гам/(8).", "гам", "latin-read-as-cyrillic"},
       {"later-place", "Он будает и будает", "будает", "unknown-word", 1, true},
       {"met-before", "Он будает и будает", "будает", "", 1},
@@ -322,10 +373,14 @@ const std::vector<RuleRow>& RuleRows() {
       {"small-word-listed", "Он будает дома", "будает", "", 0, false, false, true},
       {"small-word-in-other-forms", "Он будает и вы будаете", "будает", "", 0, false, true},
       {"small-word-in-known-compound", "стоит юго-запад тут", "юго", ""},
+      {"small-word-in-known-compound", "режимы мульти-каретки тут", "мульти", ""},
+      {"small-word-in-known-compound", "для 40-значного ключа", "значного", ""},
+      {"unknown-small-word", "младшая 32-бритная часть", "бритная", "unknown-word"},
       {"unknown-small-word", "Он будает дома", "будает", "unknown-word"},
       {"unknown-small-word", "Он будет дома", "будет", ""},
       {"two-small-letters", "ключ еп задаёт", "еп", "unknown-word"},
       {"unknown-capitals", "Ошибка ЕВОЗУ возникает", "ЕВОЗУ", "latin-read-as-cyrillic"},
+      {"capitals-reading-latin-abbreviation", "копию РОЕ поставщику", "РОЕ", "latin-read-as-cyrillic"},
       {"function-word-in-capitals", "обеспечивается ДЛЯ удобства", "ДЛЯ", "capitals-inside-line"},
       {"capitals-among-small", "Функция ВЫЗОВ делает", "ВЫЗОВ", "capitals-inside-line"},
       {"capitals-pair-among-small", "записей, ТО ОНИ указывают", "ТО", "capitals-inside-line"},
@@ -335,12 +390,16 @@ const std::vector<RuleRow>& RuleRows() {
       {"capitals-at-line-end", "окно адресной КНИГИ.", "КНИГИ", "capitals-inside-line"},
       {"capitals-at-line-end", "показанных в ОБЗОРЕ подсказки", "ОБЗОРЕ", ""},
       {"capitals-at-line-end", "смотрите ЗАМЕЧАНИЯ.", "ЗАМЕЧАНИЯ", ""},
+      {"capitals-at-line-end", "одной из этих САПР, выберите", "САПР", ""},
       {"short-capitalised-in-sentence", "клавиша Еп нажата", "Еп", "latin-fragment-read-as-cyrillic"},
       {"short-capitalised-in-sentence", "город Омск тут", "Омск", ""},
+      {"short-capitalised-in-sentence", "автор Франс Хог (Frances Haugh) тут", "Хог", ""},
       {"capitalised-latin-reading", "Озаде: команда", "Озаде", "unknown-word"},
       {"camel-case", "библиотека НБс тут", "НБс", "latin-read-as-cyrillic"},
       {"latin-lookalike-word", "Книга лежит Ha столе", "Ha", "latin-lookalike-word"},
       {"latin-lookalike-word", "значение name задаёт", "name", ""},
+      {"latin-lookalike-word", "Значения mem и memsz", "mem", ""},
+      {"latin-lookalike-word", "если .cmp-файл есть", "cmp", ""},
       {"latin-lookalike-word", "лежит Ha 5 страницах", "Ha", "latin-lookalike-word"},
       {"latin-lookalike-word", "формат Ha 5", "Ha", "latin-lookalike-word"},
       {"latin-lookalike-word", "Ha 5 страницах", "Ha", ""},
@@ -351,6 +410,9 @@ const std::vector<RuleRow>& RuleRows() {
       {"latin-lookalike-word", "OT начала", "OT", ""},
       {"digits-for-letters", "подробнее 06 этом", "06", "digits-among-letters"},
       {"digits-for-letters", "номер 05, дом", "05", ""},
+      {"ten-for-to", "зачем-10 нужно", "10", "digits-among-letters"},
+      {"ten-for-to", "тут, 10 есть так", "10", "digits-among-letters"},
+      {"ten-for-to", "если нет, 10 мы ждём", "10", "digits-among-letters"},
       {"joined-words", "Ябы знал", "Ябы", "unknown-word"},
       {"joined-words", "Еслиты хочешь", "Еслиты", "unknown-word"},
       {"joined-words", "стоит чтоон тут", "чтоон", "unknown-word"},
@@ -376,6 +438,7 @@ TEST_F(DeepTest, EachWordRuleDecidesItsWords) {
   for (const RuleRow& row : RuleRows()) {
     SCOPED_TRACE(std::string(row.rule) + ": " + row.line);
     DeepCheck check(row.lexicon ? &lexicon : nullptr, &accept);
+    check.SetFrequentWords([](std::string_view word) { return word == "pdf"; });  // of the frequency model
     check.SetEveryPlace(row.every);
     const std::string w = " " + W(row.line) + " ";
     const std::string word = W(row.word);
@@ -533,6 +596,11 @@ TEST(DeepRules, ZeroInNumberRange) {
   } rows[] = {
       {" от 0 до 9 ", true}, {" 0 или 1 ", true}, {" 0, 1, 2 ", true}, {" [0 ", true},
       {" буква 0 тут ", false}, {" слово 0 ", false},
+      // A value, not the preposition о: after a preposition, before a verb
+      // or a bracket, numbering an item at a paragraph's start.
+      {" на 0 (или наоборот) ", true}, {" nstype в 0 имеет ", true}, {" семафора 0 станет ", true},
+      {" ожидания 0 очищается ", true}, {" вернёт 0 («не ждать») ", true}, {" 0 Игнорировать ", true},
+      {" 0 v1 равен ", true}, {" 0 программе ", false}, {" думать 0 доме ", false},
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.line);
