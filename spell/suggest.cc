@@ -201,6 +201,38 @@ bool AllCyrillic(std::string_view w) {
   return !w.empty() && std::all_of(w.begin(), w.end(), [](char c) { return IsCyrillic(c); });
 }
 
+// Whether the word that starts at byte `b` of the line begins a sentence:
+// it opens the line, or only blanks, quotes, brackets and dashes stand
+// between it and the end of a sentence before it.
+bool StartsSentence(std::string_view line, std::size_t b) {
+  constexpr auto kOpening = W1251(" \"'([«„“-–—");
+  constexpr auto kEnds = W1251(".!?:;…");
+  while (b > 0 && kOpening.view().find(line[b - 1]) != std::string_view::npos) --b;
+  if (b == 0) return true;
+  if (kEnds.view().find(line[b - 1]) == std::string_view::npos) return false;
+  // An initial (Робертом К. Уэа) ends no sentence.
+  return !(line[b - 1] == '.' && b >= 2 && IsCyrillicCapital(line[b - 2]) && (b == 2 || !IsWordByte(line[b - 3])));
+}
+
+// Whether the small forms of every letter of a word in capitals look like
+// the capitals (В в, К к, О о), so that OCR may have read it in capitals
+// when it was written small; А а, Б б, Е е, Ё ё, Р р and У у differ.
+// A single capital is left alone: a name (языка С) as often as a
+// preposition.
+bool CapitalsLookSmall(std::string_view word) {
+  if (word.size() < 2) return false;
+  constexpr auto kDiffer = W1251("АБЕЁРУ");
+  return std::none_of(word.begin(), word.end(),
+                      [&](char c) { return kDiffer.view().find(c) != std::string_view::npos; });
+}
+
+// Whether a word is one of those that follow the preposition о almost only
+// there (о том, о чём, о нём).
+bool FollowsO(std::string_view small) {
+  constexpr auto kWords = W1251(" том чем чём нем нём ней них нас вас себе всем всём этом этой каждом ");
+  return !small.empty() && kWords.view().find(" " + std::string(small) + " ") != std::string_view::npos;
+}
+
 struct Ranked {
   std::size_t begin = 0, end = 0;  // 0-based bytes of the line
   std::string text;
@@ -345,6 +377,50 @@ bool Suggester::LexiconKnows(const std::string& small) {
 bool Suggester::Known(const std::string& small) {
   if (small.empty()) return false;
   return Frequency(small) > 0 || LexiconKnows(small);
+}
+
+bool Suggester::FormOfKnownStem(const std::string& small) {
+  // The endings of Russian nouns and adjectives; a stem is what is left
+  // of the word, three letters at least.
+  static const std::vector<std::string> endings = [] {
+    constexpr auto kEndings = W1251(
+        "а я о е и ы у ю ь й ей ах ях ам ям ами ями ов ев ом ем ой ую ая ое ие ые ого его ому ему ых их ым им");
+    std::vector<std::string> out;
+    std::istringstream in{std::string(kEndings.view())};
+    for (std::string e; in >> e;) out.push_back(e);
+    return out;
+  }();
+  if (!AllCyrillic(small)) return false;
+  std::string form;
+  for (const std::string& ending : endings) {
+    if (small.size() < ending.size() + 3 || small.compare(small.size() - ending.size(), ending.size(), ending) != 0)
+      continue;
+    form.assign(small, 0, small.size() - ending.size());
+    if (Frequency(form) > 0) return true;
+    const std::size_t stem = form.size();
+    for (const std::string& other : endings) {
+      form.resize(stem);
+      form += other;
+      if (Frequency(form) > 0) return true;
+    }
+  }
+  return false;
+}
+
+bool Suggester::GluedKnownWords(std::string_view word) {
+  for (std::size_t k = 2; k + 2 <= word.size(); ++k)
+    if (IsCyrillicSmall(word[k - 1]) && IsCyrillicCapital(word[k]) && Frequency(word.substr(0, k)) > 0 &&
+        Frequency(word.substr(k)) > 0)
+      return true;
+  return false;
+}
+
+bool Suggester::ModelKnowsAll(std::string_view text) {
+  for (std::size_t blank = text.find(' '); blank != std::string_view::npos; blank = text.find(' ')) {
+    if (Frequency(text.substr(0, blank)) == 0) return false;
+    text.remove_prefix(blank + 1);
+  }
+  return Frequency(text) > 0;
 }
 
 double Suggester::Score(const Candidate& c) {
@@ -647,17 +723,21 @@ void Suggester::SuggestUncached(std::string_view line, const Finding& f, std::ve
     }
     case FindingKind::kLoneCharacter:
       if (frag == "0") {
-        // A lone 0 between two numbers is a dash read as 0; between two
-        // words, the letter о; elsewhere (значение 0) nothing is offered.
+        // A lone 0 between two numbers is a dash read as 0.
         const bool number_before = first >= 2 && line[first - 1] == ' ' && IsDigit(line[first - 2]);
         const bool number_after = end + 1 < line.size() && line[end] == ' ' && IsDigit(line[end + 1]);
         if (number_before && number_after) {
           put(first, end, std::string(1, kEmDash), 0);
           break;
         }
+        // Between two words it is the letter о only before a word that
+        // follows о (0 том, 0 чём); elsewhere it is as often a value
+        // (значение семафора 0 станет), and nothing is offered.
+        std::size_t next_end = end + 1;
+        while (next_end < line.size() && IsCyrillic(line[next_end])) ++next_end;
+        const bool word_after = next_end > end + 1 && line[end] == ' ';
         const bool word_before = first >= 2 && line[first - 1] == ' ' && IsCyrillic(line[first - 2]);
-        const bool word_after = end + 1 < line.size() && line[end] == ' ' && IsCyrillic(line[end + 1]);
-        if (!word_before || !word_after) return;
+        if (!word_before || !word_after || !FollowsO(LowerCase(line.substr(end + 1, next_end - end - 1)))) return;
       }
       break;
     case FindingKind::kRepeat: {
@@ -669,10 +749,21 @@ void Suggester::SuggestUncached(std::string_view line, const Finding& f, std::ve
         if (words > 1)
           while (i < end && !IsCyrillic(line[i])) ++i;
       }
-      if (i < end) put(first, end, std::string(line.substr(first, i - first)), 0);
+      // Only words repeated across blanks: across a bracket or a quote
+      // (настоящему родителю (настоящему родителю) the text may mean it,
+      // and a repeat before a hyphen is a compound (что что-то).
+      const bool plain =
+          std::all_of(line.begin() + static_cast<std::ptrdiff_t>(first), line.begin() + static_cast<std::ptrdiff_t>(end),
+                      [](char c) { return IsWordByte(c) || c == ' '; }) &&
+          (end == line.size() || line[end] != '-');
+      if (i < end && plain) put(first, end, std::string(line.substr(first, i - first)), 0);
       break;
     }
     case FindingKind::kLoneSpeck:
+      // A lone period or comma between words is as often the text's own
+      // (клавишу . или, a link's words lost before a comma): only a lone
+      // apostrophe, which Russian text never writes there, is taken away.
+      if (frag == "." || frag == ",") break;
       // The speck and the blank before it go.
       if (first > 0 && line[first - 1] == ' ') {
         put(first - 1, end, std::string(), 0);
@@ -681,6 +772,11 @@ void Suggester::SuggestUncached(std::string_view line, const Finding& f, std::ve
       }
       break;
     case FindingKind::kPeriodBeforeSmall:
+      // A period glued to a capital (пользователя.Процесс): its blank lost.
+      if (end < line.size() && IsCyrillicCapital(line[end])) {
+        put(first, end, ". ", 0);
+        break;
+      }
       put(first, end, std::string(), 0);
       put(first, end, ",", 0.5);
       break;
@@ -723,6 +819,22 @@ void Suggester::SuggestUncached(std::string_view line, const Finding& f, std::ve
       // затратнее): a guess from slips is offered only when it is clearly
       // likely, since a wrong replacement is worse than none.
       const bool guess = f.kind == FindingKind::kUnknownWord;
+      // Nothing is guessed for a word that looks right in itself: a form
+      // the frequency model has met, or another form of a stem it has met
+      // (кэшах beside кэш, кэша).
+      const bool right_form = guess && (Frequency(small) > 0 || FormOfKnownStem(small));
+      // A capitalised word inside a sentence may be a name (Тимом, Уэа): a
+      // guess for it must be a word the model has met, not one that only
+      // hunspell knows.
+      const bool dictionary = f.kind >= FindingKind::kDictionaryCase && f.kind <= FindingKind::kDictionaryAdvanced;
+      const bool name_like = (guess || dictionary) && IsCyrillicCapital(word[0]) &&
+                             std::any_of(word.begin(), word.end(), [](char c) { return IsCyrillicSmall(c); }) &&
+                             !StartsSentence(line, b);
+      // Two known words glued at a capital (ФайлЭкспорт, клавишВвод) are a
+      // name made on purpose: no replacement.
+      if (GluedKnownWords(word)) return;
+      // A Latin word the model knows (mem) is no Russian word in Latin letters.
+      if (f.kind == FindingKind::kLatinLookalikeWord && Frequency(small) > 0) return;
       // A capital after a small letter is how names glue words on purpose
       // (НастройкиПоиск): the words are not split there.
       const auto glued_name = [&](const std::string& text) {
@@ -731,8 +843,9 @@ void Suggester::SuggestUncached(std::string_view line, const Finding& f, std::ve
                IsCyrillicSmall(word[blank - 1]);
       };
       const auto put_word = [&](const std::vector<Candidate>& found, double extra) {
+        if (right_form) return;
         for (const Candidate& c : found)
-          if ((!guess || GuessScore(c) + extra <= kMaxGuessScore) && !glued_name(c.text))
+          if ((!name_like || ModelKnowsAll(c.text)) && (!guess || GuessScore(c) + extra <= kMaxGuessScore) && !glued_name(c.text))
             put(b, e, Recase(c.text, word), Score(c) + extra);
       };
       // The lists' own corrections.
@@ -767,7 +880,10 @@ void Suggester::SuggestUncached(std::string_view line, const Finding& f, std::ve
           const std::string lower = f.kind == FindingKind::kCapitalInsideWord && IsCyrillicCapital(word[0])
                                         ? word.substr(0, 1) + small.substr(1)
                                         : small;
-          if (Known(small)) put(b, e, lower, -1);
+          // A word whose capitals differ from its small letters (КОММЕРЧЕСКОЙ)
+          // was written so, not misread.
+          if (Known(small) && (f.kind != FindingKind::kCapitalsInsideLine || CapitalsLookSmall(word)))
+            put(b, e, lower, -1);
         }
         // A word that reads exactly as a known Latin word is most likely
         // one: its Cyrillic neighbours are asked of the frequency model only.

@@ -131,6 +131,13 @@ class Suggester {
   bool Known(const std::string& small);
   // The frequency model's count of a word in any case (no allocation).
   std::int64_t Frequency(std::string_view word);
+  // Whether the frequency model has met each word of a text (small letters).
+  bool ModelKnowsAll(std::string_view text);
+  // Whether a word (small letters) is a stem the model has met with a
+  // noun's or adjective's ending: another form of a known word.
+  bool FormOfKnownStem(const std::string& small);
+  // Whether a word is two words the model has met, glued at a capital.
+  bool GluedKnownWords(std::string_view word);
   // The lexicon alone, within the budget of questions.
   bool LexiconKnows(const std::string& small);
   void SuggestUncached(std::string_view line, const Finding& f, std::vector<Replacement>* out);
