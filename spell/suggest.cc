@@ -274,6 +274,7 @@ Status ParseCorrections(std::string_view text, std::string_view name, std::vecto
 Status SuggestData::Load(const std::string& folder) {
   counts_.clear();
   corrections_.clear();
+  latin_prefixes_.clear();
   const auto read = [](const std::string& path, std::string* bytes, bool* present) {
     std::ifstream in(path, std::ios::binary);
     *present = static_cast<bool>(in);
@@ -333,11 +334,49 @@ void SuggestData::SetCounts(std::unordered_map<std::string, std::int64_t> counts
   IndexLatin();
 }
 
+namespace {
+
+// A prefix's key in the table of Latin prefixes (FNV-1a, then mixed so that
+// the low bits spread); never 0, which marks an empty slot.
+std::uint64_t PrefixKey(std::string_view prefix) {
+  std::uint64_t h = 0xcbf29ce484222325ULL;
+  for (const char c : prefix) h = (h ^ Byte(c)) * 0x100000001b3ULL;
+  h ^= h >> 33;
+  h *= 0xff51afd7ed558ccdULL;
+  h ^= h >> 33;
+  return h == 0 ? 1 : h;
+}
+
+}  // namespace
+
 void SuggestData::IndexLatin() {
-  latin_prefixes_.clear();
+  // Every prefix of the model's Latin words, as 64-bit keys in one open
+  // table: the readings' walk asks it at each step, and a table of strings
+  // cost a page fault and an allocation a prefix to build. Two prefixes
+  // with one key only let the walk go a step further: a reading is taken
+  // only when the model counts it.
+  std::vector<std::uint64_t> keys;
   for (const auto& [word, count] : counts_) {
     if (word.empty() || !std::all_of(word.begin(), word.end(), [](char c) { return c >= 'a' && c <= 'z'; })) continue;
-    for (std::size_t n = 1; n <= word.size(); ++n) latin_prefixes_.insert(word.substr(0, n));
+    for (std::size_t n = 1; n <= word.size(); ++n) keys.push_back(PrefixKey(std::string_view(word).substr(0, n)));
+  }
+  std::size_t slots = 16;
+  while (slots < keys.size() * 2) slots *= 2;
+  latin_prefixes_.assign(slots, 0);
+  for (const std::uint64_t k : keys) {
+    std::size_t at = k & (slots - 1);
+    while (latin_prefixes_[at] != 0 && latin_prefixes_[at] != k) at = (at + 1) & (slots - 1);
+    latin_prefixes_[at] = k;
+  }
+}
+
+bool SuggestData::LatinPrefix(std::string_view prefix) const {
+  if (latin_prefixes_.empty()) return false;
+  const std::uint64_t k = PrefixKey(prefix);
+  const std::size_t mask = latin_prefixes_.size() - 1;
+  for (std::size_t at = k & mask;; at = (at + 1) & mask) {
+    if (latin_prefixes_[at] == k) return true;
+    if (latin_prefixes_[at] == 0) return false;
   }
 }
 
@@ -449,7 +488,9 @@ void Suggester::EditCandidates(const std::string& w, double base, bool deep, std
   // After a pass over the frequency model that found nothing, a second
   // pass asks the lexicon alone: the model knows none of the variants.
   const auto take = [&](double cost) {
-    const bool known = frequent_only_ ? Frequency(v) > 0 : model_knows_none_ ? LexiconKnows(v) : Known(v);
+    const bool known = frequent_only_      ? Frequency(v) > 0
+                       : model_knows_none_ ? base + cost <= lexicon_cost_limit_ && LexiconKnows(v)
+                                           : Known(v);
     if (known) out->push_back({v, base + cost});
   };
   const auto take_frequent = [&](double cost) {
@@ -521,8 +562,9 @@ void Suggester::EditCandidates(const std::string& w, double base, bool deep, std
   }
 }
 
-const std::vector<Suggester::Candidate>& Suggester::WordCandidates(const std::string& small, bool lexicon) {
-  const std::string cache_key = lexicon ? small : small + '\x01';
+const std::vector<Suggester::Candidate>& Suggester::WordCandidates(const std::string& small, bool lexicon,
+                                                                   bool guess) {
+  const std::string cache_key = !lexicon ? small + '\x01' : guess ? small + '\x02' : small;
   if (const auto it = cache_.find(cache_key); it != cache_.end()) return it->second;
   std::vector<Candidate> found;
   // The frequency model first: a hash look-up a variant. The lexicon (a
@@ -531,7 +573,11 @@ const std::vector<Suggester::Candidate>& Suggester::WordCandidates(const std::st
   EditCandidates(small, 0, /*deep=*/true, &found);
   frequent_only_ = !lexicon;
   model_knows_none_ = true;
+  // A word only the lexicon knows has no frequency: for a guess it passes
+  // the guard only at a likely slip's cost, so only those are asked.
+  lexicon_cost_limit_ = guess ? kMaxGuessScore : 1e9;
   if (found.empty() && lexicon) EditCandidates(small, 0, /*deep=*/true, &found);
+  lexicon_cost_limit_ = 1e9;
   model_knows_none_ = false;
   frequent_only_ = false;
   // Two OCR confusions in one word, only where one left none: each
@@ -574,7 +620,9 @@ const std::vector<Suggester::Candidate>& Suggester::WordCandidates(const std::st
       }
     }
   }
-  if (found.empty() && lexicon) HunspellCandidates(small, &found);
+  // hunspell's own (cost 3 and more) pass the guard on a guess only for a
+  // word met some 800 times, which the slips find first: not asked then.
+  if (found.empty() && lexicon && !guess) HunspellCandidates(small, &found);
   // Best first, each text once.
   std::stable_sort(found.begin(), found.end(),
                    [&](const Candidate& a, const Candidate& b) { return Score(a) < Score(b); });
@@ -893,8 +941,9 @@ void Suggester::SuggestUncached(std::string_view line, const Finding& f, std::ve
           LatinReadings(word, &latin);
           latin_exact = std::any_of(latin.begin(), latin.end(), [](const Candidate& c) { return c.exact; });
         }
-        if (!Known(small) || f.kind != FindingKind::kCapitalsInsideLine)
-          put_word(WordCandidates(small, /*lexicon=*/!latin_exact), 0);
+        // Nothing is searched where no guess would be offered.
+        if ((!Known(small) || f.kind != FindingKind::kCapitalsInsideLine) && !right_form)
+          put_word(WordCandidates(small, /*lexicon=*/!latin_exact, guess), 0);
       } else {
         // Look-alike letters and digits put back: a known reading first;
         // else the slips around each reading.

@@ -71,7 +71,9 @@ class SuggestData {
   const std::string* CorrectionOf(std::string_view fragment) const;
   std::size_t forms() const { return counts_.size(); }
   // Whether a Latin word of the model begins with `prefix` (small letters).
-  bool LatinPrefix(std::string_view prefix) const { return latin_prefixes_.contains(prefix); }
+  // It may say yes for a few strings that are no prefix (the table keeps
+  // 64-bit keys), never no for one that is.
+  bool LatinPrefix(std::string_view prefix) const;
 
   // For tests and tools: the tables set directly.
   void SetCounts(std::unordered_map<std::string, std::int64_t> counts);
@@ -80,7 +82,7 @@ class SuggestData {
  private:
   TextMap<std::int64_t> counts_;
   TextMap<std::string> corrections_;
-  TextSet latin_prefixes_;  // of the Latin words of counts_
+  std::vector<std::uint64_t> latin_prefixes_;  // keys of the prefixes of counts_' Latin words; 0: empty
   void IndexLatin();
 };
 
@@ -147,7 +149,9 @@ class Suggester {
   // Ranked candidates for a word (small letters, no case), from a cache.
   // `lexicon` false: the frequency model alone is asked (a word that reads
   // exactly as a known Latin word needs no hunspell call to be placed).
-  const std::vector<Candidate>& WordCandidates(const std::string& small, bool lexicon = true);
+  // `guess`: for a word no list holds, whose guesses must be likely slips
+  // (GuessScore): hunspell is not asked, nor the lexicon about unlikely ones.
+  const std::vector<Candidate>& WordCandidates(const std::string& small, bool lexicon = true, bool guess = false);
   void EditCandidates(const std::string& small, double base_cost, bool deep, std::vector<Candidate>* out);
   void HunspellCandidates(const std::string& small, std::vector<Candidate>* out);
   // The Latin words of the model that the word's letters can be a reading
@@ -167,6 +171,7 @@ class Suggester {
   std::string small_key_;
   bool frequent_only_ = false;  // EditCandidates asks the frequency model alone
   bool model_knows_none_ = false;  // EditCandidates asks the lexicon alone
+  double lexicon_cost_limit_ = 1e9;  // ... and only about variants that cost no more
   int hunspell_calls_ = 0;
   std::int64_t lexicon_questions_ = 0;
   std::chrono::nanoseconds hunspell_spent_{0};

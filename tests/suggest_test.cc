@@ -265,6 +265,32 @@ TEST(SuggestTest, CorrectionsFileReader) {
   }
 }
 
+// The Latin readings walk only along prefixes of the model's Latin words.
+TEST(SuggestTest, LatinPrefixesOfTheModel) {
+  SuggestData data;
+  std::unordered_map<std::string, std::int64_t> counts = {{"linux", 10}, {"lib", 5}, {"flags", 3}, {W("дом"), 4}};
+  // Enough words that the table's slots fill and collide.
+  for (char a = 'a'; a <= 'z'; ++a)
+    for (char b = 'a'; b <= 'z'; ++b) counts[std::string{'q', a, b}] = 2;
+  data.SetCounts(std::move(counts));
+  const struct {
+    const char* prefix;  // UTF-8
+    bool expected;
+  } rows[] = {
+      {"l", true},       {"li", true},      {"linux", true}, {"lib", true},  {"fl", true},  {"qzz", true},
+      {"linuxx", false}, {"lix", false},    {"x", false},    {"qzzz", false}, {"д", false}, {"", false},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.prefix);
+    EXPECT_EQ(data.LatinPrefix(W(row.prefix)), row.expected);
+  }
+  // A model that fails to load leaves no prefixes behind.
+  const std::string folder = test::MakeTempFolder();
+  test::WriteFile(folder + "LumekFreq.txt", "linux\n");
+  ASSERT_FALSE(data.Load(folder).ok());
+  EXPECT_FALSE(data.LatinPrefix("li"));
+}
+
 TEST(SuggestTest, LoadsBothFilesBesideTheDictionaries) {
   const std::string folder = test::MakeTempFolder();
   SuggestData data;
