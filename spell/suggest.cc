@@ -275,6 +275,7 @@ Status SuggestData::Load(const std::string& folder) {
   counts_.clear();
   corrections_.clear();
   latin_prefixes_.clear();
+  count_slots_.clear();
   const auto read = [](const std::string& path, std::string* bytes, bool* present) {
     std::ifstream in(path, std::ios::binary);
     *present = static_cast<bool>(in);
@@ -324,14 +325,14 @@ Status SuggestData::Load(const std::string& folder) {
     }
     counts_[std::string(line.substr(0, tab))] += count;
   }
-  IndexLatin();
+  IndexTables();
   return Status::Ok();
 }
 
 void SuggestData::SetCounts(std::unordered_map<std::string, std::int64_t> counts) {
   counts_.clear();
   for (auto& [word, count] : counts) counts_.emplace(word, count);
-  IndexLatin();
+  IndexTables();
 }
 
 namespace {
@@ -349,7 +350,7 @@ std::uint64_t PrefixKey(std::string_view prefix) {
 
 }  // namespace
 
-void SuggestData::IndexLatin() {
+void SuggestData::IndexTables() {
   // Every prefix of the model's Latin words, as 64-bit keys in one open
   // table: the readings' walk asks it at each step, and a table of strings
   // cost a page fault and an allocation a prefix to build. Two prefixes
@@ -368,6 +369,21 @@ void SuggestData::IndexLatin() {
     while (latin_prefixes_[at] != 0 && latin_prefixes_[at] != k) at = (at + 1) & (slots - 1);
     latin_prefixes_[at] = k;
   }
+  // The counts in one open table too: a look-up is a hash of a few bytes,
+  // a probe or two and one comparison, where the map of strings took a
+  // division and a chase through nodes (the slips ask some thousand
+  // variants of each distinct word).
+  std::size_t count_slots = 16;
+  while (count_slots < counts_.size() * 2) count_slots *= 2;
+  count_slots_.assign(count_slots, CountSlot{});
+  count_text_.clear();
+  for (const auto& [word, count] : counts_) {
+    const std::uint64_t k = PrefixKey(word);
+    std::size_t at = k & (count_slots - 1);
+    while (count_slots_[at].key != 0) at = (at + 1) & (count_slots - 1);
+    count_slots_[at] = {k, static_cast<std::uint32_t>(count_text_.size()), static_cast<std::uint32_t>(word.size()), count};
+    count_text_ += word;
+  }
 }
 
 bool SuggestData::LatinPrefix(std::string_view prefix) const {
@@ -381,8 +397,14 @@ bool SuggestData::LatinPrefix(std::string_view prefix) const {
 }
 
 std::int64_t SuggestData::Count(std::string_view key) const {
-  const auto it = counts_.find(key);
-  return it == counts_.end() ? 0 : it->second;
+  if (count_slots_.empty()) return 0;
+  const std::uint64_t k = PrefixKey(key);
+  const std::size_t mask = count_slots_.size() - 1;
+  for (std::size_t at = k & mask; count_slots_[at].key != 0; at = (at + 1) & mask) {
+    const CountSlot& slot = count_slots_[at];
+    if (slot.key == k && std::string_view(count_text_).substr(slot.offset, slot.length) == key) return slot.count;
+  }
+  return 0;
 }
 
 const std::string* SuggestData::CorrectionOf(std::string_view fragment) const {
@@ -566,6 +588,10 @@ const std::vector<Suggester::Candidate>& Suggester::WordCandidates(const std::st
                                                                    bool guess) {
   const std::string cache_key = !lexicon ? small + '\x01' : guess ? small + '\x02' : small;
   if (const auto it = cache_.find(cache_key); it != cache_.end()) return it->second;
+  // The full search of a word a list holds too (тахих, both a hit and
+  // unknown) serves its guess: the guard then drops what is unlikely.
+  if (guess)
+    if (const auto it = cache_.find(small); it != cache_.end()) return it->second;
   std::vector<Candidate> found;
   // The frequency model first: a hash look-up a variant. The lexicon (a
   // hunspell call a variant) only when the model knows none of them.

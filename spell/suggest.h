@@ -83,7 +83,16 @@ class SuggestData {
   TextMap<std::int64_t> counts_;
   TextMap<std::string> corrections_;
   std::vector<std::uint64_t> latin_prefixes_;  // keys of the prefixes of counts_' Latin words; 0: empty
-  void IndexLatin();
+  // counts_ as Count reads it: an open table of (key, the form in
+  // count_text_, its count); key 0: an empty slot.
+  struct CountSlot {
+    std::uint64_t key = 0;
+    std::uint32_t offset = 0, length = 0;
+    std::int64_t count = 0;
+  };
+  std::vector<CountSlot> count_slots_;
+  std::string count_text_;
+  void IndexTables();  // latin_prefixes_ and count_slots_ from counts_
 };
 
 // How much of a run hunspell's suggestions may take: its call cannot be
