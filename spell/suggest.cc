@@ -337,6 +337,13 @@ void SuggestData::SetCounts(std::unordered_map<std::string, std::int64_t> counts
 
 namespace {
 
+// A small Russian letter's place in the table of letter triples (ё as е);
+// anything else stands for a word's edge.
+int TripleLetter(char c) {
+  const unsigned char b = Byte(c);
+  return b == kSmallYo ? 5 : b >= 0xE0 ? b - 0xE0 : 32;
+}
+
 // A prefix's key in the table of Latin prefixes (FNV-1a, then mixed so that
 // the low bits spread); never 0, which marks an empty slot.
 std::uint64_t PrefixKey(std::string_view prefix) {
@@ -373,6 +380,20 @@ void SuggestData::IndexTables() {
   // a probe or two and one comparison, where the map of strings took a
   // division and a chase through nodes (the slips ask some thousand
   // variants of each distinct word).
+  // The letter triples of the model's Russian forms, word edges included.
+  triples_.assign(kTripleSlots, false);
+  russian_forms_ = 0;
+  for (const auto& [word, count] : counts_) {
+    if (!AllCyrillic(word)) continue;
+    ++russian_forms_;
+    int a = kEdge, b = kEdge;
+    for (std::size_t i = 0; i <= word.size(); ++i) {
+      const int c = i == word.size() ? kEdge : TripleLetter(word[i]);
+      triples_[static_cast<std::size_t>((a * kTripleLetters + b) * kTripleLetters + c)] = true;
+      a = b;
+      b = c;
+    }
+  }
   std::size_t count_slots = 16;
   while (count_slots < counts_.size() * 2) count_slots *= 2;
   count_slots_.assign(count_slots, CountSlot{});
@@ -394,6 +415,19 @@ bool SuggestData::LatinPrefix(std::string_view prefix) const {
     if (latin_prefixes_[at] == k) return true;
     if (latin_prefixes_[at] == 0) return false;
   }
+}
+
+bool SuggestData::PlausiblyRussian(std::string_view small) const {
+  // A model of a few forms does not say which triples Russian has.
+  if (russian_forms_ < kFormsForTriples) return true;
+  int a = kEdge, b = kEdge;
+  for (std::size_t i = 0; i <= small.size(); ++i) {
+    const int c = i == small.size() ? kEdge : TripleLetter(small[i]);
+    if (!triples_[static_cast<std::size_t>((a * kTripleLetters + b) * kTripleLetters + c)]) return false;
+    a = b;
+    b = c;
+  }
+  return true;
 }
 
 std::int64_t SuggestData::Count(std::string_view key) const {
@@ -431,6 +465,9 @@ std::int64_t Suggester::Frequency(std::string_view word) {
 
 bool Suggester::LexiconKnows(const std::string& small) {
   if (lexicon_ == nullptr || lexicon_questions_ >= budget_.lexicon_questions) return false;
+  // A hunspell call costs microseconds; a variant with a letter triple no
+  // Russian form of the model has (ыъо, жы) is not worth one.
+  if (AllCyrillic(small) && !data_.PlausiblyRussian(small)) return false;
   ++lexicon_questions_;
   return lexicon_->KnowsAsWritten(small);
 }

@@ -75,6 +75,12 @@ class SuggestData {
   // 64-bit keys), never no for one that is.
   bool LatinPrefix(std::string_view prefix) const;
 
+  // Whether every letter triple of a word in small Russian letters (its
+  // edges included) is one of the model's Russian forms'; always true for
+  // a model of fewer than kFormsForTriples Russian forms.
+  bool PlausiblyRussian(std::string_view small) const;
+  static constexpr std::size_t kFormsForTriples = 1000;
+
   // For tests and tools: the tables set directly.
   void SetCounts(std::unordered_map<std::string, std::int64_t> counts);
   void SetCorrections(const std::vector<Correction>& corrections);
@@ -91,6 +97,11 @@ class SuggestData {
     std::int64_t count = 0;
   };
   std::vector<CountSlot> count_slots_;
+  // Letters а..я as 0..31 (ё as е), a word's edge as 32.
+  static constexpr int kTripleLetters = 33, kEdge = 32;
+  static constexpr std::size_t kTripleSlots = kTripleLetters * kTripleLetters * kTripleLetters;
+  std::vector<bool> triples_;
+  std::size_t russian_forms_ = 0;
   std::string count_text_;
   void IndexTables();  // latin_prefixes_ and count_slots_ from counts_
 };
@@ -102,9 +113,9 @@ struct SuggestBudget {
   // Whether hunspell's suggestions are asked at all (when ours are none).
   bool hunspell = true;
   // Distinct words asked of hunspell per run.
-  int hunspell_words = 40;
+  int hunspell_words = 20;
   // Time all those calls may take together, per run.
-  std::chrono::milliseconds hunspell_time{200};
+  std::chrono::milliseconds hunspell_time{100};
   // Questions to the lexicon about variants, per run (a few microseconds
   // each): past them only the frequency model decides, so that a text of
   // endless distinct garbage words costs a bounded time.

@@ -291,6 +291,36 @@ TEST(SuggestTest, LatinPrefixesOfTheModel) {
   EXPECT_FALSE(data.LatinPrefix("li"));
 }
 
+// The lexicon is asked only about variants whose letter triples the model's
+// Russian forms have; a model too small to tell lets every variant through.
+TEST(SuggestTest, PlausiblyRussianByTheModelsLetterTriples) {
+  // Every word of ten letters а and б: 1,024 forms.
+  std::unordered_map<std::string, std::int64_t> counts;
+  for (int n = 0; n < 1024; ++n) {
+    std::string w;
+    for (int bit = 0; bit < 10; ++bit) w += (n >> bit & 1) ? "б" : "а";
+    counts[W(w.c_str())] = 2;
+  }
+  std::unordered_map<std::string, std::int64_t> fewer;
+  for (int n = 0; fewer.size() + 1 < SuggestData::kFormsForTriples; ++n) fewer.insert(*std::next(counts.begin(), n));
+  SuggestData data, small;
+  data.SetCounts(std::move(counts));
+  small.SetCounts(std::move(fewer));
+  const struct {
+    const char* word;  // UTF-8
+    bool expected;
+  } rows[] = {
+      {"абба", true}, {"ааааааааааааа", true}, {"ббаааааааа", true},
+      {"абв", false}, {"вб", false},  {"ёа", false},  // a letter no form has
+      {"б", false},  // no form of one letter: a word's edges count
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.word);
+    EXPECT_EQ(data.PlausiblyRussian(W(row.word)), row.expected);
+    EXPECT_TRUE(small.PlausiblyRussian(W(row.word)));
+  }
+}
+
 TEST(SuggestTest, LoadsBothFilesBesideTheDictionaries) {
   const std::string folder = test::MakeTempFolder();
   SuggestData data;
