@@ -1,18 +1,24 @@
 #!/usr/bin/env python3
 """Lists the findings on text that is right, and the replacements they carry.
 
-Usage: undamaged.py LUMEK_CLI DICT_DIR TEXT... [--deep] [--ocr SET_DIR] [--show N]
+Usage: undamaged.py LUMEK_CLI DICT_DIR TEXT... [--deep] [--ocr SET_DIR] [--man-pages] [--show N]
 Each TEXT (Windows-1251, one paragraph a line) is taken as right text, so
 every finding on it is a false alarm and any replacement on one is wrong.
 --ocr SET_DIR adds the lines of SET_DIR's OCR sets that read exactly as
-their clean paragraph (as suggestions.py counts them). The run is the one
+their clean paragraph (as suggestions.py counts them). --man-pages adds
+the paragraphs of the installed Russian manual pages that no evaluation
+split reads (those of packages other than manpages-ru and manpages-ru-dev,
+rendered by man). The run is the one
 suggestions.py makes (`check --format json`, level 3); the run's own
 checks about characters and numbers are left out as there. Prints, per
 kind of finding, how many findings carry a replacement, and the first N
 examples of each kind (the word, the first replacement).
 """
 import collections
+import gzip
 import os
+import re
+import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -34,6 +40,38 @@ def undamaged_ocr_lines(set_dir):
     return out
 
 
+def man_page_paragraphs():
+    """Paragraphs of the Russian manual pages the splits leave out (man-db, passwd, login, vim ...)."""
+    out, seen = [], set()
+    for root, _, files in sorted(os.walk("/usr/share/man/ru")):
+        for name in sorted(files):
+            path = os.path.join(root, name)
+            owner = subprocess.run(["dpkg", "-S", path], capture_output=True, text=True).stdout.split(":")[0]
+            if owner in ("", "manpages-ru", "manpages-ru-dev"):
+                continue
+            opener = gzip.open if path.endswith(".gz") else open
+            with opener(path, "rb") as f:
+                source = f.read()
+            text = subprocess.run(["man", "-l", "-Tutf8", "-"], input=source, capture_output=True,
+                                  env=dict(os.environ, MANWIDTH="2000", LANG="C.UTF-8")).stdout
+            text = re.sub(".\b", "", text.decode("utf-8", "replace"))
+            para = []
+            for line in text.split("\n") + [""]:
+                if line.startswith(" ") and line.strip():
+                    para.append(line.strip())
+                    continue
+                p = re.sub(r"\s+", " ", " ".join(para)).strip()
+                para = []
+                if len(p) > 60 and len(re.findall("[а-яА-ЯёЁ]", p)) > 40 and p not in seen:
+                    try:
+                        p.encode("cp1251")
+                    except UnicodeEncodeError:
+                        continue
+                    seen.add(p)
+                    out.append(p)
+    return out
+
+
 def main():
     args = sys.argv[1:]
     deep = "--deep" in args
@@ -46,6 +84,9 @@ def main():
         elif args[i] == "--show":
             show = int(args[i + 1])
             i += 2
+        elif args[i] == "--man-pages":
+            sources.append(("Russian manual pages", man_page_paragraphs()))
+            i += 1
         elif args[i] == "--ocr":
             sources.append(("undamaged OCR lines of " + args[i + 1], undamaged_ocr_lines(args[i + 1])))
             i += 2
