@@ -201,6 +201,38 @@ bool AllCyrillic(std::string_view w) {
   return !w.empty() && std::all_of(w.begin(), w.end(), [](char c) { return IsCyrillic(c); });
 }
 
+// Whether the word that starts at byte `b` of the line begins a sentence:
+// it opens the line, or only blanks, quotes, brackets and dashes stand
+// between it and the end of a sentence before it.
+bool StartsSentence(std::string_view line, std::size_t b) {
+  constexpr auto kOpening = W1251(" \"'([«„“-–—");
+  constexpr auto kEnds = W1251(".!?:;…");
+  while (b > 0 && kOpening.view().find(line[b - 1]) != std::string_view::npos) --b;
+  if (b == 0) return true;
+  if (kEnds.view().find(line[b - 1]) == std::string_view::npos) return false;
+  // An initial (Робертом К. Уэа) ends no sentence.
+  return !(line[b - 1] == '.' && b >= 2 && IsCyrillicCapital(line[b - 2]) && (b == 2 || !IsWordByte(line[b - 3])));
+}
+
+// Whether the small forms of every letter of a word in capitals look like
+// the capitals (В в, К к, О о), so that OCR may have read it in capitals
+// when it was written small; А а, Б б, Е е, Ё ё, Р р and У у differ.
+// A single capital is left alone: a name (языка С) as often as a
+// preposition.
+bool CapitalsLookSmall(std::string_view word) {
+  if (word.size() < 2) return false;
+  constexpr auto kDiffer = W1251("АБЕЁРУ");
+  return std::none_of(word.begin(), word.end(),
+                      [&](char c) { return kDiffer.view().find(c) != std::string_view::npos; });
+}
+
+// Whether a word is one of those that follow the preposition о almost only
+// there (о том, о чём, о нём).
+bool FollowsO(std::string_view small) {
+  constexpr auto kWords = W1251(" том чем чём нем нём ней них нас вас себе всем всём этом этой каждом ");
+  return !small.empty() && kWords.view().find(" " + std::string(small) + " ") != std::string_view::npos;
+}
+
 struct Ranked {
   std::size_t begin = 0, end = 0;  // 0-based bytes of the line
   std::string text;
@@ -242,6 +274,8 @@ Status ParseCorrections(std::string_view text, std::string_view name, std::vecto
 Status SuggestData::Load(const std::string& folder) {
   counts_.clear();
   corrections_.clear();
+  latin_prefixes_.clear();
+  count_slots_.clear();
   const auto read = [](const std::string& path, std::string* bytes, bool* present) {
     std::ifstream in(path, std::ios::binary);
     *present = static_cast<bool>(in);
@@ -291,27 +325,120 @@ Status SuggestData::Load(const std::string& folder) {
     }
     counts_[std::string(line.substr(0, tab))] += count;
   }
-  IndexLatin();
+  IndexTables();
   return Status::Ok();
 }
 
 void SuggestData::SetCounts(std::unordered_map<std::string, std::int64_t> counts) {
   counts_.clear();
   for (auto& [word, count] : counts) counts_.emplace(word, count);
-  IndexLatin();
+  IndexTables();
 }
 
-void SuggestData::IndexLatin() {
-  latin_prefixes_.clear();
+namespace {
+
+// A small Russian letter's place in the table of letter triples (ё as е);
+// anything else stands for a word's edge.
+int TripleLetter(char c) {
+  const unsigned char b = Byte(c);
+  return b == kSmallYo ? 5 : b >= 0xE0 ? b - 0xE0 : 32;
+}
+
+// A prefix's key in the table of Latin prefixes (FNV-1a, then mixed so that
+// the low bits spread); never 0, which marks an empty slot.
+std::uint64_t PrefixKey(std::string_view prefix) {
+  std::uint64_t h = 0xcbf29ce484222325ULL;
+  for (const char c : prefix) h = (h ^ Byte(c)) * 0x100000001b3ULL;
+  h ^= h >> 33;
+  h *= 0xff51afd7ed558ccdULL;
+  h ^= h >> 33;
+  return h == 0 ? 1 : h;
+}
+
+}  // namespace
+
+void SuggestData::IndexTables() {
+  // Every prefix of the model's Latin words, as 64-bit keys in one open
+  // table: the readings' walk asks it at each step, and a table of strings
+  // cost a page fault and an allocation a prefix to build. Two prefixes
+  // with one key only let the walk go a step further: a reading is taken
+  // only when the model counts it.
+  std::vector<std::uint64_t> keys;
   for (const auto& [word, count] : counts_) {
     if (word.empty() || !std::all_of(word.begin(), word.end(), [](char c) { return c >= 'a' && c <= 'z'; })) continue;
-    for (std::size_t n = 1; n <= word.size(); ++n) latin_prefixes_.insert(word.substr(0, n));
+    for (std::size_t n = 1; n <= word.size(); ++n) keys.push_back(PrefixKey(std::string_view(word).substr(0, n)));
+  }
+  std::size_t slots = 16;
+  while (slots < keys.size() * 2) slots *= 2;
+  latin_prefixes_.assign(slots, 0);
+  for (const std::uint64_t k : keys) {
+    std::size_t at = k & (slots - 1);
+    while (latin_prefixes_[at] != 0 && latin_prefixes_[at] != k) at = (at + 1) & (slots - 1);
+    latin_prefixes_[at] = k;
+  }
+  // The counts in one open table too: a look-up is a hash of a few bytes,
+  // a probe or two and one comparison, where the map of strings took a
+  // division and a chase through nodes (the slips ask some thousand
+  // variants of each distinct word).
+  // The letter triples of the model's Russian forms, word edges included.
+  triples_.assign(kTripleSlots, false);
+  russian_forms_ = 0;
+  for (const auto& [word, count] : counts_) {
+    if (!AllCyrillic(word)) continue;
+    ++russian_forms_;
+    int a = kEdge, b = kEdge;
+    for (std::size_t i = 0; i <= word.size(); ++i) {
+      const int c = i == word.size() ? kEdge : TripleLetter(word[i]);
+      triples_[static_cast<std::size_t>((a * kTripleLetters + b) * kTripleLetters + c)] = true;
+      a = b;
+      b = c;
+    }
+  }
+  std::size_t count_slots = 16;
+  while (count_slots < counts_.size() * 2) count_slots *= 2;
+  count_slots_.assign(count_slots, CountSlot{});
+  count_text_.clear();
+  for (const auto& [word, count] : counts_) {
+    const std::uint64_t k = PrefixKey(word);
+    std::size_t at = k & (count_slots - 1);
+    while (count_slots_[at].key != 0) at = (at + 1) & (count_slots - 1);
+    count_slots_[at] = {k, static_cast<std::uint32_t>(count_text_.size()), static_cast<std::uint32_t>(word.size()), count};
+    count_text_ += word;
   }
 }
 
+bool SuggestData::LatinPrefix(std::string_view prefix) const {
+  if (latin_prefixes_.empty()) return false;
+  const std::uint64_t k = PrefixKey(prefix);
+  const std::size_t mask = latin_prefixes_.size() - 1;
+  for (std::size_t at = k & mask;; at = (at + 1) & mask) {
+    if (latin_prefixes_[at] == k) return true;
+    if (latin_prefixes_[at] == 0) return false;
+  }
+}
+
+bool SuggestData::PlausiblyRussian(std::string_view small) const {
+  // A model of a few forms does not say which triples Russian has.
+  if (russian_forms_ < kFormsForTriples) return true;
+  int a = kEdge, b = kEdge;
+  for (std::size_t i = 0; i <= small.size(); ++i) {
+    const int c = i == small.size() ? kEdge : TripleLetter(small[i]);
+    if (!triples_[static_cast<std::size_t>((a * kTripleLetters + b) * kTripleLetters + c)]) return false;
+    a = b;
+    b = c;
+  }
+  return true;
+}
+
 std::int64_t SuggestData::Count(std::string_view key) const {
-  const auto it = counts_.find(key);
-  return it == counts_.end() ? 0 : it->second;
+  if (count_slots_.empty()) return 0;
+  const std::uint64_t k = PrefixKey(key);
+  const std::size_t mask = count_slots_.size() - 1;
+  for (std::size_t at = k & mask; count_slots_[at].key != 0; at = (at + 1) & mask) {
+    const CountSlot& slot = count_slots_[at];
+    if (slot.key == k && std::string_view(count_text_).substr(slot.offset, slot.length) == key) return slot.count;
+  }
+  return 0;
 }
 
 const std::string* SuggestData::CorrectionOf(std::string_view fragment) const {
@@ -338,6 +465,9 @@ std::int64_t Suggester::Frequency(std::string_view word) {
 
 bool Suggester::LexiconKnows(const std::string& small) {
   if (lexicon_ == nullptr || lexicon_questions_ >= budget_.lexicon_questions) return false;
+  // A hunspell call costs microseconds; a variant with a letter triple no
+  // Russian form of the model has (ыъо, жы) is not worth one.
+  if (AllCyrillic(small) && !data_.PlausiblyRussian(small)) return false;
   ++lexicon_questions_;
   return lexicon_->KnowsAsWritten(small);
 }
@@ -345,6 +475,50 @@ bool Suggester::LexiconKnows(const std::string& small) {
 bool Suggester::Known(const std::string& small) {
   if (small.empty()) return false;
   return Frequency(small) > 0 || LexiconKnows(small);
+}
+
+bool Suggester::FormOfKnownStem(const std::string& small) {
+  // The endings of Russian nouns and adjectives; a stem is what is left
+  // of the word, three letters at least.
+  static const std::vector<std::string> endings = [] {
+    constexpr auto kEndings = W1251(
+        "а я о е и ы у ю ь й ей ах ях ам ям ами ями ов ев ом ем ой ую ая ое ие ые ого его ому ему ых их ым им");
+    std::vector<std::string> out;
+    std::istringstream in{std::string(kEndings.view())};
+    for (std::string e; in >> e;) out.push_back(e);
+    return out;
+  }();
+  if (!AllCyrillic(small)) return false;
+  std::string form;
+  for (const std::string& ending : endings) {
+    if (small.size() < ending.size() + 3 || small.compare(small.size() - ending.size(), ending.size(), ending) != 0)
+      continue;
+    form.assign(small, 0, small.size() - ending.size());
+    if (Frequency(form) > 0) return true;
+    const std::size_t stem = form.size();
+    for (const std::string& other : endings) {
+      form.resize(stem);
+      form += other;
+      if (Frequency(form) > 0) return true;
+    }
+  }
+  return false;
+}
+
+bool Suggester::GluedKnownWords(std::string_view word) {
+  for (std::size_t k = 2; k + 2 <= word.size(); ++k)
+    if (IsCyrillicSmall(word[k - 1]) && IsCyrillicCapital(word[k]) && Frequency(word.substr(0, k)) > 0 &&
+        Frequency(word.substr(k)) > 0)
+      return true;
+  return false;
+}
+
+bool Suggester::ModelKnowsAll(std::string_view text) {
+  for (std::size_t blank = text.find(' '); blank != std::string_view::npos; blank = text.find(' ')) {
+    if (Frequency(text.substr(0, blank)) == 0) return false;
+    text.remove_prefix(blank + 1);
+  }
+  return Frequency(text) > 0;
 }
 
 double Suggester::Score(const Candidate& c) {
@@ -373,7 +547,9 @@ void Suggester::EditCandidates(const std::string& w, double base, bool deep, std
   // After a pass over the frequency model that found nothing, a second
   // pass asks the lexicon alone: the model knows none of the variants.
   const auto take = [&](double cost) {
-    const bool known = frequent_only_ ? Frequency(v) > 0 : model_knows_none_ ? LexiconKnows(v) : Known(v);
+    const bool known = frequent_only_      ? Frequency(v) > 0
+                       : model_knows_none_ ? base + cost <= lexicon_cost_limit_ && LexiconKnows(v)
+                                           : Known(v);
     if (known) out->push_back({v, base + cost});
   };
   const auto take_frequent = [&](double cost) {
@@ -445,9 +621,14 @@ void Suggester::EditCandidates(const std::string& w, double base, bool deep, std
   }
 }
 
-const std::vector<Suggester::Candidate>& Suggester::WordCandidates(const std::string& small, bool lexicon) {
-  const std::string cache_key = lexicon ? small : small + '\x01';
+const std::vector<Suggester::Candidate>& Suggester::WordCandidates(const std::string& small, bool lexicon,
+                                                                   bool guess) {
+  const std::string cache_key = !lexicon ? small + '\x01' : guess ? small + '\x02' : small;
   if (const auto it = cache_.find(cache_key); it != cache_.end()) return it->second;
+  // The full search of a word a list holds too (тахих, both a hit and
+  // unknown) serves its guess: the guard then drops what is unlikely.
+  if (guess)
+    if (const auto it = cache_.find(small); it != cache_.end()) return it->second;
   std::vector<Candidate> found;
   // The frequency model first: a hash look-up a variant. The lexicon (a
   // hunspell call a variant) only when the model knows none of them.
@@ -455,7 +636,11 @@ const std::vector<Suggester::Candidate>& Suggester::WordCandidates(const std::st
   EditCandidates(small, 0, /*deep=*/true, &found);
   frequent_only_ = !lexicon;
   model_knows_none_ = true;
+  // A word only the lexicon knows has no frequency: for a guess it passes
+  // the guard only at a likely slip's cost, so only those are asked.
+  lexicon_cost_limit_ = guess ? kMaxGuessScore : 1e9;
   if (found.empty() && lexicon) EditCandidates(small, 0, /*deep=*/true, &found);
+  lexicon_cost_limit_ = 1e9;
   model_knows_none_ = false;
   frequent_only_ = false;
   // Two OCR confusions in one word, only where one left none: each
@@ -498,7 +683,9 @@ const std::vector<Suggester::Candidate>& Suggester::WordCandidates(const std::st
       }
     }
   }
-  if (found.empty() && lexicon) HunspellCandidates(small, &found);
+  // hunspell's own (cost 3 and more) pass the guard on a guess only for a
+  // word met some 800 times, which the slips find first: not asked then.
+  if (found.empty() && lexicon && !guess) HunspellCandidates(small, &found);
   // Best first, each text once.
   std::stable_sort(found.begin(), found.end(),
                    [&](const Candidate& a, const Candidate& b) { return Score(a) < Score(b); });
@@ -647,17 +834,21 @@ void Suggester::SuggestUncached(std::string_view line, const Finding& f, std::ve
     }
     case FindingKind::kLoneCharacter:
       if (frag == "0") {
-        // A lone 0 between two numbers is a dash read as 0; between two
-        // words, the letter о; elsewhere (значение 0) nothing is offered.
+        // A lone 0 between two numbers is a dash read as 0.
         const bool number_before = first >= 2 && line[first - 1] == ' ' && IsDigit(line[first - 2]);
         const bool number_after = end + 1 < line.size() && line[end] == ' ' && IsDigit(line[end + 1]);
         if (number_before && number_after) {
           put(first, end, std::string(1, kEmDash), 0);
           break;
         }
+        // Between two words it is the letter о only before a word that
+        // follows о (0 том, 0 чём); elsewhere it is as often a value
+        // (значение семафора 0 станет), and nothing is offered.
+        std::size_t next_end = end + 1;
+        while (next_end < line.size() && IsCyrillic(line[next_end])) ++next_end;
+        const bool word_after = next_end > end + 1 && line[end] == ' ';
         const bool word_before = first >= 2 && line[first - 1] == ' ' && IsCyrillic(line[first - 2]);
-        const bool word_after = end + 1 < line.size() && line[end] == ' ' && IsCyrillic(line[end + 1]);
-        if (!word_before || !word_after) return;
+        if (!word_before || !word_after || !FollowsO(LowerCase(line.substr(end + 1, next_end - end - 1)))) return;
       }
       break;
     case FindingKind::kRepeat: {
@@ -669,10 +860,21 @@ void Suggester::SuggestUncached(std::string_view line, const Finding& f, std::ve
         if (words > 1)
           while (i < end && !IsCyrillic(line[i])) ++i;
       }
-      if (i < end) put(first, end, std::string(line.substr(first, i - first)), 0);
+      // Only words repeated across blanks: across a bracket or a quote
+      // (настоящему родителю (настоящему родителю) the text may mean it,
+      // and a repeat before a hyphen is a compound (что что-то).
+      const bool plain =
+          std::all_of(line.begin() + static_cast<std::ptrdiff_t>(first), line.begin() + static_cast<std::ptrdiff_t>(end),
+                      [](char c) { return IsWordByte(c) || c == ' '; }) &&
+          (end == line.size() || line[end] != '-');
+      if (i < end && plain) put(first, end, std::string(line.substr(first, i - first)), 0);
       break;
     }
     case FindingKind::kLoneSpeck:
+      // A lone period or comma between words is as often the text's own
+      // (клавишу . или, a link's words lost before a comma): only a lone
+      // apostrophe, which Russian text never writes there, is taken away.
+      if (frag == "." || frag == ",") break;
       // The speck and the blank before it go.
       if (first > 0 && line[first - 1] == ' ') {
         put(first - 1, end, std::string(), 0);
@@ -681,6 +883,11 @@ void Suggester::SuggestUncached(std::string_view line, const Finding& f, std::ve
       }
       break;
     case FindingKind::kPeriodBeforeSmall:
+      // A period glued to a capital (пользователя.Процесс): its blank lost.
+      if (end < line.size() && IsCyrillicCapital(line[end])) {
+        put(first, end, ". ", 0);
+        break;
+      }
       put(first, end, std::string(), 0);
       put(first, end, ",", 0.5);
       break;
@@ -723,6 +930,22 @@ void Suggester::SuggestUncached(std::string_view line, const Finding& f, std::ve
       // затратнее): a guess from slips is offered only when it is clearly
       // likely, since a wrong replacement is worse than none.
       const bool guess = f.kind == FindingKind::kUnknownWord;
+      // Nothing is guessed for a word that looks right in itself: a form
+      // the frequency model has met, or another form of a stem it has met
+      // (кэшах beside кэш, кэша).
+      const bool right_form = guess && (Frequency(small) > 0 || FormOfKnownStem(small));
+      // A capitalised word inside a sentence may be a name (Тимом, Уэа): a
+      // guess for it must be a word the model has met, not one that only
+      // hunspell knows.
+      const bool dictionary = f.kind >= FindingKind::kDictionaryCase && f.kind <= FindingKind::kDictionaryAdvanced;
+      const bool name_like = (guess || dictionary) && IsCyrillicCapital(word[0]) &&
+                             std::any_of(word.begin(), word.end(), [](char c) { return IsCyrillicSmall(c); }) &&
+                             !StartsSentence(line, b);
+      // Two known words glued at a capital (ФайлЭкспорт, клавишВвод) are a
+      // name made on purpose: no replacement.
+      if (GluedKnownWords(word)) return;
+      // A Latin word the model knows (mem) is no Russian word in Latin letters.
+      if (f.kind == FindingKind::kLatinLookalikeWord && Frequency(small) > 0) return;
       // A capital after a small letter is how names glue words on purpose
       // (НастройкиПоиск): the words are not split there.
       const auto glued_name = [&](const std::string& text) {
@@ -731,8 +954,9 @@ void Suggester::SuggestUncached(std::string_view line, const Finding& f, std::ve
                IsCyrillicSmall(word[blank - 1]);
       };
       const auto put_word = [&](const std::vector<Candidate>& found, double extra) {
+        if (right_form) return;
         for (const Candidate& c : found)
-          if ((!guess || GuessScore(c) + extra <= kMaxGuessScore) && !glued_name(c.text))
+          if ((!name_like || ModelKnowsAll(c.text)) && (!guess || GuessScore(c) + extra <= kMaxGuessScore) && !glued_name(c.text))
             put(b, e, Recase(c.text, word), Score(c) + extra);
       };
       // The lists' own corrections.
@@ -767,7 +991,10 @@ void Suggester::SuggestUncached(std::string_view line, const Finding& f, std::ve
           const std::string lower = f.kind == FindingKind::kCapitalInsideWord && IsCyrillicCapital(word[0])
                                         ? word.substr(0, 1) + small.substr(1)
                                         : small;
-          if (Known(small)) put(b, e, lower, -1);
+          // A word whose capitals differ from its small letters (КОММЕРЧЕСКОЙ)
+          // was written so, not misread.
+          if (Known(small) && (f.kind != FindingKind::kCapitalsInsideLine || CapitalsLookSmall(word)))
+            put(b, e, lower, -1);
         }
         // A word that reads exactly as a known Latin word is most likely
         // one: its Cyrillic neighbours are asked of the frequency model only.
@@ -777,8 +1004,9 @@ void Suggester::SuggestUncached(std::string_view line, const Finding& f, std::ve
           LatinReadings(word, &latin);
           latin_exact = std::any_of(latin.begin(), latin.end(), [](const Candidate& c) { return c.exact; });
         }
-        if (!Known(small) || f.kind != FindingKind::kCapitalsInsideLine)
-          put_word(WordCandidates(small, /*lexicon=*/!latin_exact), 0);
+        // Nothing is searched where no guess would be offered.
+        if ((!Known(small) || f.kind != FindingKind::kCapitalsInsideLine) && !right_form)
+          put_word(WordCandidates(small, /*lexicon=*/!latin_exact, guess), 0);
       } else {
         // Look-alike letters and digits put back: a known reading first;
         // else the slips around each reading.

@@ -71,7 +71,15 @@ class SuggestData {
   const std::string* CorrectionOf(std::string_view fragment) const;
   std::size_t forms() const { return counts_.size(); }
   // Whether a Latin word of the model begins with `prefix` (small letters).
-  bool LatinPrefix(std::string_view prefix) const { return latin_prefixes_.contains(prefix); }
+  // It may say yes for a few strings that are no prefix (the table keeps
+  // 64-bit keys), never no for one that is.
+  bool LatinPrefix(std::string_view prefix) const;
+
+  // Whether every letter triple of a word in small Russian letters (its
+  // edges included) is one of the model's Russian forms'; always true for
+  // a model of fewer than kFormsForTriples Russian forms.
+  bool PlausiblyRussian(std::string_view small) const;
+  static constexpr std::size_t kFormsForTriples = 1000;
 
   // For tests and tools: the tables set directly.
   void SetCounts(std::unordered_map<std::string, std::int64_t> counts);
@@ -80,8 +88,22 @@ class SuggestData {
  private:
   TextMap<std::int64_t> counts_;
   TextMap<std::string> corrections_;
-  TextSet latin_prefixes_;  // of the Latin words of counts_
-  void IndexLatin();
+  std::vector<std::uint64_t> latin_prefixes_;  // keys of the prefixes of counts_' Latin words; 0: empty
+  // counts_ as Count reads it: an open table of (key, the form in
+  // count_text_, its count); key 0: an empty slot.
+  struct CountSlot {
+    std::uint64_t key = 0;
+    std::uint32_t offset = 0, length = 0;
+    std::int64_t count = 0;
+  };
+  std::vector<CountSlot> count_slots_;
+  // Letters а..я as 0..31 (ё as е), a word's edge as 32.
+  static constexpr int kTripleLetters = 33, kEdge = 32;
+  static constexpr std::size_t kTripleSlots = kTripleLetters * kTripleLetters * kTripleLetters;
+  std::vector<bool> triples_;
+  std::size_t russian_forms_ = 0;
+  std::string count_text_;
+  void IndexTables();  // latin_prefixes_ and count_slots_ from counts_
 };
 
 // How much of a run hunspell's suggestions may take: its call cannot be
@@ -91,9 +113,9 @@ struct SuggestBudget {
   // Whether hunspell's suggestions are asked at all (when ours are none).
   bool hunspell = true;
   // Distinct words asked of hunspell per run.
-  int hunspell_words = 40;
+  int hunspell_words = 20;
   // Time all those calls may take together, per run.
-  std::chrono::milliseconds hunspell_time{200};
+  std::chrono::milliseconds hunspell_time{100};
   // Questions to the lexicon about variants, per run (a few microseconds
   // each): past them only the frequency model decides, so that a text of
   // endless distinct garbage words costs a bounded time.
@@ -131,6 +153,13 @@ class Suggester {
   bool Known(const std::string& small);
   // The frequency model's count of a word in any case (no allocation).
   std::int64_t Frequency(std::string_view word);
+  // Whether the frequency model has met each word of a text (small letters).
+  bool ModelKnowsAll(std::string_view text);
+  // Whether a word (small letters) is a stem the model has met with a
+  // noun's or adjective's ending: another form of a known word.
+  bool FormOfKnownStem(const std::string& small);
+  // Whether a word is two words the model has met, glued at a capital.
+  bool GluedKnownWords(std::string_view word);
   // The lexicon alone, within the budget of questions.
   bool LexiconKnows(const std::string& small);
   void SuggestUncached(std::string_view line, const Finding& f, std::vector<Replacement>* out);
@@ -140,7 +169,9 @@ class Suggester {
   // Ranked candidates for a word (small letters, no case), from a cache.
   // `lexicon` false: the frequency model alone is asked (a word that reads
   // exactly as a known Latin word needs no hunspell call to be placed).
-  const std::vector<Candidate>& WordCandidates(const std::string& small, bool lexicon = true);
+  // `guess`: for a word no list holds, whose guesses must be likely slips
+  // (GuessScore): hunspell is not asked, nor the lexicon about unlikely ones.
+  const std::vector<Candidate>& WordCandidates(const std::string& small, bool lexicon = true, bool guess = false);
   void EditCandidates(const std::string& small, double base_cost, bool deep, std::vector<Candidate>* out);
   void HunspellCandidates(const std::string& small, std::vector<Candidate>* out);
   // The Latin words of the model that the word's letters can be a reading
@@ -160,6 +191,7 @@ class Suggester {
   std::string small_key_;
   bool frequent_only_ = false;  // EditCandidates asks the frequency model alone
   bool model_knows_none_ = false;  // EditCandidates asks the lexicon alone
+  double lexicon_cost_limit_ = 1e9;  // ... and only about variants that cost no more
   int hunspell_calls_ = 0;
   std::int64_t lexicon_questions_ = 0;
   std::chrono::nanoseconds hunspell_spent_{0};

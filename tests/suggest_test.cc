@@ -25,7 +25,8 @@ SuggestData SmallModel() {
   for (const char* w : {"привет", "солнце", "здесь", "быть", "таких", "поможет", "приблизительно", "на", "диске",
                         "применение", "вызов", "дом", "домой", "сообщение", "щука", "много", "мир", "число",
                         "почти", "шаг", "ключ", "стол", "слон", "стон", "о", "том", "debian", "mac", "skr", "делать",
-                        "linux", "udp", "flags", "настройки", "поиск", "иванов"})
+                        "linux", "udp", "flags", "настройки", "поиск", "иванов", "коммерческой", "с", "кэш", "кэша",
+                        "хэшей", "mem", "тем", "родителю", "что"})
     counts[W(w)] = 10;
   counts[W("замок")] = 2;   // rare: a far slip from it is no likely guess
   counts[W("затрат")] = 3;  // rare as one of two words a blank lost would make
@@ -89,7 +90,25 @@ TEST(SuggestTest, FirstReplacementOfEachSource) {
       {"capital_word_kept_capital", FindingKind::kUnknownWord, "Прибпизительно так", "Прибпизительно",
        "Приблизительно", "Прибпизительно"},
       {"capitals_inside_line", FindingKind::kCapitalsInsideLine, "его ВЫЗОВ здесь", "ВЫЗОВ", "вызов", "ВЫЗОВ"},
-      {"lone_speck", FindingKind::kLoneSpeck, "слово . другое", ".", "", " ."},
+      // A lone period or comma may be the text's own (клавишу . или): none;
+      // a lone apostrophe is a speck.
+      {"lone_period_kept", FindingKind::kLoneSpeck, "слово . другое", ".", "", ""},
+      {"lone_comma_kept", FindingKind::kLoneSpeck, "смотрите , чтобы", ",", "", ""},
+      {"lone_apostrophe", FindingKind::kLoneSpeck, "слово ' другое", "'", "", " '"},
+      {"period_glued_to_a_capital", FindingKind::kPeriodBeforeSmall, "пользователя.Процесс может", ".", ". ", "."},
+      // Text that is right in itself gets none: capitals whose small letters
+      // look different, a lone capital, another form of a known stem, a
+      // Latin word the model knows, a 0 before a verb, a repeat across a
+      // bracket or before a hyphen.
+      {"capitals_of_other_shapes", FindingKind::kCapitalsInsideLine, "гарантиями КОММЕРЧЕСКОЙ ценности",
+       "КОММЕРЧЕСКОЙ", "", ""},
+      {"lone_capital_inside_line", FindingKind::kCapitalsInsideLine, "языка С в", "С", "", ""},
+      {"form_of_a_known_stem", FindingKind::kUnknownWord, "обновления кэшей базы", "кэшей", "", ""},
+      {"latin_word_the_model_knows", FindingKind::kLatinLookalikeWord, "значения mem и", "mem", "", ""},
+      {"latin_lookalike_word", FindingKind::kLatinLookalikeWord, "о mom речь", "mom", "том", "mom"},
+      {"zero_before_a_verb", FindingKind::kLoneCharacter, "семафора 0 станет", "0", "", ""},
+      {"repeat_across_a_bracket", FindingKind::kRepeat, "родителю (родителю только", "родителю (родителю", "", ""},
+      {"repeat_before_a_hyphen", FindingKind::kRepeat, "думаете, что что-то", "что что", "", ""},
       {"unknown_with_no_neighbour", FindingKind::kUnknownWord, "это ъъъъъ", "ъъъъъ", "", ""},
       {"bracket_has_none", FindingKind::kBrackets, "(а", "(", "", ""},
   };
@@ -123,6 +142,56 @@ TEST(SuggestTest, FirstReplacementOfEachSource) {
                             static_cast<std::size_t>(out.front().length))),
               row.replaced);
     EXPECT_LE(out.size(), kMaxReplacements);
+  }
+}
+
+// With hunspell-ru: a capitalised word inside a sentence may be a name, so
+// a guess for it must be a word the model has met; at a sentence's start
+// (an initial ends none) the lexicon's words still count. Two words the
+// model knows glued at a capital are a name made on purpose.
+TEST(SuggestTest, GuessesForNamesNeedTheModel) {
+  Lexicon lexicon;
+  if (!lexicon.ok()) GTEST_SKIP() << "hunspell-ru is not installed";
+  SuggestData data;
+  std::unordered_map<std::string, std::int64_t> counts;
+  for (const char* w : {"приблизительно", "файл", "экспорт", "клавиш", "ввод"}) counts[W(w)] = 10;
+  counts[W("файлэкспорт")] = 2;  // the glued name in small letters, met as it is
+  counts[W("клавишввод")] = 2;
+  data.SetCounts(std::move(counts));
+  const Row rows[] = {
+      {"name_inside_a_sentence", FindingKind::kUnknownWord, "написанного Тимом Томпсоном", "Тимом", "", ""},
+      {"dictionary_hit_on_a_name", FindingKind::kDictionaryMain, "написанного Тимом Томпсоном", "Тимом", "", ""},
+      {"after_an_initial", FindingKind::kUnknownWord, "и Робертом К. Уэа из", "Уэа", "", ""},
+      {"at_a_sentence_start", FindingKind::kUnknownWord, "Так. Тимом", "Тимом", "Типом", "Тимом"},
+      {"guess_the_model_has", FindingKind::kUnknownWord, "это Прибпизительно так", "Прибпизительно",
+       "Приблизительно", "Прибпизительно"},
+      {"glued_known_words", FindingKind::kCapitalInsideWord, "выбрав ФайлЭкспорт в", "ФайлЭкспорт", "", ""},
+      {"glued_known_words_small", FindingKind::kCapitalInsideWord, "комбинации клавишВвод.", "клавишВвод", "", ""},
+  };
+  SuggestBudget budget;
+  budget.hunspell = false;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Suggester suggester(data, &lexicon, budget);
+    const std::string line = W(row.line);
+    Finding f;
+    f.kind = row.kind;
+    f.fragment = W(row.fragment);
+    const std::size_t at = line.find(f.fragment);
+    ASSERT_NE(at, std::string::npos);
+    f.column = static_cast<int>(at) + 1;
+    f.length = static_cast<int>(f.fragment.size());
+    std::vector<Replacement> out;
+    suggester.Suggest(line, f, &out);
+    if (std::string(row.text).empty()) {
+      EXPECT_TRUE(out.empty()) << U(out.front().text);
+      continue;
+    }
+    ASSERT_FALSE(out.empty());
+    EXPECT_EQ(U(out.front().text), row.text);
+    EXPECT_EQ(U(line.substr(static_cast<std::size_t>(out.front().column - 1),
+                            static_cast<std::size_t>(out.front().length))),
+              row.replaced);
   }
 }
 
@@ -193,6 +262,62 @@ TEST(SuggestTest, CorrectionsFileReader) {
       EXPECT_EQ(U(s.message()), row.error);
       EXPECT_TRUE(out.empty());
     }
+  }
+}
+
+// The Latin readings walk only along prefixes of the model's Latin words.
+TEST(SuggestTest, LatinPrefixesOfTheModel) {
+  SuggestData data;
+  std::unordered_map<std::string, std::int64_t> counts = {{"linux", 10}, {"lib", 5}, {"flags", 3}, {W("дом"), 4}};
+  // Enough words that the table's slots fill and collide.
+  for (char a = 'a'; a <= 'z'; ++a)
+    for (char b = 'a'; b <= 'z'; ++b) counts[std::string{'q', a, b}] = 2;
+  data.SetCounts(std::move(counts));
+  const struct {
+    const char* prefix;  // UTF-8
+    bool expected;
+  } rows[] = {
+      {"l", true},       {"li", true},      {"linux", true}, {"lib", true},  {"fl", true},  {"qzz", true},
+      {"linuxx", false}, {"lix", false},    {"x", false},    {"qzzz", false}, {"д", false}, {"", false},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.prefix);
+    EXPECT_EQ(data.LatinPrefix(W(row.prefix)), row.expected);
+  }
+  // A model that fails to load leaves no prefixes behind.
+  const std::string folder = test::MakeTempFolder();
+  test::WriteFile(folder + "LumekFreq.txt", "linux\n");
+  ASSERT_FALSE(data.Load(folder).ok());
+  EXPECT_FALSE(data.LatinPrefix("li"));
+}
+
+// The lexicon is asked only about variants whose letter triples the model's
+// Russian forms have; a model too small to tell lets every variant through.
+TEST(SuggestTest, PlausiblyRussianByTheModelsLetterTriples) {
+  // Every word of ten letters а and б: 1,024 forms.
+  std::unordered_map<std::string, std::int64_t> counts;
+  for (int n = 0; n < 1024; ++n) {
+    std::string w;
+    for (int bit = 0; bit < 10; ++bit) w += (n >> bit & 1) ? "б" : "а";
+    counts[W(w.c_str())] = 2;
+  }
+  std::unordered_map<std::string, std::int64_t> fewer;
+  for (int n = 0; fewer.size() + 1 < SuggestData::kFormsForTriples; ++n) fewer.insert(*std::next(counts.begin(), n));
+  SuggestData data, small;
+  data.SetCounts(std::move(counts));
+  small.SetCounts(std::move(fewer));
+  const struct {
+    const char* word;  // UTF-8
+    bool expected;
+  } rows[] = {
+      {"абба", true}, {"ааааааааааааа", true}, {"ббаааааааа", true},
+      {"абв", false}, {"вб", false},  {"ёа", false},  // a letter no form has
+      {"б", false},  // no form of one letter: a word's edges count
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.word);
+    EXPECT_EQ(data.PlausiblyRussian(W(row.word)), row.expected);
+    EXPECT_TRUE(small.PlausiblyRussian(W(row.word)));
   }
 }
 
