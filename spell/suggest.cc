@@ -7,6 +7,7 @@
 #include <sstream>
 #include <utility>
 
+#include "spell/latin_channel.h"
 #include "spell/lexicon.h"
 #include "spell/slip_tables.h"
 #include "support/cp1251.h"
@@ -531,6 +532,76 @@ void Suggester::HunspellCandidates(const std::string& small, std::vector<Candida
   }
 }
 
+namespace {
+
+// One way OCR reads a piece of a Latin word: the letters written (with
+// their case) and how unlikely that reading is.
+struct LatinPiece {
+  std::string written;
+  double cost = 0;
+};
+
+// What a Cyrillic letter, a digit or a Latin letter (one or two characters
+// read) can stand for in a Latin word, the likeliest first: the pieces OCR
+// read off the dev pairs (cost -ln P(written | read)), then the look-alikes
+// of LatinOptions that the pairs did not show, at a fixed cost.
+struct LatinChannel {
+  std::array<std::vector<LatinPiece>, 256> one;
+  TextMap<std::vector<LatinPiece>> two;
+};
+
+// A look-alike the dev pairs did not show.
+constexpr double kUnseenLookalike = 3.0;
+// A digit read as itself in a Latin name (arg3, x86), where the pairs did
+// not show it.
+constexpr double kDigitKept = 1.0;
+// How much the channel's cost of a reading weighs (chosen on the dev set:
+// the pieces read off its pairs are many and some are one word's).
+constexpr double kChannelWeight = 0.25;
+
+const LatinChannel& Channel() {
+  static const LatinChannel table = [] {
+    LatinChannel t;
+    TextMap<int> read_times;
+    for (const latin_channel::Piece& p : latin_channel::kPieces) read_times[p.read] += p.times;
+    for (const latin_channel::Piece& p : latin_channel::kPieces) {
+      const std::string_view read = p.read;
+      const double cost = -std::log(p.times / (read_times.find(read)->second + 1.0));
+      std::vector<LatinPiece>& list = read.size() == 1 ? t.one[Byte(read[0])] : t.two[std::string(read)];
+      list.push_back({p.written, cost});
+    }
+    const auto& options = LatinOptions();
+    for (int b = 0; b < 256; ++b) {
+      std::vector<LatinPiece>& list = t.one[static_cast<std::size_t>(b)];
+      const bool seen = !list.empty();
+      const std::string self(1, static_cast<char>(b));
+      if (b >= '0' && b <= '9' &&
+          std::none_of(list.begin(), list.end(), [&](const LatinPiece& p) { return p.written == self; }))
+        list.push_back({self, kDigitKept});
+      for (const std::string& o : options[static_cast<std::size_t>(b)])
+        if (std::none_of(list.begin(), list.end(), [&](const LatinPiece& p) { return p.written == o; }))
+          list.push_back({o, (b < 128 && !seen) ? 0.0 : kUnseenLookalike});
+      std::stable_sort(list.begin(), list.end(),
+                       [](const LatinPiece& x, const LatinPiece& y) { return x.cost < y.cost; });
+    }
+    return t;
+  }();
+  return table;
+}
+
+// Letters of both cases in another shape than small only, a capital first
+// or capitals only (LibreOffice, a name glued of words): rarer.
+bool MixedCase(std::string_view w) {
+  bool small = false, capital_after_first = false;
+  for (std::size_t i = 0; i < w.size(); ++i) {
+    if (w[i] >= 'a' && w[i] <= 'z') small = true;
+    if (i > 0 && w[i] >= 'A' && w[i] <= 'Z') capital_after_first = true;
+  }
+  return small && capital_after_first;
+}
+
+}  // namespace
+
 void Suggester::LatinReadings(const std::string& word, std::vector<Candidate>* found) {
   if (word.empty() || word.size() > kLongestEdited) return;
   if (const auto it = latin_cache_.find(word); it != latin_cache_.end()) {
@@ -538,49 +609,85 @@ void Suggester::LatinReadings(const std::string& word, std::vector<Candidate>* f
     return;
   }
   std::vector<Candidate>& cached = latin_cache_[word];
-  std::vector<Candidate>* out = &cached;
-  const auto& options = LatinOptions();
-  // A walk over the readings letter by letter, only along prefixes of the
-  // model's Latin words, with a bound on the steps; one slip of OCR beyond
-  // the look-alikes is allowed (a letter lost, added, or read as another).
+  const LatinChannel& channel = Channel();
+  // A best-first search over the readings piece by piece, only along
+  // prefixes of the model's Latin words, the cheapest reading first, with
+  // a bound on the steps; one slip of OCR beyond the pieces is allowed (a
+  // letter lost, added, or read as another) in words of four or more.
   // The model counts English messages too: a Latin word's frequency weighs
-  // less than a Russian one's.
-  // A reading with a slip beyond the look-alikes is far less likely than
-  // one without: a slip is rather a Russian word's.
+  // as a Russian one's. A slip is rather a Russian word's.
   constexpr double kSlip = 2.0;
-  constexpr double kLatinFrequencyWeight = kFrequencyWeight;
-  int steps = 0;
-  std::string reading, key;
-  const auto walk = [&](auto&& self, std::size_t at, bool slip_left) -> void {
-    if (++steps > 5000) return;
-    if (at == word.size()) {
-      if (const std::int64_t n = data_.Count(key); n > 0 && key.size() >= 2)
-        out->push_back({reading,
-                        0.6 + (slip_left || word.size() < 4 ? 0 : kSlip) -
-                            kLatinFrequencyWeight * std::log1p(static_cast<double>(n)),
-                        slip_left});
+  constexpr double kMixedCase = 0.5;     // LibreOffice rather than Libreoffice: rarer
+  constexpr double kDigitsAfter = 1.0;   // arg3: the letters a word, digits after it
+  constexpr double kWorst = 5.0;         // the cost past which a reading is no longer looked for
+  constexpr int kSteps = 4000;
+  struct State {
+    double cost;
+    std::size_t at;
+    bool slip_left;
+    std::string reading, key;
+  };
+  const auto later = [](const State& a, const State& b) { return a.cost > b.cost; };
+  std::vector<State> queue;
+  queue.push_back({0, 0, word.size() >= 4, {}, {}});
+  const auto push = [&](const State& from, std::string_view written, std::size_t next, double cost, bool slip_left) {
+    if (from.cost + cost > kWorst) return;
+    State s{from.cost + cost, next, slip_left, from.reading, from.key};
+    s.reading += written;
+    for (const char c : written) s.key.push_back(AsciiLower(c));
+    if (s.key.empty()) return;
+    // Digits after the letters (arg3, x86): the letters a word of the
+    // model, or one letter.
+    const std::size_t digit = s.key.find_first_of("0123456789");
+    if (digit == std::string::npos ? !data_.LatinPrefix(s.key)
+                                   : digit == 0 || s.key.find_first_not_of("0123456789", digit) != std::string::npos ||
+                                         (digit > 1 && data_.Count(std::string_view(s.key).substr(0, digit)) == 0))
       return;
+    queue.push_back(std::move(s));
+    std::push_heap(queue.begin(), queue.end(), later);
+  };
+  int steps = 0;
+  TextSet done;
+  while (!queue.empty() && ++steps <= kSteps) {
+    std::pop_heap(queue.begin(), queue.end(), later);
+    State s = std::move(queue.back());
+    queue.pop_back();
+    if (s.at == word.size()) {
+      const std::size_t digit = s.key.find_first_of("0123456789");
+      const std::int64_t n = data_.Count(std::string_view(s.key).substr(0, digit));
+      if ((n > 0 || digit == 1) && s.key.size() >= 2 && done.insert(s.reading).second)
+        cached.push_back({s.reading,
+                          0.3 + s.cost + (MixedCase(s.reading) ? kMixedCase : 0) +
+                              (digit == std::string::npos ? 0 : kDigitsAfter) -
+                              kFrequencyWeight * std::log1p(static_cast<double>(n)),
+                          s.slip_left});
+      if (cached.size() >= 2 * kMaxReplacements) break;
+      continue;
     }
-    const auto step = [&](std::string_view o, std::size_t next, bool left) {
-      const std::size_t r = reading.size(), k = key.size();
-      reading += o;
-      for (const char c : o) key.push_back(AsciiLower(c));
-      if (data_.LatinPrefix(key)) self(self, next, left);
-      reading.resize(r);
-      key.resize(k);
-    };
-    for (const std::string& o : options[Byte(word[at])]) step(o, at + 1, slip_left);
-    if (!slip_left) return;
-    const bool capital = IsCyrillicCapital(word[at]) || (word[at] >= 'A' && word[at] <= 'Z');
+    for (const LatinPiece& p : channel.one[Byte(word[s.at])])
+      push(s, p.written, s.at + 1, kChannelWeight * p.cost, s.slip_left);
+    if (s.at + 1 < word.size())
+      if (const auto it = channel.two.find(std::string_view(word).substr(s.at, 2)); it != channel.two.end())
+        for (const LatinPiece& p : it->second) push(s, p.written, s.at + 2, kChannelWeight * p.cost, s.slip_left);
+    if (!s.slip_left) continue;
+    const bool capital = IsCyrillicCapital(word[s.at]) || (word[s.at] >= 'A' && word[s.at] <= 'Z');
     char letter[2] = {0, 0};
     for (char c = 'a'; c <= 'z'; ++c) {
       letter[0] = capital ? static_cast<char>(c - 32) : c;
-      step(std::string_view(letter, 1), at + 1, false);  // read as another
-      step(std::string_view(letter, 1), at, false);      // lost
+      push(s, std::string_view(letter, 1), s.at + 1, kSlip, false);  // read as another
+      push(s, std::string_view(letter, 1), s.at, kSlip, false);      // lost
     }
-    if (at > 0) step("", at + 1, false);  // added
-  };
-  walk(walk, 0, word.size() >= 4);
+    if (s.at > 0 && s.cost + kSlip <= kWorst) {  // added
+      State t = s;
+      t.cost += kSlip;
+      t.at += 1;
+      t.slip_left = false;
+      queue.push_back(std::move(t));
+      std::push_heap(queue.begin(), queue.end(), later);
+    }
+  }
+  std::stable_sort(cached.begin(), cached.end(),
+                   [](const Candidate& x, const Candidate& y) { return x.cost < y.cost; });
   if (word.size() < 4)  // no slip was allowed: every reading is exact
     for (Candidate& c : cached) c.exact = true;
   found->insert(found->end(), cached.begin(), cached.end());
@@ -811,15 +918,41 @@ void Suggester::SuggestUncached(std::string_view line, const Finding& f, std::ve
           put(b, e, Recase(readings[0], word), found.empty() ? 3 : -2);
       }
       // A Latin word read with Cyrillic look-alikes (and digits).
-      if (f.kind != FindingKind::kCapitalsInsideLine && f.kind != FindingKind::kCapitalInsideWord &&
-          f.kind != FindingKind::kDigitAtWordStart && f.kind != FindingKind::kDigitAtWordEnd &&
+      // (Capitals in a line are as often a Latin name's: ТСЗАРЦОЗН.)
+      if (f.kind != FindingKind::kDigitAtWordStart && f.kind != FindingKind::kDigitAtWordEnd &&
           std::any_of(word.begin(), word.end(), [](char c) { return IsCyrillic(c); })) {
         std::vector<Candidate> latin;
         LatinReadings(word, &latin);
-        const double bonus = f.kind == FindingKind::kLatinReadAsCyrillic || f.kind == FindingKind::kLatinFragmentRead
-                                 ? -0.5
-                                 : 0.0;
+        double bonus = f.kind == FindingKind::kLatinReadAsCyrillic || f.kind == FindingKind::kLatinFragmentRead
+                           ? -0.5
+                           : 0.0;
+        // Signs of code beside the word (a bracket, _, =, /, *, <, >, #):
+        // a name or an identifier rather than a Russian word.
+        const auto code_sign = [](char c) {
+          return std::string_view("()_=<>/[]{}*#").find(c) != std::string_view::npos;
+        };
+        bool code_near = false;
+        for (std::size_t i = b >= 3 ? b - 3 : 0; i < b; ++i) code_near = code_near || code_sign(line[i]);
+        for (std::size_t i = e; i < std::min(line.size(), e + 3); ++i) code_near = code_near || code_sign(line[i]);
+        // A word of small Cyrillic letters only, away from code, is rather
+        // a Russian word's slip (клчей: ключей, not list).
+        if (code_near) {
+          bonus -= 1.0;
+        } else if (std::all_of(word.begin(), word.end(), [](char c) { return IsCyrillicSmall(c); })) {
+          bonus += 0.5;
+        }
         for (const Candidate& c : latin) put(b, e, c.text, c.cost + bonus);
+        if (word.size() == 1 && IsCyrillic(word[0])) {
+          // A lone letter: its Latin look-alike (х for x, п for n), first
+          // when the letter is no Russian word of one letter.
+          constexpr auto kOneLetterWords = W1251("вксуоияаж");
+          const bool russian = kOneLetterWords.view().find(ToLower(word[0])) != std::string_view::npos;
+          int taken = 0;
+          for (const LatinPiece& p : Channel().one[Byte(word[0])]) {
+            if (taken++ == 2) break;
+            put(b, e, p.written, (russian ? 0.0 : -5.0) + kChannelWeight * p.cost + bonus);
+          }
+        }
       }
       // A blank or a speck added: the word joined with its neighbour.
       if (AllCyrillic(word) && f.kind != FindingKind::kCapitalsInsideLine) {

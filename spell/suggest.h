@@ -144,7 +144,9 @@ class Suggester {
   void EditCandidates(const std::string& small, double base_cost, bool deep, std::vector<Candidate>* out);
   void HunspellCandidates(const std::string& small, std::vector<Candidate>* out);
   // The Latin words of the model that the word's letters can be a reading
-  // of (a Latin word read with Cyrillic look-alikes), with their case.
+  // of (a Latin word read with Cyrillic look-alikes), with their case: the
+  // cheapest readings under the costs of how OCR read each piece of a Latin
+  // word (spell/latin_channel.h), less their frequency.
   void LatinReadings(const std::string& word, std::vector<Candidate>* out);
 
   const SuggestData& data_;

@@ -25,7 +25,7 @@ SuggestData SmallModel() {
   for (const char* w : {"привет", "солнце", "здесь", "быть", "таких", "поможет", "приблизительно", "на", "диске",
                         "применение", "вызов", "дом", "домой", "сообщение", "щука", "много", "мир", "число",
                         "почти", "шаг", "ключ", "стол", "слон", "стон", "о", "том", "debian", "mac", "skr", "делать",
-                        "linux", "udp", "flags", "настройки", "поиск", "иванов"})
+                        "linux", "udp", "flags", "настройки", "поиск", "иванов", "mlockall", "arg", "tcsaflush"})
     counts[W(w)] = 10;
   counts[W("замок")] = 2;   // rare: a far slip from it is no likely guess
   counts[W("затрат")] = 3;  // rare as one of two words a blank lost would make
@@ -73,6 +73,15 @@ TEST(SuggestTest, FirstReplacementOfEachSource) {
       {"latin_name_li_read_as_i", FindingKind::kUnknownWord, "ядро Ипих", "Ипих", "Linux", "Ипих"},
       {"latin_name_u_d_read_as_c_b", FindingKind::kUnknownWord, "протокол ЦБР", "ЦБР", "UDP", "ЦБР"},
       {"latin_name_fl_and_a_digit", FindingKind::kUnknownWord, "поле Яад5", "Яад5", "flags", "Яад5"},
+      // How OCR reads Latin letters: a capital for a small one (Б for e,
+      // Ш for i), one letter for two (Ц for ll), a digit kept after a name.
+      {"latin_name_read_with_capitals", FindingKind::kUnknownWord, "пакет ОБеШап", "ОБеШап", "Debian", "ОБеШап"},
+      {"latin_name_two_letters_read_as_one", FindingKind::kUnknownWord, "вызов пюскаЦ", "пюскаЦ", "mlockall",
+       "пюскаЦ"},
+      {"latin_name_with_digits_after", FindingKind::kUnknownWord, "аргумент аге3", "аге3", "arg3", "аге3"},
+      {"latin_capitals_in_a_line", FindingKind::kCapitalsInsideLine, "флаг ТСЗАРЦОЗН", "ТСЗАРЦОЗН", "TCSAFLUSH",
+       "ТСЗАРЦОЗН"},
+      {"lone_letter_no_russian_word", FindingKind::kLoneCharacter, "длины п.", "п", "n", "п"},
       {"unlikely_slip_of_a_rare_word", FindingKind::kUnknownWord, "это замоэк", "замоэк", "", ""},
       {"rare_parts_are_no_lost_blank", FindingKind::kUnknownWord, "это затратнее", "затратнее", "", ""},
       {"glued_name_not_split", FindingKind::kUnknownWord, "окно НастройкиПоиск", "НастройкиПоиск", "", ""},
