@@ -646,6 +646,17 @@ void Suggester::LatinReadings(const std::string& word, std::vector<Candidate>* f
     queue.push_back(std::move(s));
     std::push_heap(queue.begin(), queue.end(), later);
   };
+  // A word read with a small first letter is a reading in small letters
+  // (пюскаЦ: mlockall, the capital a reading of ll; иЗеер: usleep): of the
+  // dev pairs, 586 of 592. Other shapes take the case of each piece (МАС:
+  // MAC, ОБеШап: Debian, ГЛЬгеОЁНсе: LibreOffice), and a reading whose
+  // pieces mix the cases is less likely (мЫеп: mblen, not wHen).
+  const bool small_first = !word.empty() && (IsCyrillicSmall(word[0]) || (word[0] >= 'a' && word[0] <= 'z'));
+  const auto shaped = [&](std::string reading) {
+    if (small_first)
+      for (char& c : reading) c = AsciiLower(c);
+    return reading;
+  };
   int steps = 0;
   TextSet done;
   while (!queue.empty() && ++steps <= kSteps) {
@@ -655,8 +666,8 @@ void Suggester::LatinReadings(const std::string& word, std::vector<Candidate>* f
     if (s.at == word.size()) {
       const std::size_t digit = s.key.find_first_of("0123456789");
       const std::int64_t n = data_.Count(std::string_view(s.key).substr(0, digit));
-      if ((n > 0 || digit == 1) && s.key.size() >= 2 && done.insert(s.reading).second)
-        cached.push_back({s.reading,
+      if ((n > 0 || digit == 1) && s.key.size() >= 2 && done.insert(shaped(s.reading)).second)
+        cached.push_back({shaped(s.reading),
                           0.3 + s.cost + (MixedCase(s.reading) ? kMixedCase : 0) +
                               (digit == std::string::npos ? 0 : kDigitsAfter) -
                               kFrequencyWeight * std::log1p(static_cast<double>(n)),

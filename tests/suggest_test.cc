@@ -25,7 +25,8 @@ SuggestData SmallModel() {
   for (const char* w : {"привет", "солнце", "здесь", "быть", "таких", "поможет", "приблизительно", "на", "диске",
                         "применение", "вызов", "дом", "домой", "сообщение", "щука", "много", "мир", "число",
                         "почти", "шаг", "ключ", "стол", "слон", "стон", "о", "том", "debian", "mac", "skr", "делать",
-                        "linux", "udp", "flags", "настройки", "поиск", "иванов", "mlockall", "arg", "tcsaflush"})
+                        "linux", "udp", "flags", "настройки", "поиск", "иванов", "mlockall", "arg", "tcsaflush",
+                        "usleep"})
     counts[W(w)] = 10;
   counts[W("замок")] = 2;   // rare: a far slip from it is no likely guess
   counts[W("затрат")] = 3;  // rare as one of two words a blank lost would make
@@ -78,6 +79,7 @@ TEST(SuggestTest, FirstReplacementOfEachSource) {
       {"latin_name_read_with_capitals", FindingKind::kUnknownWord, "пакет ОБеШап", "ОБеШап", "Debian", "ОБеШап"},
       {"latin_name_two_letters_read_as_one", FindingKind::kUnknownWord, "вызов пюскаЦ", "пюскаЦ", "mlockall",
        "пюскаЦ"},
+      {"latin_name_small_first_letter", FindingKind::kUnknownWord, "вызов иЗеер", "иЗеер", "usleep", "иЗеер"},
       {"latin_name_with_digits_after", FindingKind::kUnknownWord, "аргумент аге3", "аге3", "arg3", "аге3"},
       {"latin_capitals_in_a_line", FindingKind::kCapitalsInsideLine, "флаг ТСЗАРЦОЗН", "ТСЗАРЦОЗН", "TCSAFLUSH",
        "ТСЗАРЦОЗН"},
