@@ -66,7 +66,7 @@ const Slips& SlipTables() {
     Slips t;
     constexpr auto kPairs = W1251(
         "ин пн пи шщ ьъ ес вз лп оа ос ад нк ий цщ ци тг зэ жх кх бв бь уч ял лд "
-        "ео еа мн ыь ъь пв юо хж ая дл кж шт вн аи тп оэ ли");
+        "ео еа мн ыь ъь пв юо хж ая дл кж шт вн аи тп оэ ли кю иш иц ия лз ко ио");
     MarkPairs(kPairs.view(), &t.ocr);
     constexpr auto kSound = W1251("зс бп вф гк дт жш еи оа ая ёо");
     MarkPairs(kSound.view(), &t.sound);
@@ -74,7 +74,7 @@ const Slips& SlipTables() {
     // What OCR reads for one letter (or two), then the letter(s).
     constexpr auto kSplits = W1251(
         "пл м лл м ии ш пи ш ьл ы ьі ы ио ю кл ю ги н хк ж ср ф п ри л ли тъ ть гп т ки ю кн ю ци ш цн ш "
-        "лн ш жи ю ик ш");
+        "лн ш жи ю ик ш иц щ иг ш зц щ");
     t.two_for_one = ReadSplits(kSplits.view());
     for (int b = 0xE0; b <= 0xFF; ++b) t.letters.push_back(static_cast<char>(b));
     return t;

@@ -92,6 +92,8 @@ TEST(SuggestTest, FirstReplacementOfEachSource) {
       {"correction", FindingKind::kDictionaryMain, "много тахих слов", " тахих ", "таких", "тахих"},
       {"ocr_l_read_as_p", FindingKind::kUnknownWord, "примерно прибпизительно", "прибпизительно",
        "приблизительно", "прибпизительно"},
+      {"ocr_sh_read_as_i", FindingKind::kUnknownWord, "один иаг", "иаг", "шаг", "иаг"},
+      {"ocr_shch_read_as_two", FindingKind::kUnknownWord, "большая ицука", "ицука", "щука", "ицука"},
       {"typing_added_letter", FindingKind::kUnknownWord, "это поможнет", "поможнет", "поможет", "поможнет"},
       {"ocr_two_for_one", FindingKind::kUnknownWord, "это сообщеиие", "сообщеиие", "сообщение", "сообщеиие"},
       {"frequency_decides", FindingKind::kUnknownWord, "эти слова слрва", "слрва", "слова", "слрва"},
