@@ -157,8 +157,8 @@ const std::array<std::vector<std::string>, 256>& LatinOptions() {
         "а:a,d б:b,t в:b г:r д:d,g е:e ё:e,t з:s,z и:u,n,li,t й:u,t,i к:k л:l м:m,rn,w,n,v н:h,n о:o п:n,h,ll "
         "р:p с:c т:t,m,r у:y,v ф:f,t х:x ц:u ш:w,ni,m ъ:b ы:bl ь:b ю:io,o і:i");
     constexpr auto kCapital = W1251(
-        "А:A Б:B,D В:B,R,h Г:F,L,I Д:D Е:E,F,L Ё:f З:S И:N,U,I,i,Li Й:U К:K,R,k Л:L М:M,W,N,Li Н:H,N,h "
-        "О:O,D,Q,U,ID П:N,P,I Р:P,F С:C,G Т:T,I,L У:Y,V,U,S Ф:F Х:X Ц:U,LL,L Ш:W,ID,Li,t Ь:b Ъ:b Ю:IO Я:fl");
+        "А:A Б:B,D,e В:B,R,h Г:F,L,I Д:D Е:E,F,L Ё:f З:S И:N,U,I,i,Li Й:U К:K,R,k Л:L М:M,W,N,Li Н:H,N,h "
+        "О:O,D,Q,U,ID П:N,P,I Р:P,F С:C,G Т:T,I,L У:Y,V,U,S Ф:F Х:X Ц:U,LL,L Ш:W,ID,Li,t,i Ь:b Ъ:b Ю:IO Я:fl");
     // Digits keep their case-free options: OCR of a Latin name reads them
     // for letters of either case.
     constexpr auto kDigits = W1251("0:o,O,D 1:l,i,I,f 2:z 4:d 5:s,S 9:g");
@@ -543,7 +543,7 @@ struct LatinPiece {
 
 // What a Cyrillic letter, a digit or a Latin letter (one or two characters
 // read) can stand for in a Latin word, the likeliest first: the pieces OCR
-// read off the dev pairs (cost -ln P(written | read)), then the look-alikes
+// read off OCR of the dev split (cost -ln P(written | read)), then the look-alikes
 // of LatinOptions that the pairs did not show, at a fixed cost.
 struct LatinChannel {
   std::array<std::vector<LatinPiece>, 256> one;
