@@ -303,10 +303,28 @@ void SuggestData::SetCounts(std::unordered_map<std::string, std::int64_t> counts
 }
 
 void SuggestData::IndexLatin() {
-  latin_prefixes_.clear();
-  for (const auto& [word, count] : counts_) {
-    if (word.empty() || !std::all_of(word.begin(), word.end(), [](char c) { return c >= 'a' && c <= 'z'; })) continue;
-    for (std::size_t n = 1; n <= word.size(); ++n) latin_prefixes_.insert(word.substr(0, n));
+  latin_.assign(1, LatinNode{});
+  std::vector<std::pair<std::string_view, std::int64_t>> words;
+  for (const auto& [word, count] : counts_)
+    if (!word.empty() && std::all_of(word.begin(), word.end(), [](char c) { return c >= 'a' && c <= 'z'; }))
+      words.emplace_back(word, count);
+  std::sort(words.begin(), words.end());
+  for (const auto& [word, count] : words) {
+    int node = 0;
+    for (const char c : word) {
+      int child = LatinChild(node, c);
+      if (child < 0) {
+        child = static_cast<int>(latin_.size());
+        LatinNode n;
+        n.letter = c;
+        n.depth = latin_[static_cast<std::size_t>(node)].depth + 1;
+        n.next = latin_[static_cast<std::size_t>(node)].first;
+        latin_.push_back(n);
+        latin_[static_cast<std::size_t>(node)].first = child;
+      }
+      node = child;
+    }
+    latin_[static_cast<std::size_t>(node)].count = count;
   }
 }
 
@@ -621,28 +639,37 @@ void Suggester::LatinReadings(const std::string& word, std::vector<Candidate>* f
   constexpr double kDigitsAfter = 1.0;   // arg3: the letters a word, digits after it
   constexpr double kWorst = 5.0;         // the cost past which a reading is no longer looked for
   constexpr int kSteps = 4000;
+  const std::vector<SuggestData::LatinNode>& nodes = data_.latin_nodes();
   struct State {
     double cost;
     std::size_t at;
     bool slip_left;
-    std::string reading, key;
+    bool digits;  // digits read after the letters (arg3, x86)
+    int node;     // the letters read so far, in the tree of the model's Latin words
+    std::string reading;
   };
   const auto later = [](const State& a, const State& b) { return a.cost > b.cost; };
   std::vector<State> queue;
-  queue.push_back({0, 0, word.size() >= 4, {}, {}});
+  queue.push_back({0, 0, word.size() >= 4, false, 0, {}});
   const auto push = [&](const State& from, std::string_view written, std::size_t next, double cost, bool slip_left) {
     if (from.cost + cost > kWorst) return;
-    State s{from.cost + cost, next, slip_left, from.reading, from.key};
+    int node = from.node;
+    bool digits = from.digits;
+    for (const char c : written) {
+      if (IsDigit(c)) {
+        // Digits after the letters: the letters a word of the model, or one letter.
+        const SuggestData::LatinNode& n = nodes[static_cast<std::size_t>(node)];
+        if (!digits && (node == 0 || (n.count == 0 && n.depth != 1))) return;
+        digits = true;
+        continue;
+      }
+      if (digits) return;
+      node = data_.LatinChild(node, AsciiLower(c));
+      if (node < 0) return;
+    }
+    if (node == 0) return;
+    State s{from.cost + cost, next, slip_left, digits, node, from.reading};
     s.reading += written;
-    for (const char c : written) s.key.push_back(AsciiLower(c));
-    if (s.key.empty()) return;
-    // Digits after the letters (arg3, x86): the letters a word of the
-    // model, or one letter.
-    const std::size_t digit = s.key.find_first_of("0123456789");
-    if (digit == std::string::npos ? !data_.LatinPrefix(s.key)
-                                   : digit == 0 || s.key.find_first_not_of("0123456789", digit) != std::string::npos ||
-                                         (digit > 1 && data_.Count(std::string_view(s.key).substr(0, digit)) == 0))
-      return;
     queue.push_back(std::move(s));
     std::push_heap(queue.begin(), queue.end(), later);
   };
@@ -663,13 +690,12 @@ void Suggester::LatinReadings(const std::string& word, std::vector<Candidate>* f
     std::pop_heap(queue.begin(), queue.end(), later);
     State s = std::move(queue.back());
     queue.pop_back();
+    const SuggestData::LatinNode& at_node = nodes[static_cast<std::size_t>(s.node)];
     if (s.at == word.size()) {
-      const std::size_t digit = s.key.find_first_of("0123456789");
-      const std::int64_t n = data_.Count(std::string_view(s.key).substr(0, digit));
-      if ((n > 0 || digit == 1) && s.key.size() >= 2 && done.insert(shaped(s.reading)).second)
+      const std::int64_t n = at_node.count;
+      if ((n > 0 || (s.digits && at_node.depth == 1)) && s.reading.size() >= 2 && done.insert(shaped(s.reading)).second)
         cached.push_back({shaped(s.reading),
-                          0.3 + s.cost + (MixedCase(s.reading) ? kMixedCase : 0) +
-                              (digit == std::string::npos ? 0 : kDigitsAfter) -
+                          0.3 + s.cost + (MixedCase(s.reading) ? kMixedCase : 0) + (s.digits ? kDigitsAfter : 0) -
                               kFrequencyWeight * std::log1p(static_cast<double>(n)),
                           s.slip_left});
       if (cached.size() >= 2 * kMaxReplacements) break;
@@ -680,15 +706,17 @@ void Suggester::LatinReadings(const std::string& word, std::vector<Candidate>* f
     if (s.at + 1 < word.size())
       if (const auto it = channel.two.find(std::string_view(word).substr(s.at, 2)); it != channel.two.end())
         for (const LatinPiece& p : it->second) push(s, p.written, s.at + 2, kChannelWeight * p.cost, s.slip_left);
-    if (!s.slip_left) continue;
+    if (!s.slip_left || s.digits || s.cost + kSlip > kWorst) continue;
     const bool capital = IsCyrillicCapital(word[s.at]) || (word[s.at] >= 'A' && word[s.at] <= 'Z');
+    // The slips: only letters some word of the model goes on with.
     char letter[2] = {0, 0};
-    for (char c = 'a'; c <= 'z'; ++c) {
+    for (int k = at_node.first; k >= 0; k = nodes[static_cast<std::size_t>(k)].next) {
+      const char c = nodes[static_cast<std::size_t>(k)].letter;
       letter[0] = capital ? static_cast<char>(c - 32) : c;
       push(s, std::string_view(letter, 1), s.at + 1, kSlip, false);  // read as another
       push(s, std::string_view(letter, 1), s.at, kSlip, false);      // lost
     }
-    if (s.at > 0 && s.cost + kSlip <= kWorst) {  // added
+    if (s.at > 0) {  // added
       State t = s;
       t.cost += kSlip;
       t.at += 1;

@@ -70,8 +70,22 @@ class SuggestData {
   // The correction of a fragment exactly as the lists hold it; null: none.
   const std::string* CorrectionOf(std::string_view fragment) const;
   std::size_t forms() const { return counts_.size(); }
-  // Whether a Latin word of the model begins with `prefix` (small letters).
-  bool LatinPrefix(std::string_view prefix) const { return latin_prefixes_.contains(prefix); }
+  // The Latin words of the model as a tree of their letters; node 0 is the
+  // root (the empty prefix).
+  struct LatinNode {
+    std::int32_t first = -1;  // the first child; -1: none
+    std::int32_t next = -1;   // the next child of the same parent
+    char letter = 0;          // small a..z
+    std::int32_t depth = 0;   // letters from the root
+    std::int64_t count = 0;   // of the word the path spells; 0: a prefix only
+  };
+  const std::vector<LatinNode>& latin_nodes() const { return latin_; }
+  // The child of `node` by small letter `c`; -1: no word goes on so.
+  int LatinChild(int node, char c) const {
+    for (int k = latin_[static_cast<std::size_t>(node)].first; k >= 0; k = latin_[static_cast<std::size_t>(k)].next)
+      if (latin_[static_cast<std::size_t>(k)].letter == c) return k;
+    return -1;
+  }
 
   // For tests and tools: the tables set directly.
   void SetCounts(std::unordered_map<std::string, std::int64_t> counts);
@@ -80,7 +94,7 @@ class SuggestData {
  private:
   TextMap<std::int64_t> counts_;
   TextMap<std::string> corrections_;
-  TextSet latin_prefixes_;  // of the Latin words of counts_
+  std::vector<LatinNode> latin_ = std::vector<LatinNode>(1);  // of the Latin words of counts_; the root first
   void IndexLatin();
 };
 
