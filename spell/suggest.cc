@@ -569,7 +569,7 @@ struct LatinChannel {
 };
 
 // A look-alike the dev pairs did not show.
-constexpr double kUnseenLookalike = 3.0;
+constexpr double kUnseenLookalike = 2.0;
 // A digit read as itself in a Latin name (arg3, x86), where the pairs did
 // not show it.
 constexpr double kDigitKept = 1.0;
@@ -637,7 +637,10 @@ void Suggester::LatinReadings(const std::string& word, std::vector<Candidate>* f
   constexpr double kSlip = 2.0;
   constexpr double kMixedCase = 0.5;     // LibreOffice rather than Libreoffice: rarer
   constexpr double kDigitsAfter = 1.0;   // arg3: the letters a word, digits after it
-  constexpr double kWorst = 5.0;         // the cost past which a reading is no longer looked for
+  // The cost past which a reading is no longer looked for: 3.5 keeps the
+  // search to a few hundred steps a word (5.0 finds 0.1 % more of the dev
+  // set's OCR words, at 20 % more time of a run with replacements).
+  constexpr double kWorst = 3.5;
   constexpr int kSteps = 4000;
   const std::vector<SuggestData::LatinNode>& nodes = data_.latin_nodes();
   struct State {
