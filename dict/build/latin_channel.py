@@ -5,15 +5,15 @@ Usage: latin_channel.py SET_DIR... [--out spell/latin_channel.h]
 Each SET_DIR holds clean.txt and ocr0.txt, ocr1.txt, ocr2.txt (as
 dict/eval/align.py reads them) made from paragraphs of the dev split past
 its tuning set (as dict/eval/measure.sh makes a set: render.py, ocr.py), so
-that the tuning set scores the costs learned; never the test split. Each damaged word
-that align.py pairs with a Latin word of the clean text ("ОБеШап" for
+that the tuning set scores the costs learned; never the test split. Each
+damaged word that align.py pairs with a Latin word of the clean text ("ОБеШап" for
 "Debian") is cut into pieces: one or two characters as read for none to
 three letters as written (О for D, Ш for i, ю for lo, a lost letter, a
 speck added). The cuts are found by a few rounds of hard EM (each round
 the cheapest cut of every pair under the costs of the last round's
 counts), starting from a hand-made list of look-alikes. Writes a C++
-header with the counts of each (read, written) piece and of each written
-piece, the letters' case kept; spell/suggest.cc turns them into costs.
+header with the counts of each (read, written) piece met --min-times or
+more, the letters' case kept; spell/suggest.cc turns them into costs.
 Standard library only; the same bytes on every run.
 """
 import argparse
