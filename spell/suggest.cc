@@ -986,9 +986,11 @@ void Suggester::SuggestUncached(std::string_view line, const Finding& f, std::ve
         for (const Candidate& c : latin) put(b, e, c.text, c.cost + bonus);
         if (word.size() == 1 && IsCyrillic(word[0])) {
           // A lone letter: its Latin look-alike (х for x, п for n), first
-          // when the letter is no Russian word of one letter.
-          constexpr auto kOneLetterWords = W1251("вксуоияаж");
-          const bool russian = kOneLetterWords.view().find(ToLower(word[0])) != std::string_view::npos;
+          // for the letters OCR of a Latin letter alone gives and no
+          // Russian word is (of the dev pairs: п, х, ъ, ь, ш); others (б
+          // for в, н for и) after their Russian readings.
+          constexpr auto kLatinFirst = W1251("пхъьш");
+          const bool russian = kLatinFirst.view().find(ToLower(word[0])) == std::string_view::npos;
           int taken = 0;
           for (const LatinPiece& p : Channel().one[Byte(word[0])]) {
             if (taken++ == 2) break;

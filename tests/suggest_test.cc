@@ -31,6 +31,7 @@ SuggestData SmallModel() {
   counts[W("замок")] = 2;   // rare: a far slip from it is no likely guess
   counts[W("затрат")] = 3;  // rare as one of two words a blank lost would make
   counts[W("нее")] = 55;
+  counts[W("в")] = 5000;
   counts[W("слова")] = 1000;  // more frequent than its neighbour слава
   counts[W("слава")] = 5;
   counts[W("сделать")] = 50;
@@ -83,6 +84,7 @@ TEST(SuggestTest, FirstReplacementOfEachSource) {
       {"latin_name_with_digits_after", FindingKind::kUnknownWord, "аргумент аге3", "аге3", "arg3", "аге3"},
       {"latin_capitals_in_a_line", FindingKind::kCapitalsInsideLine, "флаг ТСЗАРЦОЗН", "ТСЗАРЦОЗН", "TCSAFLUSH",
        "ТСЗАРЦОЗН"},
+      {"lone_letter_read_for_a_russian_one", FindingKind::kLoneCharacter, "он б доме", "б", "в", "б"},
       {"lone_letter_no_russian_word", FindingKind::kLoneCharacter, "длины п.", "п", "n", "п"},
       {"unlikely_slip_of_a_rare_word", FindingKind::kUnknownWord, "это замоэк", "замоэк", "", ""},
       {"rare_parts_are_no_lost_blank", FindingKind::kUnknownWord, "это затратнее", "затратнее", "", ""},
