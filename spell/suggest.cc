@@ -643,17 +643,37 @@ void Suggester::LatinReadings(const std::string& word, std::vector<Candidate>* f
   constexpr double kWorst = 3.5;
   constexpr int kSteps = 4000;
   const std::vector<SuggestData::LatinNode>& nodes = data_.latin_nodes();
+  // The pieces read so far, each naming the one before it: a state of the
+  // search holds its last piece only, and its reading is spelt at the end.
+  struct Piece {
+    int before;  // -1: none
+    std::string_view written;
+  };
+  std::vector<Piece> pieces;
   struct State {
     double cost;
     std::size_t at;
     bool slip_left;
     bool digits;  // digits read after the letters (arg3, x86)
     int node;     // the letters read so far, in the tree of the model's Latin words
-    std::string reading;
+    int piece;    // the last piece read; -1: none
+    std::size_t length;  // of the reading
   };
+  const auto reading_of = [&](const State& s) {
+    std::string r(s.length, ' ');
+    std::size_t end = s.length;
+    for (int k = s.piece; k >= 0; k = pieces[static_cast<std::size_t>(k)].before) {
+      const std::string_view w = pieces[static_cast<std::size_t>(k)].written;
+      end -= w.size();
+      r.replace(end, w.size(), w);
+    }
+    return r;
+  };
+  // The slips' letters, as views that outlive the search.
+  static constexpr std::string_view kLetters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
   const auto later = [](const State& a, const State& b) { return a.cost > b.cost; };
   std::vector<State> queue;
-  queue.push_back({0, 0, word.size() >= 4, false, 0, {}});
+  queue.push_back({0, 0, word.size() >= 4, false, 0, -1, 0});
   const auto push = [&](const State& from, std::string_view written, std::size_t next, double cost, bool slip_left) {
     if (from.cost + cost > kWorst) return;
     int node = from.node;
@@ -671,9 +691,9 @@ void Suggester::LatinReadings(const std::string& word, std::vector<Candidate>* f
       if (node < 0) return;
     }
     if (node == 0) return;
-    State s{from.cost + cost, next, slip_left, digits, node, from.reading};
-    s.reading += written;
-    queue.push_back(std::move(s));
+    pieces.push_back({from.piece, written});
+    queue.push_back({from.cost + cost, next, slip_left, digits, node, static_cast<int>(pieces.size()) - 1,
+                     from.length + written.size()});
     std::push_heap(queue.begin(), queue.end(), later);
   };
   // A word read with a small first letter is a reading in small letters
@@ -691,16 +711,19 @@ void Suggester::LatinReadings(const std::string& word, std::vector<Candidate>* f
   TextSet done;
   while (!queue.empty() && ++steps <= kSteps) {
     std::pop_heap(queue.begin(), queue.end(), later);
-    State s = std::move(queue.back());
+    const State s = queue.back();
     queue.pop_back();
     const SuggestData::LatinNode& at_node = nodes[static_cast<std::size_t>(s.node)];
     if (s.at == word.size()) {
       const std::int64_t n = at_node.count;
-      if ((n > 0 || (s.digits && at_node.depth == 1)) && s.reading.size() >= 2 && done.insert(shaped(s.reading)).second)
-        cached.push_back({shaped(s.reading),
-                          0.3 + s.cost + (MixedCase(s.reading) ? kMixedCase : 0) + (s.digits ? kDigitsAfter : 0) -
-                              kFrequencyWeight * std::log1p(static_cast<double>(n)),
-                          s.slip_left});
+      if ((n > 0 || (s.digits && at_node.depth == 1)) && s.length >= 2) {
+        const std::string reading = reading_of(s);
+        if (done.insert(shaped(reading)).second)
+          cached.push_back({shaped(reading),
+                            0.3 + s.cost + (MixedCase(reading) ? kMixedCase : 0) + (s.digits ? kDigitsAfter : 0) -
+                                kFrequencyWeight * std::log1p(static_cast<double>(n)),
+                            s.slip_left});
+      }
       if (cached.size() >= 2 * kMaxReplacements) break;
       continue;
     }
@@ -712,19 +735,18 @@ void Suggester::LatinReadings(const std::string& word, std::vector<Candidate>* f
     if (!s.slip_left || s.digits || s.cost + kSlip > kWorst) continue;
     const bool capital = IsCyrillicCapital(word[s.at]) || (word[s.at] >= 'A' && word[s.at] <= 'Z');
     // The slips: only letters some word of the model goes on with.
-    char letter[2] = {0, 0};
     for (int k = at_node.first; k >= 0; k = nodes[static_cast<std::size_t>(k)].next) {
       const char c = nodes[static_cast<std::size_t>(k)].letter;
-      letter[0] = capital ? static_cast<char>(c - 32) : c;
-      push(s, std::string_view(letter, 1), s.at + 1, kSlip, false);  // read as another
-      push(s, std::string_view(letter, 1), s.at, kSlip, false);      // lost
+      const std::string_view letter = kLetters.substr(static_cast<std::size_t>(c - 'a') + (capital ? 26 : 0), 1);
+      push(s, letter, s.at + 1, kSlip, false);  // read as another
+      push(s, letter, s.at, kSlip, false);      // lost
     }
     if (s.at > 0) {  // added
       State t = s;
       t.cost += kSlip;
       t.at += 1;
       t.slip_left = false;
-      queue.push_back(std::move(t));
+      queue.push_back(t);
       std::push_heap(queue.begin(), queue.end(), later);
     }
   }
