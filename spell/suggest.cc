@@ -7,6 +7,7 @@
 #include <sstream>
 #include <utility>
 
+#include "spell/latin_channel.h"
 #include "spell/lexicon.h"
 #include "spell/slip_tables.h"
 #include "support/cp1251.h"
@@ -65,7 +66,7 @@ const Slips& SlipTables() {
     Slips t;
     constexpr auto kPairs = W1251(
         "ин пн пи шщ ьъ ес вз лп оа ос ад нк ий цщ ци тг зэ жх кх бв бь уч ял лд "
-        "ео еа мн ыь ъь пв юо хж ая дл кж шт вн аи тп оэ ли");
+        "ео еа мн ыь ъь пв юо хж ая дл кж шт вн аи тп оэ ли кю иш иц ия лз ко ио");
     MarkPairs(kPairs.view(), &t.ocr);
     constexpr auto kSound = W1251("зс бп вф гк дт жш еи оа ая ёо");
     MarkPairs(kSound.view(), &t.sound);
@@ -73,7 +74,7 @@ const Slips& SlipTables() {
     // What OCR reads for one letter (or two), then the letter(s).
     constexpr auto kSplits = W1251(
         "пл м лл м ии ш пи ш ьл ы ьі ы ио ю кл ю ги н хк ж ср ф п ри л ли тъ ть гп т ки ю кн ю ци ш цн ш "
-        "лн ш жи ю ик ш");
+        "лн ш жи ю ик ш иц щ иг ш зц щ");
     t.two_for_one = ReadSplits(kSplits.view());
     for (int b = 0xE0; b <= 0xFF; ++b) t.letters.push_back(static_cast<char>(b));
     return t;
@@ -156,8 +157,8 @@ const std::array<std::vector<std::string>, 256>& LatinOptions() {
         "а:a,d б:b,t в:b г:r д:d,g е:e ё:e,t з:s,z и:u,n,li,t й:u,t,i к:k л:l м:m,rn,w,n,v н:h,n о:o п:n,h,ll "
         "р:p с:c т:t,m,r у:y,v ф:f,t х:x ц:u ш:w,ni,m ъ:b ы:bl ь:b ю:io,o і:i");
     constexpr auto kCapital = W1251(
-        "А:A Б:B,D В:B,R,h Г:F,L,I Д:D Е:E,F,L Ё:f З:S И:N,U,I,i,Li Й:U К:K,R,k Л:L М:M,W,N,Li Н:H,N,h "
-        "О:O,D,Q,U,ID П:N,P,I Р:P,F С:C,G Т:T,I,L У:Y,V,U,S Ф:F Х:X Ц:U,LL,L Ш:W,ID,Li,t Ь:b Ъ:b Ю:IO Я:fl");
+        "А:A Б:B,D,e В:B,R,h Г:F,L,I Д:D Е:E,F,L Ё:f З:S И:N,U,I,i,Li Й:U К:K,R,k Л:L М:M,W,N,Li Н:H,N,h "
+        "О:O,D,Q,U,ID П:N,P,I Р:P,F С:C,G Т:T,I,L У:Y,V,U,S Ф:F Х:X Ц:U,LL,L Ш:W,ID,Li,t,i Ь:b Ъ:b Ю:IO Я:fl");
     // Digits keep their case-free options: OCR of a Latin name reads them
     // for letters of either case.
     constexpr auto kDigits = W1251("0:o,O,D 1:l,i,I,f 2:z 4:d 5:s,S 9:g");
@@ -274,7 +275,7 @@ Status ParseCorrections(std::string_view text, std::string_view name, std::vecto
 Status SuggestData::Load(const std::string& folder) {
   counts_.clear();
   corrections_.clear();
-  latin_prefixes_.clear();
+  latin_.assign(1, LatinNode{});
   count_slots_.clear();
   const auto read = [](const std::string& path, std::string* bytes, bool* present) {
     std::ifstream in(path, std::ios::binary);
@@ -344,11 +345,11 @@ int TripleLetter(char c) {
   return b == kSmallYo ? 5 : b >= 0xE0 ? b - 0xE0 : 32;
 }
 
-// A prefix's key in the table of Latin prefixes (FNV-1a, then mixed so that
+// A form's key in the table of counts (FNV-1a, then mixed so that
 // the low bits spread); never 0, which marks an empty slot.
-std::uint64_t PrefixKey(std::string_view prefix) {
+std::uint64_t FormKey(std::string_view form) {
   std::uint64_t h = 0xcbf29ce484222325ULL;
-  for (const char c : prefix) h = (h ^ Byte(c)) * 0x100000001b3ULL;
+  for (const char c : form) h = (h ^ Byte(c)) * 0x100000001b3ULL;
   h ^= h >> 33;
   h *= 0xff51afd7ed558ccdULL;
   h ^= h >> 33;
@@ -358,28 +359,7 @@ std::uint64_t PrefixKey(std::string_view prefix) {
 }  // namespace
 
 void SuggestData::IndexTables() {
-  // Every prefix of the model's Latin words, as 64-bit keys in one open
-  // table: the readings' walk asks it at each step, and a table of strings
-  // cost a page fault and an allocation a prefix to build. Two prefixes
-  // with one key only let the walk go a step further: a reading is taken
-  // only when the model counts it.
-  std::vector<std::uint64_t> keys;
-  for (const auto& [word, count] : counts_) {
-    if (word.empty() || !std::all_of(word.begin(), word.end(), [](char c) { return c >= 'a' && c <= 'z'; })) continue;
-    for (std::size_t n = 1; n <= word.size(); ++n) keys.push_back(PrefixKey(std::string_view(word).substr(0, n)));
-  }
-  std::size_t slots = 16;
-  while (slots < keys.size() * 2) slots *= 2;
-  latin_prefixes_.assign(slots, 0);
-  for (const std::uint64_t k : keys) {
-    std::size_t at = k & (slots - 1);
-    while (latin_prefixes_[at] != 0 && latin_prefixes_[at] != k) at = (at + 1) & (slots - 1);
-    latin_prefixes_[at] = k;
-  }
-  // The counts in one open table too: a look-up is a hash of a few bytes,
-  // a probe or two and one comparison, where the map of strings took a
-  // division and a chase through nodes (the slips ask some thousand
-  // variants of each distinct word).
+  IndexLatin();
   // The letter triples of the model's Russian forms, word edges included.
   triples_.assign(kTripleSlots, false);
   russian_forms_ = 0;
@@ -394,12 +374,16 @@ void SuggestData::IndexTables() {
       b = c;
     }
   }
+  // The counts in one open table: a look-up is a hash of a few bytes,
+  // a probe or two and one comparison, where the map of strings took a
+  // division and a chase through nodes (the slips ask some thousand
+  // variants of each distinct word).
   std::size_t count_slots = 16;
   while (count_slots < counts_.size() * 2) count_slots *= 2;
   count_slots_.assign(count_slots, CountSlot{});
   count_text_.clear();
   for (const auto& [word, count] : counts_) {
-    const std::uint64_t k = PrefixKey(word);
+    const std::uint64_t k = FormKey(word);
     std::size_t at = k & (count_slots - 1);
     while (count_slots_[at].key != 0) at = (at + 1) & (count_slots - 1);
     count_slots_[at] = {k, static_cast<std::uint32_t>(count_text_.size()), static_cast<std::uint32_t>(word.size()), count};
@@ -407,14 +391,38 @@ void SuggestData::IndexTables() {
   }
 }
 
-bool SuggestData::LatinPrefix(std::string_view prefix) const {
-  if (latin_prefixes_.empty()) return false;
-  const std::uint64_t k = PrefixKey(prefix);
-  const std::size_t mask = latin_prefixes_.size() - 1;
-  for (std::size_t at = k & mask;; at = (at + 1) & mask) {
-    if (latin_prefixes_[at] == k) return true;
-    if (latin_prefixes_[at] == 0) return false;
+void SuggestData::IndexLatin() {
+  latin_.assign(1, LatinNode{});
+  std::vector<std::pair<std::string_view, std::int64_t>> words;
+  for (const auto& [word, count] : counts_)
+    if (!word.empty() && std::all_of(word.begin(), word.end(), [](char c) { return c >= 'a' && c <= 'z'; }))
+      words.emplace_back(word, count);
+  std::sort(words.begin(), words.end());
+  for (const auto& [word, count] : words) {
+    int node = 0;
+    for (const char c : word) {
+      int child = LatinChild(node, c);
+      if (child < 0) {
+        child = static_cast<int>(latin_.size());
+        LatinNode n;
+        n.letter = c;
+        n.depth = latin_[static_cast<std::size_t>(node)].depth + 1;
+        n.next = latin_[static_cast<std::size_t>(node)].first;
+        latin_.push_back(n);
+        latin_[static_cast<std::size_t>(node)].first = child;
+      }
+      node = child;
+    }
+    latin_[static_cast<std::size_t>(node)].count = count;
   }
+}
+
+bool SuggestData::LatinPrefix(std::string_view prefix) const {
+  if (prefix.empty()) return false;
+  int node = 0;
+  for (const char c : prefix)
+    if ((node = LatinChild(node, c)) < 0) return false;
+  return true;
 }
 
 bool SuggestData::PlausiblyRussian(std::string_view small) const {
@@ -432,7 +440,7 @@ bool SuggestData::PlausiblyRussian(std::string_view small) const {
 
 std::int64_t SuggestData::Count(std::string_view key) const {
   if (count_slots_.empty()) return 0;
-  const std::uint64_t k = PrefixKey(key);
+  const std::uint64_t k = FormKey(key);
   const std::size_t mask = count_slots_.size() - 1;
   for (std::size_t at = k & mask; count_slots_[at].key != 0; at = (at + 1) & mask) {
     const CountSlot& slot = count_slots_[at];
@@ -718,6 +726,76 @@ void Suggester::HunspellCandidates(const std::string& small, std::vector<Candida
   }
 }
 
+namespace {
+
+// One way OCR reads a piece of a Latin word: the letters written (with
+// their case) and how unlikely that reading is.
+struct LatinPiece {
+  std::string written;
+  double cost = 0;
+};
+
+// What a Cyrillic letter, a digit or a Latin letter (one or two characters
+// read) can stand for in a Latin word, the likeliest first: the pieces OCR
+// read off OCR of the dev split (cost -ln P(written | read)), then the look-alikes
+// of LatinOptions that the pairs did not show, at a fixed cost.
+struct LatinChannel {
+  std::array<std::vector<LatinPiece>, 256> one;
+  TextMap<std::vector<LatinPiece>> two;
+};
+
+// A look-alike the dev pairs did not show.
+constexpr double kUnseenLookalike = 2.0;
+// A digit read as itself in a Latin name (arg3, x86), where the pairs did
+// not show it.
+constexpr double kDigitKept = 1.0;
+// How much the channel's cost of a reading weighs (chosen on the dev set:
+// the pieces read off its pairs are many and some are one word's).
+constexpr double kChannelWeight = 0.25;
+
+const LatinChannel& Channel() {
+  static const LatinChannel table = [] {
+    LatinChannel t;
+    TextMap<int> read_times;
+    for (const latin_channel::Piece& p : latin_channel::kPieces) read_times[p.read] += p.times;
+    for (const latin_channel::Piece& p : latin_channel::kPieces) {
+      const std::string_view read = p.read;
+      const double cost = -std::log(p.times / (read_times.find(read)->second + 1.0));
+      std::vector<LatinPiece>& list = read.size() == 1 ? t.one[Byte(read[0])] : t.two[std::string(read)];
+      list.push_back({p.written, cost});
+    }
+    const auto& options = LatinOptions();
+    for (int b = 0; b < 256; ++b) {
+      std::vector<LatinPiece>& list = t.one[static_cast<std::size_t>(b)];
+      const bool seen = !list.empty();
+      const std::string self(1, static_cast<char>(b));
+      if (b >= '0' && b <= '9' &&
+          std::none_of(list.begin(), list.end(), [&](const LatinPiece& p) { return p.written == self; }))
+        list.push_back({self, kDigitKept});
+      for (const std::string& o : options[static_cast<std::size_t>(b)])
+        if (std::none_of(list.begin(), list.end(), [&](const LatinPiece& p) { return p.written == o; }))
+          list.push_back({o, (b < 128 && !seen) ? 0.0 : kUnseenLookalike});
+      std::stable_sort(list.begin(), list.end(),
+                       [](const LatinPiece& x, const LatinPiece& y) { return x.cost < y.cost; });
+    }
+    return t;
+  }();
+  return table;
+}
+
+// Letters of both cases in another shape than small only, a capital first
+// or capitals only (LibreOffice, a name glued of words): rarer.
+bool MixedCase(std::string_view w) {
+  bool small = false, capital_after_first = false;
+  for (std::size_t i = 0; i < w.size(); ++i) {
+    if (w[i] >= 'a' && w[i] <= 'z') small = true;
+    if (i > 0 && w[i] >= 'A' && w[i] <= 'Z') capital_after_first = true;
+  }
+  return small && capital_after_first;
+}
+
+}  // namespace
+
 void Suggester::LatinReadings(const std::string& word, std::vector<Candidate>* found) {
   if (word.empty() || word.size() > kLongestEdited) return;
   if (const auto it = latin_cache_.find(word); it != latin_cache_.end()) {
@@ -725,49 +803,131 @@ void Suggester::LatinReadings(const std::string& word, std::vector<Candidate>* f
     return;
   }
   std::vector<Candidate>& cached = latin_cache_[word];
-  std::vector<Candidate>* out = &cached;
-  const auto& options = LatinOptions();
-  // A walk over the readings letter by letter, only along prefixes of the
-  // model's Latin words, with a bound on the steps; one slip of OCR beyond
-  // the look-alikes is allowed (a letter lost, added, or read as another).
+  const LatinChannel& channel = Channel();
+  // A best-first search over the readings piece by piece, only along
+  // prefixes of the model's Latin words, the cheapest reading first, with
+  // a bound on the steps; one slip of OCR beyond the pieces is allowed (a
+  // letter lost, added, or read as another) in words of four or more.
   // The model counts English messages too: a Latin word's frequency weighs
-  // less than a Russian one's.
-  // A reading with a slip beyond the look-alikes is far less likely than
-  // one without: a slip is rather a Russian word's.
+  // as a Russian one's. A slip is rather a Russian word's.
   constexpr double kSlip = 2.0;
-  constexpr double kLatinFrequencyWeight = kFrequencyWeight;
-  int steps = 0;
-  std::string reading, key;
-  const auto walk = [&](auto&& self, std::size_t at, bool slip_left) -> void {
-    if (++steps > 5000) return;
-    if (at == word.size()) {
-      if (const std::int64_t n = data_.Count(key); n > 0 && key.size() >= 2)
-        out->push_back({reading,
-                        0.6 + (slip_left || word.size() < 4 ? 0 : kSlip) -
-                            kLatinFrequencyWeight * std::log1p(static_cast<double>(n)),
-                        slip_left});
-      return;
-    }
-    const auto step = [&](std::string_view o, std::size_t next, bool left) {
-      const std::size_t r = reading.size(), k = key.size();
-      reading += o;
-      for (const char c : o) key.push_back(AsciiLower(c));
-      if (data_.LatinPrefix(key)) self(self, next, left);
-      reading.resize(r);
-      key.resize(k);
-    };
-    for (const std::string& o : options[Byte(word[at])]) step(o, at + 1, slip_left);
-    if (!slip_left) return;
-    const bool capital = IsCyrillicCapital(word[at]) || (word[at] >= 'A' && word[at] <= 'Z');
-    char letter[2] = {0, 0};
-    for (char c = 'a'; c <= 'z'; ++c) {
-      letter[0] = capital ? static_cast<char>(c - 32) : c;
-      step(std::string_view(letter, 1), at + 1, false);  // read as another
-      step(std::string_view(letter, 1), at, false);      // lost
-    }
-    if (at > 0) step("", at + 1, false);  // added
+  constexpr double kMixedCase = 0.5;     // LibreOffice rather than Libreoffice: rarer
+  constexpr double kDigitsAfter = 1.0;   // arg3: the letters a word, digits after it
+  // The cost past which a reading is no longer looked for: 3.5 keeps the
+  // search to a few hundred steps a word (5.0 finds 0.1 % more of the dev
+  // set's OCR words, at 20 % more time of a run with replacements).
+  constexpr double kWorst = 3.5;
+  constexpr int kSteps = 4000;
+  const std::vector<SuggestData::LatinNode>& nodes = data_.latin_nodes();
+  // The pieces read so far, each naming the one before it: a state of the
+  // search holds its last piece only, and its reading is spelt at the end.
+  struct Piece {
+    int before;  // -1: none
+    std::string_view written;
   };
-  walk(walk, 0, word.size() >= 4);
+  std::vector<Piece> pieces;
+  struct State {
+    double cost;
+    std::size_t at;
+    bool slip_left;
+    bool digits;  // digits read after the letters (arg3, x86)
+    int node;     // the letters read so far, in the tree of the model's Latin words
+    int piece;    // the last piece read; -1: none
+    std::size_t length;  // of the reading
+  };
+  const auto reading_of = [&](const State& s) {
+    std::string r(s.length, ' ');
+    std::size_t end = s.length;
+    for (int k = s.piece; k >= 0; k = pieces[static_cast<std::size_t>(k)].before) {
+      const std::string_view w = pieces[static_cast<std::size_t>(k)].written;
+      end -= w.size();
+      r.replace(end, w.size(), w);
+    }
+    return r;
+  };
+  // The slips' letters, as views that outlive the search.
+  static constexpr std::string_view kLetters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
+  const auto later = [](const State& a, const State& b) { return a.cost > b.cost; };
+  std::vector<State> queue;
+  queue.push_back({0, 0, word.size() >= 4, false, 0, -1, 0});
+  const auto push = [&](const State& from, std::string_view written, std::size_t next, double cost, bool slip_left) {
+    if (from.cost + cost > kWorst) return;
+    int node = from.node;
+    bool digits = from.digits;
+    for (const char c : written) {
+      if (IsDigit(c)) {
+        // Digits after the letters: the letters a word of the model, or one letter.
+        const SuggestData::LatinNode& n = nodes[static_cast<std::size_t>(node)];
+        if (!digits && (node == 0 || (n.count == 0 && n.depth != 1))) return;
+        digits = true;
+        continue;
+      }
+      if (digits) return;
+      node = data_.LatinChild(node, AsciiLower(c));
+      if (node < 0) return;
+    }
+    if (node == 0) return;
+    pieces.push_back({from.piece, written});
+    queue.push_back({from.cost + cost, next, slip_left, digits, node, static_cast<int>(pieces.size()) - 1,
+                     from.length + written.size()});
+    std::push_heap(queue.begin(), queue.end(), later);
+  };
+  // A word read with a small first letter is a reading in small letters
+  // (пюскаЦ: mlockall, the capital a reading of ll; иЗеер: usleep): of the
+  // dev pairs, 586 of 592. Other shapes take the case of each piece (МАС:
+  // MAC, ОБеШап: Debian, ГЛЬгеОЁНсе: LibreOffice), and a reading whose
+  // pieces mix the cases is less likely (мЫеп: mblen, not wHen).
+  const bool small_first = !word.empty() && (IsCyrillicSmall(word[0]) || (word[0] >= 'a' && word[0] <= 'z'));
+  const auto shaped = [&](std::string reading) {
+    if (small_first)
+      for (char& c : reading) c = AsciiLower(c);
+    return reading;
+  };
+  int steps = 0;
+  TextSet done;
+  while (!queue.empty() && ++steps <= kSteps) {
+    std::pop_heap(queue.begin(), queue.end(), later);
+    const State s = queue.back();
+    queue.pop_back();
+    const SuggestData::LatinNode& at_node = nodes[static_cast<std::size_t>(s.node)];
+    if (s.at == word.size()) {
+      const std::int64_t n = at_node.count;
+      if ((n > 0 || (s.digits && at_node.depth == 1)) && s.length >= 2) {
+        const std::string reading = reading_of(s);
+        if (done.insert(shaped(reading)).second)
+          cached.push_back({shaped(reading),
+                            0.3 + s.cost + (MixedCase(reading) ? kMixedCase : 0) + (s.digits ? kDigitsAfter : 0) -
+                                kFrequencyWeight * std::log1p(static_cast<double>(n)),
+                            s.slip_left});
+      }
+      if (cached.size() >= 2 * kMaxReplacements) break;
+      continue;
+    }
+    for (const LatinPiece& p : channel.one[Byte(word[s.at])])
+      push(s, p.written, s.at + 1, kChannelWeight * p.cost, s.slip_left);
+    if (s.at + 1 < word.size())
+      if (const auto it = channel.two.find(std::string_view(word).substr(s.at, 2)); it != channel.two.end())
+        for (const LatinPiece& p : it->second) push(s, p.written, s.at + 2, kChannelWeight * p.cost, s.slip_left);
+    if (!s.slip_left || s.digits || s.cost + kSlip > kWorst) continue;
+    const bool capital = IsCyrillicCapital(word[s.at]) || (word[s.at] >= 'A' && word[s.at] <= 'Z');
+    // The slips: only letters some word of the model goes on with.
+    for (int k = at_node.first; k >= 0; k = nodes[static_cast<std::size_t>(k)].next) {
+      const char c = nodes[static_cast<std::size_t>(k)].letter;
+      const std::string_view letter = kLetters.substr(static_cast<std::size_t>(c - 'a') + (capital ? 26 : 0), 1);
+      push(s, letter, s.at + 1, kSlip, false);  // read as another
+      push(s, letter, s.at, kSlip, false);      // lost
+    }
+    if (s.at > 0) {  // added
+      State t = s;
+      t.cost += kSlip;
+      t.at += 1;
+      t.slip_left = false;
+      queue.push_back(t);
+      std::push_heap(queue.begin(), queue.end(), later);
+    }
+  }
+  std::stable_sort(cached.begin(), cached.end(),
+                   [](const Candidate& x, const Candidate& y) { return x.cost < y.cost; });
   if (word.size() < 4)  // no slip was allowed: every reading is exact
     for (Candidate& c : cached) c.exact = true;
   found->insert(found->end(), cached.begin(), cached.end());
@@ -1039,15 +1199,46 @@ void Suggester::SuggestUncached(std::string_view line, const Finding& f, std::ve
           put(b, e, Recase(readings[0], word), found.empty() ? 3 : -2);
       }
       // A Latin word read with Cyrillic look-alikes (and digits).
-      if (f.kind != FindingKind::kCapitalsInsideLine && f.kind != FindingKind::kCapitalInsideWord &&
-          f.kind != FindingKind::kDigitAtWordStart && f.kind != FindingKind::kDigitAtWordEnd &&
+      // (Capitals in a line are as often a Latin name's: ТСЗАРЦОЗН.) A
+      // single capital is left alone, as for its small form: a name or an
+      // item's letter (языка С, пункт В) as often as a misread one.
+      const bool lone_capital = word.size() == 1 && IsCyrillicCapital(word[0]);
+      if (f.kind != FindingKind::kDigitAtWordStart && f.kind != FindingKind::kDigitAtWordEnd && !lone_capital &&
           std::any_of(word.begin(), word.end(), [](char c) { return IsCyrillic(c); })) {
         std::vector<Candidate> latin;
         LatinReadings(word, &latin);
-        const double bonus = f.kind == FindingKind::kLatinReadAsCyrillic || f.kind == FindingKind::kLatinFragmentRead
-                                 ? -0.5
-                                 : 0.0;
+        double bonus = f.kind == FindingKind::kLatinReadAsCyrillic || f.kind == FindingKind::kLatinFragmentRead
+                           ? -0.5
+                           : 0.0;
+        // Signs of code beside the word (a bracket, _, =, /, *, <, >, #):
+        // a name or an identifier rather than a Russian word.
+        const auto code_sign = [](char c) {
+          return std::string_view("()_=<>/[]{}*#").find(c) != std::string_view::npos;
+        };
+        bool code_near = false;
+        for (std::size_t i = b >= 3 ? b - 3 : 0; i < b; ++i) code_near = code_near || code_sign(line[i]);
+        for (std::size_t i = e; i < std::min(line.size(), e + 3); ++i) code_near = code_near || code_sign(line[i]);
+        // A word of small Cyrillic letters only, away from code, is rather
+        // a Russian word's slip (клчей: ключей, not list).
+        if (code_near) {
+          bonus -= 1.0;
+        } else if (std::all_of(word.begin(), word.end(), [](char c) { return IsCyrillicSmall(c); })) {
+          bonus += 0.5;
+        }
         for (const Candidate& c : latin) put(b, e, c.text, c.cost + bonus);
+        if (word.size() == 1 && IsCyrillic(word[0])) {
+          // A lone letter: its Latin look-alike (х for x, п for n), first
+          // for the letters OCR of a Latin letter alone gives and no
+          // Russian word is (of the dev pairs: п, х, ъ, ь, ш); others (б
+          // for в, н for и) after their Russian readings.
+          constexpr auto kLatinFirst = W1251("пхъьш");
+          const bool russian = kLatinFirst.view().find(ToLower(word[0])) == std::string_view::npos;
+          int taken = 0;
+          for (const LatinPiece& p : Channel().one[Byte(word[0])]) {
+            if (taken++ == 2) break;
+            put(b, e, p.written, (russian ? 0.0 : -5.0) + kChannelWeight * p.cost + bonus);
+          }
+        }
       }
       // A blank or a speck added: the word joined with its neighbour.
       if (AllCyrillic(word) && f.kind != FindingKind::kCapitalsInsideLine) {

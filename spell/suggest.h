@@ -71,8 +71,6 @@ class SuggestData {
   const std::string* CorrectionOf(std::string_view fragment) const;
   std::size_t forms() const { return counts_.size(); }
   // Whether a Latin word of the model begins with `prefix` (small letters).
-  // It may say yes for a few strings that are no prefix (the table keeps
-  // 64-bit keys), never no for one that is.
   bool LatinPrefix(std::string_view prefix) const;
 
   // Whether every letter triple of a word in small Russian letters (its
@@ -80,6 +78,22 @@ class SuggestData {
   // a model of fewer than kFormsForTriples Russian forms.
   bool PlausiblyRussian(std::string_view small) const;
   static constexpr std::size_t kFormsForTriples = 1000;
+  // The Latin words of the model as a tree of their letters; node 0 is the
+  // root (the empty prefix).
+  struct LatinNode {
+    std::int32_t first = -1;  // the first child; -1: none
+    std::int32_t next = -1;   // the next child of the same parent
+    char letter = 0;          // small a..z
+    std::int32_t depth = 0;   // letters from the root
+    std::int64_t count = 0;   // of the word the path spells; 0: a prefix only
+  };
+  const std::vector<LatinNode>& latin_nodes() const { return latin_; }
+  // The child of `node` by small letter `c`; -1: no word goes on so.
+  int LatinChild(int node, char c) const {
+    for (int k = latin_[static_cast<std::size_t>(node)].first; k >= 0; k = latin_[static_cast<std::size_t>(k)].next)
+      if (latin_[static_cast<std::size_t>(k)].letter == c) return k;
+    return -1;
+  }
 
   // For tests and tools: the tables set directly.
   void SetCounts(std::unordered_map<std::string, std::int64_t> counts);
@@ -88,7 +102,6 @@ class SuggestData {
  private:
   TextMap<std::int64_t> counts_;
   TextMap<std::string> corrections_;
-  std::vector<std::uint64_t> latin_prefixes_;  // keys of the prefixes of counts_' Latin words; 0: empty
   // counts_ as Count reads it: an open table of (key, the form in
   // count_text_, its count); key 0: an empty slot.
   struct CountSlot {
@@ -103,7 +116,9 @@ class SuggestData {
   std::vector<bool> triples_;
   std::size_t russian_forms_ = 0;
   std::string count_text_;
-  void IndexTables();  // latin_prefixes_ and count_slots_ from counts_
+  void IndexTables();  // latin_, count_slots_ and triples_ from counts_
+  std::vector<LatinNode> latin_ = std::vector<LatinNode>(1);  // of the Latin words of counts_; the root first
+  void IndexLatin();  // latin_ from counts_
 };
 
 // How much of a run hunspell's suggestions may take: its call cannot be
@@ -175,7 +190,9 @@ class Suggester {
   void EditCandidates(const std::string& small, double base_cost, bool deep, std::vector<Candidate>* out);
   void HunspellCandidates(const std::string& small, std::vector<Candidate>* out);
   // The Latin words of the model that the word's letters can be a reading
-  // of (a Latin word read with Cyrillic look-alikes), with their case.
+  // of (a Latin word read with Cyrillic look-alikes), with their case: the
+  // cheapest readings under the costs of how OCR read each piece of a Latin
+  // word (spell/latin_channel.h), less their frequency.
   void LatinReadings(const std::string& word, std::vector<Candidate>* out);
 
   const SuggestData& data_;

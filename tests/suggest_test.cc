@@ -26,11 +26,12 @@ SuggestData SmallModel() {
                         "применение", "вызов", "дом", "домой", "сообщение", "щука", "много", "мир", "число",
                         "почти", "шаг", "ключ", "стол", "слон", "стон", "о", "том", "debian", "mac", "skr", "делать",
                         "linux", "udp", "flags", "настройки", "поиск", "иванов", "коммерческой", "с", "кэш", "кэша",
-                        "хэшей", "mem", "тем", "родителю", "что"})
+                        "хэшей", "mem", "тем", "родителю", "что", "mlockall", "arg", "tcsaflush", "usleep"})
     counts[W(w)] = 10;
   counts[W("замок")] = 2;   // rare: a far slip from it is no likely guess
   counts[W("затрат")] = 3;  // rare as one of two words a blank lost would make
   counts[W("нее")] = 55;
+  counts[W("в")] = 5000;
   counts[W("слова")] = 1000;  // more frequent than its neighbour слава
   counts[W("слава")] = 5;
   counts[W("сделать")] = 50;
@@ -74,6 +75,17 @@ TEST(SuggestTest, FirstReplacementOfEachSource) {
       {"latin_name_li_read_as_i", FindingKind::kUnknownWord, "ядро Ипих", "Ипих", "Linux", "Ипих"},
       {"latin_name_u_d_read_as_c_b", FindingKind::kUnknownWord, "протокол ЦБР", "ЦБР", "UDP", "ЦБР"},
       {"latin_name_fl_and_a_digit", FindingKind::kUnknownWord, "поле Яад5", "Яад5", "flags", "Яад5"},
+      // How OCR reads Latin letters: a capital for a small one (Б for e,
+      // Ш for i), one letter for two (Ц for ll), a digit kept after a name.
+      {"latin_name_read_with_capitals", FindingKind::kUnknownWord, "пакет ОБеШап", "ОБеШап", "Debian", "ОБеШап"},
+      {"latin_name_two_letters_read_as_one", FindingKind::kUnknownWord, "вызов пюскаЦ", "пюскаЦ", "mlockall",
+       "пюскаЦ"},
+      {"latin_name_small_first_letter", FindingKind::kUnknownWord, "вызов иЗеер", "иЗеер", "usleep", "иЗеер"},
+      {"latin_name_with_digits_after", FindingKind::kUnknownWord, "аргумент аге3", "аге3", "arg3", "аге3"},
+      {"latin_capitals_in_a_line", FindingKind::kCapitalsInsideLine, "флаг ТСЗАРЦОЗН", "ТСЗАРЦОЗН", "TCSAFLUSH",
+       "ТСЗАРЦОЗН"},
+      {"lone_letter_read_for_a_russian_one", FindingKind::kLoneCharacter, "он б доме", "б", "в", "б"},
+      {"lone_letter_no_russian_word", FindingKind::kLoneCharacter, "длины п.", "п", "n", "п"},
       {"unlikely_slip_of_a_rare_word", FindingKind::kUnknownWord, "это замоэк", "замоэк", "", ""},
       {"rare_parts_are_no_lost_blank", FindingKind::kUnknownWord, "это затратнее", "затратнее", "", ""},
       {"glued_name_not_split", FindingKind::kUnknownWord, "окно НастройкиПоиск", "НастройкиПоиск", "", ""},
@@ -82,6 +94,8 @@ TEST(SuggestTest, FirstReplacementOfEachSource) {
       {"correction", FindingKind::kDictionaryMain, "много тахих слов", " тахих ", "таких", "тахих"},
       {"ocr_l_read_as_p", FindingKind::kUnknownWord, "примерно прибпизительно", "прибпизительно",
        "приблизительно", "прибпизительно"},
+      {"ocr_sh_read_as_i", FindingKind::kUnknownWord, "один иаг", "иаг", "шаг", "иаг"},
+      {"ocr_shch_read_as_two", FindingKind::kUnknownWord, "большая ицука", "ицука", "щука", "ицука"},
       {"typing_added_letter", FindingKind::kUnknownWord, "это поможнет", "поможнет", "поможет", "поможнет"},
       {"ocr_two_for_one", FindingKind::kUnknownWord, "это сообщеиие", "сообщеиие", "сообщение", "сообщеиие"},
       {"frequency_decides", FindingKind::kUnknownWord, "эти слова слрва", "слрва", "слова", "слрва"},
@@ -162,7 +176,8 @@ TEST(SuggestTest, GuessesForNamesNeedTheModel) {
       {"name_inside_a_sentence", FindingKind::kUnknownWord, "написанного Тимом Томпсоном", "Тимом", "", ""},
       {"dictionary_hit_on_a_name", FindingKind::kDictionaryMain, "написанного Тимом Томпсоном", "Тимом", "", ""},
       {"after_an_initial", FindingKind::kUnknownWord, "и Робертом К. Уэа из", "Уэа", "", ""},
-      {"at_a_sentence_start", FindingKind::kUnknownWord, "Так. Тимом", "Тимом", "Типом", "Тимом"},
+      // Томом (и read for о, an OCR pair) before Типом (a keyboard slip).
+      {"at_a_sentence_start", FindingKind::kUnknownWord, "Так. Тимом", "Тимом", "Томом", "Тимом"},
       {"guess_the_model_has", FindingKind::kUnknownWord, "это Прибпизительно так", "Прибпизительно",
        "Приблизительно", "Прибпизительно"},
       {"glued_known_words", FindingKind::kCapitalInsideWord, "выбрав ФайлЭкспорт в", "ФайлЭкспорт", "", ""},
