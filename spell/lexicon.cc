@@ -78,6 +78,7 @@ std::size_t Lexicon::AddWords(const std::string& path) {
   for (std::string word; std::getline(in, word);) {
     if (!word.empty() && word.back() == '\r') word.pop_back();
     if (word.empty()) continue;
+    forms_.AddRoot(word);
     if (hunspell_) {
       hunspell_->add(utf8_ ? Cp1251ToUtf8(word) : word);
     } else {
@@ -144,7 +145,12 @@ bool Lexicon::IsNearMiss(std::string_view word) {
 }
 
 bool Lexicon::AskNearMiss(const std::string& w) {
-  const auto known = [&](const std::string& v) { return !v.empty() && Ask(v); };
+  if (!forms_read_) {
+    forms_.Load(base_);
+    forms_read_ = true;
+  }
+  // hunspell is asked only about a variant its dictionary can make.
+  const auto known = [&](const std::string& v) { return !v.empty() && forms_.MayKnow(v) && Ask(v); };
   const SlipTable& slips = Slips();
   const auto small = [](char c) { return Byte(c) >= 0xE0 ? Byte(c) - 0xE0 : 32; };  // ё is 32
   std::string letters;

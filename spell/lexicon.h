@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "spell/answer_cache.h"
+#include "spell/lexicon_forms.h"
 
 class Hunspell;
 
@@ -87,6 +88,10 @@ class Lexicon {
   AnswerCache known_;
   AnswerCache near_misses_;  // IsNearMiss's answers
   AnswerCache known_as_written_;
+  // What IsNearMiss's search asks of its variants first: most are no word
+  // the dictionary can make. Read at the first search.
+  FormIndex forms_;
+  bool forms_read_ = false;
   std::string scratch_;
 };
 
