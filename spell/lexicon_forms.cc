@@ -1,6 +1,7 @@
 #include "spell/lexicon_forms.h"
 
 #include <algorithm>
+#include <bit>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -94,7 +95,59 @@ void FormIndex::Load(const std::string& base) {
     // A word followed by a blank and its description: the word alone too.
     AddRoot(std::string_view(cp).substr(0, cp.find(' ')));
   }
+  MakeFilters();
   active_ = true;
+}
+
+namespace {
+
+std::uint64_t Mix(std::uint64_t hash) { return hash * 0x9E3779B97F4A7C15ull; }
+
+}  // namespace
+
+void FormIndex::Filter::Make(std::size_t entries) {
+  // About 32 bits an entry (the words added later included), 4 of them set.
+  const std::size_t blocks = std::bit_ceil(std::max<std::size_t>(1, entries * 32 / 512));
+  bits.assign(blocks * 8, 0);
+  shift = 64 - std::countr_zero(blocks);
+}
+
+void FormIndex::Filter::Mark(std::uint64_t hash) {
+  if (bits.empty()) return;
+  const std::uint64_t g = Mix(hash);
+  std::uint64_t* block = &bits[(shift == 64 ? 0 : g >> shift) * 8];
+  for (int k = 0; k < 4; ++k) {
+    const unsigned bit = (g >> (9 * k)) & 511;
+    block[bit / 64] |= std::uint64_t{1} << (bit % 64);
+  }
+}
+
+bool FormIndex::Filter::Marked(std::uint64_t hash) const {
+  if (bits.empty()) return true;
+  const std::uint64_t g = Mix(hash);
+  const std::uint64_t* block = &bits[(shift == 64 ? 0 : g >> shift) * 8];
+  for (int k = 0; k < 4; ++k) {
+    const unsigned bit = (g >> (9 * k)) & 511;
+    if ((block[bit / 64] & (std::uint64_t{1} << (bit % 64))) == 0) return false;
+  }
+  return true;
+}
+
+void FormIndex::MakeFilters() {
+  for (const auto& [ending, strips] : strips_)
+    for (const std::string& strip : strips)
+      if (std::find(all_strips_.begin(), all_strips_.end(), strip) == all_strips_.end()) all_strips_.push_back(strip);
+  roots_filter_.Make(spans_.size());
+  bases_filter_.Make(spans_.size() * 3);
+  for (const auto& [start, length] : spans_) MarkRoot(std::string_view(text_.data() + start, length));
+}
+
+void FormIndex::MarkRoot(std::string_view root) {
+  roots_filter_.Mark(std::hash<std::string_view>()(root));
+  bases_filter_.Mark(std::hash<std::string_view>()(root));
+  for (const std::string& strip : all_strips_)
+    if (!strip.empty() && root.size() >= strip.size() && root.ends_with(strip))
+      bases_filter_.Mark(std::hash<std::string_view>()(root.substr(0, root.size() - strip.size())));
 }
 
 void FormIndex::AddRoot(std::string_view word) {
@@ -110,28 +163,33 @@ void FormIndex::Insert(std::string_view word) {
   if ((spans_.size() + 1) * 2 > table_.size()) Grow();
   spans_.emplace_back(static_cast<std::uint32_t>(text_.size()), static_cast<std::uint32_t>(word.size()));
   text_.append(word);
+  const std::uint64_t hash = std::hash<std::string_view>()(word);
+  Place(hash, spans_.size());
+  if (!roots_filter_.bits.empty()) MarkRoot(word);
+}
+
+void FormIndex::Place(std::uint64_t hash, std::size_t number) {
   const std::size_t mask = table_.size() - 1;
-  std::size_t i = std::hash<std::string_view>()(word) & mask;
+  std::size_t i = hash & mask;
   while (table_[i] != 0) i = (i + 1) & mask;
-  table_[i] = static_cast<std::uint32_t>(spans_.size());
+  table_[i] = (hash & ~std::uint64_t{0xFFFFFFFF}) | number;
 }
 
 void FormIndex::Grow() {
   table_.assign(std::max<std::size_t>(1024, table_.size() * 2), 0);
-  const std::size_t mask = table_.size() - 1;
-  for (std::size_t n = 0; n < spans_.size(); ++n) {
-    const std::string_view word(text_.data() + spans_[n].first, spans_[n].second);
-    std::size_t i = std::hash<std::string_view>()(word) & mask;
-    while (table_[i] != 0) i = (i + 1) & mask;
-    table_[i] = static_cast<std::uint32_t>(n + 1);
-  }
+  for (std::size_t n = 0; n < spans_.size(); ++n)
+    Place(std::hash<std::string_view>()(std::string_view(text_.data() + spans_[n].first, spans_[n].second)), n + 1);
 }
 
 bool FormIndex::HasRoot(std::string_view word) const {
   if (table_.empty()) return false;
+  const std::uint64_t hash = std::hash<std::string_view>()(word);
+  if (!roots_filter_.Marked(hash)) return false;
+  const std::uint64_t tag = hash & ~std::uint64_t{0xFFFFFFFF};
   const std::size_t mask = table_.size() - 1;
-  for (std::size_t i = std::hash<std::string_view>()(word) & mask; table_[i] != 0; i = (i + 1) & mask) {
-    const auto& [start, length] = spans_[table_[i] - 1];
+  for (std::size_t i = hash & mask; table_[i] != 0; i = (i + 1) & mask) {
+    if ((table_[i] & ~std::uint64_t{0xFFFFFFFF}) != tag) continue;
+    const auto& [start, length] = spans_[(table_[i] & 0xFFFFFFFF) - 1];
     if (std::string_view(text_.data() + start, length) == word) return true;
   }
   return false;
@@ -145,6 +203,7 @@ bool FormIndex::MayKnow(std::string_view word) {
   for (std::size_t cut = 0; cut <= std::min(longest_ending_, word.size()); ++cut) {
     const auto it = strips_.find(word.substr(word.size() - cut));
     if (it == strips_.end()) continue;
+    if (!bases_filter_.Marked(std::hash<std::string_view>()(word.substr(0, word.size() - cut)))) continue;
     for (const std::string& strip : it->second) {
       scratch_.assign(word.substr(0, word.size() - cut));
       scratch_ += strip;

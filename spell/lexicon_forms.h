@@ -45,13 +45,32 @@ class FormIndex {
   bool HasRoot(std::string_view word) const;
   void Insert(std::string_view word);
   void Grow();
+  // Puts root `number` (from 1) of hash `hash` in the table.
+  void Place(std::uint64_t hash, std::size_t number);
+  // Bloom filters of hashes in blocks of 512 bits, small enough to stay in
+  // the processor's cache: most words asked about are no root, and most
+  // endings cut off leave what no root begins with before a strip.
+  struct Filter {
+    std::vector<std::uint64_t> bits;  // empty: everything passes
+    int shift = 64;
+    void Make(std::size_t entries);
+    void Mark(std::uint64_t hash);
+    bool Marked(std::uint64_t hash) const;
+  };
+  void MakeFilters();
+  // Marks the root and what is left of it without each strip it ends with.
+  void MarkRoot(std::string_view root);
 
   bool active_ = false;
   // The roots, one after another in text_, each its (start, length); an
-  // open table of their numbers + 1 (0: free) by hash.
+  // open table by hash of the high half of each root's hash and its number
+  // + 1 (0: free), so that a word not there is mostly told by the table.
   std::string text_;
   std::vector<std::pair<std::uint32_t, std::uint32_t>> spans_;
-  std::vector<std::uint32_t> table_;
+  std::vector<std::uint64_t> table_;
+  Filter roots_filter_;
+  Filter bases_filter_;  // each root without a strip it ends with
+  std::vector<std::string> all_strips_;
   // The strips of the rules by their ending (Windows-1251; "" for none).
   std::unordered_map<std::string, std::vector<std::string>, Hash, std::equal_to<>> strips_;
   std::size_t longest_ending_ = 0;
