@@ -160,7 +160,7 @@ void FormIndex::AddRoot(std::string_view word) {
 
 void FormIndex::Insert(std::string_view word) {
   if (HasRoot(word)) return;
-  if ((spans_.size() + 1) * 2 > table_.size()) Grow();
+  if ((spans_.size() + 1) * 4 > table_.size() * 3) Grow();
   spans_.emplace_back(static_cast<std::uint32_t>(text_.size()), static_cast<std::uint32_t>(word.size()));
   text_.append(word);
   const std::uint64_t hash = std::hash<std::string_view>()(word);
