@@ -480,6 +480,7 @@ struct Server::Impl {
     Collector collector;
     front::JobContext context;
     context.extra_sink = &collector;
+    context.word_thread = false;
     QuietHost host;
     LineChecker* checker = checkers->Acquire();
     context.checker = checker;
