@@ -21,6 +21,7 @@ struct ServeOptions {
   std::string listen = "127.0.0.1:8081";
   bool deep = false;
   bool hunspell_suggestions = false;
+  bool no_caches = false;
   std::string accept;
   bool allow_words = false;
   int threads = 0;
@@ -73,6 +74,7 @@ int RunServe(const ServeOptions& given) {
   settings.threads = given.threads;
   settings.deep = given.deep;
   settings.hunspell_suggestions = given.hunspell_suggestions;
+  if (given.no_caches) settings.lexicon_answers = 0;
   settings.accept_file = AcceptFile(given.accept);
   settings.words_writable = given.allow_words;
   settings.dictionary_folder = DictionaryFolder(given.dict_dir);
@@ -114,6 +116,8 @@ void AddServeCommand(CLI::App& app, int* status) {
   cmd->add_flag("--deep", options->deep, "Глубокая проверка каждого запроса (запрос с level=picky просит её сам)");
   cmd->add_flag("--hunspell-suggestions", options->hunspell_suggestions,
                 "Предлагать и замены hunspell (медленнее: десятки миллисекунд на слово)");
+  cmd->add_flag("--no-caches", options->no_caches,
+                "Не запоминать ответы словаря hunspell между запросами (каждое слово спрашивается заново; медленнее)");
   cmd->add_option("--accept", options->accept,
                   "Список допустимых слов (по умолчанию: accept.txt в папке данных, если он есть)")
       ->type_name("FILE");

@@ -95,9 +95,10 @@ class ConnectionThreads : public httplib::TaskQueue {
 // The checkers on the shared dictionaries; a request borrows one.
 class CheckerPool {
  public:
-  CheckerPool(const Dictionaries& shared, int count) {
+  CheckerPool(const Dictionaries& shared, int count, std::size_t lexicon_answers) {
     for (int i = 0; i < count; ++i) {
       checkers_.push_back(std::make_unique<LineChecker>(shared));
+      checkers_.back()->SetLexiconAnswers(lexicon_answers);
       free_.push_back(checkers_.back().get());
     }
   }
@@ -479,6 +480,7 @@ struct Server::Impl {
     Collector collector;
     front::JobContext context;
     context.extra_sink = &collector;
+    context.word_thread = false;
     QuietHost host;
     LineChecker* checker = checkers->Acquire();
     context.checker = checker;
@@ -652,7 +654,7 @@ Status Server::Start() {
   if (Status loaded = m.dictionaries->Load(); !loaded.ok()) return loaded;
   const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
   const int threads = s.threads > 0 ? s.threads : static_cast<int>(std::min(4u, cores));
-  m.checkers = std::make_unique<CheckerPool>(*m.dictionaries, threads);
+  m.checkers = std::make_unique<CheckerPool>(*m.dictionaries, threads, s.lexicon_answers);
   // Each checker's lexicon is read at its first deep check: with the deep
   // mode on, that is done here, not by the first requests.
   if (s.deep) {

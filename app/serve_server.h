@@ -22,6 +22,9 @@
 
 namespace lumek::serve {
 
+// The lexicon answers of each kind a checker of the server keeps by default.
+inline constexpr std::size_t kServerLexiconAnswers = 32768;
+
 struct ServerSettings {
   // The address and port listened on; port 0 takes a free one (port()).
   std::string host = "127.0.0.1";
@@ -50,6 +53,10 @@ struct ServerSettings {
   // hunspell's own suggestions among the replacements: dear (tens of
   // milliseconds a word), so off unless asked.
   bool hunspell_suggestions = false;
+  // How many lexicon answers of each kind (a word known, known as written,
+  // one slip from a known word) each checker keeps; 0 keeps none. Bounded,
+  // so that the server's memory does not grow with the words it meets.
+  std::size_t lexicon_answers = kServerLexiconAnswers;
   // The accept list; /v2/words changes it only with `words_writable`.
   std::string accept_file;
   bool words_writable = false;

@@ -14,6 +14,10 @@
 # installed; LUMEK_BENCH_PROSE names other files), else from the samples.
 #
 #   bench/serve_load.sh [BUILD_DIR [SECONDS [COUNT [CLIENTS [THREADS]]]]]
+#
+# LUMEK_SERVE_OPTIONS adds options to the server's (--no-caches: every
+# lexicon answer asked anew); LUMEK_SERVER_CPUS (a taskset list, 0-3)
+# keeps the server on those cores and wrk off them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
@@ -30,7 +34,12 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-export XDG_CACHE_HOME="$build/bench-cache"
+# The compiled automata in a cache of the benchmark's own (an absolute
+# path: a relative one is not taken), so that other runs on the machine
+# neither fill it nor empty it.
+mkdir -p "$build/bench-cache"
+XDG_CACHE_HOME="$(cd "$build/bench-cache" && pwd)"
+export XDG_CACHE_HOME
 
 prose=${LUMEK_BENCH_PROSE:-}
 if [ -z "$prose" ]; then
@@ -42,7 +51,21 @@ fi
 bench/serve_paragraphs.py "$count" "$work" $prose
 echo "paragraphs_from ${prose:-samples}"
 # The server on a free port; its first line says which.
-"$cli" serve --listen 127.0.0.1:0 --deep --threads "$threads" 2> "$work/server.log" &
+pin_server=() pin_load=()
+if [ -n "${LUMEK_SERVER_CPUS:-}" ]; then
+  pin_server=(taskset -c "$LUMEK_SERVER_CPUS")
+  # wrk on the other cores.
+  others=$(python3 -c 'import os, sys
+mine = set()
+for part in sys.argv[1].split(","):
+    a, _, b = part.partition("-")
+    mine.update(range(int(a), int(b or a) + 1))
+print(",".join(str(c) for c in sorted(os.sched_getaffinity(0) - mine)))' "$LUMEK_SERVER_CPUS")
+  [ -n "$others" ] && pin_load=(taskset -c "$others")
+fi
+# shellcheck disable=SC2086
+"${pin_server[@]}" "$cli" serve --listen 127.0.0.1:0 --deep --threads "$threads" ${LUMEK_SERVE_OPTIONS:-} \
+  > /dev/null 2> "$work/server.log" &
 server_pid=$!
 port=""
 for _ in $(seq 1 200); do
@@ -59,7 +82,7 @@ cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$server_pid/stat"; }
 cpu_before=$(cpu_ticks)
 LUMEK_BODIES="$work/bodies.txt" LUMEK_THREADS=4 LUMEK_FIRST=1000 LUMEK_SERVER_PID=$server_pid \
 LUMEK_RSS_FILE="$work/rss_first" \
-  wrk -t4 -c"$clients" -d"${seconds}s" --timeout 10s -s bench/serve_load.lua "http://127.0.0.1:$port" \
+  "${pin_load[@]}" wrk -t4 -c"$clients" -d"${seconds}s" --timeout 10s -s bench/serve_load.lua "http://127.0.0.1:$port" \
   > "$work/wrk.out"
 rss_end=$(awk '/^VmRSS/ {print $2}' "/proc/$server_pid/status")
 cpu_after=$(cpu_ticks)
@@ -70,7 +93,8 @@ rss_first=$(cat "$work/rss_first" 2> /dev/null || echo 0)
 echo "rss_after_first_1000_kb $rss_first"
 echo "rss_end_kb $rss_end"
 awk -v a="$rss_first" -v b="$rss_end" 'BEGIN { if (a > 0) printf "rss_growth_percent %.1f\n", (b - a) * 100 / a }'
-echo "server_threads $threads clients $clients paragraphs $count"
+echo "server_threads $threads clients $clients paragraphs $count options ${LUMEK_SERVE_OPTIONS:-none} cpus ${LUMEK_SERVER_CPUS:-any}"
+echo "load_average $(cut -d' ' -f1-3 /proc/loadavg)"
 
 # The same paragraphs in one process: the engine's own cost.
 start=$(date +%s.%N)

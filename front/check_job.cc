@@ -507,6 +507,7 @@ JobResult RunJob(const CheckRequest& request, const JobContext& context, JobHost
   }
   CheckRun run(*context.checker, sink);
   run.SetOfficeApp(context.office);
+  run.SetWordThread(context.word_thread);
   if (on_text) {
     const std::string text = request.text;
     run.SetSourceFactory(SourceKind::kTextFile, [text](const RunOptions&, RetryQuestion) {

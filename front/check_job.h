@@ -184,6 +184,10 @@ struct JobContext {
   SourceFactory text_source;
   // A sink of every finding besides the format's (the server's, tests').
   FindingSink* extra_sink = nullptr;
+  // One source: whether the run may file the words of its text (for the
+  // appendix) on a thread of its own; a server's paragraph costs less
+  // than the thread.
+  bool word_thread = true;
   // Many files: the exit status index.tsv gives a file's result.
   std::function<int(const RunResult&)> exit_status;
   // Many files: the least piece of a large file checked in pieces by

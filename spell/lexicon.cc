@@ -51,6 +51,12 @@ Lexicon::Lexicon(std::string base) : base_(std::move(base)) {
 
 Lexicon::~Lexicon() = default;
 
+void Lexicon::SetAnswerCapacity(std::size_t answers) {
+  known_ = AnswerCache(answers);
+  near_misses_ = AnswerCache(answers);
+  known_as_written_ = AnswerCache(answers);
+}
+
 Hunspell& Lexicon::Loaded() {
   if (!hunspell_) {
     // Loading takes about a tenth of a second: only a word that needs an
@@ -72,6 +78,7 @@ std::size_t Lexicon::AddWords(const std::string& path) {
   for (std::string word; std::getline(in, word);) {
     if (!word.empty() && word.back() == '\r') word.pop_back();
     if (word.empty()) continue;
+    forms_.AddRoot(word);
     if (hunspell_) {
       hunspell_->add(utf8_ ? Cp1251ToUtf8(word) : word);
     } else {
@@ -79,8 +86,10 @@ std::size_t Lexicon::AddWords(const std::string& path) {
     }
     ++added;
   }
-  known_.clear();
-  known_as_written_.clear();
+  known_.Clear();
+  known_as_written_.Clear();
+  // A word added may be what made another a near miss.
+  near_misses_.Clear();
   return added;
 }
 
@@ -92,8 +101,7 @@ bool Lexicon::Ask(const std::string& cp1251) {
 
 bool Lexicon::Knows(std::string_view word) {
   if (!present_ || word.empty() || word.size() > kLongestLexiconWord) return false;
-  scratch_.assign(word);
-  if (const auto it = known_.find(scratch_); it != known_.end()) return it->second;
+  if (const bool* kept = known_.Find(word)) return *kept;
   std::string w(word);
   bool known = Ask(w);
   // ё written as е, or е as ё: try each е as ё, and every ё as е.
@@ -111,17 +119,17 @@ bool Lexicon::Knows(std::string_view word) {
     }
     known = Ask(w);
   }
-  known_.emplace(std::string(word), known);
+  known_.Keep(word, known);
   return known;
 }
 
 bool Lexicon::KnowsAsWritten(std::string_view word) {
   if (!present_ || word.empty() || word.size() > kLongestLexiconWord) return false;
+  if (const bool* kept = known_.Find(word)) return *kept;
+  if (const bool* kept = known_as_written_.Find(word)) return *kept;
   scratch_.assign(word);
-  if (const auto it = known_.find(scratch_); it != known_.end()) return it->second;
-  if (const auto it = known_as_written_.find(scratch_); it != known_as_written_.end()) return it->second;
   const bool known = Ask(scratch_);
-  known_as_written_.emplace(scratch_, known);
+  known_as_written_.Keep(word, known);
   return known;
 }
 
@@ -129,15 +137,20 @@ bool Lexicon::IsNearMiss(std::string_view word) {
   if (!present_ || word.size() > kLongestLexiconWord) return false;
   // Hundreds of questions to hunspell a word: the answer is kept, as a
   // server checking one paragraph a request meets the same words anew.
+  if (const bool* kept = near_misses_.Find(word)) return *kept;
   scratch_.assign(word);
-  if (const auto it = near_misses_.find(scratch_); it != near_misses_.end()) return it->second;
   const bool near = AskNearMiss(scratch_);
-  near_misses_.emplace(std::string(word), near);
+  near_misses_.Keep(word, near);
   return near;
 }
 
 bool Lexicon::AskNearMiss(const std::string& w) {
-  const auto known = [&](const std::string& v) { return !v.empty() && Ask(v); };
+  if (!forms_read_) {
+    forms_.Load(base_);
+    forms_read_ = true;
+  }
+  // hunspell is asked only about a variant its dictionary can make.
+  const auto known = [&](const std::string& v) { return !v.empty() && forms_.MayKnow(v) && Ask(v); };
   const SlipTable& slips = Slips();
   const auto small = [](char c) { return Byte(c) >= 0xE0 ? Byte(c) - 0xE0 : 32; };  // ё is 32
   std::string letters;

@@ -9,8 +9,10 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
+
+#include "spell/answer_cache.h"
+#include "spell/lexicon_forms.h"
 
 class Hunspell;
 
@@ -44,6 +46,10 @@ class Lexicon {
   // are written; returns how many. A missing file adds none.
   std::size_t AddWords(const std::string& path);
   const std::string& base() const { return base_; }
+  // How many answers of each kind (Knows, KnowsAsWritten, IsNearMiss) are
+  // kept, the oldest giving way: AnswerCache::kUnbounded (the default) keeps
+  // every one, 0 none. The answers kept so far are forgotten.
+  void SetAnswerCapacity(std::size_t answers);
 
   // Whether the lexicon knows the word (Windows-1251) as written, or with
   // one е read as ё, or with ё as е. False when !ok() and for a word longer
@@ -79,9 +85,13 @@ class Lexicon {
   std::unique_ptr<Hunspell> hunspell_;
   std::vector<std::string> added_words_;  // AddWords' words until the dictionary is read
   bool utf8_ = false;
-  std::unordered_map<std::string, bool> known_;
-  std::unordered_map<std::string, bool> near_misses_;  // IsNearMiss's answers
-  std::unordered_map<std::string, bool> known_as_written_;
+  AnswerCache known_;
+  AnswerCache near_misses_;  // IsNearMiss's answers
+  AnswerCache known_as_written_;
+  // What IsNearMiss's search asks of its variants first: most are no word
+  // the dictionary can make. Read at the first search.
+  FormIndex forms_;
+  bool forms_read_ = false;
   std::string scratch_;
 };
 

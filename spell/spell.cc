@@ -516,9 +516,15 @@ void LineChecker::SetLexicon(std::string base) {
 Lexicon* LineChecker::EnsureLexicon() {
   if (!lexicon_) {
     lexicon_ = std::make_unique<Lexicon>(lexicon_base_);
+    lexicon_->SetAnswerCapacity(lexicon_answers_);
     lexicon_->AddWords(dictionaries_->folder() + std::string(kTermsFileName));
   }
   return lexicon_->ok() ? lexicon_.get() : nullptr;
+}
+
+void LineChecker::SetLexiconAnswers(std::size_t answers) {
+  lexicon_answers_ = answers;
+  if (lexicon_) lexicon_->SetAnswerCapacity(answers);
 }
 
 bool LineChecker::LexiconReady() { return EnsureLexicon() != nullptr; }

@@ -113,6 +113,9 @@ class LineChecker {
   // first line needs it. LexiconReady loads it and says whether it loaded.
   void SetLexicon(std::string base);
   bool LexiconReady();
+  // How many answers of each kind the lexicon keeps (Lexicon::
+  // SetAnswerCapacity; every one by default).
+  void SetLexiconAnswers(std::size_t answers);
   // Whether the deep mode's lexicon knows the word (Windows-1251) as
   // Lexicon::Knows; false outside the deep mode and without a lexicon.
   bool LexiconKnows(std::string_view word);
@@ -194,6 +197,7 @@ class LineChecker {
   AcceptList accept_;
   std::string lexicon_base_ = std::string(kDefaultLexicon);
   std::unique_ptr<Lexicon> lexicon_;
+  std::size_t lexicon_answers_ = AnswerCache::kUnbounded;
   std::unique_ptr<DeepCheck> deep_check_;
   std::unique_ptr<SuggestData> suggest_data_;
   std::unique_ptr<TextSet> frequent_words_;  // the deep mode's, read when first asked

@@ -43,5 +43,39 @@ TEST(LexiconTest, AMissingDictionaryIsNotOk) {
   EXPECT_FALSE(lexicon.loaded());
 }
 
+TEST(LexiconTest, AnswersAreTheSameWhateverItKeeps) {
+  // Asked twice each, so that a kept answer (or one that gave way) is
+  // given the second time.
+  const char* const words[] = {"дом", "домщ", "еж", "ёж", "ещё", "еще", "сдово", "кпига", "фывапрол",
+                               "Москва", "москва", "зиачение", "прочитаный", "книга"};
+  Lexicon every;
+  if (!every.ok()) GTEST_SKIP() << "hunspell-ru is not installed";
+  for (const std::size_t capacity : {std::size_t{0}, std::size_t{4}, std::size_t{8}}) {
+    SCOPED_TRACE(capacity);
+    Lexicon kept;
+    kept.SetAnswerCapacity(capacity);
+    for (int round = 0; round < 2; ++round) {
+      for (const char* utf8 : words) {
+        SCOPED_TRACE(utf8);
+        const std::string word = W(utf8);
+        EXPECT_EQ(kept.IsNearMiss(word), every.IsNearMiss(word));
+        EXPECT_EQ(kept.KnowsAsWritten(word), every.KnowsAsWritten(word));
+        EXPECT_EQ(kept.Knows(word), every.Knows(word));
+      }
+    }
+  }
+}
+
+TEST(LexiconTest, AWordAddedMakesItsNeighboursNearMisses) {
+  Lexicon lexicon;
+  if (!lexicon.ok()) GTEST_SKIP() << "hunspell-ru is not installed";
+  ASSERT_FALSE(lexicon.IsNearMiss(W("фывапрол")));
+  // д is the key next to л.
+  const std::string terms = test::MakeTempFolder() + "terms.txt";
+  test::WriteFile(terms, W("фывапрод\n"));
+  ASSERT_EQ(lexicon.AddWords(terms), 1u);
+  EXPECT_TRUE(lexicon.IsNearMiss(W("фывапрол")));
+}
+
 }  // namespace
 }  // namespace lumek
