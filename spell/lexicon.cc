@@ -66,6 +66,7 @@ Hunspell& Lexicon::Loaded() {
 }
 
 std::size_t Lexicon::AddWords(const std::string& path) {
+  const std::lock_guard lock(mutex_);
   if (!present_) return 0;
   std::ifstream in(path, std::ios::binary);
   std::size_t added = 0;
@@ -91,6 +92,7 @@ bool Lexicon::Ask(const std::string& cp1251) {
 }
 
 bool Lexicon::Knows(std::string_view word) {
+  const std::lock_guard lock(mutex_);
   if (!present_ || word.empty() || word.size() > kLongestLexiconWord) return false;
   scratch_.assign(word);
   if (const auto it = known_.find(scratch_); it != known_.end()) return it->second;
@@ -116,6 +118,7 @@ bool Lexicon::Knows(std::string_view word) {
 }
 
 bool Lexicon::KnowsAsWritten(std::string_view word) {
+  const std::lock_guard lock(mutex_);
   if (!present_ || word.empty() || word.size() > kLongestLexiconWord) return false;
   scratch_.assign(word);
   if (const auto it = known_.find(scratch_); it != known_.end()) return it->second;
@@ -126,6 +129,7 @@ bool Lexicon::KnowsAsWritten(std::string_view word) {
 }
 
 bool Lexicon::IsNearMiss(std::string_view word) {
+  const std::lock_guard lock(mutex_);
   if (!present_ || word.size() > kLongestLexiconWord) return false;
   // Hundreds of questions to hunspell a word: the answer is kept, as a
   // server checking one paragraph a request meets the same words anew.
@@ -188,6 +192,7 @@ bool Lexicon::AskNearMiss(const std::string& w) {
 }
 
 std::vector<std::string> Lexicon::Stems(std::string_view word) {
+  const std::lock_guard lock(mutex_);
   std::vector<std::string> out;
   if (!present_ || word.size() > kLongestLexiconWord) return out;
   const std::string w = LowerCase(word);
@@ -197,6 +202,7 @@ std::vector<std::string> Lexicon::Stems(std::string_view word) {
 }
 
 std::vector<std::string> Lexicon::Suggest(std::string_view word) {
+  const std::lock_guard lock(mutex_);
   std::vector<std::string> out;
   if (!present_ || word.empty() || word.size() > kLongestLexiconWord) return out;
   const std::string w(word);

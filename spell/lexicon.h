@@ -2,11 +2,13 @@
 // dictionary (Debian's hunspell-ru), loaded once at the first word asked
 // about, asked in Windows-1251
 // whatever the dictionary's own encoding, with each distinct word's answer
-// kept. ё and е count as one letter.
+// kept. ё and е count as one letter. One thread at a time asks it (the
+// calls take turns): the deep mode's counting thread asks it ahead.
 #ifndef LUMEK_SPELL_LEXICON_H_
 #define LUMEK_SPELL_LEXICON_H_
 
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -83,6 +85,7 @@ class Lexicon {
   std::unordered_map<std::string, bool> near_misses_;  // IsNearMiss's answers
   std::unordered_map<std::string, bool> known_as_written_;
   std::string scratch_;
+  std::mutex mutex_;  // held by each public call that reads or fills the dictionary or the answers
 };
 
 }  // namespace lumek
