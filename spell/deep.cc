@@ -1048,11 +1048,15 @@ namespace {
 bool AppendKey(std::string_view word, std::string* keys) {
   // A word in capitals counts apart (a marker first): ВЫЗОВ between
   // small words is news even where вызов is not.
-  if (word.size() >= 2 && AllCapitals(word)) keys->push_back('\x01');
+  const bool capitals = word.size() >= 2 && AllCapitals(word);
+  const std::size_t at = keys->size();
+  keys->resize(at + word.size() + (capitals ? 1 : 0));
+  char* out = keys->data() + at;
+  if (capitals) *out++ = '\x01';
   bool small = true;
   for (const char c : word) {
     small &= IsCyrillicSmall(c) && Byte(c) != kSmallYo;
-    keys->push_back(kKeyLetter[Byte(c)]);
+    *out++ = kKeyLetter[Byte(c)];
   }
   return small;
 }
@@ -1158,8 +1162,9 @@ void DeepCheck::MakeRoom(std::size_t tokens) {
   for (std::size_t i = 0; i < journal_.size(); ++i) journal_[i].counts = seen_.Lookup(keys[i]);
 }
 
-DeepCheck::WordCounts& DeepCheck::See(std::size_t i) {
-  WordCounts& counts = Entry(i);
+DeepCheck::WordCounts& DeepCheck::See(std::size_t i) { return Counted(Entry(i)); }
+
+DeepCheck::WordCounts& DeepCheck::Counted(WordCounts& counts) {
   if (trial_) journal_.push_back({&counts, counts.reported});
   if (++counts.seen == 1) ++counts.stem->seen;
   return counts;
@@ -1324,10 +1329,16 @@ void DeepCheck::Check(std::string_view w, std::span<const std::pair<std::size_t,
   // count none), each as it stood at its place.
   KeysOfLine(w);
   seen_words_.clear();
+  // Found (or made) first, their stems fetched, then counted.
   for (std::size_t i = 0; i < line_key_ends_.size(); ++i) {
-    WordCounts& counts = See(i);
-    seen_words_.push_back({&counts, counts.seen == 1, counted_ahead_ ? 0 : counts.stem->seen});
-    if (counted_ahead_) __builtin_prefetch(counts.stem);
+    WordCounts& counts = Entry(i);
+    __builtin_prefetch(counts.stem);
+    seen_words_.push_back({&counts, false, 0});
+  }
+  for (SeenWord& seen : seen_words_) {
+    WordCounts& counts = Counted(*seen.counts);
+    seen.first_time = counts.seen == 1;
+    if (!counted_ahead_) seen.stem_seen = counts.stem->seen;
   }
   std::size_t cyrillic_words = 0;
   const auto add = [&](FindingKind kind, std::size_t first, std::size_t end, std::string_view rule = {}) {

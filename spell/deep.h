@@ -158,6 +158,8 @@ class DeepCheck {
   // Counts the line's `i`-th Cyrillic word (as KeysOfLine keyed it) as
   // seen by Check.
   WordCounts& See(std::size_t i);
+  // Counts the word of `counts` as seen by Check.
+  WordCounts& Counted(WordCounts& counts);
   // The counts of the line's `i`-th Cyrillic word, made (with its stem's)
   // when it is new.
   WordCounts& Entry(std::size_t i);

@@ -55,14 +55,26 @@ Hunspell& Lexicon::Loaded() {
   if (!hunspell_) {
     // Loading takes about a tenth of a second: only a word that needs an
     // answer pays it.
-    const std::string aff = base_ + ".aff", dic = base_ + ".dic";
-    hunspell_ = std::make_unique<Hunspell>(aff.c_str(), dic.c_str());
+    if (loading_.valid()) {
+      hunspell_ = loading_.get();
+    } else {
+      const std::string aff = base_ + ".aff", dic = base_ + ".dic";
+      hunspell_ = std::make_unique<Hunspell>(aff.c_str(), dic.c_str());
+    }
     const std::string& encoding = hunspell_->get_dict_encoding();
     utf8_ = encoding == "UTF-8" || encoding == "utf-8" || encoding == "UTF8";
     for (const std::string& word : added_words_) hunspell_->add(utf8_ ? Cp1251ToUtf8(word) : word);
     added_words_.clear();
   }
   return *hunspell_;
+}
+
+void Lexicon::LoadInBackground() {
+  const std::lock_guard lock(mutex_);
+  if (!present_ || hunspell_ || loading_.valid()) return;
+  loading_ = std::async(std::launch::async, [aff = base_ + ".aff", dic = base_ + ".dic"] {
+    return std::make_unique<Hunspell>(aff.c_str(), dic.c_str());
+  });
 }
 
 std::size_t Lexicon::AddWords(const std::string& path) {

@@ -7,6 +7,7 @@
 #ifndef LUMEK_SPELL_LEXICON_H_
 #define LUMEK_SPELL_LEXICON_H_
 
+#include <future>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -55,6 +56,10 @@ class Lexicon {
   // kept): for the many variants of a replacement's search, where trying
   // each е as ё would cost a question more per е.
   bool KnowsAsWritten(std::string_view word);
+  // Starts reading the dictionary on a thread of its own, so that the first
+  // question waits for less of it; nothing when !ok() or it is read or
+  // being read. The lexicon's end waits for the reading.
+  void LoadInBackground();
   // Whether the dictionary has been read (by a question about a word).
   bool loaded() const { return hunspell_ != nullptr; }
   // Whether a word of small Cyrillic letters is one slip away from a word
@@ -79,6 +84,7 @@ class Lexicon {
   std::string base_;
   bool present_ = false;
   std::unique_ptr<Hunspell> hunspell_;
+  std::future<std::unique_ptr<Hunspell>> loading_;  // LoadInBackground's reading
   std::vector<std::string> added_words_;  // AddWords' words until the dictionary is read
   bool utf8_ = false;
   std::unordered_map<std::string, bool> known_;

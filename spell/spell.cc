@@ -483,6 +483,8 @@ Lexicon* LineChecker::EnsureLexicon() {
   if (!lexicon_) {
     lexicon_ = std::make_unique<Lexicon>(lexicon_base_);
     lexicon_->AddWords(dictionaries_->folder() + std::string(kTermsFileName));
+    // The deep mode asks it about nearly every text: read while the text is.
+    if (deep_) lexicon_->LoadInBackground();
   }
   return lexicon_->ok() ? lexicon_.get() : nullptr;
 }
