@@ -1,5 +1,9 @@
 #include "spell/deep.h"
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 // Inlined: a word key is hashed twice for each word of the text.
 #define XXH_INLINE_ALL
 #include <xxhash.h>
@@ -64,24 +68,7 @@ constexpr std::array<std::uint8_t, 256> kTokenClass = [] {
 }();
 
 // The word tokens of the working line: runs of letters and digits.
-void Tokens(std::string_view w, std::vector<Token>* out) {
-  out->clear();
-  const std::size_t n = w.size();
-  for (std::size_t i = 0; i < n;) {
-    if ((kTokenClass[Byte(w[i])] & kWordBit) == 0) {
-      ++i;
-      continue;
-    }
-    Token t;
-    t.first = i;
-    std::uint8_t all = kCyrillicBit | kLatinBit;
-    for (std::uint8_t c; i < n && ((c = kTokenClass[Byte(w[i])]) & kWordBit) != 0; ++i) all &= c;
-    t.end = i;
-    t.cyrillic = (all & kCyrillicBit) != 0;
-    t.latin = (all & kLatinBit) != 0;
-    out->push_back(t);
-  }
-}
+void Tokens(std::string_view w, std::vector<Token>* out) { DeepTokens(w, out); }
 
 bool IsCodeMark(char c) { return c == '/' || c == '\\' || c == '_' || c == '@' || c == '=' || c == '<' || c == '>'; }
 
@@ -1018,6 +1005,98 @@ void ApplyMarkRules(Word& x, const Found& found, std::index_sequence<I...>) {
 }
 
 }  // namespace
+
+namespace {
+
+// A block of 64 bytes of a line: which are word characters, Cyrillic
+// letters, Latin letters (bit i for byte i; bytes past the line none).
+struct ClassMasks {
+  std::uint64_t word = 0, cyrillic = 0, latin = 0;
+};
+
+ClassMasks ClassifyBlock(const char* p, std::size_t n) {
+  ClassMasks m;
+#ifdef __SSE2__
+  if (n == 64) {
+    const __m128i c0 = _mm_set1_epi8(static_cast<char>(0xC0));
+    const __m128i yo_capital = _mm_set1_epi8(static_cast<char>(kCapitalYo));
+    const __m128i yo_small = _mm_set1_epi8(static_cast<char>(kSmallYo));
+    const __m128i case_bit = _mm_set1_epi8(0x20), small_a = _mm_set1_epi8('a'), zero = _mm_set1_epi8('0');
+    const __m128i letters = _mm_set1_epi8(25), digits = _mm_set1_epi8(9);
+    for (int k = 0; k < 4; ++k) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
+      // Unsigned v >= 0xC0, or Ё, ё.
+      const __m128i cyrillic = _mm_or_si128(_mm_cmpeq_epi8(_mm_max_epu8(v, c0), v),
+                                            _mm_or_si128(_mm_cmpeq_epi8(v, yo_capital), _mm_cmpeq_epi8(v, yo_small)));
+      // (v | 0x20) - 'a' and v - '0' at most 25 and 9, unsigned.
+      const __m128i letter = _mm_sub_epi8(_mm_or_si128(v, case_bit), small_a);
+      const __m128i latin = _mm_cmpeq_epi8(_mm_min_epu8(letter, letters), letter);
+      const __m128i digit_offset = _mm_sub_epi8(v, zero);
+      const __m128i digit = _mm_cmpeq_epi8(_mm_min_epu8(digit_offset, digits), digit_offset);
+      const auto bits = [k](__m128i x) {
+        return static_cast<std::uint64_t>(static_cast<std::uint16_t>(_mm_movemask_epi8(x))) << (16 * k);
+      };
+      m.cyrillic |= bits(cyrillic);
+      m.latin |= bits(latin);
+      m.word |= bits(_mm_or_si128(_mm_or_si128(cyrillic, latin), digit));
+    }
+    return m;
+  }
+#endif
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::uint8_t c = kTokenClass[Byte(p[i])];
+    m.word |= static_cast<std::uint64_t>((c & kWordBit) != 0) << i;
+    m.cyrillic |= static_cast<std::uint64_t>((c & kCyrillicBit) != 0) << i;
+    m.latin |= static_cast<std::uint64_t>((c & kLatinBit) != 0) << i;
+  }
+  return m;
+}
+
+// The bits [from, to) of x (0 <= from < to <= 64), at the bottom.
+constexpr std::uint64_t Bits(std::uint64_t x, unsigned from, unsigned to) {
+  const std::uint64_t shifted = x >> from;
+  return to - from == 64 ? shifted : shifted & ((std::uint64_t{1} << (to - from)) - 1);
+}
+
+constexpr bool AllBits(std::uint64_t x, unsigned from, unsigned to) {
+  return Bits(x, from, to) == Bits(~std::uint64_t{0}, from, to);
+}
+
+}  // namespace
+
+void DeepTokens(std::string_view w, std::vector<DeepToken>* out) {
+  out->clear();
+  const std::size_t n = w.size();
+  // A token open at a block's end: where it began, whether all its
+  // characters so far are Cyrillic, Latin.
+  bool open = false, cyrillic = false, latin = false;
+  std::size_t first = 0;
+  for (std::size_t base = 0; base < n; base += 64) {
+    const auto size = static_cast<unsigned>(std::min<std::size_t>(64, n - base));
+    const ClassMasks m = ClassifyBlock(w.data() + base, size);
+    unsigned at = 0;
+    while (at < size) {
+      if (!open) {
+        const std::uint64_t ahead = m.word >> at;
+        if (ahead == 0) break;
+        at += static_cast<unsigned>(__builtin_ctzll(ahead));
+        open = true;
+        cyrillic = latin = true;
+        first = base + at;
+      }
+      const std::uint64_t not_word = ~m.word >> at;
+      const unsigned end = not_word == 0 ? 64 : at + static_cast<unsigned>(__builtin_ctzll(not_word));
+      const unsigned stop = std::min(end, size);
+      cyrillic &= AllBits(m.cyrillic, at, stop);
+      latin &= AllBits(m.latin, at, stop);
+      at = stop;
+      if (stop == size && size == 64 && end == 64) break;  // it may go on in the next block
+      out->push_back({first, base + stop, cyrillic, latin});
+      open = false;
+    }
+  }
+  if (open) out->push_back({first, n, cyrillic, latin});
+}
 
 std::vector<std::string_view> DeepMarkRuleNames() {
   std::vector<std::string_view> names;

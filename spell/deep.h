@@ -47,6 +47,10 @@ struct DeepToken {
   bool latin = false;              // letters only, all Latin
 };
 
+// The word tokens of `working` into *out (cleared), in line order: the
+// runs of letters (Cyrillic or Latin) and digits.
+void DeepTokens(std::string_view working, std::vector<DeepToken>* out);
+
 // The word rule that decided a word token of the line: the first of the
 // rules, in the order they apply, that took it (with a finding or without).
 struct DeepDecision {
