@@ -1122,35 +1122,38 @@ constexpr std::array<char, 256> kKeyLetter = [] {
 
 namespace {
 
-// Appends the key of a Cyrillic word to *keys; returns whether the word is
-// its key (small letters without ё).
-bool AppendKey(std::string_view word, std::string* keys) {
+// Writes the key of a Cyrillic word at `out` (room for the word and one
+// byte more); returns where it ends. *small: whether the word is its key
+// (small letters without ё).
+char* WriteKey(std::string_view word, char* out, bool* small) {
   // A word in capitals counts apart (a marker first): ВЫЗОВ between
   // small words is news even where вызов is not.
-  const bool capitals = word.size() >= 2 && AllCapitals(word);
-  const std::size_t at = keys->size();
-  keys->resize(at + word.size() + (capitals ? 1 : 0));
-  char* out = keys->data() + at;
-  if (capitals) *out++ = '\x01';
-  bool small = true;
+  if (word.size() >= 2 && AllCapitals(word)) *out++ = '\x01';
+  bool all_small = true;
   for (const char c : word) {
-    small &= IsCyrillicSmall(c) && Byte(c) != kSmallYo;
+    all_small &= IsCyrillicSmall(c) && Byte(c) != kSmallYo;
     *out++ = kKeyLetter[Byte(c)];
   }
-  return small;
+  *small = all_small;
+  return out;
 }
 
 }  // namespace
 
 void DeepCheck::KeysOfLine(std::string_view w) {
-  line_keys_.clear();
   line_key_ends_.clear();
   line_hashes_.clear();
+  // The keys take at most the line and a marker a word.
+  line_keys_.resize(w.size() + tokens_.size());
+  char* const keys = line_keys_.data();
+  char* out = keys;
   for (const Token& t : tokens_) {
     if (!t.cyrillic) continue;
-    AppendKey(w.substr(t.first, t.end - t.first), &line_keys_);
-    line_key_ends_.push_back(line_keys_.size());
+    bool small = false;
+    out = WriteKey(w.substr(t.first, t.end - t.first), out, &small);
+    line_key_ends_.push_back(static_cast<std::size_t>(out - keys));
   }
+  line_keys_.resize(static_cast<std::size_t>(out - keys));
   std::size_t first = 0;
   for (const std::size_t end : line_key_ends_) {
     line_hashes_.push_back(WordTable::HashOf(std::string_view(line_keys_).substr(first, end - first)));
@@ -1339,16 +1342,22 @@ void DeepCheck::CountAhead(std::string_view w, AheadCount view) {
   // counting thread, while this one reads on.
   static constexpr std::size_t kBatchWords = 1 << 14;
   Tokens(w, &tokens_);
+  const std::size_t at = batch_.keys.size();
+  batch_.keys.resize(at + w.size() + tokens_.size());  // room as in KeysOfLine
+  char* const keys = batch_.keys.data();
+  char* out = keys + at;
   for (const Token& t : tokens_) {
     if (!t.cyrillic) continue;
-    const std::size_t first = batch_.keys.size();
-    const bool small = AppendKey(w.substr(t.first, t.end - t.first), &batch_.keys);
-    const std::string_view key = std::string_view(batch_.keys).substr(first);
-    batch_.ends.push_back(batch_.keys.size());
-    batch_.hashes.push_back(WordTable::HashOf(key));
-    batch_.marks.push_back(static_cast<std::uint8_t>(static_cast<std::uint8_t>(view) |
-                                                     (small && key.size() >= 3 ? kAskLexicon : 0)));
+    bool small = false;
+    char* const key = out;
+    out = WriteKey(w.substr(t.first, t.end - t.first), out, &small);
+    const auto size = static_cast<std::size_t>(out - key);
+    batch_.ends.push_back(static_cast<std::size_t>(out - keys));
+    batch_.hashes.push_back(WordTable::HashOf(std::string_view(key, size)));
+    batch_.marks.push_back(
+        static_cast<std::uint8_t>(static_cast<std::uint8_t>(view) | (small && size >= 3 ? kAskLexicon : 0)));
   }
+  batch_.keys.resize(static_cast<std::size_t>(out - keys));
   counted_ahead_ = true;
   if (batch_.ends.size() < kBatchWords) return;
   if (ahead_ == nullptr) ahead_ = std::make_unique<AheadCounter>(this);
