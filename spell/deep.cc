@@ -1317,13 +1317,14 @@ class DeepCheck::AheadCounter {
       {
         std::unique_lock lock(mutex_);
         changed_.wait(lock, [this] { return !queue_.empty() || finished_; });
-        if (queue_.empty()) return;
+        if (queue_.empty()) break;
         batch = std::move(queue_.front());
         queue_.pop_front();
         changed_.notify_all();
       }
       check->CountBatch(batch, /*ask=*/true);
     }
+    check->AskPending(/*wait=*/true);
   }
 
   std::mutex mutex_;
@@ -1382,8 +1383,17 @@ void DeepCheck::CountBatch(const AheadBatch& batch, bool ask) {
     if (view != AheadCount::kClassic && ++counts.ahead_modern == 1) ++counts.stem->ahead_modern;
     // The rules ask the lexicon about most words of small letters; its
     // answers are kept, and asked here they cost the check no time.
-    if (made && lexicon != nullptr && (batch.marks[i] & kAskLexicon) != 0) lexicon->Knows(key);
+    if (made && lexicon != nullptr && (batch.marks[i] & kAskLexicon) != 0) pending_asks_.emplace_back(key);
   }
+  if (lexicon != nullptr) AskPending(/*wait=*/false);
+}
+
+void DeepCheck::AskPending(bool wait) {
+  // While the dictionary is still being read, the words wait and the
+  // filing goes on.
+  if (pending_asks_.empty() || (!wait && !lexicon_->AnswersAtOnce())) return;
+  for (const std::string& word : pending_asks_) lexicon_->Knows(word);
+  pending_asks_.clear();
 }
 
 void DeepCheck::FinishCounting() {

@@ -241,6 +241,10 @@ class DeepCheck {
   // Files the batch's words as CountAhead counts them; with `ask`, asks the
   // lexicon about each new word the batch marks so (its answer kept).
   void CountBatch(const AheadBatch& batch, bool ask);
+  // Asks the lexicon about the words CountBatch put by, once it answers at
+  // once, or with `wait` at all events.
+  void AskPending(bool wait);
+  std::vector<std::string> pending_asks_;  // the counting thread's
   // Files the words CountAhead has keyed, on this thread or by waiting for
   // the counting thread, which ends.
   void FinishCounting();

@@ -3,6 +3,7 @@
 #include <hunspell/hunspell.hxx>
 
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -75,6 +76,12 @@ void Lexicon::LoadInBackground() {
   loading_ = std::async(std::launch::async, [aff = base_ + ".aff", dic = base_ + ".dic"] {
     return std::make_unique<Hunspell>(aff.c_str(), dic.c_str());
   });
+}
+
+bool Lexicon::AnswersAtOnce() {
+  const std::lock_guard lock(mutex_);
+  return hunspell_ != nullptr || !loading_.valid() ||
+         loading_.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
 }
 
 std::size_t Lexicon::AddWords(const std::string& path) {

@@ -60,6 +60,8 @@ class Lexicon {
   // question waits for less of it; nothing when !ok() or it is read or
   // being read. The lexicon's end waits for the reading.
   void LoadInBackground();
+  // Whether a question now waits for no reading on another thread.
+  bool AnswersAtOnce();
   // Whether the dictionary has been read (by a question about a word).
   bool loaded() const { return hunspell_ != nullptr; }
   // Whether a word of small Cyrillic letters is one slip away from a word
