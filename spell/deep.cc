@@ -1299,6 +1299,16 @@ class DeepCheck::AheadCounter {
     queue_.push_back(std::move(batch));
     changed_.notify_all();
   }
+  // Ends the thread at once, with what it was handed unfiled (the check's
+  // end: the counts are never read).
+  void Abandon() {
+    {
+      std::lock_guard lock(mutex_);
+      abandoned_ = true;
+      queue_.clear();
+    }
+    Finish();
+  }
   // Waits until every batch handed over is filed; the thread ends.
   void Finish() {
     {
@@ -1317,7 +1327,10 @@ class DeepCheck::AheadCounter {
       {
         std::unique_lock lock(mutex_);
         changed_.wait(lock, [this] { return !queue_.empty() || finished_; });
-        if (queue_.empty()) break;
+        if (queue_.empty()) {
+          if (abandoned_) return;
+          break;
+        }
         batch = std::move(queue_.front());
         queue_.pop_front();
         changed_.notify_all();
@@ -1331,12 +1344,16 @@ class DeepCheck::AheadCounter {
   std::condition_variable changed_;
   std::deque<AheadBatch> queue_;
   bool finished_ = false;
+  bool abandoned_ = false;  // set before finished_, under the mutex
   std::thread thread_;  // last: it starts when the members it uses are made
 };
 
 DeepCheck::DeepCheck(Lexicon* lexicon, AcceptList* accept) : lexicon_(lexicon), accept_(accept) {}
 
-DeepCheck::~DeepCheck() = default;
+DeepCheck::~DeepCheck() {
+  // The counting thread uses members declared after ahead_ (destroyed first).
+  if (ahead_ != nullptr) ahead_->Abandon();
+}
 
 void DeepCheck::CountAhead(std::string_view w, AheadCount view) {
   // The words are keyed here, filed in batches: a long text's on the

@@ -475,8 +475,8 @@ void LineChecker::CountWordsAhead(std::string_view line, AheadCount view) {
 
 void LineChecker::SetLexicon(std::string base) {
   lexicon_base_ = std::move(base);
+  deep_check_.reset();  // first: its counting thread may ask the lexicon
   lexicon_.reset();
-  deep_check_.reset();
 }
 
 Lexicon* LineChecker::EnsureLexicon() {

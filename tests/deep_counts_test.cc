@@ -4,6 +4,7 @@
 // whatever the trial made the word table do.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -64,6 +65,24 @@ TEST(DeepCounts, WordsCountedAheadCountWhereverTheyStand) {
     for (const DeepHit& hit : hits)
       if (w.substr(hit.first, hit.end - hit.first) == word) kinds += KindId(hit.kind);
     EXPECT_EQ(kinds, row.kinds);
+  }
+}
+
+// A check may end (a stopped run) while its counting thread still has
+// words to file: its end waits for the thread, which files no more.
+TEST(DeepCounts, ACheckEndsWhileItsWordsAreBeingCounted) {
+  Lexicon lexicon;
+  AcceptList accept;
+  for (int round = 0; round < 20; ++round) {
+    SCOPED_TRACE(round);
+    auto check = std::make_unique<DeepCheck>(&lexicon, &accept);
+    std::size_t filler = 0;
+    for (int l = 0; l < 12000; ++l) {
+      std::string line = " ";
+      for (int k = 0; k < 8; ++k) line += ManyWord(filler++ % 30000) + " ";
+      check->CountAhead(line);
+    }
+    check.reset();
   }
 }
 
