@@ -1,9 +1,21 @@
 #include "spell/deep.h"
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
+// Inlined: a word key is hashed twice for each word of the text.
+#define XXH_INLINE_ALL
 #include <xxhash.h>
 
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <mutex>
+#include <thread>
 #include <algorithm>
 #include <array>
+#include <iterator>
 #include <utility>
 
 #include "spell/accept_list.h"
@@ -56,24 +68,7 @@ constexpr std::array<std::uint8_t, 256> kTokenClass = [] {
 }();
 
 // The word tokens of the working line: runs of letters and digits.
-void Tokens(std::string_view w, std::vector<Token>* out) {
-  out->clear();
-  const std::size_t n = w.size();
-  for (std::size_t i = 0; i < n;) {
-    if ((kTokenClass[Byte(w[i])] & kWordBit) == 0) {
-      ++i;
-      continue;
-    }
-    Token t;
-    t.first = i;
-    std::uint8_t all = kCyrillicBit | kLatinBit;
-    for (std::uint8_t c; i < n && ((c = kTokenClass[Byte(w[i])]) & kWordBit) != 0; ++i) all &= c;
-    t.end = i;
-    t.cyrillic = (all & kCyrillicBit) != 0;
-    t.latin = (all & kLatinBit) != 0;
-    out->push_back(t);
-  }
-}
+void Tokens(std::string_view w, std::vector<Token>* out) { DeepTokens(w, out); }
 
 bool IsCodeMark(char c) { return c == '/' || c == '\\' || c == '_' || c == '@' || c == '=' || c == '<' || c == '>'; }
 
@@ -1113,7 +1108,130 @@ bool MarksMayBeAround(const Word& x) {
   return !(plain_before && plain_after);
 }
 
+// The rules of the tables, called as the loops below call them, but each
+// directly (the loops unrolled over the tables), so that the cheap tests
+// most words meet are inlined rather than called through a pointer.
+template <std::size_t I, typename Decided>
+bool TryWordRule(Word& x, const Decided& decided) {
+  constexpr WordRule rule = kWordRules[I];
+  const Verdict verdict = rule.test(x);
+  if (verdict == Verdict::kNext) return false;
+  decided(rule, verdict);
+  return true;
+}
+
+// The word rules in order until one takes the word: decided(rule, verdict).
+template <typename Decided, std::size_t... I>
+void ApplyWordRules(Word& x, const Decided& decided, std::index_sequence<I...>) {
+  (TryWordRule<I>(x, decided) || ...);
+}
+
+template <std::size_t I, typename Found>
+void TryMarkRule(Word& x, const Found& found) {
+  constexpr MarkRule rule = kMarkRules[I];
+  std::size_t first = 0, end = 0;
+  if (rule.test(x, &first, &end)) found(rule, first, end);
+}
+
+// Every mark rule: found(rule, first, end) for each mark found.
+template <typename Found, std::size_t... I>
+void ApplyMarkRules(Word& x, const Found& found, std::index_sequence<I...>) {
+  (TryMarkRule<I>(x, found), ...);
+}
+
 }  // namespace
+
+namespace {
+
+// A block of 64 bytes of a line: which are word characters, Cyrillic
+// letters, Latin letters (bit i for byte i; bytes past the line none).
+struct ClassMasks {
+  std::uint64_t word = 0, cyrillic = 0, latin = 0;
+};
+
+ClassMasks ClassifyBlock(const char* p, std::size_t n) {
+  ClassMasks m;
+#ifdef __SSE2__
+  if (n == 64) {
+    const __m128i c0 = _mm_set1_epi8(static_cast<char>(0xC0));
+    const __m128i yo_capital = _mm_set1_epi8(static_cast<char>(kCapitalYo));
+    const __m128i yo_small = _mm_set1_epi8(static_cast<char>(kSmallYo));
+    const __m128i case_bit = _mm_set1_epi8(0x20), small_a = _mm_set1_epi8('a'), zero = _mm_set1_epi8('0');
+    const __m128i letters = _mm_set1_epi8(25), digits = _mm_set1_epi8(9);
+    for (int k = 0; k < 4; ++k) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
+      // Unsigned v >= 0xC0, or Ё, ё.
+      const __m128i cyrillic = _mm_or_si128(_mm_cmpeq_epi8(_mm_max_epu8(v, c0), v),
+                                            _mm_or_si128(_mm_cmpeq_epi8(v, yo_capital), _mm_cmpeq_epi8(v, yo_small)));
+      // (v | 0x20) - 'a' and v - '0' at most 25 and 9, unsigned.
+      const __m128i letter = _mm_sub_epi8(_mm_or_si128(v, case_bit), small_a);
+      const __m128i latin = _mm_cmpeq_epi8(_mm_min_epu8(letter, letters), letter);
+      const __m128i digit_offset = _mm_sub_epi8(v, zero);
+      const __m128i digit = _mm_cmpeq_epi8(_mm_min_epu8(digit_offset, digits), digit_offset);
+      const auto bits = [k](__m128i x) {
+        return static_cast<std::uint64_t>(static_cast<std::uint16_t>(_mm_movemask_epi8(x))) << (16 * k);
+      };
+      m.cyrillic |= bits(cyrillic);
+      m.latin |= bits(latin);
+      m.word |= bits(_mm_or_si128(_mm_or_si128(cyrillic, latin), digit));
+    }
+    return m;
+  }
+#endif
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::uint8_t c = kTokenClass[Byte(p[i])];
+    m.word |= static_cast<std::uint64_t>((c & kWordBit) != 0) << i;
+    m.cyrillic |= static_cast<std::uint64_t>((c & kCyrillicBit) != 0) << i;
+    m.latin |= static_cast<std::uint64_t>((c & kLatinBit) != 0) << i;
+  }
+  return m;
+}
+
+// The bits [from, to) of x (0 <= from < to <= 64), at the bottom.
+constexpr std::uint64_t Bits(std::uint64_t x, unsigned from, unsigned to) {
+  const std::uint64_t shifted = x >> from;
+  return to - from == 64 ? shifted : shifted & ((std::uint64_t{1} << (to - from)) - 1);
+}
+
+constexpr bool AllBits(std::uint64_t x, unsigned from, unsigned to) {
+  return Bits(x, from, to) == Bits(~std::uint64_t{0}, from, to);
+}
+
+}  // namespace
+
+void DeepTokens(std::string_view w, std::vector<DeepToken>* out) {
+  out->clear();
+  const std::size_t n = w.size();
+  // A token open at a block's end: where it began, whether all its
+  // characters so far are Cyrillic, Latin.
+  bool open = false, cyrillic = false, latin = false;
+  std::size_t first = 0;
+  for (std::size_t base = 0; base < n; base += 64) {
+    const auto size = static_cast<unsigned>(std::min<std::size_t>(64, n - base));
+    const ClassMasks m = ClassifyBlock(w.data() + base, size);
+    unsigned at = 0;
+    while (at < size) {
+      if (!open) {
+        const std::uint64_t ahead = m.word >> at;
+        if (ahead == 0) break;
+        at += static_cast<unsigned>(__builtin_ctzll(ahead));
+        open = true;
+        cyrillic = latin = true;
+        first = base + at;
+      }
+      const std::uint64_t not_word = ~m.word >> at;
+      const unsigned end = not_word == 0 ? 64 : at + static_cast<unsigned>(__builtin_ctzll(not_word));
+      const unsigned stop = std::min(end, size);
+      cyrillic &= AllBits(m.cyrillic, at, stop);
+      latin &= AllBits(m.latin, at, stop);
+      at = stop;
+      if (stop == size && size == 64 && end == 64) break;  // it may go on in the next block
+      out->push_back({first, base + stop, cyrillic, latin});
+      open = false;
+    }
+  }
+  if (open) out->push_back({first, n, cyrillic, latin});
+}
 
 std::vector<std::string_view> DeepMarkRuleNames() {
   std::vector<std::string_view> names;
@@ -1127,68 +1245,143 @@ std::vector<std::string_view> DeepWordRuleNames() {
   return names;
 }
 
-DeepCheck::WordCounts& DeepCheck::Entry(std::string_view word) {
-  // One buffer for every word: most words were seen before and need no string of their own.
-  // A word in capitals counts apart (a marker first): ВЫЗОВ between small
-  // words is news even where вызов is not.
-  const bool capitals = word.size() >= 2 && AllCapitals(word);
-  key_.resize(word.size() + (capitals ? 1 : 0));
-  if (capitals) key_[0] = '\x01';
-  for (std::size_t i = 0; i < word.size(); ++i) {
-    const char c = ToLower(word[i]);
-    key_[i + (capitals ? 1 : 0)] = Byte(c) == kSmallYo ? kSmallE : c;
+// A word's key letter: small, ё as е.
+constexpr std::array<char, 256> kKeyLetter = [] {
+  std::array<char, 256> t{};
+  for (unsigned c = 0; c < 256; ++c) {
+    const char lower = ToLower(static_cast<char>(c));
+    t[c] = Byte(lower) == kSmallYo ? kSmallE : lower;
   }
-  return seen_.Find(key_, [this] { return WordCounts{.stem = &FormsOfKey()}; });
+  return t;
+}();
+
+namespace {
+
+// Writes the key of a Cyrillic word at `out` (room for the word and one
+// byte more); returns where it ends. *small: whether the word is its key
+// (small letters without ё).
+char* WriteKey(std::string_view word, char* out, bool* small) {
+  // A word in capitals counts apart (a marker first): ВЫЗОВ between
+  // small words is news even where вызов is not.
+  if (word.size() >= 2 && AllCapitals(word)) *out++ = '\x01';
+  bool all_small = true;
+  for (const char c : word) {
+    all_small &= IsCyrillicSmall(c) && Byte(c) != kSmallYo;
+    *out++ = kKeyLetter[Byte(c)];
+  }
+  *small = all_small;
+  return out;
+}
+
+}  // namespace
+
+void DeepCheck::KeysOfLine(std::string_view w) {
+  line_key_ends_.clear();
+  line_hashes_.clear();
+  // The keys take at most the line and a marker a word.
+  line_keys_.resize(w.size() + tokens_.size());
+  char* const keys = line_keys_.data();
+  char* out = keys;
+  for (const Token& t : tokens_) {
+    if (!t.cyrillic) continue;
+    bool small = false;
+    out = WriteKey(w.substr(t.first, t.end - t.first), out, &small);
+    line_key_ends_.push_back(static_cast<std::size_t>(out - keys));
+  }
+  line_keys_.resize(static_cast<std::size_t>(out - keys));
+  std::size_t first = 0;
+  for (const std::size_t end : line_key_ends_) {
+    line_hashes_.push_back(WordTable::HashOf(std::string_view(line_keys_).substr(first, end - first)));
+    seen_.Prefetch(line_hashes_.back());
+    first = end;
+  }
+}
+
+DeepCheck::WordCounts& DeepCheck::Entry(std::size_t i) {
+  const std::size_t first = i == 0 ? 0 : line_key_ends_[i - 1];
+  const std::string_view key = std::string_view(line_keys_).substr(first, line_key_ends_[i] - first);
+  return seen_.Find(key, line_hashes_[i], [&] {
+    key_.assign(key);
+    return WordCounts{.stem = &FormsOfKey()};
+  });
+}
+
+DeepCheck::WordTable::Hash DeepCheck::WordTable::HashOf(std::string_view key) {
+  const std::uint64_t hash = XXH3_64bits(key.data(), key.size());
+  return {static_cast<std::uint32_t>(hash >> 32) | 1u, static_cast<std::size_t>(hash)};
 }
 
 template <typename Make>
-DeepCheck::WordCounts& DeepCheck::WordTable::Find(const std::string& key, const Make& make) {
-  if (2 * (entries_.size() + 1) > slots_.size()) Grow();
-  const std::uint64_t hash = XXH3_64bits(key.data(), key.size()) >> 32;
+DeepCheck::WordCounts& DeepCheck::WordTable::Find(std::string_view key, const Hash& hash, const Make& make) {
+  if (!HasRoom(1)) MakeRoom(1);
   const std::size_t mask = slots_.size() - 1;
-  std::size_t i = hash & mask;
+  std::size_t i = hash.home & mask;
   for (;; i = (i + 1) & mask) {
-    const std::uint64_t slot = slots_[i];
-    if (slot == 0) break;
-    if (slot >> 32 == hash) {
-      auto& [entry_key, counts] = entries_[(slot & 0xFFFFFFFFu) - 1];
-      if (entry_key == key) return counts;
-    }
+    Slot& slot = slots_[i];
+    if (slot.tag == 0) break;
+    if (slot.tag == hash.tag && slot.size == key.size() && KeyAt(slot) == key) return slot.counts;
   }
-  WordCounts counts = make();  // may use key_, which `key` may be
-  entries_.emplace_back(key, counts);
-  slots_[i] = hash << 32 | entries_.size();
-  return entries_.back().second;
+  WordCounts counts = make();
+  Slot& slot = slots_[i];
+  slot.tag = hash.tag;
+  slot.size = static_cast<std::uint32_t>(key.size());
+  if (key.size() > kInlineKey) {
+    slot.key.offset = long_keys_.size();
+    long_keys_.append(key);
+  } else {
+    std::copy(key.begin(), key.end(), slot.key.chars);
+  }
+  slot.counts = counts;
+  ++used_;
+  return slot.counts;
 }
 
-const DeepCheck::WordCounts* DeepCheck::WordTable::Lookup(const std::string& key) const {
+const DeepCheck::WordCounts* DeepCheck::WordTable::Lookup(std::string_view key) const {
   if (slots_.empty()) return nullptr;
-  const std::uint64_t hash = XXH3_64bits(key.data(), key.size()) >> 32;
+  const Hash hash = HashOf(key);
   const std::size_t mask = slots_.size() - 1;
-  for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
-    const std::uint64_t slot = slots_[i];
-    if (slot == 0) return nullptr;
-    if (slot >> 32 == hash) {
-      const auto& [entry_key, counts] = entries_[(slot & 0xFFFFFFFFu) - 1];
-      if (entry_key == key) return &counts;
-    }
+  for (std::size_t i = hash.home & mask;; i = (i + 1) & mask) {
+    const Slot& slot = slots_[i];
+    if (slot.tag == 0) return nullptr;
+    if (slot.tag == hash.tag && slot.size == key.size() && KeyAt(slot) == key) return &slot.counts;
   }
 }
 
-void DeepCheck::WordTable::Grow() {
-  std::vector<std::uint64_t> slots(std::max<std::size_t>(1024, 2 * slots_.size()), 0);
-  const std::size_t mask = slots.size() - 1;
-  for (const std::uint64_t slot : slots_) {
-    if (slot == 0) continue;
-    std::size_t i = (slot >> 32) & mask;
-    while (slots[i] != 0) i = (i + 1) & mask;
+std::string_view DeepCheck::WordTable::KeyOf(const WordCounts* counts) const {
+  const auto* slot = reinterpret_cast<const Slot*>(reinterpret_cast<const char*>(counts) - offsetof(Slot, counts));
+  return KeyAt(*slot);
+}
+
+void DeepCheck::WordTable::MakeRoom(std::size_t more) {
+  std::size_t capacity = std::max<std::size_t>(1024, slots_.size());
+  while (2 * (used_ + more) > capacity) capacity *= 2;
+  if (capacity != slots_.size()) Grow(capacity);
+}
+
+void DeepCheck::WordTable::Grow(std::size_t capacity) {
+  std::vector<Slot> slots(capacity);
+  const std::size_t mask = capacity - 1;
+  for (const Slot& slot : slots_) {
+    if (slot.tag == 0) continue;
+    std::size_t i = HashOf(KeyAt(slot)).home & mask;
+    while (slots[i].tag != 0) i = (i + 1) & mask;
     slots[i] = slot;
   }
   slots_ = std::move(slots);
 }
 
-DeepCheck::WordCounts& DeepCheck::See(std::string_view word) {
-  WordCounts& counts = Entry(word);
+void DeepCheck::MakeRoom(std::size_t tokens) {
+  if (seen_.HasRoom(tokens)) return;
+  // The counts a trial noted are found again by their keys.
+  std::vector<std::string> keys;
+  for (const Noted& noted : journal_) keys.emplace_back(seen_.KeyOf(noted.counts));
+  seen_.MakeRoom(tokens);
+  for (std::size_t i = 0; i < journal_.size(); ++i) journal_[i].counts = seen_.Lookup(keys[i]);
+}
+
+DeepCheck::WordCounts& DeepCheck::See(std::size_t i) { return Counted(Entry(i)); }
+
+DeepCheck::WordCounts& DeepCheck::Counted(WordCounts& counts) {
   if (trial_) journal_.push_back({&counts, counts.reported});
   if (++counts.seen == 1) ++counts.stem->seen;
   return counts;
@@ -1218,36 +1411,186 @@ DeepCheck::StemForms& DeepCheck::FormsOfKey() {
 }
 
 bool DeepCheck::TextHas(std::string_view lower) const {
+  WaitForCounts();
   std::string key(lower);
   for (char& c : key)
     if (Byte(c) == kSmallYo) c = kSmallE;
-  const WordCounts* counts = seen_.Lookup(key);
+  const WordCounts* counts = seen_.Lookup(std::string_view(key));
   if (counts != nullptr && (counts->ahead > 0 || counts->ahead_modern > 0 || counts->seen > 0)) return true;
   return frequent_ && frequent_(key);
 }
 
-void DeepCheck::CountAhead(std::string_view w, AheadCount view) {
-  Tokens(w, &tokens_);
-  for (const Token& t : tokens_)
-    if (t.cyrillic) {
-      WordCounts& counts = Entry(w.substr(t.first, t.end - t.first));
-      if (view != AheadCount::kModern && ++counts.ahead == 1) ++counts.stem->ahead;
-      if (view != AheadCount::kClassic && ++counts.ahead_modern == 1) ++counts.stem->ahead_modern;
+// The counting thread: takes CountAhead's batches in order and files them.
+class DeepCheck::AheadCounter {
+ public:
+  explicit AheadCounter(DeepCheck* check) : thread_([this, check] { Work(check); }) {}
+  ~AheadCounter() { Finish(); }
+
+  // Hands the batch over; waits while kQueued others wait (the memory a
+  // fast reader can fill stays small).
+  void Add(AheadBatch&& batch) {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return queue_.size() < kQueued; });
+    queue_.push_back(std::move(batch));
+    changed_.notify_all();
+  }
+  // Ends the thread at once, with what it was handed unfiled (the check's
+  // end: the counts are never read).
+  void Abandon() {
+    {
+      std::lock_guard lock(mutex_);
+      abandoned_ = true;
+      queue_.clear();
     }
+    Finish();
+  }
+  // Waits until every batch handed over is filed; the thread ends.
+  void Finish() {
+    {
+      std::lock_guard lock(mutex_);
+      finished_ = true;
+      changed_.notify_all();
+    }
+    if (thread_.joinable()) thread_.join();
+  }
+
+ private:
+  static constexpr std::size_t kQueued = 4;
+  void Work(DeepCheck* check) {
+    for (;;) {
+      AheadBatch batch;
+      {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [this] { return !queue_.empty() || finished_; });
+        if (queue_.empty()) {
+          if (abandoned_) return;
+          break;
+        }
+        batch = std::move(queue_.front());
+        queue_.pop_front();
+        changed_.notify_all();
+      }
+      check->CountBatch(batch, /*ask=*/true);
+    }
+    check->AskPending(/*wait=*/true);
+  }
+
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::deque<AheadBatch> queue_;
+  bool finished_ = false;
+  bool abandoned_ = false;  // set before finished_, under the mutex
+  std::thread thread_;  // last: it starts when the members it uses are made
+};
+
+DeepCheck::DeepCheck(Lexicon* lexicon, AcceptList* accept) : lexicon_(lexicon), accept_(accept) {}
+
+DeepCheck::~DeepCheck() {
+  // The counting thread uses members declared after ahead_ (destroyed first).
+  if (ahead_ != nullptr) ahead_->Abandon();
+}
+
+void DeepCheck::CountAhead(std::string_view w, AheadCount view) {
+  // The words are keyed here, filed in batches: a long text's on the
+  // counting thread, while this one reads on.
+  static constexpr std::size_t kBatchWords = 1 << 14;
+  Tokens(w, &tokens_);
+  const std::size_t at = batch_.keys.size();
+  batch_.keys.resize(at + w.size() + tokens_.size());  // room as in KeysOfLine
+  char* const keys = batch_.keys.data();
+  char* out = keys + at;
+  for (const Token& t : tokens_) {
+    if (!t.cyrillic) continue;
+    bool small = false;
+    char* const key = out;
+    out = WriteKey(w.substr(t.first, t.end - t.first), out, &small);
+    const auto size = static_cast<std::size_t>(out - key);
+    batch_.ends.push_back(static_cast<std::size_t>(out - keys));
+    batch_.hashes.push_back(WordTable::HashOf(std::string_view(key, size)));
+    batch_.marks.push_back(
+        static_cast<std::uint8_t>(static_cast<std::uint8_t>(view) | (small && size >= 3 ? kAskLexicon : 0)));
+  }
+  batch_.keys.resize(static_cast<std::size_t>(out - keys));
   counted_ahead_ = true;
+  if (batch_.ends.size() < kBatchWords) return;
+  if (ahead_ == nullptr) ahead_ = std::make_unique<AheadCounter>(this);
+  ahead_->Add(std::move(batch_));
+  batch_ = AheadBatch();
+}
+
+void DeepCheck::CountBatch(const AheadBatch& batch, bool ask) {
+  Lexicon* const lexicon = ask && lexicon_ != nullptr && lexicon_->ok() ? lexicon_ : nullptr;
+  std::size_t first = 0;
+  for (std::size_t i = 0; i < batch.ends.size(); ++i) {
+    const std::string_view key = std::string_view(batch.keys).substr(first, batch.ends[i] - first);
+    first = batch.ends[i];
+    bool made = false;
+    WordCounts& counts = seen_.Find(key, batch.hashes[i], [&] {
+      made = true;
+      key_.assign(key);
+      return WordCounts{.stem = &FormsOfKey()};
+    });
+    const auto view = static_cast<AheadCount>(batch.marks[i] & ~kAskLexicon);
+    if (view != AheadCount::kModern && ++counts.ahead == 1) ++counts.stem->ahead;
+    if (view != AheadCount::kClassic && ++counts.ahead_modern == 1) ++counts.stem->ahead_modern;
+    // The rules ask the lexicon about most words of small letters; its
+    // answers are kept, and asked here they cost the check no time.
+    if (made && lexicon != nullptr && (batch.marks[i] & kAskLexicon) != 0) pending_asks_.emplace_back(key);
+  }
+  if (lexicon != nullptr) AskPending(/*wait=*/false);
+}
+
+void DeepCheck::AskPending(bool wait) {
+  // While the dictionary is still being read, the words wait and the
+  // filing goes on.
+  if (pending_asks_.empty() || (!wait && !lexicon_->AnswersAtOnce())) return;
+  for (const std::string& word : pending_asks_) lexicon_->Knows(word);
+  pending_asks_.clear();
+}
+
+void DeepCheck::FinishCounting() {
+  if (ahead_ == nullptr && batch_.ends.empty()) return;
+  if (ahead_ != nullptr) {
+    if (!batch_.ends.empty()) ahead_->Add(std::move(batch_));
+    ahead_->Finish();
+    ahead_.reset();
+  } else if (!batch_.ends.empty()) {
+    CountBatch(batch_, /*ask=*/false);
+  }
+  batch_ = AheadBatch();
 }
 
 void DeepCheck::CountOnly(std::string_view w) {
+  FinishCounting();
   Tokens(w, &tokens_);
-  for (const Token& t : tokens_)
-    if (t.cyrillic) See(w.substr(t.first, t.end - t.first));
+  MakeRoom(tokens_.size());
+  KeysOfLine(w);
+  for (std::size_t i = 0; i < line_key_ends_.size(); ++i) See(i);
 }
 
 void DeepCheck::Check(std::string_view w, std::span<const std::pair<std::size_t, std::size_t>> listed,
                       std::vector<DeepHit>* out, std::vector<DeepDecision>* decisions) {
+  FinishCounting();
   out->clear();
   std::vector<Token>& tokens = tokens_;
   Tokens(w, &tokens);
+  MakeRoom(tokens.size());
+  // The line's words are counted in their order before the rules run (which
+  // count none), each as it stood at its place.
+  KeysOfLine(w);
+  seen_words_.clear();
+  // Found (or made) first, their stems fetched, then counted.
+  for (std::size_t i = 0; i < line_key_ends_.size(); ++i) {
+    WordCounts& counts = Entry(i);
+    __builtin_prefetch(counts.stem);
+    seen_words_.push_back({&counts, false, 0});
+  }
+  for (SeenWord& seen : seen_words_) {
+    WordCounts& counts = Counted(*seen.counts);
+    seen.first_time = counts.seen == 1;
+    if (!counted_ahead_) seen.stem_seen = counts.stem->seen;
+  }
+  std::size_t cyrillic_words = 0;
   const auto add = [&](FindingKind kind, std::size_t first, std::size_t end, std::string_view rule = {}) {
     out->push_back({kind, first, end, false, rule});
   };
@@ -1272,34 +1615,33 @@ void DeepCheck::Check(std::string_view w, std::span<const std::pair<std::size_t,
            .scratch = scratch_};
     WordCounts* counts = nullptr;
     if (t.cyrillic) {
-      // Node-based: the counts stay where they are while other words come in.
-      counts = &See(x.word);
-      x.first_time = counts->seen == 1;
+      const SeenWord& seen = seen_words_[cyrillic_words++];
+      counts = seen.counts;
+      x.first_time = seen.first_time;
       x.once = counted_ahead_ ? (trial_ ? counts->ahead_modern : counts->ahead) <= 1 : x.first_time;
-      x.stem_forms = counted_ahead_ ? (trial_ ? counts->stem->ahead_modern : counts->stem->ahead) : counts->stem->seen;
+      x.stem_forms = counted_ahead_ ? (trial_ ? counts->stem->ahead_modern : counts->stem->ahead) : seen.stem_seen;
       x.reported = counts->reported;
     }
     if (MarksMayBeAround(x)) {
-      for (const MarkRule& rule : kMarkRules) {
-        std::size_t first = 0, end = 0;
-        if (rule.test(x, &first, &end)) add(rule.kind, first, end, rule.name);
-      }
+      ApplyMarkRules(
+          x, [&](const MarkRule& rule, std::size_t first, std::size_t end) { add(rule.kind, first, end, rule.name); },
+          std::make_index_sequence<std::size(kMarkRules)>{});
     }
-    for (const WordRule& rule : kWordRules) {
-      const Verdict verdict = rule.test(x);
-      if (verdict == Verdict::kNext) continue;
-      if (decisions != nullptr) decisions->push_back({t.first, t.end, rule.name});
-      if (verdict == Verdict::kFinding) {
-        if (rule.places == Places::kLater) {
-          out->push_back({x.reported, t.first, t.end, true, rule.name});
-        } else {
-          add(rule.kind, t.first, t.end, rule.name);
-          // Only what is decided at a word's first place is repeated at its later ones.
-          if (every_place_ && rule.places == Places::kEvery) counts->reported = rule.kind;
-        }
-      }
-      break;
-    }
+    // The first rule that takes the word decides it.
+    ApplyWordRules(
+        x,
+        [&](const WordRule& rule, Verdict verdict) {
+          if (decisions != nullptr) decisions->push_back({t.first, t.end, rule.name});
+          if (verdict != Verdict::kFinding) return;
+          if (rule.places == Places::kLater) {
+            out->push_back({x.reported, t.first, t.end, true, rule.name});
+          } else {
+            add(rule.kind, t.first, t.end, rule.name);
+            // Only what is decided at a word's first place is repeated at its later ones.
+            if (every_place_ && rule.places == Places::kEvery) counts->reported = rule.kind;
+          }
+        },
+        std::make_index_sequence<std::size(kWordRules)>{});
   }
 
   // Specks of punctuation: a period before a small letter after a word of

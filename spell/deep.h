@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <string>
 #include <span>
 #include <string_view>
@@ -46,6 +47,10 @@ struct DeepToken {
   bool latin = false;              // letters only, all Latin
 };
 
+// The word tokens of `working` into *out (cleared), in line order: the
+// runs of letters (Cyrillic or Latin) and digits.
+void DeepTokens(std::string_view working, std::vector<DeepToken>* out);
+
 // The word rule that decided a word token of the line: the first of the
 // rules, in the order they apply, that took it (with a finding or without).
 struct DeepDecision {
@@ -70,7 +75,8 @@ class DeepCheck {
  public:
   // Both may be null (no lexicon: no lexicon or look-alike-word findings);
   // both outlive the check.
-  DeepCheck(Lexicon* lexicon, AcceptList* accept) : lexicon_(lexicon), accept_(accept) {}
+  DeepCheck(Lexicon* lexicon, AcceptList* accept);
+  ~DeepCheck();
 
   DeepCheck(const DeepCheck&) = delete;  // holds the counts of one text
   DeepCheck& operator=(const DeepCheck&) = delete;
@@ -94,7 +100,11 @@ class DeepCheck {
 
   // Counts the words of `working` ahead of the check: a first pass over a
   // whole text. After it, Check reports a lower-case word only when the
-  // whole text has it once, not merely at its first appearance.
+  // whole text has it once, not merely at its first appearance. A long
+  // text's words are filed on a thread of the check's own, which also asks
+  // the lexicon about its new words of small letters while the pass goes
+  // on; every other call waits for it (no other call may run meanwhile,
+  // but the lexicon may be asked).
   void CountAhead(std::string_view working, AheadCount view = AheadCount::kBoth);
 
   // Whether a word reported as unknown or as a Latin word (or fragment)
@@ -119,6 +129,7 @@ class DeepCheck {
 
   // Forgets the words seen so far (a new text).
   void Reset() {
+    FinishCounting();
     seen_.Clear();
     stems_.clear();
     counted_ahead_ = false;
@@ -145,38 +156,112 @@ class DeepCheck {
     int ahead = 0;  // in the whole text, by CountAhead
     int ahead_modern = 0;  // the same as a trial counts them
     int seen = 0;   // by Check so far
-    StemForms* stem = nullptr;  // in stems_, which never moves its nodes
     FindingKind reported = FindingKind::kCount;  // at its first place, with every place wanted
+    StemForms* stem = nullptr;  // in stems_, which never moves its nodes
   };
-  // Counts the word (its small-letter form, ё as е) as seen by Check.
-  WordCounts& See(std::string_view word);
-  // The word's counts, made (with its stem's) when it is new.
-  WordCounts& Entry(std::string_view word);
+  // Makes the keys of the Cyrillic tokens of tokens_ (words of `working`)
+  // and starts fetching their slots: a line's words are looked up together.
+  void KeysOfLine(std::string_view working);
+  // Counts the line's `i`-th Cyrillic word (as KeysOfLine keyed it) as
+  // seen by Check.
+  WordCounts& See(std::size_t i);
+  // Counts the word of `counts` as seen by Check.
+  WordCounts& Counted(WordCounts& counts);
+  // The counts of the line's `i`-th Cyrillic word, made (with its stem's)
+  // when it is new.
+  WordCounts& Entry(std::size_t i);
   // The forms of the stem of key_ (the word without its inflection).
   StemForms& FormsOfKey();
 
   // The words' counts by their keys: every word of the text is looked up
   // here, once when counted ahead and once when checked, so a look-up is
-  // one hash and, mostly, one slot. Entries never move.
+  // one hash and, mostly, one cache line: a slot holds the key (a long one
+  // in an arena beside) and its counts. Slots move only when MakeRoom (or a
+  // Find with no room left) grows the table.
   class WordTable {
    public:
-    // The counts of `key`, made by `make` when it is new.
+    // A key's slot tag (the hash's high half, never 0) and its first slot
+    // (the low half).
+    struct Hash {
+      std::uint32_t tag;
+      std::size_t home;
+    };
+    static Hash HashOf(std::string_view key);
+    // Starts fetching the first slot of the key of `hash`.
+    void Prefetch(const Hash& hash) const {
+      if (!slots_.empty()) __builtin_prefetch(&slots_[hash.home & (slots_.size() - 1)]);
+    }
+    // The counts of `key` (not empty; `hash` is its HashOf), made by `make`
+    // when it is new.
     template <typename Make>
-    WordCounts& Find(const std::string& key, const Make& make);
+    WordCounts& Find(std::string_view key, const Hash& hash, const Make& make);
     // The counts of `key`; null when it has none.
-    const WordCounts* Lookup(const std::string& key) const;
+    const WordCounts* Lookup(std::string_view key) const;
+    WordCounts* Lookup(std::string_view key) {
+      return const_cast<WordCounts*>(static_cast<const WordTable*>(this)->Lookup(key));
+    }
+    // Whether `more` new keys fit without a slot moving.
+    bool HasRoom(std::size_t more) const { return 2 * (used_ + more) <= slots_.size(); }
+    // Grows the table until `more` new keys fit.
+    void MakeRoom(std::size_t more);
+    // The key whose counts `counts` are (a slot's of this table).
+    std::string_view KeyOf(const WordCounts* counts) const;
     void Clear() {
-      entries_.clear();
       slots_.clear();
+      long_keys_.clear();
+      used_ = 0;
     }
 
    private:
-    void Grow();
-    // A slot: the key's hash in the high half, its entry's place + 1 in
-    // the low one (0: empty).
-    std::vector<std::uint64_t> slots_;
-    std::deque<std::pair<std::string, WordCounts>> entries_;
+    static constexpr std::size_t kInlineKey = 32;
+    struct alignas(64) Slot {
+      std::uint32_t tag = 0;   // the key's hash, high half, with the low bit set; 0: empty
+      std::uint32_t size = 0;  // of the key
+      // The key itself, or (longer than kInlineKey) its offset in long_keys_.
+      union {
+        char chars[kInlineKey];
+        std::size_t offset;
+      } key = {};
+      WordCounts counts;
+    };
+    std::string_view KeyAt(const Slot& slot) const {
+      return {slot.size > kInlineKey ? long_keys_.data() + slot.key.offset : slot.key.chars, slot.size};
+    }
+    void Grow(std::size_t capacity);
+    std::vector<Slot> slots_;  // a power of two of them, at most half used
+    std::string long_keys_;
+    std::size_t used_ = 0;
   };
+  // The words CountAhead keyed, not yet filed: the keys one after
+  // another, each key's end, hash and mark (its AheadCount, and kAskLexicon).
+  struct AheadBatch {
+    std::string keys;
+    std::vector<std::size_t> ends;
+    std::vector<WordTable::Hash> hashes;
+    std::vector<std::uint8_t> marks;
+  };
+  static constexpr std::uint8_t kAskLexicon = 8;
+  // Files the batch's words as CountAhead counts them; with `ask`, asks the
+  // lexicon about each new word the batch marks so (its answer kept).
+  void CountBatch(const AheadBatch& batch, bool ask);
+  // Asks the lexicon about the words CountBatch put by, once it answers at
+  // once, or with `wait` at all events.
+  void AskPending(bool wait);
+  std::vector<std::string> pending_asks_;  // the counting thread's
+  // Files the words CountAhead has keyed, on this thread or by waiting for
+  // the counting thread, which ends.
+  void FinishCounting();
+  // The same for the const calls: the text's counts stay what they are.
+  void WaitForCounts() const {
+    if (ahead_ != nullptr || !batch_.ends.empty()) const_cast<DeepCheck*>(this)->FinishCounting();
+  }
+  class AheadCounter;  // the counting thread
+  std::unique_ptr<AheadCounter> ahead_;
+  AheadBatch batch_;
+
+  // Makes room in seen_ for the words of a line of `tokens` tokens, before
+  // they are looked up: the counts a trial noted move with their slots.
+  void MakeRoom(std::size_t tokens);
 
   Lexicon* lexicon_;
   AcceptList* accept_;
@@ -194,6 +279,18 @@ class DeepCheck {
   std::function<bool(std::string_view)> frequent_;
   std::string key_;
   std::vector<DeepToken> tokens_;  // scratch, kept between lines
+  // KeysOfLine's keys of a line, one after another, their ends and hashes.
+  std::string line_keys_;
+  std::vector<std::size_t> line_key_ends_;
+  std::vector<WordTable::Hash> line_hashes_;
+  // What Check's rules take of each Cyrillic word of the line, counted
+  // before the rules run: the rules count nothing.
+  struct SeenWord {
+    WordCounts* counts;
+    bool first_time;
+    int stem_seen;  // the stem's forms seen so far, at the word
+  };
+  std::vector<SeenWord> seen_words_;
   std::string lower_, scratch_;    // scratch of the word rules
 };
 

@@ -3,6 +3,7 @@
 #include <hunspell/hunspell.hxx>
 
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -61,8 +62,12 @@ Hunspell& Lexicon::Loaded() {
   if (!hunspell_) {
     // Loading takes about a tenth of a second: only a word that needs an
     // answer pays it.
-    const std::string aff = base_ + ".aff", dic = base_ + ".dic";
-    hunspell_ = std::make_unique<Hunspell>(aff.c_str(), dic.c_str());
+    if (loading_.valid()) {
+      hunspell_ = loading_.get();
+    } else {
+      const std::string aff = base_ + ".aff", dic = base_ + ".dic";
+      hunspell_ = std::make_unique<Hunspell>(aff.c_str(), dic.c_str());
+    }
     const std::string& encoding = hunspell_->get_dict_encoding();
     utf8_ = encoding == "UTF-8" || encoding == "utf-8" || encoding == "UTF8";
     for (const std::string& word : added_words_) hunspell_->add(utf8_ ? Cp1251ToUtf8(word) : word);
@@ -71,7 +76,22 @@ Hunspell& Lexicon::Loaded() {
   return *hunspell_;
 }
 
+void Lexicon::LoadInBackground() {
+  const std::lock_guard lock(mutex_);
+  if (!present_ || hunspell_ || loading_.valid()) return;
+  loading_ = std::async(std::launch::async, [aff = base_ + ".aff", dic = base_ + ".dic"] {
+    return std::make_unique<Hunspell>(aff.c_str(), dic.c_str());
+  });
+}
+
+bool Lexicon::AnswersAtOnce() {
+  const std::lock_guard lock(mutex_);
+  return hunspell_ != nullptr || !loading_.valid() ||
+         loading_.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+}
+
 std::size_t Lexicon::AddWords(const std::string& path) {
+  const std::lock_guard lock(mutex_);
   if (!present_) return 0;
   std::ifstream in(path, std::ios::binary);
   std::size_t added = 0;
@@ -100,6 +120,7 @@ bool Lexicon::Ask(const std::string& cp1251) {
 }
 
 bool Lexicon::Knows(std::string_view word) {
+  const std::lock_guard lock(mutex_);
   if (!present_ || word.empty() || word.size() > kLongestLexiconWord) return false;
   if (const bool* kept = known_.Find(word)) return *kept;
   std::string w(word);
@@ -124,6 +145,7 @@ bool Lexicon::Knows(std::string_view word) {
 }
 
 bool Lexicon::KnowsAsWritten(std::string_view word) {
+  const std::lock_guard lock(mutex_);
   if (!present_ || word.empty() || word.size() > kLongestLexiconWord) return false;
   if (const bool* kept = known_.Find(word)) return *kept;
   if (const bool* kept = known_as_written_.Find(word)) return *kept;
@@ -134,6 +156,7 @@ bool Lexicon::KnowsAsWritten(std::string_view word) {
 }
 
 bool Lexicon::IsNearMiss(std::string_view word) {
+  const std::lock_guard lock(mutex_);
   if (!present_ || word.size() > kLongestLexiconWord) return false;
   // Hundreds of questions to hunspell a word: the answer is kept, as a
   // server checking one paragraph a request meets the same words anew.
@@ -201,6 +224,7 @@ bool Lexicon::AskNearMiss(const std::string& w) {
 }
 
 std::vector<std::string> Lexicon::Stems(std::string_view word) {
+  const std::lock_guard lock(mutex_);
   std::vector<std::string> out;
   if (!present_ || word.size() > kLongestLexiconWord) return out;
   const std::string w = LowerCase(word);
@@ -210,6 +234,7 @@ std::vector<std::string> Lexicon::Stems(std::string_view word) {
 }
 
 std::vector<std::string> Lexicon::Suggest(std::string_view word) {
+  const std::lock_guard lock(mutex_);
   std::vector<std::string> out;
   if (!present_ || word.empty() || word.size() > kLongestLexiconWord) return out;
   const std::string w(word);

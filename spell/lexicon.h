@@ -2,11 +2,14 @@
 // dictionary (Debian's hunspell-ru), loaded once at the first word asked
 // about, asked in Windows-1251
 // whatever the dictionary's own encoding, with each distinct word's answer
-// kept. ё and е count as one letter.
+// kept. ё and е count as one letter. One thread at a time asks it (the
+// calls take turns): the deep mode's counting thread asks it ahead.
 #ifndef LUMEK_SPELL_LEXICON_H_
 #define LUMEK_SPELL_LEXICON_H_
 
+#include <future>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -59,6 +62,12 @@ class Lexicon {
   // kept): for the many variants of a replacement's search, where trying
   // each е as ё would cost a question more per е.
   bool KnowsAsWritten(std::string_view word);
+  // Starts reading the dictionary on a thread of its own, so that the first
+  // question waits for less of it; nothing when !ok() or it is read or
+  // being read. The lexicon's end waits for the reading.
+  void LoadInBackground();
+  // Whether a question now waits for no reading on another thread.
+  bool AnswersAtOnce();
   // Whether the dictionary has been read (by a question about a word).
   bool loaded() const { return hunspell_ != nullptr; }
   // Whether a word of small Cyrillic letters is one slip away from a word
@@ -83,6 +92,7 @@ class Lexicon {
   std::string base_;
   bool present_ = false;
   std::unique_ptr<Hunspell> hunspell_;
+  std::future<std::unique_ptr<Hunspell>> loading_;  // LoadInBackground's reading
   std::vector<std::string> added_words_;  // AddWords' words until the dictionary is read
   bool utf8_ = false;
   AnswerCache known_;
@@ -93,6 +103,7 @@ class Lexicon {
   FormIndex forms_;
   bool forms_read_ = false;
   std::string scratch_;
+  std::mutex mutex_;  // held by each public call that reads or fills the dictionary or the answers
 };
 
 }  // namespace lumek

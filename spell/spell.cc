@@ -509,8 +509,8 @@ void LineChecker::CountWordsAhead(std::string_view line, AheadCount view) {
 
 void LineChecker::SetLexicon(std::string base) {
   lexicon_base_ = std::move(base);
+  deep_check_.reset();  // first: its counting thread may ask the lexicon
   lexicon_.reset();
-  deep_check_.reset();
 }
 
 Lexicon* LineChecker::EnsureLexicon() {
@@ -518,6 +518,8 @@ Lexicon* LineChecker::EnsureLexicon() {
     lexicon_ = std::make_unique<Lexicon>(lexicon_base_);
     lexicon_->SetAnswerCapacity(lexicon_answers_);
     lexicon_->AddWords(dictionaries_->folder() + std::string(kTermsFileName));
+    // The deep mode asks it about nearly every text: read while the text is.
+    if (deep_) lexicon_->LoadInBackground();
   }
   return lexicon_->ok() ? lexicon_.get() : nullptr;
 }
