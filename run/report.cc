@@ -328,6 +328,14 @@ bool ReportWriter::Line(std::string_view text) {
   return Text(scratch_);
 }
 
+bool ReportWriter::Line(std::string_view first, std::string_view second, std::string_view third) {
+  scratch_.assign(first);
+  scratch_ += second;
+  scratch_ += third;
+  scratch_ += "\r\n";
+  return Text(scratch_);
+}
+
 bool ReportWriter::Text(std::string_view text) {
   if (!status_.ok()) return false;
   if (stand_ins_ && text.find(kStandIn) != std::string_view::npos) {

@@ -156,6 +156,8 @@ class ReportWriter {
   void WriteStandInsAsQuestionMarks() { stand_ins_ = true; }
   // False (with status() failed) once any write has failed.
   bool Line(std::string_view text);
+  // One line made of three parts (one write, as Line's).
+  bool Line(std::string_view first, std::string_view second, std::string_view third);
   bool Text(std::string_view text);
   const Status& status() const { return status_; }
 

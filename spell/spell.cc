@@ -304,7 +304,7 @@ LineChecker::LineChecker(const Dictionaries& shared) : dictionaries_(&shared) {}
 bool LineChecker::AddAt(FindingKind kind, std::size_t first, std::size_t end, std::string_view fragment,
                         bool hidden) {
   Findings& into = hidden ? hidden_ : findings_;
-  if (into.size() >= kMaxLineFindings) return false;
+  if ((hidden ? hidden_.size() : findings_.size() + list_hits_.size()) >= kMaxLineFindings) return false;
   // Working-line index i is column i of the line: the line starts after
   // the added blank. Blanks at the ends are outside the place.
   while (first < end && working_[first] == ' ') ++first;
@@ -356,6 +356,17 @@ bool LineChecker::ScanList(const PatternSet& list, std::size_t entry_end, std::s
              : hit.entry < dictionaries_->FoldedEnd(3) ? FindingKind::kDictionaryMain
                                                       : FindingKind::kDictionaryAdvanced;
     }
+    if (lean_) {
+      // No place, fragment or context yet: the classic texts take the entry
+      // and the position, and most runs never ask for more.
+      if (findings_.size() + list_hits_.size() >= kMaxLineFindings) break;
+      list_hits_.push_back({&entry, hit.position, findings_.size(), kind});
+      if (first_only) {
+        *result = static_cast<int>(hit.position);
+        return true;
+      }
+      continue;
+    }
     if (!AddFromSearchLine(kind, hit.position - 1, hit.position - 1 + entry.size(), entry)) break;
     hit_positions_.emplace_back(findings_.size() - 1, hit.position);
     if (report_mode_ == 1 || report_mode_ == 2) {
@@ -384,6 +395,8 @@ int LineChecker::CheckLine(std::string_view line, int dictionary_level, int typo
   }
   findings_.clear();
   hidden_.clear();
+  list_hits_.clear();
+  lean_ = !every_ && accept_.empty() && !deep_;
   origins_ready_ = false;
 
   MakeWorkingLine(line);
@@ -434,15 +447,78 @@ int LineChecker::CheckLine(std::string_view line, int dictionary_level, int typo
     }
     hidden_.clear();
   }
-  RenderProblemText(findings_, &problem_text_);
-  RenderContextText(findings_, report_mode_, line, &context_text_);
+  if (lean_) {
+    RenderLeanTexts(line);
+  } else {
+    RenderProblemText(findings_, &problem_text_);
+    RenderContextText(findings_, report_mode_, line, &context_text_);
+  }
   if (ended_early) return result;
   if (every_) {
     return std::any_of(findings_.begin(), findings_.end(), [](const Finding& f) { return f.classic; })
                ? kProblemsFound
                : 0;
   }
-  return findings_.empty() ? 0 : kProblemsFound;
+  return findings_.empty() && list_hits_.empty() ? 0 : kProblemsFound;
+}
+
+void LineChecker::RenderLeanTexts(std::string_view line) {
+  // As RenderProblemText and RenderContextText of the findings the hits
+  // would make: every finding of a lean check is classic.
+  problem_text_.clear();
+  std::size_t rendered = 0;
+  for (const ListHit& hit : list_hits_) {
+    AppendProblemText(std::span<const Finding>(findings_).subspan(rendered, hit.before - rendered), &problem_text_);
+    rendered = hit.before;
+    problem_text_.append(*hit.entry);
+    problem_text_.push_back(';');
+  }
+  AppendProblemText(std::span<const Finding>(findings_).subspan(rendered), &problem_text_);
+  context_text_.clear();
+  if (report_mode_ == 1 || report_mode_ == 2) {
+    for (const ListHit& hit : list_hits_) {
+      context_text_.append("; ");
+      AppendHitContext(hit.kind == FindingKind::kDictionaryCase ? search_ : folded_, hit.position, report_mode_,
+                       &context_text_);
+    }
+  } else if (report_mode_ == 3 && !list_hits_.empty()) {
+    context_text_.assign(line);
+  }
+}
+
+const Findings& LineChecker::LastFindings() const {
+  // The checker is never made const: only its results are read through a
+  // const one, and their finishing touch is made once per line.
+  if (!list_hits_.empty()) const_cast<LineChecker*>(this)->MakeListHitFindings();
+  return findings_;
+}
+
+void LineChecker::MakeListHitFindings() {
+  // The hits leave list_hits_ first, so that the findings they make count
+  // alone against the line's bound (which they kept when they were found).
+  std::vector<ListHit> hits;
+  hits.swap(list_hits_);
+  before_hits_.clear();
+  before_hits_.swap(findings_);
+  std::size_t moved = 0;
+  for (const ListHit& hit : hits) {
+    for (; moved < hit.before; ++moved) findings_.push_back(std::move(before_hits_[moved]));
+    AddFromSearchLine(hit.kind, hit.position - 1, hit.position - 1 + hit.entry->size(), *hit.entry);
+    if (report_mode_ == 1 || report_mode_ == 2) {
+      AppendHitContext(hit.kind == FindingKind::kDictionaryCase ? search_ : folded_, hit.position, report_mode_,
+                       &findings_.back().context);
+    }
+  }
+  for (; moved < before_hits_.size(); ++moved) findings_.push_back(std::move(before_hits_[moved]));
+  before_hits_.clear();
+  hits.clear();
+  list_hits_.swap(hits);  // keeps the storage for the next line
+}
+
+std::size_t LineChecker::AddLastCounts(KindCounts* counts) const {
+  for (const Finding& f : findings_) ++(*counts)[static_cast<std::size_t>(f.kind)];
+  for (const ListHit& hit : list_hits_) ++(*counts)[static_cast<std::size_t>(hit.kind)];
+  return findings_.size() + list_hits_.size();
 }
 
 int LineChecker::CheckLineUncounted(std::string_view line, int dictionary_level, int typo_count) {

@@ -349,5 +349,52 @@ TEST(SearchTest, CaseListContextShowsTheUnfoldedLine) {
   EXPECT_EQ(U(f.checker().ContextText()), "; в Масву  Вечером; масву  вечером ");
 }
 
+// A check that keeps only what the classic report shows makes its
+// dictionary findings when they are asked for: they, the texts and the
+// counts are those of a check that makes them as it goes (one with an
+// accept list, here of a word no line has).
+TEST(SearchTest, FindingsMadeWhenAskedForAreThoseMadeOnTheWay) {
+  const DictionaryTexts lists{.case_list = "Масв\n", .fast = "масв\nвечер\n", .main = "ечер\n", .adv = "пришл\n"};
+  std::string at_bound;  // lone letters, then hits, around the line's bound on findings
+  for (std::size_t i = 0; i + 1 < kMaxLineFindings; ++i) at_bound += "б ";
+  at_bound += "Масву вечером";
+  const struct {
+    const char* name;
+    std::string line;
+    int typos;
+    int mode;
+  } rows[] = {
+      {"word", kEveningLine, 9, 1},
+      {"neighbours", kEveningLine, 9, 2},
+      {"whole_line", kEveningLine, 9, 3},
+      {"no_context", kEveningLine, 9, 0},
+      {"first_hit_only", kEveningLine, 1, 2},
+      {"rules_case_hit_repeat_folded_hits", "и и Масву, (вечер) 1990г масву Масву", 9, 2},
+      {"first_case_hit_after_rules", "1990г б Масву вечером", 1, 1},
+      {"rules_only", "б б ВЕЧЕР", 9, 2},
+      {"at_the_bound", at_bound, 9, 2},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    DictionaryFixture lean(lists), made(lists);
+    made.checker().Accept().Add(W("нигде"));
+    lean.checker().SetReportMode(r.mode);
+    made.checker().SetReportMode(r.mode);
+    const std::string line = W(r.line);
+    EXPECT_EQ(lean.checker().CheckLine(line, 4, r.typos), made.checker().CheckLine(line, 4, r.typos));
+    EXPECT_EQ(lean.checker().ProblemText(), made.checker().ProblemText());
+    EXPECT_EQ(lean.checker().ContextText(), made.checker().ContextText());
+    // Counted before they are made, then made (twice: the same).
+    KindCounts counts{}, made_counts{};
+    const std::size_t count = lean.checker().AddLastCounts(&counts);
+    const Findings& want = made.checker().LastFindings();
+    for (const Finding& f : want) ++made_counts[static_cast<std::size_t>(f.kind)];
+    EXPECT_EQ(count, want.size());
+    EXPECT_EQ(counts, made_counts);
+    EXPECT_EQ(lean.checker().LastFindings(), want);
+    EXPECT_EQ(lean.checker().LastFindings(), want);
+  }
+}
+
 }  // namespace
 }  // namespace lumek
