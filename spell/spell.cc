@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <vector>
 
@@ -96,6 +97,24 @@ bool SameRepeatWord(std::string_view a, std::string_view b) {
 
 bool IsDictionaryKind(FindingKind kind) {
   return kind >= FindingKind::kDictionaryCase && kind <= FindingKind::kDictionaryAdvanced;
+}
+
+// Copies `text` to `out`; most entries are a few bytes, which two
+// overlapping fixed-size copies take without a call.
+inline void CopyShort(std::string_view text, char* out) {
+  const std::size_t n = text.size();
+  const char* in = text.data();
+  if (n >= 4 && n <= 8) {
+    std::memcpy(out, in, 4);
+    std::memcpy(out + n - 4, in + n - 4, 4);
+  } else if (n > 8 && n <= 16) {
+    std::memcpy(out, in, 8);
+    std::memcpy(out + n - 8, in + n - 8, 8);
+  } else if (n < 4) {
+    for (std::size_t k = 0; k < n; ++k) out[k] = in[k];
+  } else {
+    std::memcpy(out, in, n);
+  }
 }
 
 std::string RepeatWord(std::string_view w) { return w.size() >= 2 ? LowerCase(w) : std::string(w); }
@@ -466,14 +485,27 @@ void LineChecker::RenderLeanTexts(std::string_view line) {
   // As RenderProblemText and RenderContextText of the findings the hits
   // would make: every finding of a lean check is classic.
   problem_text_.clear();
+  const std::span<const Finding> findings(findings_);
   std::size_t rendered = 0;
-  for (const ListHit& hit : list_hits_) {
-    AppendProblemText(std::span<const Finding>(findings_).subspan(rendered, hit.before - rendered), &problem_text_);
-    rendered = hit.before;
-    problem_text_.append(*hit.entry);
-    problem_text_.push_back(';');
+  for (std::size_t i = 0; i < list_hits_.size();) {
+    const std::size_t before = list_hits_[i].before;
+    AppendProblemText(findings.subspan(rendered, before - rendered), &problem_text_);
+    rendered = before;
+    // The hits between two other findings ("entry;" each) copied at once:
+    // a line can have hundreds.
+    std::size_t end = i, bytes = 0;
+    for (; end < list_hits_.size() && list_hits_[end].before == before; ++end) bytes += list_hits_[end].entry->size() + 1;
+    const std::size_t at = problem_text_.size();
+    problem_text_.resize(at + bytes);
+    char* out = problem_text_.data() + at;
+    for (; i < end; ++i) {
+      const std::string& entry = *list_hits_[i].entry;
+      CopyShort(entry, out);
+      out += entry.size();
+      *out++ = ';';
+    }
   }
-  AppendProblemText(std::span<const Finding>(findings_).subspan(rendered), &problem_text_);
+  AppendProblemText(findings.subspan(rendered), &problem_text_);
   context_text_.clear();
   if (report_mode_ == 1 || report_mode_ == 2) {
     for (const ListHit& hit : list_hits_) {
