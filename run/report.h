@@ -6,6 +6,7 @@
 #define LUMEK_RUN_REPORT_H_
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -74,6 +75,8 @@ class FileReportSink : public ReportSink {
   int fd_ = -1;
   bool owns_fd_ = true;
   std::string buffer_;
+  std::uint64_t written_ = 0;       // bytes written to fd_
+  std::uint64_t written_back_ = 0;  // of them, those whose writing to the disk was started
 };
 
 // How the report's text is encoded on disk: the classic Windows-1251, or
