@@ -263,26 +263,53 @@ std::string FindRepeat(std::string_view line, std::size_t* begin, std::size_t* e
     while (bits == 0) bits = ~mask[++w];
     return std::min(n, w * 64 + static_cast<std::size_t>(__builtin_ctzll(bits)));
   };
-  std::size_t i = 0;  // 0-based here
-  while (i < n) {
-    i = next_clear(separators, i);
-    const std::size_t j = i < n ? next_clear(letters, i) : n;
-    const std::string_view w = line.substr(i, j - i);
+  // Whether the words so far end in a repeat with `w` (1 a word, 2 a pair).
+  const auto repeat_with = [&](std::string_view w) {
     // Lengths first: most neighbouring words differ in length.
     if (!w3.empty() && w3.size() == w.size() && SameRepeatWord(w3, w) &&
-        !(w3.size() == 1 && IsCyrillicCapital(w3[0]))) {
-      span(w3, w);
-      return RepeatWord(w);
-    }
+        !(w3.size() == 1 && IsCyrillicCapital(w3[0])))
+      return 1;
     if (!w3.empty() && w1.size() == w3.size() && w2.size() == w.size() && SameRepeatWord(w1, w3) &&
-        SameRepeatWord(w2, w)) {
-      span(w1, w);
-      return RepeatWord(w3) + " " + RepeatWord(w);
-    }
+        SameRepeatWord(w2, w))
+      return 2;
     w1 = w2;
     w2 = w3;
     w3 = w;
-    i = j + 1;
+    return 0;
+  };
+  const auto answer = [&](int kind, std::string_view w) {
+    if (kind == 1) {
+      span(w3, w);
+      return RepeatWord(w);
+    }
+    span(w1, w);
+    return RepeatWord(w3) + " " + RepeatWord(w);
+  };
+  // The walk meets a word at each run of Cyrillic letters, and an empty
+  // word at each character that is neither a letter nor a separator and
+  // does not end a word (the walk passes over the character that ends a
+  // word unexamined); separators are skipped. So the words are found from
+  // the masks a block at a time, not by walking over every character.
+  std::uint64_t after_letter_carry = 0;
+  std::size_t walked = 0;  // where the walk stands after the last word
+  for (std::size_t b = 0; b * 64 < n; ++b) {
+    const std::uint64_t in_line = n - b * 64 >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << (n - b * 64)) - 1;
+    const std::uint64_t letter = letters[b];
+    const std::uint64_t after_letter = (letter << 1) | after_letter_carry;
+    after_letter_carry = letter >> 63;
+    std::uint64_t starts = (letter | (~separators[b] & in_line)) & ~after_letter;
+    for (; starts != 0; starts &= starts - 1) {
+      const std::size_t i = b * 64 + static_cast<std::size_t>(__builtin_ctzll(starts));
+      const std::size_t j = (letter >> (i % 64)) & 1 ? next_clear(letters, i) : i;
+      const std::string_view w = line.substr(i, j - i);
+      if (const int kind = repeat_with(w); kind != 0) return answer(kind, w);
+      walked = j + 1;
+    }
+  }
+  // A skip over separators that reaches the line's end gives an empty word.
+  if (walked < n) {
+    const std::string_view w = line.substr(n, 0);
+    if (const int kind = repeat_with(w); kind != 0) return answer(kind, w);
   }
   return {};
 }

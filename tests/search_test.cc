@@ -12,6 +12,7 @@
 #include "spell/spell.h"
 #include "tests/dictionary_fixture.h"
 #include "tests/test_util.h"
+#include "tests/reference/plain_repeat.h"
 #include "tests/reference/plain_scan.h"
 
 namespace lumek {
@@ -130,6 +131,27 @@ TEST(FindRepeatTest, Table) {
   for (const auto& r : rows) {
     SCOPED_TRACE(r.line);
     EXPECT_EQ(U(FindRepeat(W(r.line))), r.repeat);
+  }
+}
+
+// FindRepeat against the walk of its definition, on lines made of words,
+// one-letter words in both cases, separators and the characters that end a
+// word without being one, long enough to cross its 64-character blocks.
+TEST(FindRepeatTest, AgreesWithThePlainWalkOnGeneratedLines) {
+  const std::vector<std::string> pieces = {"и", "И", "он", "Он", "ОН", "то", "кто", "ёж", "Ёж", "а", "б", " ", " ",
+                                           "  ", ",", ".", "-", "1", "\t", "dog", "(", "?", "—"};
+  std::mt19937 random(20240611);
+  for (int round = 0; round < 20000; ++round) {
+    std::string line;
+    const std::size_t count = random() % 60;
+    for (std::size_t k = 0; k < count; ++k) line += W(pieces[random() % pieces.size()]);
+    SCOPED_TRACE(U(line));
+    std::size_t begin = 7, end = 7, want_begin = 7, want_end = 7;
+    const std::string want = PlainFindRepeat(line, &want_begin, &want_end);
+    ASSERT_EQ(FindRepeat(line, &begin, &end), want);
+    if (want.empty()) continue;
+    ASSERT_EQ(begin, want_begin);
+    ASSERT_EQ(end, want_end);
   }
 }
 
