@@ -1,13 +1,17 @@
 // The line checker's speed: CheckLine at levels 1 to 4 and the dictionary
 // search alone, each with the compiled automata and with the plain scan,
 // on generated lines of 50, 200 and 1,000 characters against a generated
-// 20,000-entry main list; and loading the five dictionaries.
+// 20,000-entry main list; lines full of hits (a list of the lines' own
+// fragments), with the findings asked for or the classic texts alone; and
+// loading the five dictionaries.
 //   build/bin/lumek_bench [--benchmark_filter=...]
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <map>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -16,6 +20,7 @@
 #include "spell/dictionaries.h"
 #include "spell/pattern_set.h"
 #include "spell/spell.h"
+#include "support/cp1251.h"
 #include "tests/reference/plain_scan.h"
 
 namespace lumek::bench {
@@ -77,6 +82,62 @@ void BM_CheckLine(benchmark::State& state) {
     bytes += line.size();
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
+}
+
+// The commonest fragments of three to five letters inside the words of
+// `lines`: a list that hits nearly every character of them.
+std::string HitHeavyList(const std::vector<std::string>& lines, std::size_t entries) {
+  std::map<std::string, std::size_t> counts;
+  for (const std::string& line : lines) {
+    const std::string folded = FoldLine(line);
+    std::size_t start = 0;
+    for (std::size_t i = 0; i <= folded.size(); ++i) {
+      if (i < folded.size() && IsCyrillic(folded[i])) continue;
+      for (std::size_t n = 3; n <= 5; ++n)
+        for (std::size_t at = start; at + n <= i; ++at) ++counts[folded.substr(at, n)];
+      start = i + 1;
+    }
+  }
+  std::vector<std::pair<std::size_t, std::string>> ranked;
+  for (const auto& [fragment, count] : counts) ranked.emplace_back(count, fragment);
+  std::sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+  std::string list;
+  for (std::size_t i = 0; i < std::min(entries, ranked.size()); ++i) list += ranked[i].second + "\r\n";
+  return list;
+}
+
+// A check of lines with a hit at nearly every character, at level 4 with
+// every hit and the word-and-neighbours context. Args: line length,
+// whether the line's findings are asked for after each check (what the
+// outputs other than the classic report need) or only its texts.
+void BM_HitHeavyLine(benchmark::State& state) {
+  const Fixture& f = GetFixture();
+  const std::vector<std::string>& lines = f.Lines(state.range(0));
+  const std::string folder = f.folder + "hits-" + std::to_string(state.range(0)) + "/";
+  std::filesystem::create_directories(folder);
+  for (const char* name : {kCaseFile, kFastFile, kMainFile, kAdvFile, kAbbrFile}) {
+    std::ofstream(folder + name, std::ios::binary) << (std::string(name) == kFastFile ? HitHeavyList(lines, 5000) : "");
+  }
+  LineChecker checker(folder);
+  checker.SetReportMode(2);
+  const bool findings = state.range(1) != 0;
+  std::size_t i = 0, bytes = 0, made = 0;
+  for (auto _ : state) {
+    const std::string& line = lines[i++ % lines.size()];
+    benchmark::DoNotOptimize(checker.CheckLine(line, 4, 2));
+    benchmark::DoNotOptimize(checker.ProblemText().data());
+    if (findings) made += checker.LastFindings().size();
+    bytes += line.size();
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
+  benchmark::DoNotOptimize(made);
+  std::size_t total = 0;
+  for (const std::string& line : lines) {
+    checker.CheckLine(line, 4, 2);
+    KindCounts counts{};
+    total += checker.AddLastCounts(&counts);
+  }
+  state.counters["findings_per_line"] = static_cast<double>(total) / static_cast<double>(lines.size());
 }
 
 // The dictionary search of level 4 alone: the case list in the search line,
@@ -169,6 +230,10 @@ BENCHMARK(BM_CheckLine)
 BENCHMARK(BM_DictionarySearch)
     ->ArgNames({"length", "plain"})
     ->ArgsProduct({{50, 200, 1000}, {0, 1}})
+    ->ComputeStatistics("min", Fastest);
+BENCHMARK(BM_HitHeavyLine)
+    ->ArgNames({"length", "findings"})
+    ->ArgsProduct({{200, 1000}, {0, 1}})
     ->ComputeStatistics("min", Fastest);
 BENCHMARK(BM_LoadDictionaries)
     ->ArgName("cached")

@@ -181,12 +181,13 @@ RunResult CheckRun::Run(const RunOptions& options, RunHost& host, LineSink* sink
   if (wants_findings) words->TrackWords();
   const bool every_line = wants_findings && sink->WantsEveryLine();
   std::vector<std::string> check_lines;
-  std::string out;
   LineStep step(options, allowed);
   // The outputs that take findings get every finding, merged per damage;
   // the classic report alone keeps the checker's early stops.
   checker_.SetEveryFinding(wants_findings);
   step.SetEveryFinding(wants_findings);
+  // The classic report alone needs the checker's findings only counted.
+  step.SetCheckerFindingsCountedOnly(!wants_findings);
   // Replacements for the outputs that take findings, checked against the
   // lexicon, with one run's caches and budget.
   std::optional<Suggester> suggester;
@@ -238,10 +239,7 @@ RunResult CheckRun::Run(const RunOptions& options, RunHost& host, LineSink* sink
     if (!classic) {
       // Only what the modern outputs take.
     } else if (checked > 0) {
-      out = checker_.ProblemText();
-      out += '\t';
-      out += FindingContext(checker_.ContextText(), trimmed);
-      report.Line(out);
+      report.Line(checker_.ProblemText(), "\t", FindingContext(checker_.ContextText(), trimmed));
       ++problems;
     } else if (checked == kDictionaryFailure) {
       if (!result.dictionaries_failed) host.DictionariesFailed(checker_.DictionaryStatus());
@@ -253,8 +251,7 @@ RunResult CheckRun::Run(const RunOptions& options, RunHost& host, LineSink* sink
       problems += step.RunCheckProblems();
     }
     if (!wants_findings) {
-      for (const Finding& f : step.findings()) ++kind_counts[static_cast<std::size_t>(f.kind)];
-      finding_count += static_cast<std::int64_t>(step.findings().size());
+      finding_count += step.AddCounts(&kind_counts);
     } else {
       // A page file's words the engine was unsure of are findings too,
       // merged with those their places overlap.

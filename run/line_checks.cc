@@ -4,6 +4,10 @@
 #include <array>
 #include <cstdint>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace lumek {
 namespace {
 
@@ -127,7 +131,34 @@ void CollectCapitalWords(std::string_view line, SortedWordList* capital) {
 }
 
 void ExtraCharRuns(std::string_view line, const CharSet& allowed, Findings* out) {
+#ifdef __SSE2__
+  // Most of a line is Cyrillic letters, blanks, commas and full stops: when
+  // the set allows those, sixteen of them at a time are passed over.
+  static const CharSet kLetters = [] {
+    CharSet s(" ");
+    s.AddSet(CharSet::Range(0xC0, 0xFF));
+    return s;
+  }();
+  static const CharSet kStops(",.");
+  const bool skip_letters = allowed.ContainsAll(kLetters);
+  const __m128i stops = allowed.ContainsAll(kStops) ? _mm_set1_epi8(',') : _mm_set1_epi8(' ');
+  const __m128i full_stops = allowed.ContainsAll(kStops) ? _mm_set1_epi8('.') : _mm_set1_epi8(' ');
+#endif
   for (std::size_t i = 0; i < line.size();) {
+#ifdef __SSE2__
+    if (skip_letters && i + 16 <= line.size()) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line.data() + i));
+      const __m128i letter = _mm_cmpeq_epi8(_mm_max_epu8(v, _mm_set1_epi8(static_cast<char>(0xC0))), v);
+      const __m128i passed = _mm_or_si128(_mm_or_si128(letter, _mm_cmpeq_epi8(v, _mm_set1_epi8(' '))),
+                                          _mm_or_si128(_mm_cmpeq_epi8(v, stops), _mm_cmpeq_epi8(v, full_stops)));
+      const unsigned others = ~static_cast<unsigned>(_mm_movemask_epi8(passed)) & 0xFFFFu;
+      if (others == 0) {
+        i += 16;
+        continue;
+      }
+      i += static_cast<std::size_t>(__builtin_ctz(others));
+    }
+#endif
     if (allowed.Contains(line[i])) {
       ++i;
       continue;

@@ -28,9 +28,13 @@ int LineStep::Check(LineChecker& checker, std::string_view line, const OffsetMap
   // The checker's findings count only where its texts reach the report;
   // every finding wanted, also those of a line the classic report passes
   // over (a misreading's later place).
-  if (result > 0 || (every && result == 0)) findings_ = checker.LastFindings();
+  const bool checker_counts = result > 0 || (every && result == 0);
+  const bool counted_only = counted_only_ && !every_;
+  counted_checker_ = counted_only && checker_counts ? &checker : nullptr;
+  if (checker_counts && !counted_only) findings_ = checker.LastFindings();
   checker_findings_ = findings_.size();
   LineCheckFindings(checked_, options_, allowed_, &findings_, every);
+  if (counted_only) return result;
   if (every) {
     // The run's own checks again under the modern outputs' characters.
     modern_.assign(findings_.begin(), findings_.begin() + static_cast<std::ptrdiff_t>(checker_findings_));
@@ -105,6 +109,13 @@ void LineStep::PlaceInLineAsRead(std::span<Finding> findings, std::string_view c
       r.length = r.length == 0 ? 0 : static_cast<int>(r_last - r_from) + 1;
     }
   }
+}
+
+std::int64_t LineStep::AddCounts(KindCounts* counts) const {
+  for (const Finding& f : findings_) ++(*counts)[static_cast<std::size_t>(f.kind)];
+  std::int64_t count = static_cast<std::int64_t>(findings_.size());
+  if (counted_checker_ != nullptr) count += static_cast<std::int64_t>(counted_checker_->AddLastCounts(counts));
+  return count;
 }
 
 void LineStep::RenderRunCheckLines(std::vector<std::string>* out) const {

@@ -55,6 +55,14 @@ class LineStep {
   const Findings& findings() const { return findings_; }
   // How many of findings() are the line checker's.
   std::size_t checker_findings() const { return checker_findings_; }
+  // Whether findings() leaves out the line checker's findings (off by
+  // default): on, it holds only the run's own, unplaced (columns of
+  // checked()), for a run that writes only the classic report and counts
+  // the findings with AddCounts.
+  void SetCheckerFindingsCountedOnly(bool on) { counted_only_ = on; }
+  // The number of the line's findings (the line checker's ones too), each
+  // counted in *counts under its kind.
+  std::int64_t AddCounts(KindCounts* counts) const;
 
   // Whether findings() keeps what the classic report hides (the checker
   // must be asked the same, LineChecker::SetEveryFinding); off by default.
@@ -96,6 +104,9 @@ class LineStep {
   Findings findings_;
   Findings merged_;
   bool every_ = false;
+  bool counted_only_ = false;
+  // The checker whose findings findings() leaves out, when it does.
+  const LineChecker* counted_checker_ = nullptr;
   Suggester* suggester_ = nullptr;
   std::size_t checker_findings_ = 0;
   OffsetMap origins_;

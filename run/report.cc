@@ -24,6 +24,9 @@ namespace lumek {
 namespace {
 
 constexpr std::size_t kBufferSize = 64 * 1024;
+// A temporary report's bytes are handed to the disk as they reach this
+// much, so that Close's fsync finds little left to write.
+constexpr std::uint64_t kWritebackStep = 8 * 1024 * 1024;
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 // A UTF-8 path in double quotes, Windows-1251.
@@ -50,7 +53,9 @@ FileReportSink::FileReportSink(FileReportSink&& other) noexcept
       slot_(other.slot_),
       fd_(other.fd_),
       owns_fd_(other.owns_fd_),
-      buffer_(std::move(other.buffer_)) {
+      buffer_(std::move(other.buffer_)),
+      written_(other.written_),
+      written_back_(other.written_back_) {
   other.fd_ = -1;
   other.temporary_.clear();
   other.slot_ = -1;
@@ -64,6 +69,7 @@ FileReportSink::~FileReportSink() {
 
 Status FileReportSink::Create() {
   buffer_.clear();
+  written_ = written_back_ = 0;
   if (!owns_fd_) return Status::Ok();
   if (fd_ >= 0) Discard();
   target_ = FinalTarget(path_);
@@ -134,7 +140,14 @@ Status FileReportSink::Flush() {
     }
     done += static_cast<std::size_t>(n);
   }
+  written_ += buffer_.size();
   buffer_.clear();
+  if (!temporary_.empty() && written_ - written_back_ >= kWritebackStep) {
+    // Starts the writing without waiting for it; a failure shows at fsync.
+    sync_file_range(fd_, static_cast<off_t>(written_back_), static_cast<off_t>(written_ - written_back_),
+                    SYNC_FILE_RANGE_WRITE);
+    written_back_ = written_;
+  }
   return Status::Ok();
 }
 
@@ -324,6 +337,14 @@ bool OwnFiles::Holds(const std::string& path) const {
 
 bool ReportWriter::Line(std::string_view text) {
   scratch_.assign(text);
+  scratch_ += "\r\n";
+  return Text(scratch_);
+}
+
+bool ReportWriter::Line(std::string_view first, std::string_view second, std::string_view third) {
+  scratch_.assign(first);
+  scratch_ += second;
+  scratch_ += third;
   scratch_ += "\r\n";
   return Text(scratch_);
 }

@@ -6,6 +6,7 @@
 #define LUMEK_RUN_REPORT_H_
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -74,6 +75,8 @@ class FileReportSink : public ReportSink {
   int fd_ = -1;
   bool owns_fd_ = true;
   std::string buffer_;
+  std::uint64_t written_ = 0;       // bytes written to fd_
+  std::uint64_t written_back_ = 0;  // of them, those whose writing to the disk was started
 };
 
 // How the report's text is encoded on disk: the classic Windows-1251, or
@@ -156,6 +159,8 @@ class ReportWriter {
   void WriteStandInsAsQuestionMarks() { stand_ins_ = true; }
   // False (with status() failed) once any write has failed.
   bool Line(std::string_view text);
+  // One line made of three parts (one write, as Line's).
+  bool Line(std::string_view first, std::string_view second, std::string_view third);
   bool Text(std::string_view text);
   const Status& status() const { return status_; }
 

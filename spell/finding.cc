@@ -194,6 +194,10 @@ bool IsDeep(FindingKind kind) { return kind >= FindingKind::kUnknownWord && kind
 
 void RenderProblemText(std::span<const Finding> findings, std::string* out) {
   out->clear();
+  AppendProblemText(findings, out);
+}
+
+void AppendProblemText(std::span<const Finding> findings, std::string* out) {
   for (const Finding& f : findings) {
     if (!f.classic) continue;
     switch (f.kind) {

@@ -186,6 +186,8 @@ inline constexpr std::size_t kMaxContextSide = 256;
 // The line checker's problem text of a line: each of its findings in the
 // classic form, in order.
 void RenderProblemText(std::span<const Finding> findings, std::string* out);
+// The same appended to *out.
+void AppendProblemText(std::span<const Finding> findings, std::string* out);
 
 // The line checker's context text of a line in report mode `report_mode`:
 // "; " and the context of each dictionary finding (modes 1 and 2), the line

@@ -168,11 +168,7 @@ void PatternSet::Build(std::vector<std::string> entries) {
     wide_ = std::move(delta);
   }
 
-  scratch_.seen.assign(n, 0);
-  scratch_.first_position.assign(n, 0);
-  scratch_.found.clear();
-  scratch_.found.reserve(n);
-  scratch_.generation = 0;
+  scratch_ = Scratch();  // sized by the first search that needs it
   PointAtVectors();
 }
 
@@ -190,9 +186,8 @@ void PatternSet::PointAtVectors() {
 std::size_t PatternSet::AutomatonBytes() const {
   const std::size_t cells = states_ * class_count_;
   return (narrow_cells_ != nullptr ? sizeof(std::uint16_t) : sizeof(std::uint32_t)) * cells +
-         sizeof(std::uint32_t) * (states_ + 2 * records_ + entries_.size() + scratch_.seen.size() +
-                                  scratch_.found.capacity()) +
-         sizeof(std::size_t) * scratch_.first_position.size();
+         sizeof(std::uint32_t) * (states_ + 2 * records_ + entries_.size() + scratch_.found.size() + scratch_.sorting.size()) +
+         sizeof(Slot) * scratch_.entry_slots.size();
 }
 
 PatternSet::Parts PatternSet::GetParts(std::vector<std::uint32_t>* offsets, std::string* bytes) const {
@@ -281,11 +276,7 @@ bool PatternSet::Attach(const Parts& p, std::shared_ptr<const void> keep) {
   states_ = states;
   records_ = records;
   keep_ = std::move(keep);
-  scratch_.seen.assign(n, 0);
-  scratch_.first_position.assign(n, 0);
-  scratch_.found.clear();
-  scratch_.found.reserve(n);
-  scratch_.generation = 0;
+  scratch_ = Scratch();
   return true;
 }
 
@@ -295,22 +286,26 @@ void PatternSet::Found(std::size_t state, std::size_t end_index, std::size_t ent
   // An attached table's cells are not checked: a state out of range finds
   // nothing, and a chain ends after as many steps as there are records.
   if (state >= states_) return;
+  // The entries' lengths are not read here: an entry's earliest end gives
+  // its earliest position, made once per entry found (FindHits). Whether
+  // an entry is new to the line is as likely as not on a line full of
+  // hits, so it takes no branch: found has room for every entry once.
+  const std::size_t end = end_index + 1;
+  Slot* const slot_of = scratch.entry_slots.data();
+  std::uint32_t* const found = scratch.found.data();
+  std::size_t count = scratch.found_count;
   std::size_t steps = 0;
   for (std::uint32_t r = heads_[state]; r != kNone && steps < records_; r = record_next_[r], ++steps) {
     const std::uint32_t entry = record_entry_[r];
     if (entry >= entry_end) continue;
-    // An entry ends here, so it is not longer than the bytes before: for
-    // an attached cache that is not known.
-    if (lengths_[entry] > end_index + 1) continue;
-    const std::size_t position = end_index + 2 - lengths_[entry];
-    if (scratch.seen[entry] != generation) {
-      scratch.seen[entry] = generation;
-      scratch.first_position[entry] = position;
-      scratch.found.push_back(entry);
-    } else if (position < scratch.first_position[entry]) {
-      scratch.first_position[entry] = position;
-    }
+    Slot& slot = slot_of[entry];
+    const bool fresh = slot.stamp != generation;
+    slot.stamp = generation;
+    slot.end = fresh || end < slot.end ? end : slot.end;
+    found[count] = entry;
+    count += fresh;
   }
+  scratch.found_count = count;
 }
 
 // A step of the automaton waits for the table load of the step before, and
@@ -375,23 +370,25 @@ void PatternSet::ScanLine(const Cell* table, std::string_view line, std::size_t 
 
 namespace {
 
-// Sorts distinct entry indexes below `bound`: a line with hundreds of
-// hits sorts them by their bytes (a pass per byte the bound needs), a
-// few by comparison.
-void SortEntries(std::vector<std::uint32_t>* entries, std::vector<std::uint32_t>* other, std::size_t bound) {
+// Sorts the `count` distinct entry indexes below `bound` at `entries`,
+// with `other` as room for as many; returns where they lie sorted (either
+// of the two). A line with hundreds of hits sorts them by their bytes (a
+// pass per byte the bound needs), a few by comparison.
+const std::uint32_t* SortEntries(std::uint32_t* entries, std::uint32_t* other, std::size_t count,
+                                 std::size_t bound) {
   constexpr std::size_t kFew = 64;
-  if (entries->size() <= kFew) {
-    std::sort(entries->begin(), entries->end());
-    return;
+  if (count <= kFew) {
+    std::sort(entries, entries + count);
+    return entries;
   }
-  other->resize(entries->size());
   for (unsigned shift = 0; shift < 32 && (bound - 1) >> shift != 0; shift += 8) {
     std::array<std::uint32_t, 257> start{};
-    for (const std::uint32_t e : *entries) ++start[((e >> shift) & 0xFF) + 1];
+    for (std::size_t i = 0; i < count; ++i) ++start[((entries[i] >> shift) & 0xFF) + 1];
     for (std::size_t b = 1; b < start.size(); ++b) start[b] += start[b - 1];
-    for (const std::uint32_t e : *entries) (*other)[start[(e >> shift) & 0xFF]++] = e;
-    entries->swap(*other);
+    for (std::size_t i = 0; i < count; ++i) other[start[(entries[i] >> shift) & 0xFF]++] = entries[i];
+    std::swap(entries, other);
   }
+  return entries;
 }
 
 }  // namespace
@@ -400,20 +397,21 @@ void PatternSet::FindHits(std::string_view line, bool first_only, std::vector<Pa
                           std::size_t entry_end, Scratch* scratch) const {
   if (entries_.empty() || entry_end == 0) return;
   Scratch& sc = *scratch;
-  if (sc.seen.size() < entries_.size()) {  // a caller's scratch, new or used on a smaller set
-    sc.seen.resize(entries_.size(), 0);
-    sc.first_position.resize(entries_.size(), 0);
+  if (sc.entry_slots.size() < entries_.size()) {  // new, or used on a smaller set
+    sc.entry_slots.resize(entries_.size());
+    // Found writes one place past the entries it has kept.
+    sc.found.resize(entries_.size() + 1);
+    sc.sorting.resize(entries_.size() + 1);
   }
   if (++sc.generation == 0) {  // the stamps wrapped: forget them all
-    std::fill(sc.seen.begin(), sc.seen.end(), 0);
+    std::fill(sc.entry_slots.begin(), sc.entry_slots.end(), Slot());
     sc.generation = 1;
   }
-  sc.found.clear();
+  sc.found_count = 0;
   for (std::uint32_t entry : empty_entries_) {
     if (entry < entry_end) {
-      sc.seen[entry] = sc.generation;
-      sc.first_position[entry] = 1;
-      sc.found.push_back(entry);
+      sc.entry_slots[entry] = {sc.generation, 0};
+      sc.found[sc.found_count++] = entry;
     }
   }
 
@@ -423,14 +421,22 @@ void PatternSet::FindHits(std::string_view line, bool first_only, std::vector<Pa
     ScanLine(wide_cells_, line, entry_end, sc);
   }
 
-  if (sc.found.empty()) return;
+  const std::size_t count = sc.found_count;
+  if (count == 0) return;
+  // An entry is no longer than the bytes up to its end, except in an
+  // attached cache whose records lie: such a record finds nothing.
+  const auto fits = [&](std::uint32_t entry) { return lengths_[entry] <= sc.entry_slots[entry].end; };
+  const auto position = [&](std::uint32_t entry) { return sc.entry_slots[entry].end + 1 - lengths_[entry]; };
   if (first_only) {
-    const std::uint32_t first = *std::min_element(sc.found.begin(), sc.found.end());
-    hits->push_back({first, sc.first_position[first]});
+    std::uint32_t first = kNone;
+    for (std::size_t i = 0; i < count; ++i)
+      if (sc.found[i] < first && fits(sc.found[i])) first = sc.found[i];
+    if (first != kNone) hits->push_back({first, position(first)});
     return;
   }
-  SortEntries(&sc.found, &sc.sorting, entries_.size());
-  for (std::uint32_t entry : sc.found) hits->push_back({entry, sc.first_position[entry]});
+  const std::uint32_t* sorted = SortEntries(sc.found.data(), sc.sorting.data(), count, entries_.size());
+  for (std::size_t i = 0; i < count; ++i)
+    if (fits(sorted[i])) hits->push_back({sorted[i], position(sorted[i])});
 }
 
 }  // namespace lumek

@@ -42,13 +42,19 @@ class PatternSet {
   const std::vector<std::string>& entries() const { return entries_; }
 
   // The working space of a search: an entry is already found in this
-  // call when its stamp equals the call's generation; first_position then
-  // holds the earliest position found so far, and found lists the entries
-  // found. One may serve searches of several sets, one at a time.
+  // call when its slot's stamp equals the call's generation; the slot then
+  // holds the earliest end found so far (0-based, one past the entry's
+  // last byte: the earliest end is the earliest position), and found
+  // lists the entries found. One may serve searches of several sets, one at a
+  // time.
+  struct Slot {
+    std::uint32_t stamp = 0;
+    std::size_t end = 0;
+  };
   struct Scratch {
-    std::vector<std::uint32_t> seen;
-    std::vector<std::size_t> first_position;
-    std::vector<std::uint32_t> found;
+    std::vector<Slot> entry_slots;  // stamp and end side by side: one load a record
+    std::vector<std::uint32_t> found;    // room for every entry; the first found_count are found
+    std::size_t found_count = 0;
     std::vector<std::uint32_t> sorting;  // a radix sort's other half
     std::uint32_t generation = 0;
   };

@@ -6,6 +6,10 @@
 
 #include "support/cp1251.h"
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace lumek {
 namespace {
 
@@ -51,6 +55,53 @@ const std::array<std::uint8_t, 256>& CharRoles() {
     return r;
   }();
   return roles;
+}
+
+bool IsOpenerChar(char c) { return c == ' ' || c == '"' || c == '('; }
+
+// Bit k: whether line[base + k] is worth a visit of the loop over the
+// characters: one of RuleChars, or one a lone character could be (a blank
+// after it, a blank, quote or opening parenthesis before it). Most
+// characters are neither, and are found so sixteen at a time.
+std::uint64_t VisitMask(std::string_view line, std::size_t base) {
+  const std::size_t count = std::min<std::size_t>(64, line.size() - base);
+  const char* at = line.data() + base;
+  const std::array<std::uint8_t, 256>& roles = CharRoles();
+  std::uint64_t rule = 0, blank = 0, opener = 0;
+  std::size_t k = 0;
+#ifdef __SSE2__
+  for (; k + 16 <= count; k += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + k));
+    const auto is = [&v](char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(c)); };
+    const auto within = [](__m128i x, unsigned char low, unsigned char high) {
+      const __m128i d = _mm_sub_epi8(x, _mm_set1_epi8(static_cast<char>(low)));
+      return _mm_cmpeq_epi8(_mm_min_epu8(d, _mm_set1_epi8(static_cast<char>(high - low))), d);
+    };
+    const __m128i blanks = is(' ');
+    const __m128i brackets = _mm_or_si128(_mm_or_si128(_mm_or_si128(is('('), is(')')), _mm_or_si128(is('['), is(']'))),
+                                          _mm_or_si128(is('{'), is('}')));
+    const __m128i marks = _mm_or_si128(_mm_or_si128(is('%'), is('"')), is(static_cast<char>(kCapitalYo)));
+    const __m128i letters = _mm_or_si128(within(_mm_or_si128(v, _mm_set1_epi8(0x20)), 'a', 'z'), within(v, 0xC0, 0xDF));
+    const __m128i rules = _mm_or_si128(_mm_or_si128(within(v, '0', '9'), letters), _mm_or_si128(brackets, marks));
+    rule |= std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(rules))} << k;
+    blank |= std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(blanks))} << k;
+    opener |= std::uint64_t{static_cast<std::uint16_t>(
+                  _mm_movemask_epi8(_mm_or_si128(blanks, _mm_or_si128(is('"'), is('(')))))}
+              << k;
+  }
+#endif
+  for (; k < count; ++k) {
+    const char c = at[k];
+    rule |= std::uint64_t{(roles[Byte(c)] & kRuleRole) != 0} << k;
+    blank |= std::uint64_t{c == ' '} << k;
+    opener |= std::uint64_t{IsOpenerChar(c)} << k;
+  }
+  // The neighbours across the block's edges.
+  const bool blank_after = base + count < line.size() && line[base + count] == ' ';
+  const bool opener_before = base > 0 && IsOpenerChar(line[base - 1]);
+  const std::uint64_t next_blank = (blank >> 1) | (std::uint64_t{blank_after} << (count - 1));
+  const std::uint64_t previous_opener = (opener << 1) | std::uint64_t{opener_before};
+  return rule | (next_blank & previous_opener);
 }
 
 // The Roman-suffix rule leaves out L and M, so that "XL-размер" passes.
@@ -175,7 +226,12 @@ void ApplyCharacterRules(std::string_view working_line, const AbbrLookup& is_abb
   bool word_is_abbreviation = false, word_quoted = false;
 
   const std::array<std::uint8_t, 256>& roles = CharRoles();
-  for (long p = 2; p <= w.size() - 1; ++p) {
+  // The positions 2 to the size less one, those that can start nothing
+  // passed over.
+  for (std::size_t base = 0; base < working_line.size(); base += 64)
+  for (std::uint64_t visit = VisitMask(working_line, base); visit != 0; visit &= visit - 1) {
+    const long p = static_cast<long>(base) + __builtin_ctzll(visit) + 1;
+    if (p < 2 || p > w.size() - 1) continue;
     const char ch = working_line[static_cast<std::size_t>(p - 1)];  // p is inside the line
     const int c = Byte(ch);
     const std::uint8_t role = roles[c];

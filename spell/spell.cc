@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <fstream>
 #include <span>
 #include <vector>
@@ -97,6 +98,24 @@ bool SameRepeatWord(std::string_view a, std::string_view b) {
 
 bool IsDictionaryKind(FindingKind kind) {
   return kind >= FindingKind::kDictionaryCase && kind <= FindingKind::kDictionaryAdvanced;
+}
+
+// Copies `text` to `out`; most entries are a few bytes, which two
+// overlapping fixed-size copies take without a call.
+inline void CopyShort(std::string_view text, char* out) {
+  const std::size_t n = text.size();
+  const char* in = text.data();
+  if (n >= 4 && n <= 8) {
+    std::memcpy(out, in, 4);
+    std::memcpy(out + n - 4, in + n - 4, 4);
+  } else if (n > 8 && n <= 16) {
+    std::memcpy(out, in, 8);
+    std::memcpy(out + n - 8, in + n - 8, 8);
+  } else if (n < 4) {
+    for (std::size_t k = 0; k < n; ++k) out[k] = in[k];
+  } else {
+    std::memcpy(out, in, n);
+  }
 }
 
 std::string RepeatWord(std::string_view w) { return w.size() >= 2 ? LowerCase(w) : std::string(w); }
@@ -245,26 +264,53 @@ std::string FindRepeat(std::string_view line, std::size_t* begin, std::size_t* e
     while (bits == 0) bits = ~mask[++w];
     return std::min(n, w * 64 + static_cast<std::size_t>(__builtin_ctzll(bits)));
   };
-  std::size_t i = 0;  // 0-based here
-  while (i < n) {
-    i = next_clear(separators, i);
-    const std::size_t j = i < n ? next_clear(letters, i) : n;
-    const std::string_view w = line.substr(i, j - i);
+  // Whether the words so far end in a repeat with `w` (1 a word, 2 a pair).
+  const auto repeat_with = [&](std::string_view w) {
     // Lengths first: most neighbouring words differ in length.
     if (!w3.empty() && w3.size() == w.size() && SameRepeatWord(w3, w) &&
-        !(w3.size() == 1 && IsCyrillicCapital(w3[0]))) {
-      span(w3, w);
-      return RepeatWord(w);
-    }
+        !(w3.size() == 1 && IsCyrillicCapital(w3[0])))
+      return 1;
     if (!w3.empty() && w1.size() == w3.size() && w2.size() == w.size() && SameRepeatWord(w1, w3) &&
-        SameRepeatWord(w2, w)) {
-      span(w1, w);
-      return RepeatWord(w3) + " " + RepeatWord(w);
-    }
+        SameRepeatWord(w2, w))
+      return 2;
     w1 = w2;
     w2 = w3;
     w3 = w;
-    i = j + 1;
+    return 0;
+  };
+  const auto answer = [&](int kind, std::string_view w) {
+    if (kind == 1) {
+      span(w3, w);
+      return RepeatWord(w);
+    }
+    span(w1, w);
+    return RepeatWord(w3) + " " + RepeatWord(w);
+  };
+  // The walk meets a word at each run of Cyrillic letters, and an empty
+  // word at each character that is neither a letter nor a separator and
+  // does not end a word (the walk passes over the character that ends a
+  // word unexamined); separators are skipped. So the words are found from
+  // the masks a block at a time, not by walking over every character.
+  std::uint64_t after_letter_carry = 0;
+  std::size_t walked = 0;  // where the walk stands after the last word
+  for (std::size_t b = 0; b * 64 < n; ++b) {
+    const std::uint64_t in_line = n - b * 64 >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << (n - b * 64)) - 1;
+    const std::uint64_t letter = letters[b];
+    const std::uint64_t after_letter = (letter << 1) | after_letter_carry;
+    after_letter_carry = letter >> 63;
+    std::uint64_t starts = (letter | (~separators[b] & in_line)) & ~after_letter;
+    for (; starts != 0; starts &= starts - 1) {
+      const std::size_t i = b * 64 + static_cast<std::size_t>(__builtin_ctzll(starts));
+      const std::size_t j = (letter >> (i % 64)) & 1 ? next_clear(letters, i) : i;
+      const std::string_view w = line.substr(i, j - i);
+      if (const int kind = repeat_with(w); kind != 0) return answer(kind, w);
+      walked = j + 1;
+    }
+  }
+  // A skip over separators that reaches the line's end gives an empty word.
+  if (walked < n) {
+    const std::string_view w = line.substr(n, 0);
+    if (const int kind = repeat_with(w); kind != 0) return answer(kind, w);
   }
   return {};
 }
@@ -305,7 +351,7 @@ LineChecker::LineChecker(const Dictionaries& shared) : dictionaries_(&shared) {}
 bool LineChecker::AddAt(FindingKind kind, std::size_t first, std::size_t end, std::string_view fragment,
                         bool hidden) {
   Findings& into = hidden ? hidden_ : findings_;
-  if (into.size() >= kMaxLineFindings) return false;
+  if ((hidden ? hidden_.size() : findings_.size() + list_hits_.size()) >= kMaxLineFindings) return false;
   // Working-line index i is column i of the line: the line starts after
   // the added blank. Blanks at the ends are outside the place.
   while (first < end && working_[first] == ' ') ++first;
@@ -357,6 +403,17 @@ bool LineChecker::ScanList(const PatternSet& list, std::size_t entry_end, std::s
              : hit.entry < dictionaries_->FoldedEnd(3) ? FindingKind::kDictionaryMain
                                                       : FindingKind::kDictionaryAdvanced;
     }
+    if (lean_) {
+      // No place, fragment or context yet: the classic texts take the entry
+      // and the position, and most runs never ask for more.
+      if (findings_.size() + list_hits_.size() >= kMaxLineFindings) break;
+      list_hits_.push_back({&entry, hit.position, findings_.size(), kind});
+      if (first_only) {
+        *result = static_cast<int>(hit.position);
+        return true;
+      }
+      continue;
+    }
     if (!AddFromSearchLine(kind, hit.position - 1, hit.position - 1 + entry.size(), entry)) break;
     hit_positions_.emplace_back(findings_.size() - 1, hit.position);
     if (report_mode_ == 1 || report_mode_ == 2) {
@@ -385,6 +442,8 @@ int LineChecker::CheckLine(std::string_view line, int dictionary_level, int typo
   }
   findings_.clear();
   hidden_.clear();
+  list_hits_.clear();
+  lean_ = !every_ && accept_.empty() && !deep_;
   origins_ready_ = false;
 
   MakeWorkingLine(line);
@@ -435,15 +494,91 @@ int LineChecker::CheckLine(std::string_view line, int dictionary_level, int typo
     }
     hidden_.clear();
   }
-  RenderProblemText(findings_, &problem_text_);
-  RenderContextText(findings_, report_mode_, line, &context_text_);
+  if (lean_) {
+    RenderLeanTexts(line);
+  } else {
+    RenderProblemText(findings_, &problem_text_);
+    RenderContextText(findings_, report_mode_, line, &context_text_);
+  }
   if (ended_early) return result;
   if (every_) {
     return std::any_of(findings_.begin(), findings_.end(), [](const Finding& f) { return f.classic; })
                ? kProblemsFound
                : 0;
   }
-  return findings_.empty() ? 0 : kProblemsFound;
+  return findings_.empty() && list_hits_.empty() ? 0 : kProblemsFound;
+}
+
+void LineChecker::RenderLeanTexts(std::string_view line) {
+  // As RenderProblemText and RenderContextText of the findings the hits
+  // would make: every finding of a lean check is classic.
+  problem_text_.clear();
+  const std::span<const Finding> findings(findings_);
+  std::size_t rendered = 0;
+  for (std::size_t i = 0; i < list_hits_.size();) {
+    const std::size_t before = list_hits_[i].before;
+    AppendProblemText(findings.subspan(rendered, before - rendered), &problem_text_);
+    rendered = before;
+    // The hits between two other findings ("entry;" each) copied at once:
+    // a line can have hundreds.
+    std::size_t end = i, bytes = 0;
+    for (; end < list_hits_.size() && list_hits_[end].before == before; ++end) bytes += list_hits_[end].entry->size() + 1;
+    const std::size_t at = problem_text_.size();
+    problem_text_.resize(at + bytes);
+    char* out = problem_text_.data() + at;
+    for (; i < end; ++i) {
+      const std::string& entry = *list_hits_[i].entry;
+      CopyShort(entry, out);
+      out += entry.size();
+      *out++ = ';';
+    }
+  }
+  AppendProblemText(findings.subspan(rendered), &problem_text_);
+  context_text_.clear();
+  if (report_mode_ == 1 || report_mode_ == 2) {
+    for (const ListHit& hit : list_hits_) {
+      context_text_.append("; ");
+      AppendHitContext(hit.kind == FindingKind::kDictionaryCase ? search_ : folded_, hit.position, report_mode_,
+                       &context_text_);
+    }
+  } else if (report_mode_ == 3 && !list_hits_.empty()) {
+    context_text_.assign(line);
+  }
+}
+
+const Findings& LineChecker::LastFindings() const {
+  // The checker is never made const: only its results are read through a
+  // const one, and their finishing touch is made once per line.
+  if (!list_hits_.empty()) const_cast<LineChecker*>(this)->MakeListHitFindings();
+  return findings_;
+}
+
+void LineChecker::MakeListHitFindings() {
+  // The hits leave list_hits_ first, so that the findings they make count
+  // alone against the line's bound (which they kept when they were found).
+  std::vector<ListHit> hits;
+  hits.swap(list_hits_);
+  before_hits_.clear();
+  before_hits_.swap(findings_);
+  std::size_t moved = 0;
+  for (const ListHit& hit : hits) {
+    for (; moved < hit.before; ++moved) findings_.push_back(std::move(before_hits_[moved]));
+    AddFromSearchLine(hit.kind, hit.position - 1, hit.position - 1 + hit.entry->size(), *hit.entry);
+    if (report_mode_ == 1 || report_mode_ == 2) {
+      AppendHitContext(hit.kind == FindingKind::kDictionaryCase ? search_ : folded_, hit.position, report_mode_,
+                       &findings_.back().context);
+    }
+  }
+  for (; moved < before_hits_.size(); ++moved) findings_.push_back(std::move(before_hits_[moved]));
+  before_hits_.clear();
+  hits.clear();
+  list_hits_.swap(hits);  // keeps the storage for the next line
+}
+
+std::size_t LineChecker::AddLastCounts(KindCounts* counts) const {
+  for (const Finding& f : findings_) ++(*counts)[static_cast<std::size_t>(f.kind)];
+  for (const ListHit& hit : list_hits_) ++(*counts)[static_cast<std::size_t>(hit.kind)];
+  return findings_.size() + list_hits_.size();
 }
 
 int LineChecker::CheckLineUncounted(std::string_view line, int dictionary_level, int typo_count) {

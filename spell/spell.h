@@ -67,8 +67,13 @@ class LineChecker {
   int CheckLineUncounted(std::string_view line, int dictionary_level, int typo_count);
 
   // The findings of the last line, in the order of the problem text; their
-  // places are columns of the line given to CheckLine.
-  const Findings& LastFindings() const { return findings_; }
+  // places are columns of the line given to CheckLine. A check that keeps
+  // only what the classic report shows (no every finding, no accept list,
+  // no deep mode) makes its dictionary hits' findings when first asked.
+  const Findings& LastFindings() const;
+  // The number of the last line's findings, each counted in *counts under
+  // its kind, without making them.
+  std::size_t AddLastCounts(KindCounts* counts) const;
 
   // Whether the findings keep what the classic report hides (off by
   // default: the check then stops where the classic report stops). The
@@ -140,6 +145,18 @@ class LineChecker {
   // The case list, repeated words and the folded lists; true when the
   // check ended at a first hit.
   bool SearchDictionaries(int dictionary_level, bool first_only, int* result);
+  // A dictionary hit of a lean check: what the classic texts need, the
+  // finding made only when LastFindings is asked.
+  struct ListHit {
+    const std::string* entry;
+    std::size_t position;  // 1-based, in the search line (case list) or the folded line
+    std::size_t before;    // how many of findings_ come before it
+    FindingKind kind;
+  };
+  // The lean check's problem and context texts of `line`.
+  void RenderLeanTexts(std::string_view line);
+  // The findings of list_hits_ put among findings_, in their order.
+  void MakeListHitFindings();
   // Adds a finding placed on working-line indexes [first, end) (`hidden`:
   // one the classic report hides, kept apart until the line's check ends);
   // false when the line has all the findings it may have.
@@ -186,6 +203,10 @@ class LineChecker {
   OffsetMap origins_;
   bool origins_ready_ = false;
   std::vector<PatternHit> hits_;
+  // A lean check's dictionary hits (see ListHit); whether this line's check is lean.
+  std::vector<ListHit> list_hits_;
+  bool lean_ = false;
+  Findings before_hits_;  // MakeListHitFindings's scratch
   // This checker's own search space, so that checkers on shared
   // dictionaries search them at once.
   PatternSet::Scratch search_scratch_;

@@ -85,6 +85,8 @@ class CharSet {
     for (char c : chars) bits_[Byte(c)] = true;  // a byte is always in range
   }
   void AddSet(const CharSet& other) { bits_ |= other.bits_; }
+  // Whether every member of `other` is one of this set's.
+  bool ContainsAll(const CharSet& other) const { return (bits_ & other.bits_) == other.bits_; }
   bool Empty() const { return bits_.none(); }
   // The members in ascending code order, one byte each.
   std::string Members() const;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "run/line_step.h"
 #include "spell/lexicon.h"
 #include "tests/run_fakes.h"
 #include "tests/test_util.h"
@@ -278,6 +279,45 @@ TEST_F(CheckRunTest, FindingsReachTheObserverAndAreCountedByKind) {
   EXPECT_EQ(result.counts_by_kind.at("line-start"), 1);
   EXPECT_EQ(result.counts_by_kind.at("line-end"), 1);
   EXPECT_EQ(result.counts_by_kind.count("repeat"), 0u);
+}
+
+// A run that writes only the classic report counts the line checker's
+// findings without keeping them: its counts are those of the findings a
+// step that keeps them gives for the same lines.
+TEST_F(CheckRunTest, ClassicRunCountsTheFindingsOfEachLine) {
+  const std::vector<std::string> lines = {"Он жыл и шыл.", "и и Да.", "жыл в 1985 г, «Иван» 0%", "Да.", "КП(о) б б шыл"};
+  const struct {
+    const char* name;
+    TypoCount typos;
+    DictionaryLevel level;
+    bool zero;
+  } rows[] = {
+      {"every_hit", TypoCount::kSeveral, DictionaryLevel::kAdvanced, true},
+      {"first_hit", TypoCount::kOne, DictionaryLevel::kFull, false},
+      {"rules_only", TypoCount::kSeveral, DictionaryLevel::kRulesOnly, true},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    RunOptions options = TextFile(lines);
+    options.typo_count = r.typos;
+    options.dictionary_level = r.level;
+    options.report_zero = r.zero;
+    const RunResult result = Run(options);
+    ASSERT_EQ(result.outcome, RunOutcome::kFinished);
+    LineChecker checker(kDictFolder);
+    const CharSet allowed = AllowedChars(options);
+    LineStep step(options, allowed);
+    std::map<std::string, std::int64_t> want;
+    std::int64_t want_count = 0;
+    for (const std::string& line : lines) {
+      step.Check(checker, W(line));
+      for (const Finding& f : step.findings()) ++want[std::string(KindId(f.kind))];
+      want_count += static_cast<std::int64_t>(step.findings().size());
+    }
+    EXPECT_GT(want_count, 0);
+    EXPECT_EQ(result.counts_by_kind, want);
+    EXPECT_EQ(result.finding_count, want_count);
+  }
 }
 
 TEST_F(CheckRunTest, ProgressCaptionEveryTenthLineAndTitleOnEachRise) {

@@ -117,6 +117,45 @@ TEST(ExtraCharRuns, KeepOrderAndRepeats) {
   EXPECT_EQ(U(ReportLines(findings, line).at(0)), "Лишние символы \"\t1%\"\tТест\tс 1%");
 }
 
+// Letters, blanks, commas and full stops are passed over sixteen at a
+// time: a run is found whole at every place around those blocks, with the
+// stops allowed or not.
+TEST(ExtraCharRuns, RunsAtEveryPlaceAroundTheBlocks) {
+  CharSet letters(" ");
+  letters.AddSet(CharSet::Range(0xC0, 0xFF));
+  CharSet with_stops = letters;
+  with_stops.AddAll(",.");
+  const struct {
+    const char* name;
+    const CharSet* allowed;
+    const char* run;       // UTF-8, after the padding
+    std::vector<std::string> want;
+  } rows[] = {
+      {"latin", &with_stops, "Ab", {"Ab"}},
+      {"digits_and_yo", &with_stops, "ё12", {"ё12"}},
+      {"stops_allowed", &with_stops, "да, нет.", {}},
+      {"stops_not_allowed", &letters, "да, нет.", {",", "."}},
+  };
+  for (const auto& r : rows) {
+    for (std::size_t offset = 0; offset <= 40; ++offset) {
+      SCOPED_TRACE(std::string(r.name) + " at " + std::to_string(offset));
+      std::string line;
+      for (std::size_t k = 0; k < offset; ++k) line += k % 3 == 2 ? " " : "ы";
+      line += r.run;
+      line += " конец строки";
+      Findings findings;
+      const std::string bytes = W(line);
+      ExtraCharRuns(bytes, *r.allowed, &findings);
+      std::vector<std::string> got;
+      for (const Finding& f : findings) {
+        got.push_back(U(f.fragment));
+        EXPECT_EQ(bytes.substr(static_cast<std::size_t>(f.column - 1), static_cast<std::size_t>(f.length)), W(got.back()));
+      }
+      EXPECT_EQ(got, r.want);
+    }
+  }
+}
+
 TEST(NumberCheck, Rows) {
   struct Row {
     const char* line;

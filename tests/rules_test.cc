@@ -231,6 +231,33 @@ TEST(RomanSuffixRuleTest, EndingAfterRomanNumeral) {
   ExpectRules(rows);
 }
 
+// The characters a rule can start at are picked out sixteen at a time and
+// in blocks of 64: each rule fires the same at every place around those
+// edges (the line's leading blank counts too).
+TEST(RulesTest, EachRuleAtEveryPlaceAroundTheBlockEdges) {
+  const RuleCase pieces[] = {
+      {"б", " \"б\" ;"},
+      {"слово %", "Нет цифры перед знаком процента;"},
+      {"сл0во", "Цифра в середине слова \"л0в\";"},
+      {"слoво", "Смесь РусLatРус \"лoв\";"},
+      {"1990г и", "Нет пробела и точки после года \"1990г и\";"},
+      {"[ааа", "[[ скобки;"},
+      {"ааа}", "}} скобки;"},
+      {"а \" б", " одна кавычка; \"б\" ; кавычки 1;"},
+  };
+  for (const RuleCase& piece : pieces) {
+    for (std::size_t offset = 0; offset <= 70; ++offset) {
+      std::string line;  // small letters that start no rule and stand alone nowhere
+      for (std::size_t k = 0; k < offset; ++k) line += k % 2 == 0 ? "а" : "в";
+      if (offset > 0) line += " ";
+      line += piece.line;
+      line += " ава";
+      const RuleCase row{line.c_str(), piece.problems};
+      ExpectRules(&row, 1);
+    }
+  }
+}
+
 TEST(RulesTest, WorkingLineIsNotTheCallersString) {
   test::DictionaryFixture fixture;
   const std::string line = W("сло3во (");

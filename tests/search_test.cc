@@ -12,6 +12,7 @@
 #include "spell/spell.h"
 #include "tests/dictionary_fixture.h"
 #include "tests/test_util.h"
+#include "tests/reference/plain_repeat.h"
 #include "tests/reference/plain_scan.h"
 
 namespace lumek {
@@ -130,6 +131,27 @@ TEST(FindRepeatTest, Table) {
   for (const auto& r : rows) {
     SCOPED_TRACE(r.line);
     EXPECT_EQ(U(FindRepeat(W(r.line))), r.repeat);
+  }
+}
+
+// FindRepeat against the walk of its definition, on lines made of words,
+// one-letter words in both cases, separators and the characters that end a
+// word without being one, long enough to cross its 64-character blocks.
+TEST(FindRepeatTest, AgreesWithThePlainWalkOnGeneratedLines) {
+  const std::vector<std::string> pieces = {"и", "И", "он", "Он", "ОН", "то", "кто", "ёж", "Ёж", "а", "б", " ", " ",
+                                           "  ", ",", ".", "-", "1", "\t", "dog", "(", "?", "—"};
+  std::mt19937 random(20240611);
+  for (int round = 0; round < 20000; ++round) {
+    std::string line;
+    const std::size_t count = random() % 60;
+    for (std::size_t k = 0; k < count; ++k) line += W(pieces[random() % pieces.size()]);
+    SCOPED_TRACE(U(line));
+    std::size_t begin = 7, end = 7, want_begin = 7, want_end = 7;
+    const std::string want = PlainFindRepeat(line, &want_begin, &want_end);
+    ASSERT_EQ(FindRepeat(line, &begin, &end), want);
+    if (want.empty()) continue;
+    ASSERT_EQ(begin, want_begin);
+    ASSERT_EQ(end, want_end);
   }
 }
 
@@ -347,6 +369,53 @@ TEST(SearchTest, CaseListContextShowsTheUnfoldedLine) {
   EXPECT_EQ(f.checker().CheckLine(W("Мы, в Масву! Вечером"), 2, 2), kProblemsFound);
   EXPECT_EQ(U(f.checker().GetProblemText()), "Масв;вечер;");
   EXPECT_EQ(U(f.checker().ContextText()), "; в Масву  Вечером; масву  вечером ");
+}
+
+// A check that keeps only what the classic report shows makes its
+// dictionary findings when they are asked for: they, the texts and the
+// counts are those of a check that makes them as it goes (one with an
+// accept list, here of a word no line has).
+TEST(SearchTest, FindingsMadeWhenAskedForAreThoseMadeOnTheWay) {
+  const DictionaryTexts lists{.case_list = "Масв\n", .fast = "масв\nвечер\n", .main = "ечер\n", .adv = "пришл\n"};
+  std::string at_bound;  // lone letters, then hits, around the line's bound on findings
+  for (std::size_t i = 0; i + 1 < kMaxLineFindings; ++i) at_bound += "б ";
+  at_bound += "Масву вечером";
+  const struct {
+    const char* name;
+    std::string line;
+    int typos;
+    int mode;
+  } rows[] = {
+      {"word", kEveningLine, 9, 1},
+      {"neighbours", kEveningLine, 9, 2},
+      {"whole_line", kEveningLine, 9, 3},
+      {"no_context", kEveningLine, 9, 0},
+      {"first_hit_only", kEveningLine, 1, 2},
+      {"rules_case_hit_repeat_folded_hits", "и и Масву, (вечер) 1990г масву Масву", 9, 2},
+      {"first_case_hit_after_rules", "1990г б Масву вечером", 1, 1},
+      {"rules_only", "б б ВЕЧЕР", 9, 2},
+      {"at_the_bound", at_bound, 9, 2},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    DictionaryFixture lean(lists), made(lists);
+    made.checker().Accept().Add(W("нигде"));
+    lean.checker().SetReportMode(r.mode);
+    made.checker().SetReportMode(r.mode);
+    const std::string line = W(r.line);
+    EXPECT_EQ(lean.checker().CheckLine(line, 4, r.typos), made.checker().CheckLine(line, 4, r.typos));
+    EXPECT_EQ(lean.checker().ProblemText(), made.checker().ProblemText());
+    EXPECT_EQ(lean.checker().ContextText(), made.checker().ContextText());
+    // Counted before they are made, then made (twice: the same).
+    KindCounts counts{}, made_counts{};
+    const std::size_t count = lean.checker().AddLastCounts(&counts);
+    const Findings& want = made.checker().LastFindings();
+    for (const Finding& f : want) ++made_counts[static_cast<std::size_t>(f.kind)];
+    EXPECT_EQ(count, want.size());
+    EXPECT_EQ(counts, made_counts);
+    EXPECT_EQ(lean.checker().LastFindings(), want);
+    EXPECT_EQ(lean.checker().LastFindings(), want);
+  }
 }
 
 }  // namespace
