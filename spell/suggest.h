@@ -123,14 +123,17 @@ class SuggestData {
 
 // How much of a run hunspell's suggestions may take: its call cannot be
 // interrupted, so the time is checked before each call and a slow call
-// finishes; each distinct word is asked once.
+// finishes; each distinct word is asked once. The count is what binds: a
+// time limit that binds makes the same text's replacements differ with the
+// machine's load, so the time is only a guard against a pathologically
+// slow dictionary, far above what the count's calls take (about 40 ms each).
 struct SuggestBudget {
   // Whether hunspell's suggestions are asked at all (when ours are none).
   bool hunspell = true;
   // Distinct words asked of hunspell per run.
-  int hunspell_words = 20;
+  int hunspell_words = 4;
   // Time all those calls may take together, per run.
-  std::chrono::milliseconds hunspell_time{100};
+  std::chrono::milliseconds hunspell_time{2000};
   // Questions to the lexicon about variants, per run (a few microseconds
   // each): past them only the frequency model decides, so that a text of
   // endless distinct garbage words costs a bounded time.
