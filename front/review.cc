@@ -8,6 +8,7 @@
 #include <cmath>
 #include <limits>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <nlohmann/json.hpp>
 #include <unordered_map>
@@ -293,9 +294,13 @@ Status ReviewSourceOfKept(const KeptFindings& kept, const std::string& file, Rev
   return Status::Error(std::string(msg::kInternalError) + "json");
 }
 
-Status ReadSourceLines(const std::string& path, TextEncoding encoding, std::vector<std::string>* lines) {
+namespace {
+
+// Every line of `source` as read, in UTF-8; `each` (if any) is told of each
+// line after it is read, to take what else the source knows of it.
+Status ReadLinesOf(LineSource* source, std::vector<std::string>* lines,
+                   const std::function<void(const LineSource&)>& each) {
   lines->clear();
-  std::unique_ptr<LineSource> source = MakeFileSource(path, encoding);
   std::int64_t count = 0;
   if (Status s = source->Open(&count); !s.ok()) return s;
   lines->reserve(static_cast<std::size_t>(std::max<std::int64_t>(count, 0)));
@@ -303,33 +308,29 @@ Status ReadSourceLines(const std::string& path, TextEncoding encoding, std::vect
   while (source->Next(&line)) {
     const std::string* as_read = source->LineAsReadUtf8();
     lines->push_back(as_read != nullptr ? *as_read : Cp1251ToUtf8(line));
+    if (each) each(*source);
   }
   Status status = source->status();
   source->Close();
   return status;
 }
 
+}  // namespace
+
+Status ReadSourceLines(const std::string& path, TextEncoding encoding, std::vector<std::string>* lines) {
+  return ReadLinesOf(MakeFileSource(path, encoding).get(), lines, nullptr);
+}
+
 Status ReadBookLines(const std::vector<std::string>& paths, std::vector<std::string>* lines,
                      std::vector<BookLine>* where) {
-  lines->clear();
   where->clear();
   std::unordered_map<std::string, std::size_t> index;
   for (std::size_t i = 0; i < paths.size(); ++i) index.try_emplace(paths[i], i);
-  std::unique_ptr<LineSource> source = MakeOcrBookSource(paths);
-  std::int64_t count = 0;
-  if (Status s = source->Open(&count); !s.ok()) return s;
-  lines->reserve(static_cast<std::size_t>(std::max<std::int64_t>(count, 0)));
-  std::string line;
-  while (source->Next(&line)) {
-    const std::string* as_read = source->LineAsReadUtf8();
-    lines->push_back(as_read != nullptr ? *as_read : Cp1251ToUtf8(line));
-    const LineOrigin origin = source->Origin();
+  return ReadLinesOf(MakeOcrBookSource(paths).get(), lines, [&](const LineSource& source) {
+    const LineOrigin origin = source.Origin();
     const auto it = index.find(origin.part);
     where->push_back({it != index.end() ? it->second : paths.size(), origin.paragraph});
-  }
-  Status status = source->status();
-  source->Close();
-  return status;
+  });
 }
 
 FindingKey KeyOf(const ReviewItem& item) { return {item.line, item.column, item.kind_id, item.fragment}; }
