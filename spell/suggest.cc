@@ -802,6 +802,7 @@ void Suggester::LatinReadings(const std::string& word, std::vector<Candidate>* f
     found->insert(found->end(), it->second.begin(), it->second.end());
     return;
   }
+  if (latin_steps_ >= budget_.latin_steps) return;
   std::vector<Candidate>& cached = latin_cache_[word];
   const LatinChannel& channel = Channel();
   // A best-first search over the readings piece by piece, only along
@@ -886,6 +887,7 @@ void Suggester::LatinReadings(const std::string& word, std::vector<Candidate>* f
   int steps = 0;
   TextSet done;
   while (!queue.empty() && ++steps <= kSteps) {
+    ++latin_steps_;
     std::pop_heap(queue.begin(), queue.end(), later);
     const State s = queue.back();
     queue.pop_back();

@@ -138,6 +138,11 @@ struct SuggestBudget {
   // each): past them only the frequency model decides, so that a text of
   // endless distinct garbage words costs a bounded time.
   std::int64_t lexicon_questions = 2'000'000;
+  // Steps of the search for Latin readings, per run (each distinct word
+  // takes a few hundred, at most 4,000): past them no word gets a Latin
+  // reading, so that a text of endless distinct words that are none costs
+  // a bounded time.
+  std::int64_t latin_steps = 20'000'000;
 };
 
 // Makes replacements. One per check run and thread: it keeps the answers
@@ -214,6 +219,7 @@ class Suggester {
   double lexicon_cost_limit_ = 1e9;  // ... and only about variants that cost no more
   int hunspell_calls_ = 0;
   std::int64_t lexicon_questions_ = 0;
+  std::int64_t latin_steps_ = 0;
   std::chrono::nanoseconds hunspell_spent_{0};
 };
 

@@ -248,6 +248,27 @@ TEST(SuggestTest, LexiconKnowsWhatTheModelLacksWithinTheBudget) {
   EXPECT_TRUE(out.empty()) << U(out.front().text);
 }
 
+// A Latin name read in Cyrillic gets its reading until the run's steps of
+// the search for Latin readings are spent.
+TEST(SuggestTest, LatinReadingsWithinTheRunsSteps) {
+  const SuggestData data = SmallModel();
+  const std::string line = W("пакет ОБеШап");
+  Finding f;
+  f.kind = FindingKind::kLatinReadAsCyrillic;
+  f.column = 7;
+  f.length = 6;
+  std::vector<Replacement> out;
+  Suggester asked(data, nullptr);
+  asked.Suggest(line, f, &out);
+  ASSERT_FALSE(out.empty());
+  EXPECT_EQ(U(out.front().text), "Debian");
+  SuggestBudget budget;
+  budget.latin_steps = 0;
+  Suggester spent(data, nullptr, budget);
+  spent.Suggest(line, f, &out);
+  for (const Replacement& r : out) EXPECT_NE(U(r.text), "Debian");
+}
+
 struct CorrectionsRow {
   const char* name;
   const char* text;  // UTF-8
