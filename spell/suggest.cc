@@ -1245,13 +1245,19 @@ void Suggester::SuggestUncached(std::string_view line, const Finding& f, std::ve
         const bool latin_kind = f.kind == FindingKind::kLatinReadAsCyrillic ||
                                 f.kind == FindingKind::kLatinFragmentRead ||
                                 f.kind == FindingKind::kCapitalsInsideLine;
+        // A capitalised word after an initial (К. Уэа) is a surname, a
+        // bracket beside it or not (К. Уэа (Robert K. Ware)).
+        const bool after_initial = b >= 3 && line[b - 1] == ' ' && line[b - 2] == '.' &&
+                                   IsCyrillicCapital(line[b - 3]) && (b == 3 || !IsWordByte(line[b - 4]));
         const bool shapeless = AllCyrillic(word) && !latin_kind && !code_near;
+        const bool surname = AllCyrillic(word) && !latin_kind && after_initial && IsCyrillicCapital(word[0]) &&
+                             std::none_of(word.begin() + 1, word.end(), [](char c) { return IsCyrillicCapital(c); });
         const bool looks_right = shapeless && (Frequency(small) > 0 || FormOfKnownStem(small));
         const bool russian_letters = shapeless && data_.TellsRussianTriples() && data_.PlausiblyRussian(small);
         const bool capital_inside = std::any_of(word.begin() + 1, word.end(), [](char c) { return IsCyrillicCapital(c); });
         const double worst = kMaxPlainLatinScore + (capital_inside ? kCapitalInsideLatin : 0.0);
         for (const Candidate& c : latin)
-          if (!looks_right && (!russian_letters || (c.exact && c.cost + bonus <= worst)))
+          if (!looks_right && !surname && (!russian_letters || (c.exact && c.cost + bonus <= worst)))
             put(b, e, c.text, c.cost + bonus);
         if (word.size() == 1 && IsCyrillic(word[0])) {
           // A lone letter: its Latin look-alike (х for x, п for n), first

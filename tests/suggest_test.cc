@@ -25,7 +25,7 @@ SuggestData SmallModel() {
   for (const char* w : {"привет", "солнце", "здесь", "быть", "таких", "поможет", "приблизительно", "на", "диске",
                         "применение", "вызов", "дом", "домой", "сообщение", "щука", "много", "мир", "число",
                         "почти", "шаг", "ключ", "стол", "слон", "стон", "о", "том", "debian", "mac", "skr", "делать",
-                        "linux", "udp", "flags", "latin", "лайн", "настройки", "поиск", "иванов", "коммерческой", "с", "кэш", "кэша",
+                        "linux", "udp", "flags", "latin", "лайн", "usa", "настройки", "поиск", "иванов", "коммерческой", "с", "кэш", "кэша",
                         "хэшей", "mem", "тем", "родителю", "что", "mlockall", "arg", "tcsaflush", "usleep"})
     counts[W(w)] = 10;
   counts[W("замок")] = 2;   // rare: a far slip from it is no likely guess
@@ -89,6 +89,10 @@ TEST(SuggestTest, FirstReplacementOfEachSource) {
       // A word of Cyrillic letters only that looks right in itself (a form
       // the model has met) gets no Latin reading.
       {"latin_reading_of_a_known_form", FindingKind::kUnknownWord, "он-лайн сервисы", "лайн", "", ""},
+      // Nor a capitalised word after an initial: a surname (Уэа, not Usa).
+      {"latin_reading_of_a_surname", FindingKind::kUnknownWord, "и Робертом К. Уэа из", "Уэа", "", ""},
+      {"latin_reading_of_a_surname_before_a_bracket", FindingKind::kUnknownWord, "и Робертом К. Уэа (Robert",
+       "Уэа", "", ""},
       {"unlikely_slip_of_a_rare_word", FindingKind::kUnknownWord, "это замоэк", "замоэк", "", ""},
       {"rare_parts_are_no_lost_blank", FindingKind::kUnknownWord, "это затратнее", "затратнее", "", ""},
       {"glued_name_not_split", FindingKind::kUnknownWord, "окно НастройкиПоиск", "НастройкиПоиск", "", ""},
