@@ -749,6 +749,14 @@ constexpr double kUnseenLookalike = 2.0;
 // A digit read as itself in a Latin name (arg3, x86), where the pairs did
 // not show it.
 constexpr double kDigitKept = 1.0;
+// The worst score of a Latin reading of a word that could be Russian in
+// itself (its letter triples are Russian's): chosen on the dev set, where
+// the right ones score below it and readings of right names (Колин: keith,
+// Тимом: Timgm) above.
+constexpr double kMaxPlainLatinScore = 1.5;
+// A capital inside such a word (ОБеШап: Debian) is a sign of Latin read as
+// Cyrillic: its reading may cost this much more.
+constexpr double kCapitalInsideLatin = 1.0;
 // How much the channel's cost of a reading weighs (chosen on the dev set:
 // the pieces read off its pairs are many and some are one word's).
 constexpr double kChannelWeight = 0.25;
@@ -1227,7 +1235,32 @@ void Suggester::SuggestUncached(std::string_view line, const Finding& f, std::ve
         } else if (std::all_of(word.begin(), word.end(), [](char c) { return IsCyrillicSmall(c); })) {
           bonus += 0.5;
         }
-        for (const Candidate& c : latin) put(b, e, c.text, c.cost + bonus);
+        // A word of Cyrillic letters only, of no Latin kind and away from
+        // code, shows no sign of Latin read as Cyrillic in itself (кэшах,
+        // Ватсон, РуВим): it gets no reading when it looks right in itself
+        // (a form the model has met, or of a stem it has met), and when its
+        // letter triples are Russian, only a reading with no slip beyond the
+        // look-alikes and a low cost (a model too small to tell which
+        // triples Russian has cuts none). Of the dev pairs, the right readings
+        // of such words are nearly all of words no Russian has (Ипих, тазк);
+        // right text's are names and forms (кэшах: kindx, Ватсон: Batch).
+        const bool latin_kind = f.kind == FindingKind::kLatinReadAsCyrillic ||
+                                f.kind == FindingKind::kLatinFragmentRead ||
+                                f.kind == FindingKind::kCapitalsInsideLine;
+        // A capitalised word after an initial (К. Уэа) is a surname, a
+        // bracket beside it or not (К. Уэа (Robert K. Ware)).
+        const bool after_initial = b >= 3 && line[b - 1] == ' ' && line[b - 2] == '.' &&
+                                   IsCyrillicCapital(line[b - 3]) && (b == 3 || !IsWordByte(line[b - 4]));
+        const bool shapeless = AllCyrillic(word) && !latin_kind && !code_near;
+        const bool surname = AllCyrillic(word) && !latin_kind && after_initial && IsCyrillicCapital(word[0]) &&
+                             std::none_of(word.begin() + 1, word.end(), [](char c) { return IsCyrillicCapital(c); });
+        const bool looks_right = shapeless && (Frequency(small) > 0 || FormOfKnownStem(small));
+        const bool russian_letters = shapeless && data_.TellsRussianTriples() && data_.PlausiblyRussian(small);
+        const bool capital_inside = std::any_of(word.begin() + 1, word.end(), [](char c) { return IsCyrillicCapital(c); });
+        const double worst = kMaxPlainLatinScore + (capital_inside ? kCapitalInsideLatin : 0.0);
+        for (const Candidate& c : latin)
+          if (!looks_right && !surname && (!russian_letters || (c.exact && c.cost + bonus <= worst)))
+            put(b, e, c.text, c.cost + bonus);
         if (word.size() == 1 && IsCyrillic(word[0])) {
           // A lone letter: its Latin look-alike (х for x, п for n), first
           // for the letters OCR of a Latin letter alone gives and no

@@ -78,6 +78,8 @@ class SuggestData {
   // a model of fewer than kFormsForTriples Russian forms.
   bool PlausiblyRussian(std::string_view small) const;
   static constexpr std::size_t kFormsForTriples = 1000;
+  // Whether the model has enough Russian forms for PlausiblyRussian to tell.
+  bool TellsRussianTriples() const { return russian_forms_ >= kFormsForTriples; }
   // The Latin words of the model as a tree of their letters; node 0 is the
   // root (the empty prefix).
   struct LatinNode {

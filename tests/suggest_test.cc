@@ -25,7 +25,7 @@ SuggestData SmallModel() {
   for (const char* w : {"привет", "солнце", "здесь", "быть", "таких", "поможет", "приблизительно", "на", "диске",
                         "применение", "вызов", "дом", "домой", "сообщение", "щука", "много", "мир", "число",
                         "почти", "шаг", "ключ", "стол", "слон", "стон", "о", "том", "debian", "mac", "skr", "делать",
-                        "linux", "udp", "flags", "настройки", "поиск", "иванов", "коммерческой", "с", "кэш", "кэша",
+                        "linux", "udp", "flags", "latin", "лайн", "usa", "настройки", "поиск", "иванов", "коммерческой", "с", "кэш", "кэша",
                         "хэшей", "mem", "тем", "родителю", "что", "mlockall", "arg", "tcsaflush", "usleep"})
     counts[W(w)] = 10;
   counts[W("замок")] = 2;   // rare: a far slip from it is no likely guess
@@ -86,6 +86,13 @@ TEST(SuggestTest, FirstReplacementOfEachSource) {
        "ТСЗАРЦОЗН"},
       {"lone_letter_read_for_a_russian_one", FindingKind::kLoneCharacter, "он б доме", "б", "в", "б"},
       {"lone_letter_no_russian_word", FindingKind::kLoneCharacter, "длины п.", "п", "n", "п"},
+      // A word of Cyrillic letters only that looks right in itself (a form
+      // the model has met) gets no Latin reading.
+      {"latin_reading_of_a_known_form", FindingKind::kUnknownWord, "он-лайн сервисы", "лайн", "", ""},
+      // Nor a capitalised word after an initial: a surname (Уэа, not Usa).
+      {"latin_reading_of_a_surname", FindingKind::kUnknownWord, "и Робертом К. Уэа из", "Уэа", "", ""},
+      {"latin_reading_of_a_surname_before_a_bracket", FindingKind::kUnknownWord, "и Робертом К. Уэа (Robert",
+       "Уэа", "", ""},
       {"unlikely_slip_of_a_rare_word", FindingKind::kUnknownWord, "это замоэк", "замоэк", "", ""},
       {"rare_parts_are_no_lost_blank", FindingKind::kUnknownWord, "это затратнее", "затратнее", "", ""},
       {"glued_name_not_split", FindingKind::kUnknownWord, "окно НастройкиПоиск", "НастройкиПоиск", "", ""},
@@ -188,6 +195,55 @@ TEST(SuggestTest, GuessesForNamesNeedTheModel) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     Suggester suggester(data, &lexicon, budget);
+    const std::string line = W(row.line);
+    Finding f;
+    f.kind = row.kind;
+    f.fragment = W(row.fragment);
+    const std::size_t at = line.find(f.fragment);
+    ASSERT_NE(at, std::string::npos);
+    f.column = static_cast<int>(at) + 1;
+    f.length = static_cast<int>(f.fragment.size());
+    std::vector<Replacement> out;
+    suggester.Suggest(line, f, &out);
+    if (std::string(row.text).empty()) {
+      EXPECT_TRUE(out.empty()) << U(out.front().text);
+      continue;
+    }
+    ASSERT_FALSE(out.empty());
+    EXPECT_EQ(U(out.front().text), row.text);
+    EXPECT_EQ(U(line.substr(static_cast<std::size_t>(out.front().column - 1),
+                            static_cast<std::size_t>(out.front().length))),
+              row.replaced);
+  }
+}
+
+// A word of Cyrillic letters only whose letter triples are Russian's, away
+// from code, could be a name as well (Ватсон, РуВим): it gets a Latin
+// reading only with no slip beyond the look-alikes; a word no Russian has
+// (Ипих, ехес) still gets its reading. The model here has enough forms to
+// tell which triples Russian has, those of the names among them.
+TEST(SuggestTest, LatinReadingsOfWordsThatCouldBeRussian) {
+  std::unordered_map<std::string, std::int64_t> counts;
+  for (int n = 0; n < 1024; ++n) {
+    std::string w;
+    for (int bit = 0; bit < 10; ++bit) w += (n >> bit & 1) ? "б" : "а";
+    counts[W(w.c_str())] = 2;
+  }
+  for (const char* w : {"вата", "братство", "отсохнуть", "сон", "рука", "струве", "увидеть", "вим", "batch", "forum",
+                        "linux", "exec"})
+    counts[W(w)] = 10;
+  SuggestData data;
+  data.SetCounts(std::move(counts));
+  ASSERT_TRUE(data.TellsRussianTriples());
+  const Row rows[] = {
+      {"name_read_with_a_slip", FindingKind::kUnknownWord, "доктор Ватсон сказал", "Ватсон", "", ""},
+      {"glued_name_read_with_a_slip", FindingKind::kCapitalInsideWord, "в редакторе РуВим", "РуВим", "", ""},
+      {"capitalised_word_no_russian_has", FindingKind::kUnknownWord, "ядро Ипих", "Ипих", "Linux", "Ипих"},
+      {"small_word_no_russian_has", FindingKind::kUnknownWord, "вызов ехес", "ехес", "exec", "ехес"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Suggester suggester(data, nullptr);
     const std::string line = W(row.line);
     Finding f;
     f.kind = row.kind;
