@@ -7,10 +7,12 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <functional>
 #include <filesystem>
 #include <limits>
 #include <mutex>
 #include <optional>
+#include <queue>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -279,44 +281,54 @@ struct FilePlan {
   RunWordLists merged;
   RunResult result;              // the counts added up, the outcome so far
 };
-// The tasks of a many-file check: (file, piece), the first pieces of every
-// file first. A file is split when the request's outputs allow it (the
-// classic report only, no deep mode) and it is large next to the others:
-// into pieces of about a `workers`-th of half the whole, at least
-// `least_piece` bytes (0: never), at most `workers`.
+// When the tasks of a split, each of `cost` bytes, end if they go largest
+// first to the worker free first.
+std::uint64_t Makespan(std::vector<std::uint64_t> costs, unsigned workers) {
+  std::sort(costs.begin(), costs.end(), std::greater<>());
+  std::priority_queue<std::uint64_t, std::vector<std::uint64_t>, std::greater<>> loads;
+  for (unsigned w = 0; w < workers; ++w) loads.push(0);
+  std::uint64_t last = 0;
+  for (std::uint64_t cost : costs) {
+    const std::uint64_t load = loads.top() + cost;
+    loads.pop();
+    loads.push(load);
+    last = std::max(last, load);
+  }
+  return last;
+}
+
+// The tasks of a many-file check: (file, piece), the costlier first (in
+// input order, the first pieces of every file first, among tasks alike).
+// A file is split when the request's outputs allow it (the classic report
+// only, no deep mode, paragraphs of single lines) as PiecesOfFiles plans.
 std::vector<std::pair<std::size_t, unsigned>> PlanTasks(const CheckRequest& request,
                                                         const std::vector<std::string>& inputs,
                                                         std::uint64_t least_piece, unsigned workers,
                                                         std::vector<FilePlan>* plans) {
   const std::size_t n = inputs.size();
+  std::vector<std::uint64_t> sizes(n, 0);
   // A piece begins at a line's start: with paragraphs of several lines it
   // could begin inside one.
   const bool splits = least_piece > 0 && workers > 1 && !Streams(request) && !request.run.deep &&
                       request.run.paragraphs == ParagraphMode::kLines;
   if (splits) {
-    std::vector<std::uint64_t> sizes(n, 0);
-    std::uint64_t total = 0;
     for (std::size_t i = 0; i < n; ++i) {
       struct stat st;
       if (stat(inputs[i].c_str(), &st) == 0 && S_ISREG(st.st_mode)) sizes[i] = static_cast<std::uint64_t>(st.st_size);
-      total += sizes[i];
     }
-    const std::uint64_t target = std::max<std::uint64_t>(least_piece, total / (2 * workers));
-    for (std::size_t i = 0; i < n; ++i) {
-      if (sizes[i] < 2 * least_piece) continue;
-      const std::uint64_t pieces = (sizes[i] + target / 2) / target;
-      (*plans)[i].pieces = static_cast<unsigned>(std::clamp<std::uint64_t>(pieces, 1, workers));
-    }
+    const std::vector<unsigned> pieces = PiecesOfFiles(sizes, workers, least_piece);
+    for (std::size_t i = 0; i < n; ++i) (*plans)[i].pieces = pieces[i];
   }
-  unsigned most = 1;
-  for (FilePlan& plan : *plans) {
-    most = std::max(most, plan.pieces);
-    plan.left.store(plan.pieces);
-  }
+  for (FilePlan& plan : *plans) plan.left.store(plan.pieces);
   std::vector<std::pair<std::size_t, unsigned>> tasks;
-  for (unsigned k = 0; k < most; ++k)
-    for (std::size_t i = 0; i < n; ++i)
-      if (k < (*plans)[i].pieces) tasks.emplace_back(i, k);
+  for (std::size_t i = 0; i < n; ++i)
+    for (unsigned k = 0; k < (*plans)[i].pieces; ++k) tasks.emplace_back(i, k);
+  const auto cost = [&](const std::pair<std::size_t, unsigned>& t) { return sizes[t.first] / (*plans)[t.first].pieces; };
+  std::stable_sort(tasks.begin(), tasks.end(), [&](const auto& a, const auto& b) {
+    const std::uint64_t ca = cost(a), cb = cost(b);
+    if (ca != cb) return ca > cb;
+    return a.second < b.second;
+  });
   return tasks;
 }
 
@@ -427,6 +439,60 @@ RunResult FinishSplitReport(FilePlan& plan, const RunOptions& options, const std
 }
 
 }  // namespace
+
+std::vector<unsigned> PiecesOfFiles(const std::vector<std::uint64_t>& sizes, unsigned workers,
+                                    std::uint64_t least_piece) {
+  const std::size_t n = sizes.size();
+  std::vector<unsigned> best(n, 1);
+  // Many files keep the workers busy whole; a search over them all would
+  // cost more than it saves.
+  if (least_piece == 0 || workers < 2 || n == 0 || n > 64 * std::size_t{workers}) return best;
+  const auto most_pieces = [&](std::size_t i) {
+    return static_cast<unsigned>(std::clamp<std::uint64_t>(sizes[i] / least_piece, 1, workers));
+  };
+  const auto reckon = [&](const std::vector<unsigned>& pieces, std::uint64_t* count) {
+    std::vector<std::uint64_t> costs;
+    for (std::size_t i = 0; i < n; ++i)
+      for (unsigned k = 0; k < pieces[i]; ++k) costs.push_back(sizes[i] / pieces[i] + least_piece);
+    *count = costs.size();
+    return Makespan(std::move(costs), workers);
+  };
+  std::uint64_t best_count = 0;
+  std::uint64_t best_end = reckon(best, &best_count);
+  // Each candidate: the pieces of about one file's q-th, then files made
+  // whole again (the first ones first) while that ends no later.
+  std::set<std::uint64_t> tried;
+  for (std::size_t f = 0; f < n; ++f) {
+    for (unsigned q = 2; q <= most_pieces(f); ++q) {
+      const std::uint64_t target = sizes[f] / q;
+      if (target == 0 || !tried.insert(target).second) continue;
+      std::vector<unsigned> pieces(n, 1);
+      for (std::size_t i = 0; i < n; ++i)
+        pieces[i] = std::min<unsigned>(most_pieces(i), static_cast<unsigned>(std::clamp<std::uint64_t>(sizes[i] / target, 1, workers)));
+      std::uint64_t count = 0;
+      std::uint64_t end = reckon(pieces, &count);
+      for (std::size_t i = 0; i < n; ++i) {
+        if (pieces[i] == 1) continue;
+        const unsigned had = pieces[i];
+        pieces[i] = 1;
+        std::uint64_t fewer = 0;
+        const std::uint64_t whole_end = reckon(pieces, &fewer);
+        if (whole_end <= end) {
+          end = whole_end;
+          count = fewer;
+        } else {
+          pieces[i] = had;
+        }
+      }
+      if (end < best_end || (end == best_end && count < best_count)) {
+        best = pieces;
+        best_end = end;
+        best_count = count;
+      }
+    }
+  }
+  return best;
+}
 
 Status ValidateRequest(const CheckRequest& request) {
   for (const Rule& rule : kRules) {

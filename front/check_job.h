@@ -166,9 +166,21 @@ struct JobResult {
 // runs by the window; the job sets its modes) or, for many files, the
 // dictionaries shared by the workers; the office for the open document;
 // the stream of "-".
-// The least piece of a large file that a many-file check splits among its
-// workers, so that every worker has its share of the text.
-inline constexpr std::uint64_t kLeastPieceBytes = std::uint64_t{4} << 20;
+// The least piece of a file that a many-file check splits among its
+// workers, so that every worker has its share of the text; also what a
+// piece is reckoned to cost beside its bytes (its run's set-up, its word
+// lists merged).
+inline constexpr std::uint64_t kLeastPieceBytes = std::uint64_t{1} << 20;
+
+// How many pieces each file of a many-file check is split into (1: whole)
+// among `workers`, its files' `sizes` in bytes: the split that ends
+// soonest when the tasks (a file, or a piece) go largest first to the
+// worker free first, each reckoned at its bytes and `least_piece` more;
+// no piece under `least_piece` bytes (0: every file whole), no file in
+// more than `workers`; of splits that end alike, the one of fewer pieces,
+// the files split being the last ones.
+std::vector<unsigned> PiecesOfFiles(const std::vector<std::uint64_t>& sizes, unsigned workers,
+                                    std::uint64_t least_piece);
 
 struct JobContext {
   LineChecker* checker = nullptr;  // one source

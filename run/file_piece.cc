@@ -132,17 +132,19 @@ std::vector<std::uint64_t> PieceBounds(const std::string& path, unsigned pieces)
 
 void MergeWordLists(RunWordLists&& next, RunWordLists* into) {
   // The words met once in `next` that the pieces before it never met.
-  for (const std::string& word : next.all_words.ToVector()) {
+  // Each list holds no two equal words, so the order the words of `next`
+  // are added in changes nothing: they are taken as they lie, unsorted.
+  next.all_words.ForEachUnordered([&](const std::string& word) {
     const SortedWordList::Key key = SortedWordList::KeyOf(word);
     if (!into->all_words.Add(word, key)) {
       into->once_words.Remove(word, key);
     } else if (next.once_words.Contains(word)) {
       into->once_words.Add(word, key);
     }
-  }
-  for (const std::string& word : next.long_words.ToVector()) into->long_words.Add(word);
-  for (const std::string& word : next.latin_words.ToVector()) into->latin_words.Add(word);
-  for (const std::string& word : next.capital_words.ToVector()) into->capital_words.Add(word);
+  });
+  next.long_words.ForEachUnordered([&](const std::string& word) { into->long_words.Add(word); });
+  next.latin_words.ForEachUnordered([&](const std::string& word) { into->latin_words.Add(word); });
+  next.capital_words.ForEachUnordered([&](const std::string& word) { into->capital_words.Add(word); });
   into->document_chars.AddSet(next.document_chars);
   for (auto& [word, seen] : next.seen) {
     auto [at, added] = into->seen.try_emplace(word, WordSeen{seen.first_line + into->lines_filed, 0});

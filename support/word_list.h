@@ -183,6 +183,11 @@ class SortedWordList {
 
   // The entries in list order, for scans by index.
   std::vector<std::string> ToVector() const;
+  // Calls f(entry) for each entry in no order, without sorting them.
+  template <class F>
+  void ForEachUnordered(F&& f) const {
+    for (const std::string& e : entries_) f(e);
+  }
 
  private:
   const std::vector<const std::string*>& Sorted() const;

@@ -261,5 +261,33 @@ TEST(SplitFile, PiecesBeginAtLineStarts) {
   EXPECT_TRUE(PieceBounds(folder + "missing.txt", 2).empty());
 }
 
+TEST(SplitFile, FilesAreSplitSoThatTheWorkersEndTogether) {
+  constexpr std::uint64_t kMB = std::uint64_t{1} << 20;
+  constexpr std::uint64_t kLeast = front::kLeastPieceBytes;
+  struct Row {
+    const char* name;
+    std::vector<std::uint64_t> sizes;
+    unsigned workers;
+    std::vector<unsigned> pieces;
+  };
+  const std::vector<std::uint64_t> sixteen(16, 5400000);
+  std::vector<unsigned> sixteen_on_six(16, 1);
+  for (std::size_t i = 12; i < 16; ++i) sixteen_on_six[i] = 3;  // two rounds whole, the last four in thirds
+  const Row rows[] = {
+      {"16 files over 6 workers: the last ones in pieces fill the last round", sixteen, 6, sixteen_on_six},
+      {"12 files over 6 workers divide evenly: all whole", std::vector<std::uint64_t>(12, 5400000), 6,
+       std::vector<unsigned>(12, 1)},
+      {"2 large files over 6 workers: a piece for each", {40 * kMB, 40 * kMB}, 6, {3, 3}},
+      {"2 large files over 4 workers", {40 * kMB, 40 * kMB}, 4, {2, 2}},
+      {"one large file among small ones", {20 * kMB, kMB / 2, kMB / 2}, 4, {4, 1, 1}},
+      {"files under two least pieces stay whole", {kLeast, kLeast + 1, 10}, 3, {1, 1, 1}},
+      {"one worker: every file whole", {40 * kMB, 40 * kMB}, 1, {1, 1}},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    EXPECT_EQ(front::PiecesOfFiles(r.sizes, r.workers, kLeast), r.pieces);
+  }
+}
+
 }  // namespace
 }  // namespace lumek
