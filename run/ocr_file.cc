@@ -622,6 +622,18 @@ Status ReadPages(std::string_view bytes, std::string_view name, Book* book, bool
   if (!doc->load_buffer(bytes.data(), bytes.size(), options, pugi::encoding_auto)) {
     if (Status s = document_xml::ParseXml(bytes, name, "", doc.get()); !s.ok()) return s;
   }
+  if (for_copy) {
+    // A declaration the parser ends at an element's "/>" leaves what follows
+    // as elements beside the root, which reading skips to "?>": the copy is
+    // then read as reading reads it (what comes before the root is written
+    // as it was anyway).
+    int elements = 0;
+    for (pugi::xml_node n = doc->first_child(); n; n = n.next_sibling()) elements += n.type() == pugi::node_element;
+    if (elements > 1 &&
+        !doc->load_buffer(bytes.data(), bytes.size(), options & ~pugi::parse_declaration, pugi::encoding_auto)) {
+      if (Status s = document_xml::ParseXml(bytes, name, "", doc.get()); !s.ok()) return s;
+    }
+  }
   const Engine engine = EngineOf(*doc);
   std::vector<std::ptrdiff_t> starts;
   Collector c{book->pages, starts, for_copy ? std::string_view() : name};

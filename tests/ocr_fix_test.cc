@@ -97,6 +97,12 @@ TEST(OcrFix, ACorrectedCopyChangesTheFixedWordsTextAlone) {
        {{1, 9, 1, "о"}},
        kPageHead + "<Coords points=\"1,1 9,9\"/><TextEquiv><Unicode>Одна строка</Unicode></TextEquiv>" + kPageTail,
        {"Одна строка"}},
+      {"a declaration with an element's end inside stays before the root as it was",
+       "<?xml version=\"1.0\"/><SP/> ?>\n" + kAltoHead.substr(kAltoHead.find('<', 1)) + S("сл0во", 10) + kAltoTail,
+       {{1, 3, 1, "о"}},
+       "<?xml version=\"1.0\"/><SP/> ?>\n" + kAltoHead.substr(kAltoHead.find('<', 1)) +
+           "<String HPOS=\"10\" VPOS=\"5\" WIDTH=\"40\" HEIGHT=\"20\" CONTENT=\"слово\" CS=\"true\"/>" + kAltoTail,
+       {"слово"}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
