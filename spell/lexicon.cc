@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 
 #include "spell/slip_tables.h"
 #include "support/cp1251.h"
@@ -43,6 +44,20 @@ const SlipTable& Slips() {
   return table;
 }
 
+// hunspell keeps a table shared by all its instances, made by the first
+// and freed by the last with a count that is no atomic: instances made or
+// destroyed on two threads at once can leak it or free it twice. Every
+// instance of this process is made and destroyed under this lock.
+std::mutex& HunspellLifetimes() {
+  static std::mutex lock;
+  return lock;
+}
+
+std::unique_ptr<Hunspell> MakeHunspell(const std::string& aff, const std::string& dic) {
+  const std::lock_guard lock(HunspellLifetimes());
+  return std::make_unique<Hunspell>(aff.c_str(), dic.c_str());
+}
+
 }  // namespace
 
 Lexicon::Lexicon(std::string base) : base_(std::move(base)) {
@@ -50,7 +65,11 @@ Lexicon::Lexicon(std::string base) : base_(std::move(base)) {
   present_ = std::filesystem::exists(base_ + ".aff", ec) && std::filesystem::exists(base_ + ".dic", ec);
 }
 
-Lexicon::~Lexicon() = default;
+Lexicon::~Lexicon() {
+  if (loading_.valid()) hunspell_ = loading_.get();
+  const std::lock_guard lock(HunspellLifetimes());
+  hunspell_.reset();
+}
 
 void Lexicon::SetAnswerCapacity(std::size_t answers) {
   known_ = AnswerCache(answers);
@@ -65,8 +84,7 @@ Hunspell& Lexicon::Loaded() {
     if (loading_.valid()) {
       hunspell_ = loading_.get();
     } else {
-      const std::string aff = base_ + ".aff", dic = base_ + ".dic";
-      hunspell_ = std::make_unique<Hunspell>(aff.c_str(), dic.c_str());
+      hunspell_ = MakeHunspell(base_ + ".aff", base_ + ".dic");
     }
     const std::string& encoding = hunspell_->get_dict_encoding();
     utf8_ = encoding == "UTF-8" || encoding == "utf-8" || encoding == "UTF8";
@@ -79,9 +97,7 @@ Hunspell& Lexicon::Loaded() {
 void Lexicon::LoadInBackground() {
   const std::lock_guard lock(mutex_);
   if (!present_ || hunspell_ || loading_.valid()) return;
-  loading_ = std::async(std::launch::async, [aff = base_ + ".aff", dic = base_ + ".dic"] {
-    return std::make_unique<Hunspell>(aff.c_str(), dic.c_str());
-  });
+  loading_ = std::async(std::launch::async, [aff = base_ + ".aff", dic = base_ + ".dic"] { return MakeHunspell(aff, dic); });
 }
 
 bool Lexicon::AnswersAtOnce() {

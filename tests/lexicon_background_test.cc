@@ -4,7 +4,10 @@
 // a question took it.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "spell/lexicon.h"
 #include "tests/test_util.h"
@@ -41,6 +44,31 @@ TEST(LexiconTest, ReadAheadItKnowsTheWordsAddedAtAnyTime) {
     EXPECT_FALSE(lexicon.Knows(W("домщ")));
     lexicon.LoadInBackground();  // read already: nothing
     EXPECT_TRUE(lexicon.Knows(W("фывапрол")));
+  }
+}
+
+// Lexicons read and dropped on several threads at once, as the workers of
+// a many-file run and the server's do: each answers, and none spoils the
+// table hunspell's instances share (the sanitizer build sees a leak or a
+// double free of it otherwise).
+TEST(LexiconTest, LexiconsReadOnSeveralThreadsAtOnceEachAnswer) {
+  if (!Lexicon().ok()) GTEST_SKIP() << "hunspell-ru is not installed";
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    std::vector<std::unique_ptr<Lexicon>> lexicons(6);
+    for (auto& l : lexicons) {
+      l = std::make_unique<Lexicon>();
+      l->LoadInBackground();
+    }
+    std::vector<char> knew(lexicons.size(), 0);
+    std::vector<std::thread> threads;
+    for (std::size_t i = 0; i < lexicons.size(); ++i)
+      threads.emplace_back([&, i] {
+        knew[i] = lexicons[i]->Knows(W("дом"));
+        lexicons[i].reset();
+      });
+    for (std::thread& t : threads) t.join();
+    for (const char k : knew) EXPECT_TRUE(k);
   }
 }
 
