@@ -49,6 +49,32 @@ struct Row {
   const char* replaced;  // what the first replacement covers in the line
 };
 
+// What `suggester` gives for the finding `row` places at its fragment (the
+// first occurrence in its line): no replacement when `row.text` is empty,
+// else that first replacement over `row.replaced`.
+void ExpectFirstReplacement(Suggester& suggester, const Row& row) {
+  SCOPED_TRACE(row.name);
+  const std::string line = W(row.line);
+  Finding f;
+  f.kind = row.kind;
+  f.fragment = W(row.fragment);
+  const std::size_t at = line.find(f.fragment);
+  ASSERT_NE(at, std::string::npos);
+  f.column = static_cast<int>(at) + 1;
+  f.length = static_cast<int>(f.fragment.size());
+  std::vector<Replacement> out;
+  suggester.Suggest(line, f, &out);
+  if (std::string(row.text).empty()) {
+    EXPECT_TRUE(out.empty()) << U(out.front().text);
+    return;
+  }
+  ASSERT_FALSE(out.empty());
+  EXPECT_EQ(U(out.front().text), row.text);
+  EXPECT_EQ(U(line.substr(static_cast<std::size_t>(out.front().column - 1),
+                          static_cast<std::size_t>(out.front().length))),
+            row.replaced);
+}
+
 TEST(SuggestTest, FirstReplacementOfEachSource) {
   const Row rows[] = {
       {"latin_in_cyrillic", FindingKind::kLatinInsideCyrillic, "Пpивет, мир", "Пpи", "Привет", "Пpивет"},
@@ -193,27 +219,8 @@ TEST(SuggestTest, GuessesForNamesNeedTheModel) {
   SuggestBudget budget;
   budget.hunspell = false;
   for (const Row& row : rows) {
-    SCOPED_TRACE(row.name);
     Suggester suggester(data, &lexicon, budget);
-    const std::string line = W(row.line);
-    Finding f;
-    f.kind = row.kind;
-    f.fragment = W(row.fragment);
-    const std::size_t at = line.find(f.fragment);
-    ASSERT_NE(at, std::string::npos);
-    f.column = static_cast<int>(at) + 1;
-    f.length = static_cast<int>(f.fragment.size());
-    std::vector<Replacement> out;
-    suggester.Suggest(line, f, &out);
-    if (std::string(row.text).empty()) {
-      EXPECT_TRUE(out.empty()) << U(out.front().text);
-      continue;
-    }
-    ASSERT_FALSE(out.empty());
-    EXPECT_EQ(U(out.front().text), row.text);
-    EXPECT_EQ(U(line.substr(static_cast<std::size_t>(out.front().column - 1),
-                            static_cast<std::size_t>(out.front().length))),
-              row.replaced);
+    ExpectFirstReplacement(suggester, row);
   }
 }
 
@@ -242,27 +249,8 @@ TEST(SuggestTest, LatinReadingsOfWordsThatCouldBeRussian) {
       {"small_word_no_russian_has", FindingKind::kUnknownWord, "вызов ехес", "ехес", "exec", "ехес"},
   };
   for (const Row& row : rows) {
-    SCOPED_TRACE(row.name);
     Suggester suggester(data, nullptr);
-    const std::string line = W(row.line);
-    Finding f;
-    f.kind = row.kind;
-    f.fragment = W(row.fragment);
-    const std::size_t at = line.find(f.fragment);
-    ASSERT_NE(at, std::string::npos);
-    f.column = static_cast<int>(at) + 1;
-    f.length = static_cast<int>(f.fragment.size());
-    std::vector<Replacement> out;
-    suggester.Suggest(line, f, &out);
-    if (std::string(row.text).empty()) {
-      EXPECT_TRUE(out.empty()) << U(out.front().text);
-      continue;
-    }
-    ASSERT_FALSE(out.empty());
-    EXPECT_EQ(U(out.front().text), row.text);
-    EXPECT_EQ(U(line.substr(static_cast<std::size_t>(out.front().column - 1),
-                            static_cast<std::size_t>(out.front().length))),
-              row.replaced);
+    ExpectFirstReplacement(suggester, row);
   }
 }
 
